@@ -1,0 +1,67 @@
+# Shared CMake helpers of the Kivo build.
+
+# kivo_glob_sources(<out-var> <dir>...)
+# Every .c/.cpp below the given folders, leaving out tests/ folders.
+function(kivo_glob_sources out)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${dir}/*.c ${dir}/*.cc ${dir}/*.cpp)
+    foreach(f ${found})
+      if(NOT f MATCHES "/tests/")
+        list(APPEND result ${f})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# kivo_shared_library(<target> VERSION_SCRIPT <file> SOURCES ... LINK ... WHOLE ...)
+# A shared library in lib/kivo/ with hidden visibility; only the symbols the
+# version script names are exported. WHOLE lists static libraries linked in whole.
+function(kivo_shared_library target)
+  cmake_parse_arguments(A "" "VERSION_SCRIPT" "SOURCES;LINK;WHOLE" ${ARGN})
+  add_library(${target} SHARED ${A_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${KIVO_LIB_DIR}
+    BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${A_VERSION_SCRIPT} -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${A_VERSION_SCRIPT})
+  foreach(lib ${A_WHOLE})
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${A_LINK})
+endfunction()
+
+# kivo_static_library(<target> DIRS ... ) -- hidden-visibility static PIC library.
+function(kivo_hidden target)
+  set_target_properties(${target} PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# kivo_test_module(<name> DIRS <test dirs>... LINK <libs>... [GL])
+# One GoogleTest binary per module, registered with CTest. Tests that need
+# an X display or OpenGL are run by the test script under xvfb-run.
+function(kivo_test_module name)
+  if(NOT KIVO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "DIRS;LINK" ${ARGN})
+  set(srcs)
+  foreach(dir ${A_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.cc ${dir}/*.c)
+    list(APPEND srcs ${found})
+  endforeach()
+  add_executable(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE KIVO_BUILD_DIR="${CMAKE_BINARY_DIR}"
+                             KIVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+endfunction()
