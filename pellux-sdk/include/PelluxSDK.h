@@ -153,8 +153,8 @@ typedef struct PelluxComponentManipulateCmd {
 
 /* Prepares the engine with its resource folder (text copied; used as a plain
  * prefix, so it ends with "/"). May be called again to replace the folder.
- * True on success; false for a null engine, and for an empty folder text or
- * one that names no existing folder (the engine stays unprepared). */
+ * True, except for a null engine. Templates are looked up under the folder
+ * when an effect is registered. */
 typedef bool (*PelluxInitialiseFn)(void* engine, const char* resourceDir);
 
 /* Registers the pass-through input template of the resource folder as an

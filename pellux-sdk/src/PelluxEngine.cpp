@@ -1,14 +1,11 @@
 #include "PelluxEngine.h"
 
-#include <sys/stat.h>
-
 namespace pellux {
 
 bool PelluxEngine::initialise(std::string resourceDir)
 {
-    struct stat st {};
-    if (resourceDir.empty() || ::stat(resourceDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
+    // Templates are looked up under this folder at registration time; a
+    // folder that is missing now simply makes those registrations fail.
     m_resourceDir = std::move(resourceDir);
     return true;
 }
