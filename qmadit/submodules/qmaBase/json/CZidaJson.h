@@ -29,6 +29,7 @@
 #include <string>
 
 #include "json/CJsonNode.h"
+#include "qmaCoreApi.h"
 
 class CZidaJson {
 public:
