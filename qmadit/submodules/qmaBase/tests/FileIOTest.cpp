@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,7 @@ TEST(FileIO, OpenStripsFileSchemeAndStartsAtGivenPosition) {
     EXPECT_EQ(byte, 40);
 
     EXPECT_EQ(file.Open(dir.File("missing").c_str(), 0, -1, QMA_IO_READ), QMA_ERR_FAILED);
+    EXPECT_EQ(file.Open(dir.Path().c_str(), 0, -1, QMA_IO_READ), QMA_ERR_FAILED);  // a folder
     EXPECT_EQ(file.Read(&byte, 1), QMA_ERR_FAILED);
     EXPECT_EQ(file.Write(&byte, 1, 0), QMA_ERR_FAILED);
     EXPECT_EQ(file.SetPos(0, QMA_IO_SEEK_SET), -1);
@@ -271,7 +273,16 @@ TEST(IORead, SaveFileReplacesTargetAndLeavesNothingElse) {
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"doc.json"});
+    // Saving through a link replaces the file it points at and keeps the link.
+    ASSERT_EQ(symlink("doc.json", dir.File("link.json").c_str()), 0);
+    ASSERT_EQ(io.SaveFile(dir.File("link.json").c_str(), "linked", 6), 0);
+    EXPECT_EQ(ReadBytes(path), "linked");
+    struct stat link;
+    ASSERT_EQ(lstat(dir.File("link.json").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    auto names = dir.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"doc.json", "link.json"}));
 
     EXPECT_EQ(io.SaveFile(dir.File("no/such/folder.json").c_str(), "x", 1), QMA_ERR_FAILED);
 }
