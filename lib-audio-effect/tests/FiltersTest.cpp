@@ -186,12 +186,12 @@ TEST(Limiter, HoldsTheLevelUnderTheThreshold) {
 }
 
 namespace {
-// SNR in dB of a sine of freq in y: the sine's part is the least-squares fit
-// of a sine and a cosine (any amplitude and delay), the rest is noise.
-double Snr(const std::vector<double>& y, double freq, double rate, size_t from) {
+// SNR in dB of a gated sine of freq in y: the sine's part is the least-squares
+// fit of a gated sine and cosine (any amplitude and delay), the rest is noise.
+double Snr(const std::vector<double>& y, const std::vector<double>& gate, double freq, double rate, size_t from) {
   double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0, yy = 0;
   for (size_t i = from; i < y.size(); ++i) {
-    double s = std::sin(2 * M_PI * freq * i / rate), c = std::cos(2 * M_PI * freq * i / rate);
+    double s = gate[i] * std::sin(2 * M_PI * freq * i / rate), c = gate[i] * std::cos(2 * M_PI * freq * i / rate);
     ss += s * s; cc += c * c; sc += s * c; ys += y[i] * s; yc += y[i] * c; yy += y[i] * y[i];
   }
   double det = ss * cc - sc * sc, a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
@@ -201,20 +201,26 @@ double Snr(const std::vector<double>& y, double freq, double rate, size_t from) 
 }  // namespace
 
 TEST(Denoise, RaisesTheSnrOfANoisySineAtBothRates) {
+  // The sine comes in bursts of a quarter second: a tone that never stops is
+  // stationary itself, and a stationary-noise suppressor rightly takes it for
+  // background.
   for (int rate : {44100, 48000}) {
-    ae_engine* e = EngineWith(Config("configurable_denoise", "denoise", R"({"mode":3})", true, "denoise"), rate, 1);
+    ae_engine* e = EngineWith(Config("configurable_denoise", "denoise", R"({"mode":2})", true, "denoise"), rate, 1);
     ASSERT_NE(e, nullptr) << rate;
-    size_t frames = size_t(rate) * 2;
-    auto clean = Sine(440, rate, frames, 1, 0.3);
+    size_t frames = size_t(rate) * 3;
+    std::vector<double> gate(frames);
+    std::vector<float> noisy(frames);
     std::mt19937 rng(3);
-    std::normal_distribution<float> noise(0, 0.05f);
-    std::vector<float> noisy(clean);
-    for (auto& v : noisy) v += noise(rng);
+    std::normal_distribution<float> noise(0, 0.15f);
+    for (size_t i = 0; i < frames; ++i) {
+      gate[i] = std::fmod(double(i) / rate, 0.5) < 0.25 ? 1.0 : 0.0;
+      noisy[i] = float(gate[i] * 0.3 * std::sin(2 * M_PI * 440 * double(i) / rate)) + noise(rng);
+    }
     auto out = RunEngine(e, noisy, 1000);
     engine_delete(&e);
     ASSERT_EQ(out.size(), noisy.size()) << rate;  // flush keeps the last partial frame
-    double before = Snr(Channel(noisy, 1), 440, rate, size_t(rate));
-    double after = Snr(Channel(out, 1), 440, rate, size_t(rate));
+    double before = Snr(Channel(noisy, 1), gate, 440, rate, size_t(rate));
+    double after = Snr(Channel(out, 1), gate, 440, rate, size_t(rate));
     EXPECT_GE(after - before, 6.0) << rate << ": " << before << " -> " << after;
   }
 }

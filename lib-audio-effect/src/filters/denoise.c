@@ -29,7 +29,7 @@ typedef struct denoise_priv {
   ae_fifo *mid_in, *mid_out;
   int32_t *rs_buf;
   int rs_buf_frames;
-  uint64_t frames_in, frames_out; /* since the last flush */
+  uint64_t samples_in, samples_out; /* since the last flush */
 } denoise_priv;
 
 static int ns_supported(int rate) {
@@ -196,7 +196,7 @@ static cJSON *denoise_get_json_parameters(ae_filter *f) {
 static int denoise_send(ae_filter *f, const int32_t *s, int n) {
   denoise_priv *p = f->priv;
   int w = ae_base_send(&p->base, s, n);
-  if (w > 0) p->frames_in += (uint64_t)w / p->channels;
+  if (w > 0) p->samples_in += (uint64_t)w;
   return w;
 }
 
@@ -278,11 +278,11 @@ static int denoise_receive(ae_filter *f, int32_t *buffer, int capacity) {
   if (p->enabled) {
     size_t before = fifo_occupancy(p->base.out);
     ret = denoise_process(p, 0);
-    p->frames_out += (fifo_occupancy(p->base.out) - before) / p->channels;
+    p->samples_out += fifo_occupancy(p->base.out) - before;
   } else {
     size_t before = fifo_occupancy(p->base.in);
     ret = ae_base_pass_through(&p->base, buffer, capacity);
-    p->frames_out += (before - fifo_occupancy(p->base.in)) / p->channels;
+    p->samples_out += before - fifo_occupancy(p->base.in);
   }
   sdl_mutex_unlock(p->base.lock);
   return ret < 0 ? ret : ae_base_read(&p->base, buffer, capacity);
@@ -295,24 +295,24 @@ static int denoise_flush(ae_filter *f) {
   sdl_mutex_lock(p->base.lock);
   size_t before = fifo_occupancy(p->base.out);
   int r = p->enabled ? denoise_process(p, 1) : ae_base_pass_through(&p->base, scratch, 1024);
-  p->frames_out += (fifo_occupancy(p->base.out) - before) / p->channels;
+  p->samples_out += fifo_occupancy(p->base.out) - before;
   /* The two resamplers may round the length by a frame: the stream leaves
    * with exactly as many frames as it came in with. */
-  if (p->frames_out > p->frames_in) {
-    uint64_t extra = p->frames_out - p->frames_in;
-    size_t held = fifo_occupancy(p->base.out) / p->channels;
+  if (p->samples_out > p->samples_in) {
+    uint64_t extra = p->samples_out - p->samples_in;
+    size_t held = fifo_occupancy(p->base.out);
     if (extra > held) extra = held;
-    fifo_trim_to(p->base.out, (held - extra) * p->channels);
-  } else if (p->frames_out < p->frames_in) {
+    fifo_trim_to(p->base.out, held - (size_t)extra);
+  } else if (p->samples_out < p->samples_in) {
     memset(scratch, 0, sizeof(scratch));
-    uint64_t missing = (p->frames_in - p->frames_out) * p->channels;
+    uint64_t missing = p->samples_in - p->samples_out;
     while (missing > 0) {
       size_t n = missing > 1024 ? 1024 : (size_t)missing;
       if (fifo_write(p->base.out, scratch, n) < 0) break;
       missing -= n;
     }
   }
-  p->frames_in = p->frames_out = 0;
+  p->samples_in = p->samples_out = 0;
   sdl_mutex_unlock(p->base.lock);
   return r;
 }
