@@ -47,10 +47,23 @@ typedef struct tempohd_priv {
   double prev_a[2][TH_MAX_BINS], prev_s[2][TH_MAX_BINS];
   th_peak peaks[TH_MAX_BINS];
   int32_t peak_flag[TH_MAX_BINS];
+  int32_t random_index[TH_MAX_BINS]; /* -1, or the bin's random phase step */
   ae_rdft *fft;
   int out_pos;
   uint32_t seed;
 } tempohd_priv;
+
+/* cos and sin of the 32768 random phase steps k * 2 pi / 32768. */
+#define TH_RANDOM_STEP 0.0001917475985
+static double random_cos[32768], random_sin[32768];
+static pthread_once_t random_table_once = PTHREAD_ONCE_INIT;
+
+static void build_random_table(void) {
+  for (int k = 0; k < 32768; ++k) {
+    random_cos[k] = cos(k * TH_RANDOM_STEP);
+    random_sin[k] = sin(k * TH_RANDOM_STEP);
+  }
+}
 
 static bool tempohd_valid(double ratio, int64_t n, int64_t block) {
   if (n < 4 || n > TH_MAX_N || (n & (n - 1)) != 0) {
@@ -72,6 +85,7 @@ static int tempoHD_start(tempohd_priv *p) {
   int n = (int)p->fft_size;
   p->hs = n / 4;
   p->ha = p->hs * p->stretch_ratio;
+  pthread_once(&random_table_once, build_random_table);
   for (int i = 0; i < n; ++i) p->window[i] = 0.5 - 0.5 * cos(6.2831853 * i / n);
   if (ae_rdft_size(p->fft) != n) {
     ae_rdft_delete(&p->fft);
@@ -100,17 +114,15 @@ static void analyse_channel(tempohd_priv *p, int c) {
   for (int i = 0; i < n; ++i) a[i] = p->in_frame[c][i] * (1.0 / 32768.0) * p->window[i];
   ae_rdft_run(p->fft, 1, a);
 
+  /* Magnitudes of every bin; phases are needed only at peaks and their
+   * neighbours (every other bin gets a random phase). */
   p->mag_a[0] = fabs(a[0]);
   p->ph_a[0] = a[0] < 0 ? TH_PI : 0.0;
-  for (int k = 1; k < half; ++k) {
-    p->mag_a[k] = sqrt(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]);
-    p->ph_a[k] = atan2(-a[2 * k + 1], a[2 * k]);
-  }
+  for (int k = 1; k < half; ++k) p->mag_a[k] = sqrt(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]);
   p->mag_a[half] = fabs(a[1]);
   p->ph_a[half] = a[1] < 0 ? TH_PI : 0.0;
-  for (int k = 1; k <= half; k += 2) p->ph_a[k] += TH_PI;
+  if (half % 2 == 1) p->ph_a[half] += TH_PI;
   memcpy(p->mag_s, p->mag_a, sizeof(double) * (half + 1));
-  memcpy(p->ph_s, p->ph_a, sizeof(double) * (half + 1));
 
   /* Peaks: local maxima above the largest magnitude / 512. */
   double largest = 1e-4;
@@ -132,38 +144,64 @@ static void analyse_channel(tempohd_priv *p, int c) {
     qsort(p->peaks, (size_t)npeaks, sizeof(th_peak), peakCompare);
     for (int i = TH_MAX_PEAKS; i < npeaks; ++i) p->peak_flag[p->peaks[i].bin] = 0;
   }
+  for (int k = 1; k < half; ++k) {
+    if (p->peak_flag[k - 1] || p->peak_flag[k] || p->peak_flag[k + 1]) {
+      p->ph_a[k] = atan2(-a[2 * k + 1], a[2 * k]);
+      if (k & 1) p->ph_a[k] += TH_PI;
+    }
+  }
+  p->ph_s[0] = p->ph_a[0];
+  p->ph_s[half] = p->ph_a[half];
 
   double *prev_a = p->prev_a[c], *prev_s = p->prev_s[c];
+  int32_t *rnd = p->random_index;
   for (int b = 1; b < half; ++b) {
     if (p->peak_flag[b]) {
       double d = princarg(p->ph_a[b] - prev_a[b] - b * ha * TH_TWO_PI / n);
       prev_s[b] = princarg(prev_s[b] + d * hs / ha + b * hs * TH_TWO_PI / n);
       prev_a[b] = p->ph_a[b];
       p->ph_s[b] = prev_s[b];
+      rnd[b] = -1;
       double rot = prev_s[b] - p->ph_a[b];
       if (b - 1 >= 1) {
         p->ph_s[b - 1] = p->ph_a[b - 1] + rot;
         prev_a[b - 1] = p->ph_a[b - 1];
         prev_s[b - 1] = p->ph_s[b - 1];
+        rnd[b - 1] = -1;
       }
       if (b + 1 < half) {
         p->ph_s[b + 1] = p->ph_a[b + 1] + rot;
         prev_a[b + 1] = p->ph_a[b + 1];
         prev_s[b + 1] = p->ph_s[b + 1];
+        rnd[b + 1] = -1;
       }
     } else if (b == 1 || !p->peak_flag[b - 1]) {
       prev_a[b] = 0.0;
       p->seed = p->seed * 1103515245u + 12345u;
-      p->ph_s[b] = prev_s[b] = ((p->seed >> 16) & 0x7fff) * 0.0001917475985;
+      rnd[b] = (int32_t)((p->seed >> 16) & 0x7fff);
+      p->ph_s[b] = prev_s[b] = rnd[b] * TH_RANDOM_STEP;
     }
   }
-  for (int k = 1; k <= half; k += 2) p->ph_s[k] += TH_PI;
 
+  /* Synthesis spectrum; odd bins carry an extra half turn. */
   a[0] = p->ph_s[0] == 0.0 ? p->mag_s[0] : -p->mag_s[0];
   a[1] = p->ph_s[half] == 0.0 ? p->mag_s[half] : -p->mag_s[half];
   for (int k = 1; k < half; ++k) {
-    a[2 * k] = p->mag_s[k] * cos(p->ph_s[k]);
-    a[2 * k + 1] = -p->mag_s[k] * sin(p->ph_s[k]);
+    double cs, sn;
+    if (rnd[k] >= 0) {
+      cs = random_cos[rnd[k]];
+      sn = random_sin[rnd[k]];
+      if (k & 1) {
+        cs = -cs;
+        sn = -sn;
+      }
+    } else {
+      double phi = p->ph_s[k] + ((k & 1) ? TH_PI : 0.0);
+      cs = cos(phi);
+      sn = sin(phi);
+    }
+    a[2 * k] = p->mag_s[k] * cs;
+    a[2 * k + 1] = -p->mag_s[k] * sn;
   }
   ae_rdft_run(p->fft, -1, a);
   double scale = 2.0 / n * TH_GAIN;
@@ -214,7 +252,7 @@ static int produce_block(tempohd_priv *p) {
   const int ch = p->channels;
   if (fifo_occupancy(p->base.in) < block_needs(p) * (size_t)ch) return 0;
   const int w = analysis_step(p);
-  memset(p->out_block, 0, sizeof(p->out_block));
+  for (int c = 0; c < ch; ++c) memset(p->out_block[c], 0, sizeof(int32_t) * (size_t)p->block_size);
   int64_t remaining = p->block_size;
   int write = 0;
   while (remaining > 0) {
