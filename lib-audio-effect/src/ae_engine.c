@@ -244,4 +244,6 @@ void engine_abandon_samples(ae_engine *e) {
   uint8_t scratch[4096];
   while (engine_receive_samples(e, scratch, sizeof(scratch), e->out_format.format) > 0) {
   }
+  /* With full_read on, a last piece smaller than the scratch stays behind. */
+  fifo_clear(e->chain->out);
 }

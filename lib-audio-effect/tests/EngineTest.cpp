@@ -180,7 +180,9 @@ TEST(EngineFormats, ConvertsBetweenCallerFormats) {
 }
 
 TEST(EngineLifecycle, ManyCreateAppendRemoveCycles) {
-  // Run under AddressSanitizer/LeakSanitizer to prove nothing leaks.
+  // Run under AddressSanitizer/LeakSanitizer to prove nothing leaks; every
+  // filter kind comes and goes (48 kHz keeps the suppressor free of its
+  // resamplers, whose own release the 44.1 kHz denoise test covers).
   std::string all[] = {
       Config("configurable_tempoHD", "tempoHD", R"({"stretch_ratio":1.5,"fft_size":512,"block_size":128})"),
       Config("configurable_resample", "resample", R"({"rate":1.25,"align":0})"),
@@ -189,7 +191,7 @@ TEST(EngineLifecycle, ManyCreateAppendRemoveCycles) {
   };
   float in[512] = {0}, out[512];
   for (int i = 0; i < 10000; ++i) {
-    ae_engine* e = engine_create(Format(44100, 2), Format(44100, 2));
+    ae_engine* e = engine_create(Format(48000, 2), Format(48000, 2));
     ASSERT_NE(e, nullptr);
     const std::string& cfg = all[i % 4];
     const char* id = engine_append_audio_effect_with_parameters(e, cfg.c_str());

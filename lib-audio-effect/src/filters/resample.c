@@ -11,7 +11,7 @@
 #include "../sox-resample/sox_resample.h"
 
 /* Rates outside this range would ask soxr for absurd output rates. */
-#define RESAMPLE_RATE_MIN 0.01
+#define RESAMPLE_RATE_MIN 0.05
 #define RESAMPLE_RATE_MAX 100.0
 
 typedef struct resample_priv {

@@ -428,13 +428,15 @@ static int tempoHD_flush(ae_filter *f) {
     double ratio = (double)analysis_step(p) / p->hs;
     size_t owed = (size_t)(p->hs - p->out_pos) + (size_t)((double)real / ratio + 0.5);
     size_t produced = 0, base = fifo_occupancy(p->base.out);
-    int32_t zeros[512] = {0};
     while (produced < owed) {
       size_t need = block_needs(p) * ch, have = fifo_occupancy(p->base.in);
-      while (have < need) {
-        size_t n = need - have < 512 ? need - have : 512;
-        if (fifo_write(p->base.in, zeros, n) < 0) break;
-        have += n;
+      if (have < need) {
+        int32_t *room = fifo_reserve(p->base.in, need - have);
+        if (!room) {
+          ret = AE_ERR_NOMEM;
+          break;
+        }
+        memset(room, 0, (need - have) * sizeof(int32_t));
       }
       int r = produce_block(p);
       if (r <= 0) {
