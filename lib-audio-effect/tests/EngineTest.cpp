@@ -2,7 +2,11 @@
 // effect key values.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
+
+#include "ae_filter.h"
 
 #include "ae_test_util.h"
 
@@ -203,4 +207,40 @@ TEST(EngineLifecycle, ManyCreateAppendRemoveCycles) {
     EXPECT_EQ(engine_remove_audio_effect(e, id), 0);
     engine_delete(&e);
   }
+}
+
+TEST(FilterRegistry, LookupKeysAndDeletion) {
+  EXPECT_NE(find_filter("GAINCONTROLLER"), nullptr);
+  EXPECT_STREQ(show_filter_usage(find_filter("tempohd")), "stretch_ratio fft_size block_size");
+  EXPECT_EQ(find_filter(""), nullptr);
+  EXPECT_EQ(find_filter("nonexistent"), nullptr);
+  ae_filter* f = filter_create(find_filter("limiter"), Format(44100, 2));
+  ASSERT_EQ(filter_init(f, 0, nullptr), 0);
+  EXPECT_STREQ(get_filter_name(f), "limiter");
+  EXPECT_EQ(filter_get_key_value(f, "unknown", 0), nullptr);
+  EXPECT_EQ(filter_set_key_value(f, "unknown", "abc", 0), 0);  // ignored, but kept
+  EXPECT_STREQ(filter_get_key_value(f, "UNKNOWN", 0), "abc");
+  EXPECT_EQ(filter_flush(f), 0);
+  filter_delete(&f);
+  EXPECT_EQ(f, nullptr);
+  filter_delete(&f);
+  filter_delete(nullptr);
+}
+
+TEST(EngineThreads, SpeedChangesFromAnotherThreadWhileStreaming) {
+  ae_engine* e = engine_create(Format(44100, 2), Format(44100, 2));
+  std::string cfg = Config("configurable_tempoHD", "tempoHD", R"({"stretch_ratio":1,"fft_size":512,"block_size":128})");
+  ASSERT_NE(engine_append_audio_effect_with_parameters(e, cfg.c_str()), nullptr);
+  std::atomic<bool> done{false};
+  std::thread changer([&] {
+    for (int i = 0; !done; ++i) {
+      engine_set_effect_key_value(e, "configurable_tempoHD", AE_KEY_TEMPOHD_STRETCH_RATIO, i % 2 ? "1.5" : "0.75");
+      std::this_thread::yield();
+    }
+  });
+  auto out = RunEngine(e, Sine(440, 44100, 44100, 2), 1024);
+  done = true;
+  changer.join();
+  EXPECT_GT(out.size(), 0u);
+  engine_delete(&e);
 }
