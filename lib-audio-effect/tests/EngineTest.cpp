@@ -34,7 +34,9 @@ TEST_F(EngineFixture, AcceptsOnlyVersionZeroZero) {
                        "\"id\":\"n" + std::to_string(i++) + "\",\"filters\":[{\"effect\":\"limiter\"}]}";
     const char* id = engine_append_audio_effect_with_parameters(e, json.c_str());
     EXPECT_EQ(id != nullptr, c.ok) << json;
-    if (!c.ok) EXPECT_TRUE(log.Contains("Version not supported.")) << json;
+    if (!c.ok) {
+      EXPECT_TRUE(log.Contains("Version not supported.")) << json;
+    }
   }
 }
 
