@@ -248,8 +248,19 @@ TEST(Denoise, FramesOf160AndModeChanges) {
   cJSON_Delete(now);
   filter_delete(&f);
 
-  // Rates the suppressor cannot take are resampled around it.
+  // Rates the suppressor cannot take are resampled around it; switching it
+  // off there leaves nothing behind in the resampling stages.
   f = filter_create(find_filter("denoise"), Format(22050, 1));
-  EXPECT_EQ(filter_init(f, 0, nullptr), 0);
+  ASSERT_EQ(filter_init(f, 0, nullptr), 0);
+  std::vector<int32_t> big(5000, 0), sink(8192);
+  int total = 0;
+  filter_send_samples(f, big.data(), 5000);
+  total += filter_receive_samples(f, sink.data(), 8192);
+  filter_set_key_value(f, "mode", "-1", 0);
+  filter_send_samples(f, big.data(), 5000);
+  total += filter_receive_samples(f, sink.data(), 8192);
+  filter_flush(f);
+  for (int n; (n = filter_receive_samples(f, sink.data(), 8192)) > 0;) total += n;
+  EXPECT_EQ(total, 10000);
   filter_delete(&f);
 }

@@ -275,7 +275,9 @@ static int denoise_receive(ae_filter *f, int32_t *buffer, int capacity) {
   denoise_priv *p = f->priv;
   int ret;
   sdl_mutex_lock(p->base.lock);
-  if (p->enabled) {
+  /* Around the resamplers a disabled suppressor still runs the frames (as
+   * copies), so nothing stays behind in the inner queues. */
+  if (p->enabled || p->to_ns) {
     size_t before = fifo_occupancy(p->base.out);
     ret = denoise_process(p, 0);
     p->samples_out += fifo_occupancy(p->base.out) - before;
@@ -294,7 +296,7 @@ static int denoise_flush(ae_filter *f) {
   int32_t scratch[1024];
   sdl_mutex_lock(p->base.lock);
   size_t before = fifo_occupancy(p->base.out);
-  int r = p->enabled ? denoise_process(p, 1) : ae_base_pass_through(&p->base, scratch, 1024);
+  int r = (p->enabled || p->to_ns) ? denoise_process(p, 1) : ae_base_pass_through(&p->base, scratch, 1024);
   p->samples_out += fifo_occupancy(p->base.out) - before;
   /* The two resamplers may round the length by a frame: the stream leaves
    * with exactly as many frames as it came in with. */
