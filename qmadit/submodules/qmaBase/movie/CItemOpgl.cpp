@@ -107,6 +107,7 @@ int CItemOpgl::GetParam(int id, int* value, int64_t* time, void* data) {
 
 int CItemOpgl::FillItemCanvas(qmaVideoData* frame) {
   runGlWork();
+  std::lock_guard<std::recursive_mutex> lock(propLock);
   return CItemBase::FillItemCanvas(frame);
 }
 

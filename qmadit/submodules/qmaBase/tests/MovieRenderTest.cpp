@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "GlTestContext.h"
 #include "base/CBaseInst.h"
@@ -232,6 +234,37 @@ TEST_F(MovieRender, CanvasTakesThePreviewSizeOnce) {
   vd = request(640, 360);
   canvas.UpdateBuffer(&vd);
   EXPECT_EQ(1280, inst.m_nPrevwWidth);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MovieRender, ParametersFromAnotherThreadWhileDrawing) {
+  CMovieRnd rnd(&inst);
+  TextureItem item(&inst, 1280, 720);
+  item.source = white;
+  std::atomic<bool> stop{false};
+  std::thread editor([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      float p[2] = {0.001f * (i % 100), 0.0f};
+      item.SetParam(0x10037, 0, 0, p);
+      float s[2] = {0.5f + 0.001f * (i % 100), 0.5f};
+      item.SetParam(0x10038, 0, 0, s);
+      item.SetParam(0x10043, 50 + i % 50, 0, nullptr);
+      item.SetParam(0x21503, i % 90, (i % 10) * 100, nullptr);
+      float outline[12];
+      item.GetParam(0x10035, nullptr, nullptr, outline);
+    }
+  });
+  for (int frame = 0; frame < 200; ++frame) {
+    ASSERT_EQ(0, rnd.SwitchFbo(64, 36, true));
+    qmaVideoData vd = request(64, 36, frame * 5);
+    ASSERT_EQ(0, item.FillItemCanvas(&vd));
+  }
+  stop = true;
+  editor.join();
+  EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 
 }  // namespace
