@@ -230,6 +230,7 @@ void CItemOpgl::setupVtxPos() {
 
 void CItemOpgl::genMipMap(unsigned texture, qmaVideoData* vd) {
   const float vw = float(vd->nPosW - vd->nPosX), vh = float(vd->nPosH - vd->nPosY);
+  if (texture == 0 || vw <= 0 || vh <= 0) return;
   const float rx = float(videoWidth) / (vw * scale.x * fitScale.x);
   const float ry = float(videoHeight) / (vh * scale.y * fitScale.y);
   const float level = std::min(4.0f, std::log2(std::max(rx, ry)));
