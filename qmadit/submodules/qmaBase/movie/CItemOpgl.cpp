@@ -100,9 +100,9 @@ void CItemOpgl::releaseSubItem(CItemBase* item) {
   postGlWork([item] { delete item; });
 }
 
-int CItemOpgl::GetParam(int id, int* value, int64_t* time, void* data) {
+int CItemOpgl::GetParamLocked(int id, int* value, int64_t* time, void* data) {
   if (id == 0x10039) return 0;
-  return CItemBase::GetParam(id, value, time, data);
+  return CItemBase::GetParamLocked(id, value, time, data);
 }
 
 int CItemOpgl::FillItemCanvas(qmaVideoData* frame) {
