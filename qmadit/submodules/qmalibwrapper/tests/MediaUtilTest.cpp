@@ -78,19 +78,15 @@ TEST(MediaUtilStatic, CodecNamesAndConversions)
     EXPECT_EQ(QmMediaUtil::getBaseTime(90000 * 3 + 45, 1, 90000), 3000);
 }
 
-TEST_F(MediaUtil, MediaInfoMatchesFfprobe)
+TEST_F(MediaUtil, MediaInfoOfRotatedMp4MatchesFfprobe)
 {
-    const std::string rotated = dir.file("rot.mp4"), mkv = dir.file("three.mkv"), mp3 = dir.file("a.mp3");
+    const std::string rotated = dir.file("rot.mp4");
     const std::string plain = dir.file("plain.mp4"), ccw = dir.file("ccw.mp4");
     ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=r=48000:d=2 "
                        "-c:v libx264 -preset ultrafast -c:a aac '" + plain + "'"));
     // The rotate tag becomes the display matrix when the muxer writes it.
     ASSERT_TRUE(Ffmpeg("-i '" + plain + "' -c copy -metadata:s:v:0 rotate=90 '" + rotated + "'"));
     ASSERT_TRUE(Ffmpeg("-i '" + plain + "' -c copy -metadata:s:v:0 rotate=270 '" + ccw + "'"));
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=160x120:r=25:d=1.5 -f lavfi -i sine=r=44100:d=1.5 "
-                       "-f lavfi -i sine=r=22050:d=1.2 -f lavfi -i sine=r=8000:d=1 -map 0 -map 1 -map 2 -map 3 "
-                       "-c:v libx264 -preset ultrafast -c:a libvorbis '" + mkv + "'"));
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=r=44100:d=2.5 -c:a libmp3lame '" + mp3 + "'"));
 
     qma::QmMediaInfo info;
     ASSERT_EQ(util->GetMediaInfo(rotated, &info), 0);
@@ -114,9 +110,19 @@ TEST_F(MediaUtil, MediaInfoMatchesFfprobe)
     EXPECT_NE(other.eRotation, info.eRotation);
     ASSERT_EQ(util->GetMediaInfo(plain, &other), 0);
     EXPECT_EQ(other.eRotation, qma::Rotation0);
-    EXPECT_NEAR(info.llVideoDuration, ProbeMs(rotated, "v:0", "stream=duration"), 1);
+    auto p = bridge_test::ProbeAll(rotated);
+    EXPECT_NEAR(info.llVideoDuration, std::llround(std::atof(p["streams.stream.0.duration"].c_str()) * 1000), 1);
     EXPECT_EQ(info.nAudioStreams, 1);
-    EXPECT_NEAR(info.audios[0].llDuration, ProbeMs(rotated, "a:0", "stream=duration"), 1);
+    EXPECT_NEAR(info.audios[0].llDuration, std::llround(std::atof(p["streams.stream.1.duration"].c_str()) * 1000), 1);
+}
+
+TEST_F(MediaUtil, MediaInfoListsAudioStreamsOfMkvAndMp3)
+{
+    const std::string mkv = dir.file("three.mkv"), mp3 = dir.file("a.mp3");
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=160x120:r=25:d=1.5 -f lavfi -i sine=r=44100:d=1.5 "
+                       "-f lavfi -i sine=r=22050:d=1.2 -f lavfi -i sine=r=8000:d=1 -map 0 -map 1 -map 2 -map 3 "
+                       "-c:v libx264 -preset ultrafast -c:a libvorbis '" + mkv + "'"));
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=r=44100:d=2.5 -c:a libmp3lame '" + mp3 + "'"));
 
     qma::QmMediaInfo m;
     ASSERT_EQ(util->GetMediaInfo(mkv, &m), 0);
@@ -222,10 +228,11 @@ TEST_F(MediaUtil, AacExtractIsMono16kWithTheSourceLoudnessAndPitch)
     ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=64x64:r=10:d=10 -f lavfi -i sine=f=440:r=48000:d=10 -ac 2 "
                        "-c:v libx264 -preset ultrafast -c:a aac -b:a 128k '" + src + "'"));
     ASSERT_EQ(util->ConvertMediaIntoAAC(src.c_str(), out.c_str(), -1, -1, 1, 16000), 0);
-    EXPECT_EQ(Probe(out, "a:0", "stream=codec_name"), "aac");
-    EXPECT_EQ(Probe(out, "a:0", "stream=channels"), "1");
-    EXPECT_EQ(Probe(out, "a:0", "stream=sample_rate"), "16000");
-    EXPECT_NEAR(std::atof(Probe(out, "a:0", "stream=duration").c_str()), 10.0, 0.03);
+    auto p = bridge_test::ProbeAll(out);
+    EXPECT_EQ(p["streams.stream.0.codec_name"], "aac");
+    EXPECT_EQ(p["streams.stream.0.channels"], "1");
+    EXPECT_EQ(p["streams.stream.0.sample_rate"], "16000");
+    EXPECT_NEAR(std::atof(p["streams.stream.0.duration"].c_str()), 10.0, 0.03);
 
     auto ours = DecodeMono(out, 16000);
     auto theirs = DecodeMono(src, 16000);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,28 @@ inline std::string Probe(const std::string& file, const std::string& select, con
     std::string sel = select.empty() ? "" : " -select_streams " + select;
     return Capture("ffprobe -v error" + sel + " " + extra + " -show_entries " + entries +
                    " -of default=nw=1:nk=1 '" + file + "'");
+}
+
+// Every stream and format entry of a file in one ffprobe run, keyed as
+// "streams.stream.<index>.<key>" and "format.<key>", values unquoted.
+inline std::map<std::string, std::string> ProbeAll(const std::string& file, const std::string& extra = "")
+{
+    std::map<std::string, std::string> out;
+    std::istringstream lines(Capture("ffprobe -v error " + extra + " -show_streams -show_format -of flat '" +
+                                     file + "'"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        std::string value = line.substr(eq + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        out[line.substr(0, eq)] = value;
+    }
+    return out;
 }
 
 }  // namespace bridge_test
