@@ -210,6 +210,33 @@ TEST_F(MediaUtil, WaveformRisesOnTheMillisecondGrid)
     EXPECT_TRUE(values.empty());
 }
 
+TEST_F(MediaUtil, WaveformStartsAtTheFirstSampleAtAnyRate)
+{
+    struct Case {
+        const char* name;
+        int rate, channels;
+        const char* expr;
+    } cases[] = {{"stereo 44.1 kHz", 44100, 2, "0.125*sin(2*PI*300*t)|0.125*sin(2*PI*300*t)"},
+                 {"mono 8 kHz", 8000, 1, "0.125*sin(2*PI*300*t)"}};
+    for (const Case& c : cases) {
+        const std::string file = dir.file(std::to_string(c.rate) + ".m4a");
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i \"aevalsrc='" + std::string(c.expr) + "':s=" + std::to_string(c.rate) +
+                           ":d=2\" -c:a aac '" + file + "'"));
+        std::atomic<bool> cancel{false};
+        std::list<float> values;
+        ASSERT_EQ(util->GetAudioWaveData(file.c_str(), cancel, 1000, values), 0) << c.name;
+        ASSERT_EQ(values.size(), 1000u);
+        // The first millisecond comes from the first packet, which is decoded.
+        const double perPoint = c.rate / 1000.0 * c.channels * 0.125 * 2 / M_PI;
+        EXPECT_GT(values.front(), perPoint * 0.2) << c.name;
+        double mean = 0;
+        for (float v : values) {
+            mean += v / values.size();
+        }
+        EXPECT_NEAR(mean, perPoint, perPoint * 0.1) << c.name;
+    }
+}
+
 TEST_F(MediaUtil, WaveformAndAacRefuseFilesWithoutAudio)
 {
     const std::string video = dir.file("v.mp4");
