@@ -286,3 +286,38 @@ TEST(BTimer, ReportsItsState)
     timer.Stop();
     EXPECT_FALSE(timer.IsActive());
 }
+
+// An engine thread reporting immediate events while the facade goes away:
+// once UnregisterEngine returns, no delivery to it runs or starts.
+TEST(NotifyQueueShutdown, NoImmediateDeliveryAfterUnregister)
+{
+    struct SlowEngine : qma::IEngineEventSink {
+        std::atomic<bool> gone{false};
+        std::atomic<int> late{0};
+        std::atomic<int> calls{0};
+        void HandleEvent(void*, qmaEventItem*) override
+        {
+            ++calls;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (gone) {
+                ++late;
+            }
+        }
+    } engine;
+    CNotifyManager::RegisterEngine(&engine);
+    std::atomic<bool> stop{false};
+    std::thread reporter([&] {
+        while (!stop) {
+            Post(&engine, Event(kPosition, -1, 0, nullptr, -1));
+        }
+    });
+    while (engine.calls < 5) {
+        std::this_thread::yield();
+    }
+    CNotifyManager::UnregisterEngine(&engine);
+    engine.gone = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop = true;
+    reporter.join();
+    EXPECT_EQ(engine.late, 0);
+}
