@@ -413,6 +413,8 @@ TEST(UploadProbeVerdict, FailingChecks)
         {"audio only", "-f lavfi -i sine=d=3 -c:a aac", 10},
         {"half a second", "-f lavfi -i testsrc2=s=64x64:r=10:d=0.5 -c:v libx264 -preset ultrafast", 12},
         {"16x16", "-f lavfi -i testsrc2=s=16x16:r=10:d=3 -c:v libx264 -preset ultrafast", 16},
+        {"smpte2085 matrix", "-f lavfi -i testsrc2=s=64x64:r=10:d=0.5 -colorspace smpte2085 -c:v libx264 "
+                             "-preset ultrafast", 6},
         {"400x16", "-f lavfi -i testsrc2=s=400x16:r=10:d=3 -c:v libx264 -preset ultrafast", 15},
         {"30 s jump", "-f lavfi -i testsrc2=s=64x64:r=10:d=10 -vf setpts='PTS+gte(T\\,5)*30/TB' "
                       "-fps_mode passthrough -c:v libx264 -preset ultrafast", 13},
