@@ -1,0 +1,8 @@
+// Engine base classes the codec classes build on.
+#pragma once
+
+#include "base/CBaseInst.h"
+#include "base/CBaseObject.h"
+#include "base/CObjectList.h"
+#include "os/qmaOS.h"
+#include "qmaCoreApi.h"
