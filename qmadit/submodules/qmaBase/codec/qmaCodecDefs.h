@@ -5,4 +5,6 @@
 #include "base/CBaseObject.h"
 #include "base/CObjectList.h"
 #include "os/qmaOS.h"
+#include "io/CFileIO.h"
+#include "io/CIORead.h"
 #include "qmaCoreApi.h"

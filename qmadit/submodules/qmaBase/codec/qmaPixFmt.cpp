@@ -102,8 +102,8 @@ int getHwPixFmtFF(const AVFrame* frame) {
 }
 
 int getHwPixFmtQMA(const qmaVideoData* data) {
-    if (!data || !data->pHwFrameCtx) return -1;
-    const AVBufferRef* ref = static_cast<const AVBufferRef*>(data->pHwFrameCtx);
+    if (!data || !data->pHwFramesCtx) return -1;
+    const AVBufferRef* ref = static_cast<const AVBufferRef*>(data->pHwFramesCtx);
     if (!ref->data) return 0;
     int q = 0;
     convertPixfmtFromFF(hwFramesSwFormat(ref), &q, nullptr);
@@ -123,8 +123,8 @@ int getPixDepthFF(const AVFrame* frame) {
 int getPixDepthQMA(const qmaVideoData* data) {
     if (!data) return -1;
     if (data->nPixFmt == QMA_PIXFMT_CUDA) {
-        if (!data->pHwFrameCtx) return -1;
-        int sw = hwFramesSwFormat(static_cast<const AVBufferRef*>(data->pHwFrameCtx));
+        if (!data->pHwFramesCtx) return -1;
+        int sw = hwFramesSwFormat(static_cast<const AVBufferRef*>(data->pHwFramesCtx));
         if (!findByFF(sw)) return -1;
         return firstComponentDepth(sw);
     }

@@ -7,6 +7,7 @@
 // allowed and every lookup returns the first match. Not thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/CObjectList.h"
