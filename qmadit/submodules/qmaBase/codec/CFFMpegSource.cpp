@@ -372,12 +372,12 @@ void CFFMpegSource::toMs(AVPacket* pkt, const AVStream* st, bool keepPos) {
 void CFFMpegSource::pushPending(AVPacket* pkt) {
     m_pending.AddTail(pkt);
     // Packets of a stream nobody reads must not pile up without bound.
-    while (m_pending.GetCount() > kMaxPending) {
+    while (m_pending.GetCount() > m_nMaxPending) {
         AVPacket* old = m_pending.RemoveHead();
         av_packet_free(&old);
         if (!m_bPendingWarned) {
             m_bPendingWarned = true;
-            qmaCodecWarn(GetObjectName(), __LINE__, "pending packets over %d, dropping the oldest", kMaxPending);
+            qmaCodecWarn(GetObjectName(), __LINE__, "pending packets over %d, dropping the oldest", m_nMaxPending);
         }
     }
 }
@@ -440,7 +440,7 @@ int CFFMpegSource::SetPos(long long ms) {
         ms = std::max(0LL, ms - 2 * m_llMp3FrameTime);
     const long long startUnits =
         validTb(st->time_base)
-            ? mulDiv(std::max(0LL, m_llStartPos), st->time_base.den, static_cast<long long>(st->time_base.num) * 1000000)
+            ? mulDiv(m_llStartPos, st->time_base.den, static_cast<long long>(st->time_base.num) * 1000000)
             : 0;
     const long long target = clampTime(static_cast<__int128>(getFmpgTime(st, ms)) + startUnits);
     int r = av_seek_frame(m_pFmtCtx, st->index, target, AVSEEK_FLAG_BACKWARD);
@@ -450,6 +450,10 @@ int CFFMpegSource::SetPos(long long ms) {
                            : target;
         r = av_seek_frame(m_pFmtCtx, -1, us, AVSEEK_FLAG_BACKWARD);
     }
+    // Streams without time stamps cannot seek by time; their start can still
+    // be reached by byte position.
+    if (r < 0 && ms <= 0 && !(m_pFmtCtx->iformat->flags & AVFMT_NO_BYTE_SEEK))
+        r = av_seek_frame(m_pFmtCtx, -1, 0, AVSEEK_FLAG_BYTE);
     releasePacket();
     m_llLastSeek = ms;
     m_bEOF = false;

@@ -27,9 +27,9 @@ public:
     void FillIndexEntries() override;
     void CopyEntries(CBaseSource* other) override;
 
-    // Most packets a kind-2 source keeps for the reader of the other stream.
-    // Beyond it the oldest kept packets are dropped.
-    static const int kMaxPending = 4096;
+    // Most packets a kind-2 source keeps for the reader of the other stream
+    // (4096 unless set); beyond it the oldest kept packets are dropped.
+    void SetMaxPending(int n) { m_nMaxPending = n > 0 ? n : 1; }
     int GetPendingCount() { return m_pending.GetCount(); }
 
     virtual void releasePacket();
@@ -49,7 +49,7 @@ private:
     long long getBaseTime(const AVStream* st, long long v) const;  // stream units -> ms
     long long getFmpgTime(const AVStream* st, long long ms) const;  // ms -> stream units
     void toMs(AVPacket* pkt, const AVStream* st, bool keepPos);
-    long long startMs() const { return m_llStartPos > 0 ? m_llStartPos / 1000 : 0; }
+    long long startMs() const { return m_llStartPos / 1000; }
     int openStreams();
     AVCodecContext* makeCodecContext(AVStream* st);
     int indexCount(AVStream* st) const;
@@ -83,4 +83,5 @@ private:
     AVCodecContext* m_pAudioCtx = nullptr;
     AVCodecContext* m_pSubCtx = nullptr;
     bool m_bPendingWarned = false;
+    int m_nMaxPending = 4096;
 };

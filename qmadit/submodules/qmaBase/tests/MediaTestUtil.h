@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,13 +33,32 @@ inline const std::string& TempDir() {
     return dir;
 }
 
-// Runs "ffmpeg -y -v error <args>" and returns the output path, making it
-// only once per process. Empty when ffmpeg failed.
+// Folder shared by the test processes for fixtures: each fixture is named
+// after a hash of its ffmpeg arguments and written under a temporary name
+// first, so parallel processes never see a half-written file.
+inline const std::string& SharedDir() {
+    static std::string dir = [] {
+        const char* base = getenv("TMPDIR");
+        std::string d = std::string(base && *base ? base : "/tmp") + "/kivo-media-fixtures-" + std::to_string(getuid());
+        mkdir(d.c_str(), 0700);
+        return d;
+    }();
+    return dir;
+}
+
+// Runs "ffmpeg -y -v error <args> <out>" and returns the output path; made
+// once and shared between test processes. Empty when ffmpeg failed.
 inline std::string Make(const std::string& name, const std::string& args) {
-    std::string out = TempDir() + "/" + name;
+    unsigned long long h = 1469598103934665603ULL;
+    for (char c : args) h = (h ^ (unsigned char)c) * 1099511628211ULL;
+    char tag[32];
+    snprintf(tag, sizeof(tag), "%016llx-", h);
+    std::string out = SharedDir() + "/" + tag + name;
     if (access(out.c_str(), R_OK) == 0) return out;
-    std::string cmd = "ffmpeg -nostdin -y -v error " + args + " '" + out + "' 2>/dev/null";
+    std::string tmp = TempDir() + "/part-" + tag + name;
+    std::string cmd = "ffmpeg -nostdin -y -v error " + args + " '" + tmp + "' 2>/dev/null";
     if (system(cmd.c_str()) != 0) return std::string();
+    if (rename(tmp.c_str(), out.c_str()) != 0) return std::string();
     return out;
 }
 
@@ -46,10 +66,12 @@ inline std::string Make(const std::string& name, const std::string& args) {
 inline std::string H264Clip() {
     return Make("a.mp4", "-f lavfi -i testsrc2=size=1920x1080:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p");
 }
-// The same picture stream with a 90 degree display matrix.
+// The same picture stream with a display matrix that asks for a 90 degree
+// clockwise turn (FFmpeg 5.1's command line takes the "rotate" value as the
+// matrix's counter-clockwise angle, so 270 gives a matrix of -90).
 inline std::string RotatedClip() {
     std::string src = H264Clip();
-    return Make("rot.mp4", "-i '" + src + "' -c copy -metadata:s:v:0 rotate=90");
+    return Make("rot.mp4", "-i '" + src + "' -c copy -metadata:s:v:0 rotate=270");
 }
 // A small clip with audio: 320x240 H.264 plus 48 kHz stereo AAC, 2 s.
 inline std::string SmallAvClip() {
