@@ -117,20 +117,25 @@ inline std::vector<uint8_t> FfmpegRaw(const std::string& args) {
     return data;
 }
 
-// PSNR of two 8-bit planes given as rows (stride a / b), in dB; 99 for equal.
+// PSNR of two 8-bit pictures given as rows (stride a / b), in dB; 99 for
+// equal pictures. With skipAlpha every fourth byte of 4-byte pixels is left out.
 inline double Psnr(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int width, int height,
                    int bytesPerPixel = 1, bool skipAlpha = false) {
-    double se = 0;
-    long long n = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width * bytesPerPixel; ++x) {
-            if (skipAlpha && bytesPerPixel == 4 && x % 4 == 3) continue;
-            double d = double(a[y * strideA + x]) - double(b[y * strideB + x]);
-            se += d * d;
-            ++n;
+    unsigned long long se = 0, n = 0;
+    const int rowBytes = width * bytesPerPixel;
+    const bool skip = skipAlpha && bytesPerPixel == 4;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* pa = a + size_t(y) * strideA;
+        const uint8_t* pb = b + size_t(y) * strideB;
+        for (int x = 0; x < rowBytes; ++x) {
+            if (skip && (x & 3) == 3) continue;
+            int d = int(pa[x]) - int(pb[x]);
+            se += unsigned(d * d);
         }
+        n += skip ? rowBytes / 4 * 3 : rowBytes;
+    }
     if (se == 0) return 99.0;
-    return 10.0 * std::log10(255.0 * 255.0 / (se / n));
+    return 10.0 * std::log10(255.0 * 255.0 / (double(se) / double(n)));
 }
 
 }  // namespace mediatest
