@@ -157,7 +157,7 @@ TEST(Demux, OtherStreamPacketsAreKeptOnlyForKindTwoAndBounded) {
         while (AVPacket* p = src.ReadPacket(AVMEDIA_TYPE_VIDEO)) {
             ++video;
             lastVideo = p->dts;
-            if (AVPacket* a = src.ReadPacket(AVMEDIA_TYPE_AUDIO)) ++audio;
+            if (src.ReadPacket(AVMEDIA_TYPE_AUDIO)) ++audio;
         }
         while (src.ReadPacket(AVMEDIA_TYPE_AUDIO)) ++audio;
         EXPECT_EQ(50, video);
@@ -223,7 +223,9 @@ TEST(Demux, DamagedFilesFailWithErrorTextOrDecodeSafely) {
         CBaseInst inst;
         CFFMpegSource src(&inst);
         int r = src.OpenSource(path.c_str(), 0, QMA_SOURCE_VIDEO, true);
-        if (c.mustFail) EXPECT_EQ(QMA_ERR_FAILED, r) << c.name;
+        if (c.mustFail) {
+            EXPECT_EQ(QMA_ERR_FAILED, r) << c.name;
+        }
         if (r != 0) {
             EXPECT_EQ(QMA_ERR_FAILED, r) << c.name;
             EXPECT_EQ(0, strncmp(qmaGetErrorText(&inst), "Error:", 6)) << c.name << ": " << qmaGetErrorText(&inst);

@@ -95,6 +95,8 @@ std::string Mkv() {
     return Make("dmg.mkv", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=1 -f lavfi -i sine=duration=1 -c:v mpeg4 -c:a mp2 -shortest");
 }
 
+void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
+
 class MediaDamage : public ::testing::TestWithParam<Fixture> {};
 
 }  // namespace
