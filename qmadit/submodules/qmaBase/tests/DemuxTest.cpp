@@ -91,6 +91,17 @@ TEST(Demux, KeyPacketsWalkTheKeyFrames) {
     AVPacket* k = src.ReadKeyPacket(500);
     ASSERT_NE(nullptr, k);
     EXPECT_EQ(1000, k->pts);
+
+    // Once the sample list exists the walk uses it: 0 is the first key
+    // frame, a negative time the one after the cursor.
+    ASSERT_EQ(25, src.GetMaxGopNum());
+    AVPacket* s1 = src.ReadKeyPacket(0);
+    ASSERT_NE(nullptr, s1);
+    EXPECT_EQ(0, s1->pts);
+    AVPacket* s2 = src.ReadKeyPacket(-1);
+    ASSERT_NE(nullptr, s2);
+    EXPECT_EQ(1000, s2->pts);
+    EXPECT_EQ(nullptr, src.ReadKeyPacket(-1));
 }
 
 TEST(Demux, DisplayMatrixGivesClockwiseRotation) {
