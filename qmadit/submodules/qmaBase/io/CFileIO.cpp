@@ -1,5 +1,7 @@
 #include "io/CFileIO.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 
@@ -30,6 +32,13 @@ int CFileIO::Open(const char* path, int64_t start, int64_t, int mode) {
     m_hFile = std::fopen(name, fmode);
     if (!m_hFile)
         return QMA_ERR_FAILED;
+    // A folder opens for reading on Linux but holds no bytes to read.
+    struct stat st;
+    if (fstat(fileno(m_hFile), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(m_hFile);
+        m_hFile = nullptr;
+        return QMA_ERR_FAILED;
+    }
     m_llSize = 0;
     m_llPos = 0;
     m_lastOp = OpNone;

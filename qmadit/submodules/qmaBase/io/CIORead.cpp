@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -129,20 +130,31 @@ int CIORead::SaveFile(const char* path, const void* buffer, int length) {
     bool exists = ::stat(path, &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
         return WriteInPlace(path, buffer, length);
+    // A link keeps pointing at the file it names: that file is replaced.
+    std::string target = path;
+    struct stat link;
+    if (exists && ::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(path, nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
 
     // A sibling temporary file, renamed over the target once complete.
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = std::string(path) + ".tmp" + std::to_string(::getpid()) + "_" +
+        temp = target + ".tmp" + std::to_string(::getpid()) + "_" +
                std::to_string(g_tempCounter.fetch_add(1));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
-        if (errno == ENAMETOOLONG)
-            return WriteInPlace(path, buffer, length);
+        // No temporary file beside the target (name too long, folder not
+        // writable): write the target itself.
+        if (errno == ENAMETOOLONG || errno == EACCES || errno == EPERM)
+            return WriteInPlace(target.c_str(), buffer, length);
         return QMA_ERR_FAILED;
     }
     if (exists)
@@ -150,7 +162,7 @@ int CIORead::SaveFile(const char* path, const void* buffer, int length) {
     bool ok = WriteAll(fd, static_cast<const char*>(buffer), static_cast<size_t>(length));
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path) == 0)
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
         return 0;
     ::unlink(temp.c_str());
     return QMA_ERR_FAILED;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "io/CIORead.h"
 
@@ -226,6 +227,17 @@ int CZidaJson::ParseData(const char* text, int length) {
     if (!text)
         return -1;
     Release();
+    // Running out of memory on a huge text is a failed parse, not an exception.
+    try {
+        return parseText(text, length);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+int CZidaJson::parseText(const char* text, int length) {
+    m_pRoot = new CJsonNode("JSONROOT", 0);
+    m_nDepth = 0;
     size_t size = length > 0 ? strnlen(text, static_cast<size_t>(length)) : std::strlen(text);
 
     // Copy without the whitespace outside quoted text. Inside quoted text an
@@ -249,8 +261,6 @@ int CZidaJson::ParseData(const char* text, int length) {
         }
     }
 
-    m_pRoot = new CJsonNode("JSONROOT", 0);
-    m_nDepth = 0;
     if (copy.size() > static_cast<size_t>(INT_MAX))
         return -1;
     int total = static_cast<int>(copy.size());
@@ -418,7 +428,11 @@ int CZidaJson::SaveToFile(const char* path) {
     if (!m_pRoot || !path)
         return QMA_ERR_FAILED;
     std::string out = "\xEF\xBB\xBF";
-    saveNode(m_pRoot, out);
+    try {
+        saveNode(m_pRoot, out);
+    } catch (const std::bad_alloc&) {
+        return QMA_ERR_FAILED;
+    }
     if (out.size() > static_cast<size_t>(INT_MAX))
         return QMA_ERR_FAILED;
     CIORead writer;

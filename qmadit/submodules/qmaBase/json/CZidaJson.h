@@ -29,6 +29,7 @@
 #include <string>
 
 #include "json/CJsonNode.h"
+#include "qmaCoreApi.h"
 
 class CZidaJson {
 public:
@@ -88,6 +89,8 @@ public:
     CJsonNode* m_pRoot;  // owned; null between Release and the next parse
 
 private:
+    // ParseData after the tree was released.
+    int parseText(const char* text, int length);
     // Reads the value of a member called name at text into node; closer is the
     // character that ends the enclosing object or list. The count of
     // characters read, or -1 on failure.
