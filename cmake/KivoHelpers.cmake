@@ -28,7 +28,13 @@ function(kivo_shared_library target)
     LIBRARY_OUTPUT_DIRECTORY ${KIVO_LIB_DIR}
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   target_link_options(${target} PRIVATE
-    -Wl,--version-script=${A_VERSION_SCRIPT} -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+    -Wl,--version-script=${A_VERSION_SCRIPT} -Wl,--no-undefined)
+  # Libraries linked whole carry the library's own C entry points; the
+  # version script alone decides what is exported. Symbols of any other
+  # static library stay local.
+  if(NOT A_WHOLE)
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${A_VERSION_SCRIPT})
   foreach(lib ${A_WHOLE})
     target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
