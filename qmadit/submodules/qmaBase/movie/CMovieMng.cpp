@@ -1,0 +1,488 @@
+#include "movie/CMovieMng.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/CBaseInst.h"
+#include "log/qmaLog.h"
+#include "movie/CMovieTrack.h"
+#include "os/qmaOS.h"
+
+namespace {
+
+// Headroom an edit needs: 300 MiB for a video item, 200 MiB for any other.
+const long long kVideoHeadroom = 0x12c00000LL;
+const long long kItemHeadroom = 0xc800000LL;
+
+// True when the system can still hand out the bytes; an unknown amount
+// allows the edit.
+bool enoughMemory(long long llNeeded)
+{
+    const long long avail = qmaMemAvailable();
+    return avail < 0 || avail >= llNeeded;
+}
+
+// Engine state while a project file loads.
+const int kStateLoading = 1;
+
+}  // namespace
+
+long long qmaMemAvailable(const char* pMeminfoPath)
+{
+    FILE* f = std::fopen(pMeminfoPath ? pMeminfoPath : "/proc/meminfo", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long long kib = -1;
+    while (std::fgets(line, sizeof(line), f)) {
+        long long v = 0;
+        if (std::sscanf(line, "MemAvailable: %lld kB", &v) == 1) {
+            kib = v;
+            break;
+        }
+    }
+    std::fclose(f);
+    return kib < 0 ? -1 : kib * 1024;
+}
+
+CMovieMng::CMovieMng(CBaseInst* pInst) : CBaseObject(pInst), m_movieLock(pInst), m_editLock(pInst)
+{
+    SetObjectName("CMovieMng");
+    m_nOwnerThread = qmaThreadGetCurrentID();
+    m_worker = std::thread([this] { workerLoop(); });
+}
+
+CMovieMng::~CMovieMng()
+{
+    StopThread();
+    Release(true);
+}
+
+int CMovieMng::StopThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        m_bStopWorker = true;
+    }
+    m_readyCond.notify_all();
+    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
+        m_worker.join();
+    return 0;
+}
+
+// ---- Tracks -----------------------------------------------------------------
+
+int CMovieMng::AddTrack(CMovieTrack* pTrack)
+{
+    if (!pTrack)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    m_trackList.AddTail(pTrack);
+    sortTrackByIndex();
+    return 0;
+}
+
+int CMovieMng::DelTrack(CMovieTrack* pTrack)
+{
+    if (!pTrack)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    if (m_removedTracks.Find(pTrack))
+        return QMA_ERR_FAILED;
+    if (!m_trackList.RemoveObject(pTrack))
+        return QMA_ERR_FAILED;
+    m_removedTracks.AddTail(pTrack);
+    UpdateDur();
+    return 0;
+}
+
+CMovieTrack* CMovieMng::GetTrack(int nIndex)
+{
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos) {
+        CMovieTrack* track = m_trackList.GetPrev(pos);
+        if (track->GetIndex() == nIndex)
+            return track;
+    }
+    return nullptr;
+}
+
+int CMovieMng::GetTrackCount()
+{
+    CAutoLock movie(&m_movieLock);
+    return m_trackList.GetCount();
+}
+
+CMovieTrack* CMovieMng::GetTrackAt(int nIndex)
+{
+    CAutoLock movie(&m_movieLock);
+    return m_trackList.Get(m_trackList.GetPosition(nIndex));
+}
+
+bool CMovieMng::HasTrack(const CMovieTrack* pTrack)
+{
+    if (!pTrack)
+        return false;
+    CAutoLock movie(&m_movieLock);
+    return m_trackList.Find(pTrack) != nullptr;
+}
+
+int CMovieMng::SetTrackIndex(CMovieTrack* pTrack, int nIndex)
+{
+    if (!pTrack)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    pTrack->SetIndex(nIndex);
+    if (m_trackList.Find(pTrack))
+        sortTrackByIndex();
+    return 0;
+}
+
+int CMovieMng::sortTrackByIndex()
+{
+    CAutoLock movie(&m_movieLock);
+    std::vector<CMovieTrack*> tracks;
+    tracks.reserve(m_trackList.GetCount());
+    while (CMovieTrack* track = m_trackList.RemoveHead())
+        tracks.push_back(track);
+    // Stable, so tracks of equal number keep their order of addition.
+    std::stable_sort(tracks.begin(), tracks.end(),
+                     [](CMovieTrack* a, CMovieTrack* b) { return a->GetIndex() < b->GetIndex(); });
+    for (CMovieTrack* track : tracks)
+        m_trackList.AddTail(track);
+    return 0;
+}
+
+int CMovieMng::SortAndAdjust(int, CMovieTrack**)
+{
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetHeadPosition();
+    while (pos) {
+        CMovieTrack* track = m_trackList.GetNext(pos);
+        track->SortAllItems();
+        track->AdjustPos();
+    }
+    UpdateDur();
+    return 0;
+}
+
+void CMovieMng::DetachTracks(CObjectList<CMovieTrack>* pTracks)
+{
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    while (CMovieTrack* track = m_trackList.RemoveHead())
+        if (pTracks)
+            pTracks->AddTail(track);
+    // Tracks removed earlier stay with the removed list's owner: the list is
+    // emptied without freeing them only when the caller takes them.
+    while (CMovieTrack* track = m_removedTracks.RemoveHead())
+        if (pTracks)
+            pTracks->AddTail(track);
+    UpdateDur();
+}
+
+// ---- Items ------------------------------------------------------------------
+
+CItemBase* CMovieMng::CreateNewItem(CMovieTrack*, int nType)
+{
+    // The item classes (video, audio and the SDK-rendered kinds) are not part
+    // of this build: no kind can be made yet.
+    QMA_LOGW(GetObjectName(), "no item class for kind %d", nType);
+    return nullptr;
+}
+
+CItemBase* CMovieMng::AddItem(CMovieTrack* pTrack, const char* pPath, QMA_ITEM nType, long long llPos)
+{
+    (void)llPos;
+    if (!pPath)
+        return nullptr;
+    if (!enoughMemory(nType == QMA_ITEM_VIDEO ? kVideoHeadroom : kItemHeadroom)) {
+        QMA_LOGW(GetObjectName(), "too little free memory to add an item of kind %d", nType);
+        return nullptr;
+    }
+    CAutoLock movie(&m_movieLock);
+    if (!pTrack) {
+        // The preview track comes with the preview items.
+        return nullptr;
+    }
+    CAutoLock edit(&m_editLock);
+    if (nType == QMA_ITEM_JSON) {
+        AddItemByJson(pPath);
+        return nullptr;
+    }
+    return CreateNewItem(pTrack, nType);
+}
+
+CItemBase* CMovieMng::AddItemByJson(const char*) { return nullptr; }
+
+int CMovieMng::ModItemByJson(const char*) { return QMA_ERR_FAILED; }
+
+CMovieTrack* CMovieMng::trackOfItem(const CItemBase* pItem)
+{
+    if (!pItem)
+        return nullptr;
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetHeadPosition();
+    while (pos) {
+        CMovieTrack* track = m_trackList.GetNext(pos);
+        if (track->HasItem(pItem))
+            return track;
+    }
+    return nullptr;
+}
+
+bool CMovieMng::HasItem(const CItemBase* pItem) { return trackOfItem(pItem) != nullptr; }
+
+int CMovieMng::DelItem(CItemBase* pItem)
+{
+    CAutoLock movie(&m_movieLock);
+    if (pItem && m_deletedItems.Find(pItem))
+        return QMA_ERR_STATUS;
+    return trackOfItem(pItem) ? QMA_ERR_NOTIMPL : QMA_ERR_POINTER;
+}
+
+int CMovieMng::MovItem(CItemBase* pItem, CMovieTrack* pTrack, long long)
+{
+    CAutoLock movie(&m_movieLock);
+    if (!trackOfItem(pItem) || !HasTrack(pTrack))
+        return QMA_ERR_POINTER;
+    return QMA_ERR_NOTIMPL;
+}
+
+CItemBase* CMovieMng::CutItem(CItemBase*, long long, int) { return nullptr; }
+
+CItemBase* CMovieMng::CpyItem(CItemBase*, long long, int) { return nullptr; }
+
+int CMovieMng::MovItems(qmaItemMoving* pMoves, int nCount, int)
+{
+    if (!pMoves)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    // Every entry is checked before anything moves.
+    for (int i = 0; i < nCount; ++i) {
+        if (!pMoves[i].pItem || !pMoves[i].pTrack)
+            return QMA_ERR_POINTER;
+        if (!trackOfItem(static_cast<CItemBase*>(pMoves[i].pItem)) ||
+            !HasTrack(static_cast<CMovieTrack*>(pMoves[i].pTrack)))
+            return QMA_ERR_POINTER;
+    }
+    UpdateDur();
+    return nCount > 0 ? QMA_ERR_NOTIMPL : 0;
+}
+
+CItemBase* CMovieMng::FindItemByID(int) { return nullptr; }
+
+int CMovieMng::HoldItem(CItemBase* pItem)
+{
+    CAutoLock movie(&m_movieLock);
+    if (!trackOfItem(pItem))
+        return QMA_ERR_FAILED;
+    if (!m_heldItems.Find(pItem))
+        m_heldItems.AddTail(pItem);
+    return 0;
+}
+
+int CMovieMng::ReleaseHeldItem(CItemBase* pItem)
+{
+    if (!pItem)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    m_heldItems.RemoveObject(pItem);
+    m_deletedItems.RemoveObject(pItem);
+    return 0;
+}
+
+bool CMovieMng::IsHeld(const CItemBase* pItem)
+{
+    CAutoLock movie(&m_movieLock);
+    return pItem && m_heldItems.Find(pItem);
+}
+
+int CMovieMng::UpdateDur()
+{
+    if (!m_pBaseInst || m_pBaseInst->m_nEngnState.load() == kStateLoading)
+        return 0;
+    CAutoLock movie(&m_movieLock);
+    long long dur = 0;
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        dur = std::max(dur, m_trackList.GetPrev(pos)->GetDur());
+    m_pBaseInst->m_llMovieDur.store(dur);
+    return 0;
+}
+
+int CMovieMng::GetMediaDur(long long* pVideoEnd, long long* pAudioEnd)
+{
+    (void)pVideoEnd;
+    (void)pAudioEnd;
+    CAutoLock movie(&m_movieLock);
+    return 0;
+}
+
+int CMovieMng::SetMovieSize(int, int)
+{
+    CAutoLock movie(&m_movieLock);
+    return 0;
+}
+
+// ---- Rendering and playback -------------------------------------------------
+
+int CMovieMng::RendVideoData(long long llPos, int, int, int nPosType)
+{
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->SetMoviePosType(llPos, nPosType);
+    {
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        m_llReadyPos = llPos;
+        m_nReadyMode = nPosType;
+        m_bAllReady = false;
+        pos = m_trackList.GetTailPosition();
+        while (pos) {
+            CMovieTrack* track = m_trackList.GetPrev(pos);
+            track->SetReady(track->GetItem(llPos, true) == nullptr);
+        }
+    }
+    m_readyCond.notify_all();
+    return 0;
+}
+
+int CMovieMng::checkDataReady()
+{
+    // Called with m_movieLock held: the track list cannot change meanwhile.
+    bool allReady = true;
+    long long readyPos;
+    int readyMode;
+    {
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        readyPos = m_llReadyPos;
+        readyMode = m_nReadyMode;
+    }
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos) {
+        CMovieTrack* track = m_trackList.GetPrev(pos);
+        if (track->GetReady())
+            continue;
+        if (track->CheckStatus(readyPos, readyMode))
+            track->SetReady(true);
+        else
+            allReady = false;
+    }
+    return allReady ? 0 : QMA_ERR_RETRY;
+}
+
+void CMovieMng::workerLoop()
+{
+    qmaThreadSetName(nullptr, "CMovieMng");
+    std::unique_lock<std::mutex> lock(m_readyLock);
+    for (;;) {
+        m_readyCond.wait(lock, [this] { return m_bStopWorker || !m_bAllReady; });
+        if (m_bStopWorker)
+            return;
+        lock.unlock();
+        bool sendEvent = false;
+        {
+            // Lock order: the movie before the readiness state.
+            CAutoLock movie(&m_movieLock);
+            const int rc = checkDataReady();
+            std::lock_guard<std::mutex> ready(m_readyLock);
+            // A newer request armed meanwhile is checked on the next round.
+            if (rc == 0 && !m_bAllReady) {
+                m_bAllReady = true;
+                sendEvent = true;
+            }
+        }
+        if (sendEvent && m_pBaseInst) {
+            if (m_pBaseInst->m_nEngnState.load() == QMA_STATE_PLAYING)
+                m_pBaseInst->NotifyEvent(QMA_EVENT_PLAY_POS, 0, m_pBaseInst->m_llCurPos.load(), nullptr, 0);
+            else
+                m_pBaseInst->NotifyEvent(QMA_EVENT_ITEM_CHANGED, 0, 0, nullptr, 0);
+        }
+        lock.lock();
+        // Frames not ready yet: look again after 2 ms (or sooner on a stop).
+        if (!m_bAllReady && !m_bStopWorker)
+            m_readyCond.wait_for(lock, std::chrono::milliseconds(2), [this] { return m_bStopWorker; });
+    }
+}
+
+long long CMovieMng::GetReadyPos()
+{
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    return m_llReadyPos;
+}
+
+bool CMovieMng::IsAllReady()
+{
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    return m_bAllReady;
+}
+
+int CMovieMng::FillAudioData(qmaAudioData* pAudio)
+{
+    if (!pAudio)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    if (m_pBaseInst) {
+        pAudio->nSampleRate = m_pBaseInst->m_nSampleRate;
+        pAudio->nChannels = m_pBaseInst->m_nChannels;
+    }
+    // Items add their sound into the block: start from silence.
+    if (pAudio->pBuff && pAudio->nSize > 0)
+        std::memset(pAudio->pBuff, 0, (size_t)pAudio->nSize);
+    int rc = 0;
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        rc = m_trackList.GetPrev(pos)->FillAudioData(pAudio);
+    return rc;
+}
+
+int CMovieMng::Play(long long llPos)
+{
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->Play(llPos);
+    return 0;
+}
+
+int CMovieMng::Stop()
+{
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->Stop();
+    return 0;
+}
+
+int CMovieMng::Release(bool bResetMovie)
+{
+    // The movie lock as well as the edit lock: readers of the track list
+    // (rendering, queries, the readiness worker) take only the movie lock.
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    while (CMovieTrack* track = m_trackList.RemoveHead())
+        delete track;
+    while (CMovieTrack* track = m_removedTracks.RemoveHead())
+        delete track;
+    // Deleted items are freed by their classes; none exist in this build.
+    m_deletedItems.RemoveAll();
+    if (bResetMovie && m_pBaseInst) {
+        m_pBaseInst->m_nMovieWidth = 0;
+        m_pBaseInst->m_nMovieHeight = 0;
+        m_pBaseInst->m_nFrameDuration = 1;
+        m_pBaseInst->m_nChannels = 2;
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        m_llReadyPos = -1;
+        m_nReadyMode = 0;
+    }
+    UpdateDur();
+    return 0;
+}
