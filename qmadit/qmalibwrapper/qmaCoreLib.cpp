@@ -29,6 +29,14 @@ bool ownsTrack(CEngnEditor* engn, QMA_TRACK h) { return h && engn->CheckMovieTra
 
 bool ownsItem(CEngnEditor* engn, QMA_MEDIA h) { return h && engn->CheckMovieMedia(item(h)) == 0; }
 
+// The movie lock of an engine, held while a track or item handle is proved
+// and used, so that no other thread frees it in between.
+CMutexLock* movieLock(CEngnEditor* engn)
+{
+    CMovieMng* movie = engn ? engn->GetMovieMng() : nullptr;
+    return movie ? movie->GetLock() : nullptr;
+}
+
 // Neither of the instance's rebuild flags is set.
 bool notRebuilding(CEngnEditor* engn)
 {
@@ -106,6 +114,7 @@ int qma_RemoveTrack(QMA_ENGINE h, QMA_TRACK hTrack)
 {
     return guarded(QMA_ERR_FAILED, __func__, [&] {
         CEngnEditor* engn = engine(h);
+        CAutoLock lock(movieLock(engn));
         // Only a track of this engine: another engine's track would be parked
         // and later freed by the wrong movie.
         if (!engn || !ownsTrack(engn, hTrack))
@@ -118,6 +127,7 @@ QMA_MEDIA qma_AddMedia(QMA_ENGINE h, QMA_TRACK hTrack, const char* pPathOrJson, 
 {
     return guarded<QMA_MEDIA>(nullptr, __func__, [&]() -> QMA_MEDIA {
         CEngnEditor* engn = engine(h);
+        CAutoLock lock(movieLock(engn));
         // A null track asks for the preview track.
         if (!engn || (hTrack && !ownsTrack(engn, hTrack)))
             return nullptr;
@@ -129,6 +139,7 @@ int qma_DelMovieItem(QMA_ENGINE h, QMA_MEDIA hItem)
 {
     return guarded(QMA_ERR_FAILED, __func__, [&] {
         CEngnEditor* engn = engine(h);
+        CAutoLock lock(movieLock(engn));
         if (!engn || !ownsItem(engn, hItem))
             return QMA_ERR_POINTER;
         return engn->DelMovieItem(item(hItem));
@@ -139,6 +150,7 @@ int qma_MovMovieItem(QMA_ENGINE h, QMA_MEDIA hItem, QMA_TRACK hTrack, long long 
 {
     return guarded(QMA_ERR_FAILED, __func__, [&] {
         CEngnEditor* engn = engine(h);
+        CAutoLock lock(movieLock(engn));
         if (!engn || !ownsTrack(engn, hTrack) || !ownsItem(engn, hItem))
             return QMA_ERR_POINTER;
         return engn->MovMovieItem(item(hItem), track(hTrack), llPos);
@@ -149,6 +161,7 @@ int qma_CutMovieItem(QMA_ENGINE h, QMA_MEDIA hItem, long long llPos, int nMode, 
 {
     return guarded(QMA_ERR_FAILED, __func__, [&] {
         CEngnEditor* engn = engine(h);
+        CAutoLock lock(movieLock(engn));
         if (!engn || !ownsItem(engn, hItem))
             return QMA_ERR_POINTER;
         CItemBase* right = engn->CutMovieItem(item(hItem), llPos, nMode);
@@ -284,6 +297,7 @@ int qma_GetTrackItemNum(QMA_ENGINE h, QMA_TRACK hTrack)
 {
     return guarded(QMA_ERR_FAILED, __func__, [&] {
         CEngnEditor* engn = engine(h);
+        CAutoLock lock(movieLock(engn));
         // The track is proved too: a stale track would be read after free.
         if (!engn || !ownsTrack(engn, hTrack))
             return QMA_ERR_POINTER;
@@ -295,6 +309,7 @@ QMA_MEDIA qma_GetTrackItemObj(QMA_ENGINE h, QMA_TRACK hTrack, int nIndex)
 {
     return guarded<QMA_MEDIA>(nullptr, __func__, [&]() -> QMA_MEDIA {
         CEngnEditor* engn = engine(h);
+        CAutoLock lock(movieLock(engn));
         if (!engn || !ownsTrack(engn, hTrack))
             return nullptr;
         return engn->GetTrackItemObj(track(hTrack), nIndex);

@@ -260,10 +260,9 @@ int CEngnEditor::SetParam(int nId, int nValue, long long llValue, void* pData)
     (void)llValue;
     switch (nId) {
     case QMA_MPARAM_TRACK_INDEX: {
-        auto* track = static_cast<CMovieTrack*>(pData);
-        if (!track || !m_pMovieMng || !m_pMovieMng->HasTrack(track))
+        if (!pData || !m_pMovieMng)
             return QMA_ERR_POINTER;
-        return m_pMovieMng->SetTrackIndex(track, nValue);
+        return m_pMovieMng->SetTrackIndex(static_cast<CMovieTrack*>(pData), nValue);
     }
     case QMA_MPARAM_COPY_ITEM: {
         auto** slot = static_cast<CItemBase**>(pData);
@@ -313,7 +312,10 @@ int CEngnEditor::GetParam(int nId, int* pValue, long long* pllValue, void* pData
     switch (nId) {
     case QMA_MPARAM_TRACK_INDEX: {
         auto* track = static_cast<CMovieTrack*>(pData);
-        if (!track || !pValue || !m_pMovieMng || !m_pMovieMng->HasTrack(track))
+        if (!track || !pValue || !m_pMovieMng)
+            return QMA_ERR_POINTER;
+        CAutoLock lock(m_pMovieMng->GetLock());
+        if (!m_pMovieMng->HasTrack(track))
             return QMA_ERR_POINTER;
         *pValue = track->GetIndex();
         return 0;

@@ -73,12 +73,21 @@ int setFolder(char* pField, const void* pData)
     return 0;
 }
 
-// A track given as data must be held by some live engine.
-CMovieTrack* liveTrack(void* pData)
+// Runs a track parameter on a track given as data, which must be held by
+// some live engine; that engine's movie lock is held meanwhile so that the
+// track cannot be freed in between.
+template <class F>
+int onLiveTrack(void* pTrack, F&& body)
 {
-    if (!pData || !qmaEngnListTrackOwner(pData))
-        return nullptr;
-    return static_cast<CMovieTrack*>(pData);
+    CEngnEditor* owner = pTrack ? qmaEngnListTrackOwner(pTrack) : nullptr;
+    CMovieMng* movie = owner ? owner->GetMovieMng() : nullptr;
+    if (!movie)
+        return QMA_ERR_POINTER;
+    CAutoLock lock(movie->GetLock());
+    auto* track = static_cast<CMovieTrack*>(pTrack);
+    if (!movie->HasTrack(track))
+        return QMA_ERR_POINTER;
+    return body(track);
 }
 
 }  // namespace
@@ -167,12 +176,8 @@ int qmaSetMovieParam(CEngnEditor* pEngn, int nId, int nValue, long long llValue,
     case QMA_MPARAM_RESET:
         return pEngn->ResetMovie();
     case QMA_MPARAM_TRACK_AUDIO:
-    case QMA_MPARAM_TRACK_VIDEO: {
-        CMovieTrack* track = liveTrack(pData);
-        if (!track)
-            return QMA_ERR_POINTER;
-        return track->SetParam(nId, nValue, llValue, pData);
-    }
+    case QMA_MPARAM_TRACK_VIDEO:
+        return onLiveTrack(pData, [&](CMovieTrack* track) { return track->SetParam(nId, nValue, llValue, pData); });
     default:
         return pEngn->SetParam(nId, nValue, llValue, pData);
     }
@@ -236,18 +241,13 @@ int qmaGetMovieParam(CEngnEditor* pEngn, int nId, int* pValue, long long* pllVal
         auto** slot = static_cast<CMovieTrack**>(pData);
         if (!slot)
             return QMA_ERR_POINTER;
-        CMovieTrack* track = liveTrack(*slot);
-        if (!track)
-            return QMA_ERR_POINTER;
-        return track->GetParam(QMA_TPARAM_ITEMS, pValue, pllValue, pData);
+        return onLiveTrack(*slot, [&](CMovieTrack* track) {
+            return track->GetParam(QMA_TPARAM_ITEMS, pValue, pllValue, pData);
+        });
     }
     case QMA_MPARAM_TRACK_AUDIO:
-    case QMA_MPARAM_TRACK_VIDEO: {
-        CMovieTrack* track = liveTrack(pData);
-        if (!track)
-            return QMA_ERR_POINTER;
-        return track->GetParam(nId, pValue, pllValue, pData);
-    }
+    case QMA_MPARAM_TRACK_VIDEO:
+        return onLiveTrack(pData, [&](CMovieTrack* track) { return track->GetParam(nId, pValue, pllValue, pData); });
     default:
         return pEngn->GetParam(nId, pValue, pllValue, pData);
     }

@@ -139,9 +139,11 @@ int CMovieMng::SetTrackIndex(CMovieTrack* pTrack, int nIndex)
         return QMA_ERR_POINTER;
     CAutoLock movie(&m_movieLock);
     CAutoLock edit(&m_editLock);
+    // Only a track of this movie: the list is then re-sorted by number.
+    if (!m_trackList.Find(pTrack))
+        return QMA_ERR_POINTER;
     pTrack->SetIndex(nIndex);
-    if (m_trackList.Find(pTrack))
-        sortTrackByIndex();
+    sortTrackByIndex();
     return 0;
 }
 

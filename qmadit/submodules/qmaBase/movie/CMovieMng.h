@@ -47,7 +47,8 @@ public:
     CMovieTrack* GetTrackAt(int nIndex);
     // True when the track is in the track list.
     bool HasTrack(const CMovieTrack* pTrack);
-    // Gives the track a new number and re-sorts the list.
+    // Gives a track of this movie a new number and re-sorts the list;
+    // QMA_ERR_POINTER for any other track.
     int SetTrackIndex(CMovieTrack* pTrack, int nIndex);
     virtual int sortTrackByIndex();
     // Re-sorts every track's items, lays them out and updates the duration.
