@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+#include "GlTestContext.h"
+#include "gl/CBaseOpengl.h"
+#include "gl/TextureConvert.h"
+#include "movie/TextureBinder.h"
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+struct Format {
+  const char* ffName;
+  QMA_PIXFMT code;
+};
+
+// Fills the record's planes for a raw picture of the given engine format.
+void describe(qmaVideoData& vd, QMA_PIXFMT code, int w, int h, std::vector<uint8_t>& raw) {
+  vd.nPixFmt = code;
+  vd.nWidth = w, vd.nHeight = h;
+  uint8_t* p = raw.data();
+  switch (code) {
+    case QMA_PIXFMT_YUV420P:
+    case QMA_PIXFMT_YUVJ420P:
+      vd.pData[0] = p, vd.pData[1] = p + w * h, vd.pData[2] = p + w * h + (w / 2) * (h / 2);
+      vd.nStride[0] = w, vd.nStride[1] = vd.nStride[2] = w / 2;
+      break;
+    case QMA_PIXFMT_YUV444P:
+      vd.pData[0] = p, vd.pData[1] = p + w * h, vd.pData[2] = p + 2 * w * h;
+      vd.nStride[0] = vd.nStride[1] = vd.nStride[2] = w;
+      break;
+    case QMA_PIXFMT_NV12:
+      vd.pData[0] = p, vd.pData[1] = p + w * h;
+      vd.nStride[0] = vd.nStride[1] = w;
+      break;
+    case QMA_PIXFMT_P010:
+      vd.pData[0] = p, vd.pData[1] = p + 2 * w * h;
+      vd.nStride[0] = vd.nStride[1] = 2 * w;
+      break;
+    default:  // packed RGBA
+      vd.pData[0] = p, vd.nStride[0] = 4 * w;
+      break;
+  }
+}
+
+double psnrRgb(const std::vector<uint8_t>& rgba, const std::vector<uint8_t>& rgb) {
+  double se = 0;
+  const size_t n = rgb.size() / 3;
+  for (size_t i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const double d = double(rgba[i * 4 + c]) - rgb[i * 3 + c];
+      se += d * d;
+    }
+  const double mse = se / (n * 3);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+class TextureConversion : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new gltest::TempDir;
+    ffmpegOk = gltest::Run("command -v ffmpeg");
+  }
+  static void TearDownTestSuite() {
+    delete dir;
+    dir = nullptr;
+  }
+  void SetUp() override {
+    if (!gltest::Acquire()) GTEST_SKIP() << "no OpenGL 3.3 core context";
+    if (!ffmpegOk) GTEST_SKIP() << "no ffmpeg program";
+    glGenTextures(3, textures);
+  }
+  void TearDown() override {
+    glDeleteTextures(3, textures);
+    qmaGLClearError();
+  }
+
+  struct Picture {
+    std::string name, ffFormat, range;
+    std::vector<uint8_t> raw, rgb;
+  };
+  // One ffmpeg run makes every picture from testsrc2, a second one converts
+  // each back to RGB with ffmpeg's own converter.
+  static bool make(std::vector<Picture>& pics, int w, int h) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    std::string split = "[0]split=" + std::to_string(pics.size());
+    for (size_t i = 0; i < pics.size(); ++i) split += "[s" + std::to_string(i) + "]";
+    std::string makeCmd = "ffmpeg -nostdin -y -f lavfi -i testsrc2=size=" + size + ":rate=1 -filter_complex \"" + split;
+    std::string outs, backCmd = "ffmpeg -nostdin -y", backGraph, backOuts;
+    for (size_t i = 0; i < pics.size(); ++i) {
+      const std::string n = std::to_string(i), base = dir->path + "/" + pics[i].name;
+      makeCmd += ";[s" + n + "]scale=out_color_matrix=bt709:out_range=" + pics[i].range + ",format=" +
+                 pics[i].ffFormat + "[o" + n + "]";
+      outs += " -map [o" + n + "] -frames:v 1 -f rawvideo " + base + ".raw";
+      backCmd += " -f rawvideo -pix_fmt " + pics[i].ffFormat + " -s " + size + " -i " + base + ".raw";
+      backGraph += std::string(i ? ";" : "") + "[" + n + "]scale=in_color_matrix=bt709:in_range=" + pics[i].range +
+                   ",format=rgb24[r" + n + "]";
+      backOuts += " -map [r" + n + "] -f rawvideo " + base + ".rgb";
+    }
+    if (!gltest::Run(makeCmd + "\"" + outs)) return false;
+    if (!gltest::Run(backCmd + " -filter_complex \"" + backGraph + "\"" + backOuts)) return false;
+    for (auto& p : pics) {
+      p.raw = gltest::ReadFile(dir->path + "/" + p.name + ".raw");
+      p.rgb = gltest::ReadFile(dir->path + "/" + p.name + ".rgb");
+      if (p.raw.empty() || p.rgb.size() != size_t(w) * h * 3) return false;
+    }
+    return true;
+  }
+
+  std::vector<uint8_t> convert(qmaVideoData& vd, int outW, int outH) {
+    gltest::Target target(outW, outH);
+    vd.nPosW = outW, vd.nPosH = outH;
+    EXPECT_EQ(0, converter.rend(&vd, textures));
+    return target.Read();  // srcRect given: row 0 is the picture's top row
+  }
+
+  static qmaVideoData record() {
+    qmaVideoData vd{};
+    vd.fSrcLeft = 0, vd.fSrcTop = 0, vd.fSrcRight = 1, vd.fSrcBottom = 1;
+    vd.nColorSpace = AVCOL_SPC_BT709;
+    vd.nColorRange = AVCOL_RANGE_MPEG;
+    return vd;
+  }
+
+  static gltest::TempDir* dir;
+  static bool ffmpegOk;
+  TextureConvert converter;
+  unsigned textures[3] = {0, 0, 0};
+};
+gltest::TempDir* TextureConversion::dir = nullptr;
+bool TextureConversion::ffmpegOk = false;
+
+TEST_F(TextureConversion, EveryFormatMatchesFfmpegsConversion) {
+  std::vector<Picture> pics = {{"yuv420p", "yuv420p", "tv"}, {"nv12", "nv12", "tv"},
+                               {"p010", "p010le", "tv"},      {"yuv444p", "yuv444p", "tv"},
+                               {"rgba", "rgba", "tv"},        {"full", "yuv420p", "pc"}};
+  const QMA_PIXFMT codes[] = {QMA_PIXFMT_YUV420P, QMA_PIXFMT_NV12, QMA_PIXFMT_P010,
+                              QMA_PIXFMT_YUV444P, QMA_PIXFMT_RGBA, QMA_PIXFMT_YUV420P};
+  ASSERT_TRUE(make(pics, kW, kH));
+  for (size_t i = 0; i < pics.size(); ++i) {
+    SCOPED_TRACE(pics[i].name);
+    qmaVideoData vd = record();
+    if (pics[i].range == "pc") vd.nColorRange = AVCOL_RANGE_JPEG;
+    describe(vd, codes[i], kW, kH, pics[i].raw);
+    EXPECT_GT(psnrRgb(convert(vd, kW, kH), pics[i].rgb), 35.0);
+  }
+  EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(TextureConversion, FullRangeKeepsItsLevels) {
+  // Read as limited range, full-range black and white would be stretched past the ends.
+  std::vector<uint8_t> raw(4 * 2 * 3 / 2, 128);
+  for (int i = 0; i < 8; ++i) raw[i] = i < 4 ? 0 : 255;  // top row black, bottom row white
+  qmaVideoData vd = record();
+  vd.nColorRange = AVCOL_RANGE_JPEG;
+  describe(vd, QMA_PIXFMT_YUV420P, 4, 2, raw);
+  auto out = convert(vd, 4, 2);
+  EXPECT_NEAR(0, out[0], 1);
+  EXPECT_NEAR(255, out[16], 1);
+  // Limited-range 16 and 235 give the same ends.
+  for (int i = 0; i < 8; ++i) raw[i] = i < 4 ? 16 : 235;
+  vd.nColorRange = AVCOL_RANGE_MPEG;
+  out = convert(vd, 4, 2);
+  EXPECT_NEAR(0, out[0], 1);
+  EXPECT_NEAR(255, out[16], 1);
+}
+
+// An asymmetric 64x48 RGBA pattern, turned by ffmpeg's filters in one run.
+TEST_F(TextureConversion, OrientationTagsAndCropMatchFfmpegTransforms) {
+  std::vector<Picture> pics = {{"pattern", "rgba", "tv"}};
+  ASSERT_TRUE(make(pics, 64, 48));
+  const struct { int tag; const char* filter; } cases[] = {
+      {1, "transpose=cclock_flip"}, {2, "transpose=clock_flip"}, {3, "transpose=cclock"},
+      {4, "transpose=clock"},       {5, "hflip,vflip"},          {6, "vflip"},
+      {7, "hflip"},                 {0, "crop=32:48:16:0"},
+  };
+  std::string graph = "[0]split=8";
+  std::string outs;
+  for (int i = 0; i < 8; ++i) graph += "[s" + std::to_string(i) + "]";
+  for (int i = 0; i < 8; ++i) {
+    graph += ";[s" + std::to_string(i) + "]" + cases[i].filter + "[o" + std::to_string(i) + "]";
+    outs += " -map [o" + std::to_string(i) + "] -f rawvideo " + dir->path + "/turn" + std::to_string(i) + ".raw";
+  }
+  ASSERT_TRUE(gltest::Run("ffmpeg -nostdin -y -f rawvideo -pix_fmt rgba -s 64x48 -i " + dir->path +
+                          "/pattern.raw -filter_complex \"" + graph + "\"" + outs));
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(cases[i].filter);
+    const auto expected = gltest::ReadFile(dir->path + "/turn" + std::to_string(i) + ".raw");
+    qmaVideoData vd = record();
+    vd.nPosTag = cases[i].tag;
+    describe(vd, QMA_PIXFMT_RGBA, 64, 48, pics[0].raw);
+    int outW = 64, outH = 48;
+    if (TextureConvert::checkSizeSwapped(cases[i].tag)) std::swap(outW, outH);
+    if (cases[i].tag == 0) {  // the source rectangle (0.25, 0, 0.75, 1) draws the middle half
+      vd.fSrcLeft = 0.25f, vd.fSrcRight = 0.75f;
+      outW = 32;
+    }
+    const auto got = convert(vd, outW, outH);
+    ASSERT_EQ(expected.size(), got.size());
+    EXPECT_TRUE(expected == got);
+  }
+}
+
+TEST_F(TextureConversion, BinderFollowsTheFrameKeyAndBadInputIsRefused) {
+  std::vector<uint8_t> raw(64 * 48 * 4, 200);
+  qmaVideoData vd = record();
+  describe(vd, QMA_PIXFMT_RGBA, 64, 48, raw);
+  convert(vd, 64, 48);
+  const TextureBinder* first = converter.Binder();
+  convert(vd, 64, 48);
+  EXPECT_EQ(first, converter.Binder());
+  EXPECT_EQ(2, first->BindCount());
+  describe(vd, QMA_PIXFMT_RGBA, 32, 48, raw);
+  convert(vd, 32, 48);
+  EXPECT_NE(first, converter.Binder());
+
+  unsigned none[3] = {0, 0, 0};
+  EXPECT_EQ(-1, converter.rend(&vd, none));
+  EXPECT_EQ(-1, converter.rend(nullptr, textures));
+  // An unsupported format is logged and drawn anyway.
+  vd.nPixFmt = QMA_PIXFMT_YUV420P10;
+  EXPECT_EQ(0, converter.rend(&vd, textures));
+}
+
+TEST(TextureConvertFormats, AnswersWhichFormatsItDraws) {
+  const struct { AVPixelFormat f; int expect; } cases[] = {
+      {AV_PIX_FMT_NV12, 0},      {AV_PIX_FMT_YUV420P, 0},       {AV_PIX_FMT_P010LE, 0},
+      {AV_PIX_FMT_BGRA, 0},      {AV_PIX_FMT_YUVJ444P, 0},      {AV_PIX_FMT_YUV422P, QMA_ERR_UPEND},
+      {AV_PIX_FMT_YUV420P10LE, QMA_ERR_UPEND}, {AV_PIX_FMT_GRAY8, QMA_ERR_UPEND},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expect, TextureConvert::querryPixfmt(c.f)) << c.f;
+  for (int tag = 0; tag <= 8; ++tag) EXPECT_EQ(tag >= 1 && tag <= 4, TextureConvert::checkSizeSwapped(tag));
+}
+
+}  // namespace
