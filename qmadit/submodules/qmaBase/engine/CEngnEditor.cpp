@@ -297,6 +297,10 @@ int CEngnEditor::SetParam(int nId, int nValue, long long llValue, void* pData)
         return m_pMovieMng && m_pMovieMng->AddItemByJson(static_cast<const char*>(pData)) ? 0 : QMA_ERR_FAILED;
     case QMA_MPARAM_MOD_JSON:
         return m_pMovieMng ? m_pMovieMng->ModItemByJson(static_cast<const char*>(pData)) : QMA_ERR_STATUS;
+    case QMA_MPARAM_KEY_SYNC_HOLD:
+        if (m_pMovieMng)
+            m_pMovieMng->SetKeySyncHold(nValue);
+        return 0;
     case QMA_MPARAM_LOAD_NEXT:
     case QMA_MPARAM_LOAD_DONE:
         // No project loader in this build.

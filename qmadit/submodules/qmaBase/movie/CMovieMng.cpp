@@ -53,12 +53,15 @@ CMovieMng::CMovieMng(CBaseInst* pInst) : CBaseObject(pInst), m_movieLock(pInst),
     SetObjectName("CMovieMng");
     m_nOwnerThread = qmaThreadGetCurrentID();
     m_worker = std::thread([this] { workerLoop(); });
+    qmaSetItemHost(pInst, this);
 }
 
 CMovieMng::~CMovieMng()
 {
     StopThread();
     Release(true);
+    if (qmaItemHostOf(m_pBaseInst) == this)
+        qmaSetItemHost(m_pBaseInst, nullptr);
 }
 
 int CMovieMng::StopThread()
@@ -332,6 +335,52 @@ int CMovieMng::SetMovieSize(int, int)
 {
     CAutoLock movie(&m_movieLock);
     return 0;
+}
+
+// ---- Items' host ------------------------------------------------------------
+
+bool CMovieMng::IsItemIdUsed(uint32_t id) { return FindItemByID((int)id) != nullptr; }
+
+void CMovieMng::DurationsChanged() { UpdateDur(); }
+
+int CMovieMng::MediaFrameTime(CItemProp*)
+{
+    // Media frame times come from the media manager, not part of this build.
+    return 0;
+}
+
+bool CMovieMng::KeySyncHold() { return m_nKeySyncHold.load() != 0; }
+
+bool CMovieMng::IsInMovie(CItemProp* item)
+{
+    // Items derive from CItemProp through single inheritance: the same address.
+    return HasItem(reinterpret_cast<const CItemBase*>(item));
+}
+
+void CMovieMng::OnItemChanged(void*, CItemBase*) {}
+
+void CMovieMng::OnItemMoved(void* pTrack, CItemBase*)
+{
+    auto* track = static_cast<CMovieTrack*>(pTrack);
+    CAutoLock movie(&m_movieLock);
+    if (!track || !m_trackList.Find(track))
+        return;
+    track->SortAllItems();
+    track->AdjustPos();
+}
+
+CMovieTex* CMovieMng::MovieTextures() { return nullptr; }
+
+bool CMovieMng::VertexUpdate() { return m_bVertexUpdate.load(); }
+
+bool CMovieMng::IsOwnerThread() { return qmaThreadGetCurrentID() == m_nOwnerThread; }
+
+int CMovieMng::RendItem(CItemBase* item, qmaVideoData* frame)
+{
+    if (!item || !frame)
+        return QMA_ERR_POINTER;
+    // The frame composer is not part of this build.
+    return QMA_ERR_STATUS;
 }
 
 // ---- Rendering and playback -------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include "base/CBaseObject.h"
 #include "base/CObjectList.h"
+#include "movie/ItemHost.h"
 #include "qmaCoreApi.h"
 
 class CBaseInst;
@@ -26,7 +27,9 @@ class CMovieTrack;
 // cannot be read.
 long long qmaMemAvailable(const char* pMeminfoPath = nullptr);
 
-class CMovieMng : public CBaseObject {
+// The manager is its items' host (IItemHost): they ask it about ids,
+// durations, key synchronisation and the render thread.
+class CMovieMng : public CBaseObject, public IItemHost {
 public:
     explicit CMovieMng(CBaseInst* pInst);
     ~CMovieMng() override;
@@ -102,6 +105,26 @@ public:
     // resets the movie size, frame duration, channel count and readiness. 0.
     virtual int Release(bool bResetMovie);
 
+    // ---- IItemHost ----
+    bool IsItemIdUsed(uint32_t id) override;
+    void DurationsChanged() override;
+    int MediaFrameTime(CItemProp* item) override;
+    bool KeySyncHold() override;
+    bool IsInMovie(CItemProp* item) override;
+    void OnItemChanged(void* track, CItemBase* item) override;
+    void OnItemMoved(void* track, CItemBase* item) override;
+    CMovieTex* MovieTextures() override;
+    bool VertexUpdate() override;
+    // True on the thread that made the manager (the host's canvas thread).
+    bool IsOwnerThread();
+    // Renders one item alone into a cleared frame.
+    int RendItem(CItemBase* item, qmaVideoData* frame);
+
+    // Movie parameter 0x146: while non-zero, trims and moves leave the items'
+    // key frames where they are.
+    void SetKeySyncHold(int nHold) { m_nKeySyncHold.store(nHold); }
+    int GetKeySyncHold() const { return m_nKeySyncHold.load(); }
+
     CMutexLock* GetLock() { return &m_movieLock; }
     long long GetReadyPos();
     bool IsAllReady();
@@ -133,4 +156,6 @@ private:
     bool m_bStopWorker = false;
     std::thread m_worker;
     int m_nOwnerThread = 0;
+    std::atomic<int> m_nKeySyncHold{0};
+    std::atomic<bool> m_bVertexUpdate{true};
 };
