@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QmaGLContext.h"
+#include "base/CBaseInst.h"
+#include "engine/CEngnEditor.h"
+#include "engine/qmaParam.h"
+#include "movie/CMovieMng.h"
+#include "movie/CMovieTrack.h"
+
+TEST(EngineEditor, OpenGLVersionTextRule)
+{
+    struct Case {
+        const char* text;
+        bool passes;
+    } cases[] = {
+        {"3.2 Mesa 22.3.6", false}, {"3.3 (Core Profile) Mesa", true}, {"4.1 Metal", true},
+        {"4.5", false},             {"3.3", false},                     {"1.9 something", false},
+        {"2.1 Mesa", false},        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CEngnEditor::CheckVersionText(c.text) == 0, c.passes) << c.text;
+    EXPECT_NE(CEngnEditor::CheckVersionText(nullptr), 0);
+}
+
+TEST(EngineEditor, SizesRoundTowardZeroToEven)
+{
+    const int cases[][2] = {{1081, 1080}, {1080, 1080}, {-3, -2}, {-7, -6}, {7, 6}, {0, 0}, {1, 0}, {-1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(qmaRoundEven(c[0]), c[1]) << c[0];
+}
+
+class EditorFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        if (!m_gl.Create(3, 3, &error))
+            GTEST_SKIP() << error;
+        m_engn = new CEngnEditor();
+        ASSERT_EQ(m_engn->CheckOpenglVer(), 0);
+    }
+    void TearDown() override
+    {
+        delete m_engn;
+        m_gl.Destroy();
+    }
+    QmaGLContext m_gl;
+    CEngnEditor* m_engn = nullptr;
+};
+
+TEST_F(EditorFixture, ResetWhileRebuildingParksEveryTrackUntilCleared)
+{
+    CMovieTrack* a = m_engn->CreateMovieTrack(0);
+    CMovieTrack* b = m_engn->CreateMovieTrack(1);
+    CMovieTrack* c = m_engn->CreateMovieTrack(2);
+    ASSERT_EQ(m_engn->CreateMovieTrack(1), b);
+    ASSERT_EQ(m_engn->RemoveMovieTrack(c), 0);
+    EXPECT_EQ(m_engn->RemoveMovieTrack(nullptr), QMA_ERR_POINTER);
+
+    m_engn->GetInst()->m_bRebuild1 = true;
+    EXPECT_EQ(m_engn->ResetMovie(), 0);
+    EXPECT_EQ(m_engn->GetTrackNum(), 0);
+    EXPECT_EQ(m_engn->GetDeferredTrackCount(), 3) << "the removed track is parked too, not lost";
+    EXPECT_NE(m_engn->CheckMovieTrack(a), 0);
+    EXPECT_EQ(m_engn->CheckMovieTrack(nullptr), 0);
+
+    m_engn->GetInst()->m_bRebuild1 = false;
+    EXPECT_EQ(m_engn->ClearMovie(), 0);
+    EXPECT_EQ(m_engn->GetDeferredTrackCount(), 0);
+}
+
+TEST_F(EditorFixture, RefusedTextsAndRatesKeepTheOldValue)
+{
+    CBaseInst* inst = m_engn->GetInst();
+    ASSERT_EQ(qmaSetMovieParam(m_engn, QMA_MPARAM_MEDIA_ROOT, 0, 0, (void*)"/media/root/"), 0);
+    const std::string tooLong(1024, 'x');
+    EXPECT_EQ(qmaSetMovieParam(m_engn, QMA_MPARAM_MEDIA_ROOT, 0, 0, (void*)tooLong.c_str()), QMA_ERR_POINTER);
+    EXPECT_EQ(qmaSetMovieParam(m_engn, QMA_MPARAM_DRAFT_FOLDER, 0, 0, nullptr), QMA_ERR_POINTER);
+    EXPECT_STREQ(inst->m_szMediaRoot, "/media/root/");
+    const std::string longest(1023, 'y');
+    EXPECT_EQ(qmaSetMovieParam(m_engn, QMA_MPARAM_DRAFT_FOLDER, 0, 0, (void*)longest.c_str()), 0);
+    EXPECT_EQ(std::string(inst->m_szDraftFolder), longest);
+
+    ASSERT_EQ(qmaSetClockRate(inst, 50, 2), 0);
+    EXPECT_EQ(inst->m_fClockRate, 25.0f);
+    EXPECT_EQ(qmaSetClockRate(inst, 50, 0), QMA_ERR_POINTER);
+    EXPECT_EQ(inst->m_fClockRate, 25.0f);
+
+    EXPECT_EQ(qmaSetMovieParam(m_engn, QMA_MPARAM_MOVIE_SIZE, 1921, 1081, nullptr), 0);
+    EXPECT_EQ(inst->m_nMovieWidth, 1920);
+    EXPECT_EQ(inst->m_nMovieHeight, 1080);
+}
+
+TEST_F(EditorFixture, StateMovesOnlyWithControllersAndSaveNeedsEditing)
+{
+    m_engn->SetMoviePos(900);
+    EXPECT_EQ(m_engn->GetMoviePos(), 900);
+    EXPECT_EQ(m_engn->GetParam(QMA_MPARAM_PLAY_TIME, nullptr, nullptr, nullptr), QMA_ERR_STATUS);
+    m_engn->GetInst()->m_nEngnState = QMA_STATE_PLAYING;
+    EXPECT_EQ(m_engn->SaveFile("/tmp/never-written.qma"), QMA_ERR_STATUS);
+    m_engn->SetMoviePos(100);
+    EXPECT_EQ(m_engn->GetMoviePos(), 900) << "while playing, a position goes to the playback clock";
+    EXPECT_EQ(m_engn->Stop(), 0);
+    EXPECT_EQ(m_engn->GetInst()->m_nEngnState.load(), QMA_STATE_EDIT);
+}
