@@ -10,6 +10,8 @@ class CBaseInst;
 class CItemBase;
 class CItemProp;
 class CMovieTex;
+class CMovieTrack;
+struct qmaVideoData;
 
 class IItemHost {
  public:
@@ -25,13 +27,17 @@ class IItemHost {
   // True when the item is still part of the movie.
   virtual bool IsInMovie(CItemProp* item) = 0;
   // An item on the track is about to change (speed, reversal).
-  virtual void OnItemChanged(void* track, CItemBase* item) = 0;
+  virtual void OnItemChanged(CMovieTrack* track, CItemBase* item) = 0;
   // An item on the track moved: re-sort and adjust the track.
-  virtual void OnItemMoved(void* track, CItemBase* item) = 0;
+  virtual void OnItemMoved(CMovieTrack* track, CItemBase* item) = 0;
   // The movie's pool of working textures, or null.
   virtual CMovieTex* MovieTextures() = 0;
   // False while a fill request asked not to update the outline points.
   virtual bool VertexUpdate() = 0;
+  // True on the thread that created the movie manager (the canvas thread).
+  virtual bool IsOwnerThread() = 0;
+  // Renders the item alone into the frame (the movie manager's RendItem).
+  virtual int RendItem(CItemBase* item, qmaVideoData* frame) = 0;
 };
 
 // The host registered for an instance, or null.

@@ -1,0 +1,86 @@
+// Common base of every concrete timeline item: its place in the movie (track,
+// parent, sub-items), its outline geometry, the numbered media parameters
+// that the engine's entry points pass to every item, opening its file, and
+// the default bodies of the operations the concrete items provide.
+#pragma once
+
+#include "movie/CItemSpeed.h"
+#include "qmaCoreApi.h"
+
+class CMovieTex;
+class CMovieTrack;
+
+class CItemBase : public CItemSpeed {
+ public:
+  CItemBase(CMovieTrack* track, CBaseInst* inst);
+  ~CItemBase() override;
+
+  int SetMoviePos(int64_t t) override;
+  int SetParam(int id, int value, int64_t time, void* data) override;
+  int GetParam(int id, int* value, int64_t* time, void* data) override;
+
+  int OpenFile(const char* path, int flags) override;
+  virtual int LoadResource() { return 0; }
+  virtual int LoadSubText(const char*, int) { return 0; }
+  virtual bool IsVideo() { return false; }
+  virtual int GetFrmAudio(qmaAudioData*) { return 0; }
+  virtual int GetSrcAudio(qmaAudioData*) { return 0; }
+  virtual void* GetVideoFrame(int64_t, QMA_VIDEO) { return nullptr; }
+  virtual void* GetPictureFrame() { return nullptr; }
+  virtual CItemSpeed* GetPrevItem() { return itemPrev; }
+  virtual CItemSpeed* GetNextItem() { return itemNext; }
+  virtual int PrepareRendCvs(int64_t) { return 0; }
+  // Draws the item for the frame's time: QMA_ERR_POINTER without a picture
+  // below (for items that process one) or for a negative time; 0 without
+  // drawing when the time lies outside the item.
+  virtual int FillItemCanvas(qmaVideoData* frame);
+  virtual int SetMoviePosBarely(int64_t t);
+  virtual int SendKey(int, int64_t) { return QMA_ERR_FAILED; }
+  virtual int MouseDown(int, int) { return QMA_ERR_FAILED; }
+  virtual int SendChar(int, int64_t) { return QMA_ERR_FAILED; }
+  virtual int Play(int64_t) { return 0; }
+  virtual int Stop() { return 0; }
+  virtual int GetMovieRectIn(RECTF* out);
+  virtual int GetSampleRate() { return sampleRate; }
+  virtual int GetChannelNum() { return channels; }
+  virtual bool IsOverlay() { return overlay; }
+  virtual void EmptyKeyList() { emptyKeyList(); }
+  virtual int fillItemProp();
+  virtual int fillItemCanvas(qmaVideoData*) { return 0; }
+  virtual int fillItemRender();
+  virtual void fillVertexPos();
+  virtual void fillMovieRectPos(int64_t t);
+  virtual void fillMovieRectScl(int64_t t);
+  virtual int updateKeyPos(int id, int64_t t, void* data);
+  virtual void updateVertex();
+  virtual void resetVertexParam();
+  virtual void resetPropParam();
+  // Mask sub-items answer their kind and coverage texture.
+  virtual int GetMaskType() { return 0; }
+  virtual unsigned GetMaskTexture() { return 0; }
+
+  CMovieTex* movieTex = nullptr;
+  CMovieTrack* ownerTrack = nullptr;
+  CItemBase* parentItem = nullptr;
+  int32_t itemNextId = 0, itemPrevId = 0;
+  bool loadFailed = false;
+  int32_t drawCount = 0;
+  float framePoints[14][2];
+  float cornerPoints[4][2];
+  float transformMatrix[16];
+  CObjectList<CItemBase> subItems{10};
+  CObjectList<CItemBase> anmtItems{10};
+  CItemBase* inAnimation = nullptr;
+  CItemBase* outAnimation = nullptr;
+  CItemBase* comboAnimation = nullptr;
+  CItemBase* maskItem = nullptr;
+  CItemBase* mattingItem = nullptr;
+  CItemBase* cutoutItem = nullptr;
+  bool overlay = false;
+  int64_t cutPos = -1;
+
+ protected:
+  // Frees an owned sub-item; items with GL state override it to defer the
+  // release to the thread that holds the GL context.
+  virtual void releaseSubItem(CItemBase* item) { delete item; }
+};
