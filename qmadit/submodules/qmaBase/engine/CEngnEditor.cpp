@@ -221,7 +221,7 @@ int CEngnEditor::CheckMovieMedia(CItemBase* pItem)
 {
     if (!m_pMovieMng)
         return QMA_ERR_STATUS;
-    return m_pMovieMng->HasItem(pItem) ? 0 : QMA_ERR_FAILED;
+    return m_pMovieMng->HasItem(pItem, true) ? 0 : QMA_ERR_FAILED;
 }
 
 int CEngnEditor::CheckVersionText(const char* pVersion)

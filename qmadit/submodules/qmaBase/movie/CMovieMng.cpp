@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "base/CBaseInst.h"
 #include "log/qmaLog.h"
+#include "movie/CItemBase.h"
 #include "movie/CMovieTrack.h"
 #include "os/qmaOS.h"
 
@@ -195,20 +198,48 @@ void CMovieMng::DetachTracks(CObjectList<CMovieTrack>* pTracks)
 
 // ---- Items ------------------------------------------------------------------
 
-CItemBase* CMovieMng::CreateNewItem(CMovieTrack*, int nType)
+namespace {
+
+std::mutex g_makerLock;
+QMA_ITEM_MAKER g_makers[256];
+
+bool isTransition(const CItemBase* item) { return item && item->itemType == QMA_ITEM_TRANSITION; }
+
+// Headroom that an item of the kind needs.
+long long headroomFor(int nType) { return nType == QMA_ITEM_VIDEO ? kVideoHeadroom : kItemHeadroom; }
+
+}  // namespace
+
+QMA_ITEM_MAKER qmaRegisterItemClass(int nKind, QMA_ITEM_MAKER fMaker)
 {
-    // The item classes (video, audio and the SDK-rendered kinds) are not part
-    // of this build: no kind can be made yet.
-    QMA_LOGW(GetObjectName(), "no item class for kind %d", nType);
-    return nullptr;
+    if (nKind < 0 || nKind >= 256)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_makerLock);
+    QMA_ITEM_MAKER old = g_makers[nKind];
+    g_makers[nKind] = fMaker;
+    return old;
+}
+
+CItemBase* CMovieMng::CreateNewItem(CMovieTrack* pTrack, int nType)
+{
+    QMA_ITEM_MAKER maker = nullptr;
+    if (nType >= 0 && nType < 256) {
+        std::lock_guard<std::mutex> lock(g_makerLock);
+        maker = g_makers[nType];
+    }
+    CBaseInst* inst = pTrack ? pTrack->GetBaseInst() : nullptr;
+    if (!maker) {
+        QMA_LOGW("CMovieMng", "no item class for kind %d", nType);
+        return nullptr;
+    }
+    return maker(pTrack, inst);
 }
 
 CItemBase* CMovieMng::AddItem(CMovieTrack* pTrack, const char* pPath, QMA_ITEM nType, long long llPos)
 {
-    (void)llPos;
     if (!pPath)
         return nullptr;
-    if (!enoughMemory(nType == QMA_ITEM_VIDEO ? kVideoHeadroom : kItemHeadroom)) {
+    if (!enoughMemory(headroomFor(nType))) {
         QMA_LOGW(GetObjectName(), "too little free memory to add an item of kind %d", nType);
         return nullptr;
     }
@@ -218,11 +249,24 @@ CItemBase* CMovieMng::AddItem(CMovieTrack* pTrack, const char* pPath, QMA_ITEM n
         return nullptr;
     }
     CAutoLock edit(&m_editLock);
+    if (!m_trackList.Find(pTrack))
+        return nullptr;
     if (nType == QMA_ITEM_JSON) {
         AddItemByJson(pPath);
         return nullptr;
     }
-    return CreateNewItem(pTrack, nType);
+    CItemBase* item = CreateNewItem(pTrack, nType);
+    if (!item)
+        return nullptr;
+    item->OpenFile(pPath, 0);
+    if (pTrack->AddItem(item, llPos) != 0) {
+        delete item;
+        return nullptr;
+    }
+    if (m_pBaseInst && m_pBaseInst->m_nFrameDuration <= 999)
+        m_pBaseInst->m_nFrameDuration = 40000;
+    UpdateDur();
+    return item;
 }
 
 CItemBase* CMovieMng::AddItemByJson(const char*) { return nullptr; }
@@ -243,46 +287,245 @@ CMovieTrack* CMovieMng::trackOfItem(const CItemBase* pItem)
     return nullptr;
 }
 
-bool CMovieMng::HasItem(const CItemBase* pItem) { return trackOfItem(pItem) != nullptr; }
+bool CMovieMng::HasItem(const CItemBase* pItem, bool bSubItems)
+{
+    if (!pItem)
+        return false;
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetHeadPosition();
+    while (pos)
+        if (m_trackList.GetNext(pos)->HasItem(pItem, bSubItems))
+            return true;
+    return false;
+}
+
+void CMovieMng::freeItem(CItemBase* pItem)
+{
+    // An item the host still holds waits until the host lets go of it.
+    if (m_heldItems.Find(pItem))
+        m_deletedItems.AddTail(pItem);
+    else
+        delete pItem;
+}
 
 int CMovieMng::DelItem(CItemBase* pItem)
 {
-    CAutoLock movie(&m_movieLock);
-    if (pItem && m_deletedItems.Find(pItem))
-        return QMA_ERR_STATUS;
-    return trackOfItem(pItem) ? QMA_ERR_NOTIMPL : QMA_ERR_POINTER;
-}
-
-int CMovieMng::MovItem(CItemBase* pItem, CMovieTrack* pTrack, long long)
-{
-    CAutoLock movie(&m_movieLock);
-    if (!trackOfItem(pItem) || !HasTrack(pTrack))
+    if (!pItem)
         return QMA_ERR_POINTER;
-    return QMA_ERR_NOTIMPL;
+    CAutoLock movie(&m_movieLock);
+    if (m_deletedItems.Find(pItem))
+        return QMA_ERR_STATUS;
+    CMovieTrack* track = trackOfItem(pItem);
+    if (!track)
+        return QMA_ERR_POINTER;
+    track->DelItem(pItem);
+    UpdateDur();
+    freeItem(pItem);
+    return 0;
 }
 
-CItemBase* CMovieMng::CutItem(CItemBase*, long long, int) { return nullptr; }
+int CMovieMng::MovItem(CItemBase* pItem, CMovieTrack* pTrack, long long llPos)
+{
+    if (!pItem || !pItem->ownerTrack)
+        return QMA_ERR_POINTER;
+    if (pItem->itemType == QMA_ITEM_VIDEO && !enoughMemory(kVideoHeadroom))
+        return QMA_ERR_THREAD;
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    CMovieTrack* from = trackOfItem(pItem);
+    if (!from || !pTrack || !m_trackList.Find(pTrack))
+        return QMA_ERR_POINTER;
+    const long long oldPos = pItem->GetMoviePos();
+    CItemBase* oldPrev = static_cast<CItemBase*>(pItem->itemPrev);
+    CItemBase* oldNext = static_cast<CItemBase*>(pItem->itemNext);
+    from->DelItem(pItem);
+    pItem->ownerTrack = pTrack;
+    if (llPos < 0)
+        llPos = oldPos;
+    int rc = pTrack->AddItem(pItem, llPos);
+    if (rc != 0) {
+        // A transition that finds no place there goes back where it was.
+        pItem->ownerTrack = from;
+        pItem->itemPrev = nullptr;
+        pItem->itemNext = nullptr;
+        if (from->AddItem(pItem, oldPos) != 0) {
+            // Its clips moved meanwhile: restore the links and the place by hand.
+            pItem->itemPrev = oldPrev;
+            pItem->itemNext = oldNext;
+            if (oldPrev)
+                oldPrev->itemNext = pItem;
+            if (oldNext)
+                oldNext->itemPrev = pItem;
+            from->AddItemBarely(pItem, oldPos);
+            from->SortAllItems();
+            from->AdjustPos();
+        }
+    }
+    UpdateDur();
+    return rc;
+}
 
-CItemBase* CMovieMng::CpyItem(CItemBase*, long long, int) { return nullptr; }
+CItemBase* CMovieMng::CutItem(CItemBase* pItem, long long llPos, int nFlag)
+{
+    if (!pItem || !pItem->ownerTrack || isTransition(pItem))
+        return nullptr;
+    CAutoLock movie(&m_movieLock);
+    CMovieTrack* track = trackOfItem(pItem);
+    if (!track)
+        return nullptr;
+    // A cut inside a transition's span would tear it apart.
+    auto* in = static_cast<CItemBase*>(pItem->itemPrev);
+    auto* out = static_cast<CItemBase*>(pItem->itemNext);
+    if ((in && in->GetMovieEnd() >= llPos) || (out && out->GetMoviePos() <= llPos))
+        return nullptr;
+    CAutoLock edit(&m_editLock);
+    CItemBase* right = track->CutItem(pItem, llPos, nFlag);
+    UpdateDur();
+    return right;
+}
 
-int CMovieMng::MovItems(qmaItemMoving* pMoves, int nCount, int)
+CItemBase* CMovieMng::CpyItem(CItemBase* pItem, long long llPos, int nTrackIndex)
+{
+    if (!pItem || isTransition(pItem) || !pItem->filePath)
+        return nullptr;
+    CAutoLock movie(&m_movieLock);
+    CMovieTrack* track = GetTrack(nTrackIndex);
+    if (!track)
+        return nullptr;
+    CItemBase* copy = CreateNewItem(track, pItem->itemType);
+    if (!copy)
+        return nullptr;
+    copy->isPicture = pItem->isPicture.load();
+    copy->OpenFile(pItem->filePath, 1);
+    copy->CloneData(pItem);
+    if (pItem->itemType == QMA_ITEM_VIDEO && copy->audioItem && pItem->audioItem) {
+        if (copy->upend.load() && copy->upendFileName)
+            copy->audioItem->OpenFile(copy->upendFileName, 0);
+        copy->audioItem->CloneData(pItem->audioItem);
+    }
+    copySubItems(pItem, copy);
+    if (track->AddItem(copy, llPos) != 0) {
+        delete copy;
+        return nullptr;
+    }
+    UpdateDur();
+    if (m_pBaseInst)
+        m_pBaseInst->NotifyEvent(QMA_EVENT_LOAD_ITEM, track->GetIndex(), 0, copy, 0);
+    return copy;
+}
+
+int CMovieMng::copySubItems(CItemBase* pFrom, CItemBase* pTo)
+{
+    // Masks and keys are copied by their own classes, which come later.
+    QMA_POSITION pos = pFrom->subItems.GetHeadPosition();
+    while (pos) {
+        CItemBase* sub = pFrom->subItems.GetNext(pos);
+        CItemBase* copy = CreateNewItem(pTo->ownerTrack, sub->itemType);
+        if (!copy)
+            return QMA_ERR_THREAD;
+        copy->parentItem = pTo;
+        if (copy->OpenFile(sub->filePath, 1) != 0) {
+            delete copy;
+            continue;
+        }
+        copy->CloneData(sub);
+        pTo->subItems.AddTail(copy);
+    }
+    return 0;
+}
+
+int CMovieMng::MovItems(qmaItemMoving* pMoves, int nCount, int nMode)
 {
     if (!pMoves)
         return QMA_ERR_POINTER;
     CAutoLock movie(&m_movieLock);
-    // Every entry is checked before anything moves.
+    // Every entry is checked before anything moves: only this movie's items
+    // and tracks.
     for (int i = 0; i < nCount; ++i) {
         if (!pMoves[i].pItem || !pMoves[i].pTrack)
             return QMA_ERR_POINTER;
         if (!trackOfItem(static_cast<CItemBase*>(pMoves[i].pItem)) ||
-            !HasTrack(static_cast<CMovieTrack*>(pMoves[i].pTrack)))
+            !m_trackList.Find(static_cast<CMovieTrack*>(pMoves[i].pTrack)))
             return QMA_ERR_POINTER;
     }
+    std::vector<CMovieTrack*> targets;
+    for (int i = 0; i < nCount; ++i) {
+        auto* item = static_cast<CItemBase*>(pMoves[i].pItem);
+        auto* to = static_cast<CMovieTrack*>(pMoves[i].pTrack);
+        CMovieTrack* from = trackOfItem(item);
+        const long long pos = pMoves[i].llPos < 0 ? item->GetMoviePos() : pMoves[i].llPos;
+        if (from != to) {
+            from->DelItemBarely(item);
+            item->ownerTrack = to;
+            to->AddItemBarely(item, pos);
+        } else {
+            item->SetMoviePosBarely(pos);
+        }
+        if (item->audioItem)
+            item->audioItem->SetMoviePos(pos);
+        if (std::find(targets.begin(), targets.end(), to) == targets.end())
+            targets.push_back(to);
+        from->OnItemChanged(item);
+        to->OnItemChanged(item);
+    }
+    if (nMode == 1 || nMode == 3)
+        for (int i = 0; i < nCount; ++i)
+            ValidateItem(static_cast<CItemBase*>(pMoves[i].pItem));
+    if (nMode == 2 || nMode == 3)
+        for (CMovieTrack* track : targets) {
+            track->SortAllItems();
+            track->AdjustPos();
+        }
     UpdateDur();
-    return nCount > 0 ? QMA_ERR_NOTIMPL : 0;
+    return 0;
 }
 
-CItemBase* CMovieMng::FindItemByID(int) { return nullptr; }
+bool CMovieMng::ValidateItem(CItemBase* pItem)
+{
+    if (!isTransition(pItem))
+        return false;
+    CAutoLock movie(&m_movieLock);
+    CMovieTrack* track = trackOfItem(pItem);
+    if (!track)
+        return false;
+    auto* prev = static_cast<CItemBase*>(pItem->itemPrev);
+    auto* next = static_cast<CItemBase*>(pItem->itemNext);
+    bool keep = prev && next && prev->ownerTrack == pItem->ownerTrack && next->ownerTrack == pItem->ownerTrack &&
+                track->HasItem(prev) && track->HasItem(next);
+    if (keep) {
+        const long long pos = pItem->GetMoviePos(), end = pItem->GetMovieEnd();
+        if (pItem->IsOverlay()) {
+            keep = std::llabs(prev->GetMovieEnd() - end) <= 33 && std::llabs(next->GetMoviePos() - pos) <= 33;
+        } else {
+            const long long mid = (long long)std::floor((end + pos) / 2.0);
+            keep = std::llabs(prev->GetMovieEnd() - mid) <= 33 && std::llabs(next->GetMoviePos() - mid) <= 33;
+        }
+    }
+    if (keep)
+        return false;
+    track->DelItemDisconnectSibling(pItem);
+    // The host may still hold it: it waits with the deleted items.
+    m_deletedItems.AddTail(pItem);
+    QMA_LOGI(GetObjectName(), "transition %u no longer joins its clips: taken out of %s", pItem->itemID,
+             track->GetName());
+    if (m_pBaseInst)
+        m_pBaseInst->NotifyEvent(QMA_EVENT_ITEM_CHANGED, 0, 0, pItem, 0);
+    return true;
+}
+
+CItemBase* CMovieMng::FindItemByID(int nId)
+{
+    CAutoLock movie(&m_movieLock);
+    CItemBase* found = nullptr;
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos && !found) {
+        m_trackList.GetPrev(pos)->ForEachItem([&](CItemBase* item) {
+            if (!found && item->itemID == (uint32_t)nId)
+                found = item;
+        });
+    }
+    return found;
+}
 
 int CMovieMng::HoldItem(CItemBase* pItem)
 {
@@ -300,14 +543,21 @@ int CMovieMng::ReleaseHeldItem(CItemBase* pItem)
         return QMA_ERR_POINTER;
     CAutoLock movie(&m_movieLock);
     m_heldItems.RemoveObject(pItem);
-    m_deletedItems.RemoveObject(pItem);
+    if (m_deletedItems.RemoveObject(pItem))
+        delete pItem;
     return 0;
 }
 
 bool CMovieMng::IsHeld(const CItemBase* pItem)
 {
     CAutoLock movie(&m_movieLock);
-    return pItem && m_heldItems.Find(pItem);
+    return pItem && (m_heldItems.Find(pItem) || m_deletedItems.Find(pItem));
+}
+
+int CMovieMng::GetDeletedCount()
+{
+    CAutoLock movie(&m_movieLock);
+    return m_deletedItems.GetCount();
 }
 
 int CMovieMng::UpdateDur()
@@ -325,15 +575,27 @@ int CMovieMng::UpdateDur()
 
 int CMovieMng::GetMediaDur(long long* pVideoEnd, long long* pAudioEnd)
 {
-    (void)pVideoEnd;
-    (void)pAudioEnd;
+    if (!pVideoEnd || !pAudioEnd)
+        return QMA_ERR_POINTER;
     CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->ForEachItem([&](CItemBase* item) {
+            long long* end = item->itemType == QMA_ITEM_AUDIO ? pAudioEnd : pVideoEnd;
+            *end = std::max(*end, (long long)item->GetMovieEnd());
+        });
     return 0;
 }
 
 int CMovieMng::SetMovieSize(int, int)
 {
     CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->ForEachItem([](CItemBase* item) {
+            if (item->itemType == QMA_ITEM_VIDEO || item->itemType == QMA_ITEM_IMAGE)
+                item->SetVideoSize(0, 0);
+        });
     return 0;
 }
 
@@ -353,15 +615,18 @@ bool CMovieMng::KeySyncHold() { return m_nKeySyncHold.load() != 0; }
 
 bool CMovieMng::IsInMovie(CItemProp* item)
 {
-    // Items derive from CItemProp through single inheritance: the same address.
-    return HasItem(reinterpret_cast<const CItemBase*>(item));
+    auto* base = dynamic_cast<CItemBase*>(item);
+    return base && HasItem(base);
 }
 
-void CMovieMng::OnItemChanged(void*, CItemBase*) {}
-
-void CMovieMng::OnItemMoved(void* pTrack, CItemBase*)
+void CMovieMng::OnItemChanged(CMovieTrack* track, CItemBase* item)
 {
-    auto* track = static_cast<CMovieTrack*>(pTrack);
+    if (track)
+        track->OnItemChanged(item);
+}
+
+void CMovieMng::OnItemMoved(CMovieTrack* track, CItemBase*)
+{
     CAutoLock movie(&m_movieLock);
     if (!track || !m_trackList.Find(track))
         return;
@@ -501,6 +766,17 @@ int CMovieMng::Play(long long llPos)
     QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         m_trackList.GetPrev(pos)->Play(llPos);
+    // Every item still to come seeks its sound to the position.
+    pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->ForEachItem([&](CItemBase* item) {
+            if (item->GetMovieEnd() > llPos) {
+                qmaAudioData seek{};
+                seek.nSize = -1;
+                seek.llTime = llPos;
+                item->GetFrmAudio(&seek);
+            }
+        });
     return 0;
 }
 
@@ -523,8 +799,8 @@ int CMovieMng::Release(bool bResetMovie)
         delete track;
     while (CMovieTrack* track = m_removedTracks.RemoveHead())
         delete track;
-    // Deleted items are freed by their classes; none exist in this build.
-    m_deletedItems.RemoveAll();
+    while (CItemBase* item = m_deletedItems.RemoveHead())
+        delete item;
     if (bResetMovie && m_pBaseInst) {
         m_pBaseInst->m_nMovieWidth = 0;
         m_pBaseInst->m_nMovieHeight = 0;

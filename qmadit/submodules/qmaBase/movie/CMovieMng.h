@@ -27,6 +27,13 @@ class CMovieTrack;
 // cannot be read.
 long long qmaMemAvailable(const char* pMeminfoPath = nullptr);
 
+// The classes that CMovieMng::CreateNewItem builds, one maker per item kind
+// (QMA_ITEM). Each item class registers its maker; a kind without one cannot
+// be made. Returns the maker registered before (null for none); a null maker
+// removes the kind.
+typedef CItemBase* (*QMA_ITEM_MAKER)(CMovieTrack* pTrack, CBaseInst* pInst);
+QMA_ITEM_MAKER qmaRegisterItemClass(int nKind, QMA_ITEM_MAKER fMaker);
+
 // The manager is its items' host (IItemHost): they ask it about ids,
 // durations, key synchronisation and the render thread.
 class CMovieMng : public CBaseObject, public IItemHost {
@@ -63,8 +70,9 @@ public:
     // item kind this build cannot make). A null track means the preview
     // track.
     virtual CItemBase* AddItem(CMovieTrack* pTrack, const char* pPath, QMA_ITEM nType, long long llPos);
-    // Builds the item class of a kind for the track, or null.
-    CItemBase* CreateNewItem(CMovieTrack* pTrack, int nType);
+    // Builds the item class of a kind for the track (owned by the caller
+    // until placed), or null for a kind without a class.
+    static CItemBase* CreateNewItem(CMovieTrack* pTrack, int nType);
     virtual CItemBase* AddItemByJson(const char* pJson);
     virtual int ModItemByJson(const char* pJson);
     // Structural edits of placed items. Items that no track of this movie
@@ -75,13 +83,21 @@ public:
     virtual CItemBase* CpyItem(CItemBase* pItem, long long llPos, int nTrackIndex);
     virtual int MovItems(qmaItemMoving* pMoves, int nCount, int nMode);
     virtual CItemBase* FindItemByID(int nId);
-    // True when a track of the movie lists the item.
-    bool HasItem(const CItemBase* pItem);
+    // Keeps a transition only where it still joins its two clips (within
+    // 33 ms); otherwise takes it out of its track, parks it with the deleted
+    // items and tells the host (event 0x12000003 with the item). True when
+    // it was dropped.
+    bool ValidateItem(CItemBase* pItem);
+    // True when a track of the movie lists the item, or (with bSubItems) the
+    // item is a sub-item of a listed one.
+    bool HasItem(const CItemBase* pItem, bool bSubItems = false);
     CItemBase* GetPreviewItem() { return nullptr; }
 
-    // Items the host holds a handle to (parameters 97 and 98).
+    // Items the host holds a handle to (parameters 97 and 98). An item
+    // deleted while held waits with the deleted items until let go.
     int HoldItem(CItemBase* pItem);
     int ReleaseHeldItem(CItemBase* pItem);
+    int GetDeletedCount();
     bool IsHeld(const CItemBase* pItem);
 
     // Movie duration = the largest track duration (unchanged while a project
@@ -111,14 +127,12 @@ public:
     int MediaFrameTime(CItemProp* item) override;
     bool KeySyncHold() override;
     bool IsInMovie(CItemProp* item) override;
-    void OnItemChanged(void* track, CItemBase* item) override;
-    void OnItemMoved(void* track, CItemBase* item) override;
+    void OnItemChanged(CMovieTrack* track, CItemBase* item) override;
+    void OnItemMoved(CMovieTrack* track, CItemBase* item) override;
     CMovieTex* MovieTextures() override;
     bool VertexUpdate() override;
-    // True on the thread that made the manager (the host's canvas thread).
-    bool IsOwnerThread();
-    // Renders one item alone into a cleared frame.
-    int RendItem(CItemBase* item, qmaVideoData* frame);
+    bool IsOwnerThread() override;
+    int RendItem(CItemBase* item, qmaVideoData* frame) override;
 
     // Movie parameter 0x146: while non-zero, trims and moves leave the items'
     // key frames where they are.
@@ -138,6 +152,8 @@ private:
     void workerLoop();
     int checkDataReady();
     CMovieTrack* trackOfItem(const CItemBase* pItem);
+    void freeItem(CItemBase* pItem);
+    int copySubItems(CItemBase* pFrom, CItemBase* pTo);
 
     CMutexLock m_movieLock;
     CMutexLock m_editLock;
