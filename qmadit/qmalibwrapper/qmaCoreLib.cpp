@@ -366,6 +366,9 @@ int qma_SetMediaParam(QMA_MEDIA hItem, int nId, int nValue, long long llValue, v
         CEngnEditor* engn = hItem ? qmaEngnListItemOwner(hItem) : nullptr;
         if (!engn)
             return QMA_ERR_POINTER;
+        CAutoLock lock(movieLock(engn));
+        if (!ownsItem(engn, hItem))
+            return QMA_ERR_POINTER;
         return qmaSetMediaParam(engn, item(hItem), nId, nValue, llValue, pData);
     });
 }
@@ -375,6 +378,9 @@ int qma_GetMediaParam(QMA_MEDIA hItem, int nId, int* pValue, long long* pllValue
     return guarded(QMA_ERR_FAILED, __func__, [&] {
         CEngnEditor* engn = hItem ? qmaEngnListItemOwner(hItem) : nullptr;
         if (!engn)
+            return QMA_ERR_POINTER;
+        CAutoLock lock(movieLock(engn));
+        if (!ownsItem(engn, hItem))
             return QMA_ERR_POINTER;
         return qmaGetMediaParam(engn, item(hItem), nId, pValue, pllValue, pData);
     });

@@ -9,6 +9,7 @@
 #include "engine/qmaEngineList.h"
 #include "gl/COpenGLObject.h"
 #include "log/qmaLog.h"
+#include "movie/CItemBase.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 #include "os/qmaOS.h"
@@ -72,8 +73,17 @@ int CEngnEditor::Make(const char* pOutPath)
 
 int CEngnEditor::Upend(CItemBase* pItem, int nOn)
 {
-    (void)nOn;
-    return pItem ? QMA_ERR_NOTIMPL : QMA_ERR_POINTER;
+    if (!pItem)
+        return QMA_ERR_POINTER;
+    if (pItem->ownerTrack)
+        pItem->ownerTrack->OnItemChanged(pItem);
+    if (nOn == 0)
+        return pItem->SetParam(QMA_IPARAM_UPEND, 0, 0, nullptr);
+    if (pItem->upendFileName)
+        return pItem->SetParam(QMA_IPARAM_UPEND, 1, 0, nullptr);
+    // Making the reversed file needs the reversed-clip renderer, which is not
+    // part of this build.
+    return QMA_ERR_NOTIMPL;
 }
 
 int CEngnEditor::Stop()
@@ -302,8 +312,12 @@ int CEngnEditor::SetParam(int nId, int nValue, long long llValue, void* pData)
             m_pMovieMng->SetKeySyncHold(nValue);
         return 0;
     case QMA_MPARAM_LOAD_NEXT:
+        // Resources of an item of this movie load now; there is no project
+        // loader in this build to go on with.
+        if (pData && CheckMovieMedia(static_cast<CItemBase*>(pData)) == 0)
+            static_cast<CItemBase*>(pData)->LoadResource();
+        return 0;
     case QMA_MPARAM_LOAD_DONE:
-        // No project loader in this build.
         return 0;
     default:
         return 0;

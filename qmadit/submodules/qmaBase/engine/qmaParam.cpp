@@ -1,10 +1,12 @@
 #include "engine/qmaParam.h"
 
 #include <cstring>
+#include <utility>
 
 #include "base/CBaseInst.h"
 #include "engine/CEngnEditor.h"
 #include "engine/qmaEngineList.h"
+#include "movie/CItemBase.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 
@@ -253,24 +255,187 @@ int qmaGetMovieParam(CEngnEditor* pEngn, int nId, int* pValue, long long* pllVal
     }
 }
 
+namespace {
+
+// Movie lock of the engine that holds a track (null when none does).
+CMutexLock* lockOf(CEngnEditor* engn) { return engn && engn->GetMovieMng() ? engn->GetMovieMng()->GetLock() : nullptr; }
+
+// Moves the item onto a track of any live engine (media parameter 0x1004f).
+int moveToTrack(CEngnEditor* pEngn, CItemBase* pItem, void* pTrack)
+{
+    CEngnEditor* target = pTrack ? qmaEngnListTrackOwner(pTrack) : nullptr;
+    if (!target)
+        return QMA_ERR_POINTER;
+    // Both movies are locked, in a fixed order so that two crossing moves
+    // cannot wait for each other.
+    CMutexLock* a = lockOf(pEngn);
+    CMutexLock* b = lockOf(target);
+    if (a > b)
+        std::swap(a, b);
+    CAutoLock first(a);
+    CAutoLock second(a == b ? nullptr : b);
+    auto* to = static_cast<CMovieTrack*>(pTrack);
+    if (!target->GetMovieMng()->HasTrack(to) || !pEngn->GetMovieMng()->HasItem(pItem))
+        return QMA_ERR_POINTER;
+    if (CMovieTrack* from = pItem->ownerTrack)
+        from->DelItemBarely(pItem);
+    pItem->ownerTrack = to;
+    to->AddItemBarely(pItem, pItem->GetMoviePos());
+    return 0;
+}
+
+// Copies a fixed-size record of the item when it has one.
+int copyRecord(void* pRecord, void* pData, size_t nSize, bool bToItem)
+{
+    if (!pData)
+        return QMA_ERR_POINTER;
+    if (pRecord) {
+        if (bToItem)
+            std::memcpy(pRecord, pData, nSize);
+        else
+            std::memcpy(pData, pRecord, nSize);
+    }
+    return 0;
+}
+
+const size_t kColorRecordSize = 44;
+const size_t kFaceRecordSize = 20;
+
+}  // namespace
+
 int qmaSetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int nValue, long long llValue, void* pData)
 {
-    (void)pItem;
-    (void)pData;
-    if (!pEngn)
+    if (!pEngn || !pItem)
         return QMA_ERR_POINTER;
-    if (nId == QMA_IPARAM_CLOCK_RATE)
+    CMovieMng* movie = pEngn->GetMovieMng();
+    switch (nId) {
+    case QMA_IPARAM_CLOCK_RATE:
         return qmaSetClockRate(pEngn->GetInst(), nValue, llValue);
-    // The item classes that answer the rest are not part of this build.
-    return QMA_ERR_NOTIMPL;
+    case QMA_IPARAM_THUMBS:
+        // Thumbnails come with the media manager.
+        return QMA_ERR_NOTIMPL;
+    case QMA_IPARAM_MOD_JSON:
+        return movie ? movie->ModItemByJson(static_cast<const char*>(pData)) : QMA_ERR_STATUS;
+    case QMA_IPARAM_MOVIE_RECT:
+        if (!pData)
+            return QMA_ERR_POINTER;
+        pItem->SetMovieRect(static_cast<const RECTF*>(pData));
+        return 0;
+    case QMA_IPARAM_FLIP_X:
+        pItem->flipX = nValue;
+        return 0;
+    case QMA_IPARAM_FLIP_Y:
+        pItem->flipY = nValue;
+        return 0;
+    case QMA_IPARAM_UPEND:
+        return pEngn->Upend(pItem, nValue);
+    case QMA_IPARAM_MOVE_TO_TRACK:
+        return moveToTrack(pEngn, pItem, pData);
+    case QMA_IPARAM_COLOR_PROP:
+        return copyRecord(pItem->colorProp, pData, kColorRecordSize, true);
+    case QMA_IPARAM_FACE_PROP:
+        return copyRecord(pItem->faceProp, pData, kFaceRecordSize, true);
+    case QMA_IPARAM_TIMING: {
+        const int rc = pItem->SetParam(nId, nValue, llValue, pData);
+        if (rc == 0 && movie)
+            movie->UpdateDur();
+        return rc;
+    }
+    case QMA_IPARAM_SELECT:
+        pItem->SetSelect(nValue > 0);
+        return 0;
+    case QMA_IPARAM_SEND_KEY:
+        return pItem->SendKey(nValue, llValue);
+    case QMA_IPARAM_MOUSE_DOWN:
+        return pItem->MouseDown(nValue, (int)(llValue & 0xffffffffLL));
+    case QMA_IPARAM_SEND_CHAR:
+        return pItem->SendChar(nValue, llValue);
+    default:
+        return pItem->SetParam(nId, nValue, llValue, pData);
+    }
 }
 
 int qmaGetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int* pValue, long long* pllValue, void* pData)
 {
-    (void)pItem;
-    (void)nId;
-    (void)pValue;
-    (void)pllValue;
-    (void)pData;
-    return pEngn ? QMA_ERR_NOTIMPL : QMA_ERR_POINTER;
+    if (!pEngn || !pItem)
+        return QMA_ERR_POINTER;
+    // The identifiers answered here, by the output they write.
+    switch (nId) {
+    case QMA_IPARAM_KIND:
+    case QMA_IPARAM_VIDEO_WIDTH:
+    case QMA_IPARAM_VIDEO_HEIGHT:
+    case QMA_IPARAM_FRAME_RATE:
+    case QMA_IPARAM_ITEM_ID:
+    case QMA_IPARAM_SAMPLE_RATE:
+    case QMA_IPARAM_CHANNELS:
+    case QMA_IPARAM_FLIP_X:
+    case QMA_IPARAM_FLIP_Y: {
+        if (!pValue)
+            return QMA_ERR_POINTER;
+        int v = 0;
+        switch (nId) {
+        case QMA_IPARAM_KIND: v = pItem->itemType; break;
+        case QMA_IPARAM_VIDEO_WIDTH: v = pItem->videoWidth; break;
+        case QMA_IPARAM_VIDEO_HEIGHT: v = pItem->videoHeight; break;
+        case QMA_IPARAM_FRAME_RATE: v = pItem->frameTime.load(); break;
+        case QMA_IPARAM_ITEM_ID: v = (int)pItem->itemID; break;
+        case QMA_IPARAM_SAMPLE_RATE: v = pItem->GetSampleRate(); break;
+        case QMA_IPARAM_CHANNELS: v = pItem->GetChannelNum(); break;
+        case QMA_IPARAM_FLIP_X: v = pItem->flipX; break;
+        default: v = pItem->flipY; break;
+        }
+        *pValue = v;
+        if (nId == QMA_IPARAM_FRAME_RATE && pllValue)
+            *pllValue = 1000;
+        return 0;
+    }
+    case QMA_IPARAM_MEDIA_DUR:
+    case QMA_IPARAM_MEDIA_POS:
+    case QMA_IPARAM_MEDIA_END:
+    case QMA_IPARAM_MOVIE_POS:
+    case QMA_IPARAM_MOVIE_END:
+    case QMA_IPARAM_VIDEO_TIME:
+    case QMA_IPARAM_SPEED_TIME:
+        if (!pllValue)
+            return QMA_ERR_POINTER;
+        switch (nId) {
+        case QMA_IPARAM_MEDIA_DUR: *pllValue = pItem->mediaDur.load(); break;
+        case QMA_IPARAM_MEDIA_POS: *pllValue = pItem->GetMediaPos(); break;
+        case QMA_IPARAM_MEDIA_END: *pllValue = pItem->GetMediaEnd(); break;
+        case QMA_IPARAM_MOVIE_POS: *pllValue = pItem->GetMoviePos(); break;
+        case QMA_IPARAM_MOVIE_END: *pllValue = pItem->GetMovieEnd(); break;
+        case QMA_IPARAM_VIDEO_TIME: *pllValue = pItem->GetVideoTime(*pllValue); break;
+        default: *pllValue = pItem->GetSpdTime(*pllValue); break;
+        }
+        return 0;
+    case QMA_IPARAM_NAME:
+    case QMA_IPARAM_SRC_PATH:
+        if (!pData)
+            return QMA_ERR_POINTER;
+        *static_cast<const char**>(pData) = nId == QMA_IPARAM_NAME ? pItem->GetName() : pItem->srcFileName;
+        return 0;
+    case 0x1000c:
+        return pData ? pItem->GetSrcAudio(static_cast<qmaAudioData*>(pData)) : 0;
+    case QMA_IPARAM_MOVIE_RECT:
+        return pData ? pItem->GetMovieRect(static_cast<RECTF*>(pData)) : QMA_ERR_POINTER;
+    case QMA_IPARAM_MOVIE_RECT_IN:
+        return pData ? pItem->GetMovieRectIn(static_cast<RECTF*>(pData)) : QMA_ERR_POINTER;
+    case QMA_IPARAM_SPEED:
+        if (!pData)
+            return QMA_ERR_POINTER;
+        *static_cast<double*>(pData) = pItem->speed.load();
+        return 0;
+    case QMA_IPARAM_COLOR_PROP:
+        return copyRecord(pItem->colorProp, pData, kColorRecordSize, false);
+    case QMA_IPARAM_FACE_PROP:
+        return copyRecord(pItem->faceProp, pData, kFaceRecordSize, false);
+    case QMA_IPARAM_PARENT:
+        if (pData)
+            *static_cast<void**>(pData) = pItem->parentItem;
+        return 0;
+    case QMA_IPARAM_SELECT:
+        return pItem->GetSelect() ? 1 : 0;
+    default:
+        return pItem->GetParam(nId, pValue, reinterpret_cast<int64_t*>(pllValue), pData);
+    }
 }
