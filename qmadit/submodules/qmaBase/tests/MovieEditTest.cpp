@@ -3,9 +3,12 @@
 // registered for the video and transition kinds.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/CBaseInst.h"
@@ -282,4 +285,51 @@ TEST_F(MovieEdit, CopyGoesToTheNumberedTrackAndIsAnnounced)
     EXPECT_EQ(m_events[0].nValue, 4);
     EXPECT_EQ(m_movie->CpyItem(a, 0, 9), nullptr) << "no track of that number";
     EXPECT_EQ(m_movie->FindItemByID((int)copy->itemID), copy);
+}
+
+// Structural edits on one thread against rendering requests and queries on
+// another. QMA_STRESS_MS lengthens the run (the sanitizer builds use 10 s).
+TEST_F(MovieEdit, EditsAgainstRenderingAndQueriesOnAnotherThread)
+{
+    const char* env = std::getenv("QMA_STRESS_MS");
+    const int ms = env ? std::atoi(env) : 300;
+    std::atomic<bool> stop{false};
+    std::thread editor([&] {
+        for (int round = 0; !stop.load(); ++round) {
+            CItemBase* a = clip(2000, round % 5 * 1000);
+            CItemBase* b = clip(2000, 2000);
+            if (a && b && round % 3 == 0)
+                transition(500, a->GetMoviePos() + 1500);
+            if (a)
+                m_movie->CutItem(a, a->GetMoviePos() + 700, 0);
+            if (b) {
+                qmaItemMoving move{b, m_track, round % 7 * 100, {0, 0}};
+                m_movie->MovItems(&move, 1, 3);
+            }
+            m_movie->SortAndAdjust();
+            if (round % 4 == 3)
+                m_movie->Release(false);
+            else if (a)
+                m_movie->DelItem(a);
+        }
+    });
+    std::vector<float> block(2048);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        m_movie->RendVideoData(1500, 0, 0, 3);
+        qmaAudioData ad{block.data(), (int)(block.size() * sizeof(float)), 1000, 0, 0, 0};
+        m_movie->FillAudioData(&ad);
+        long long v = 0, au = 0;
+        m_movie->GetMediaDur(&v, &au);
+        m_movie->FindItemByID(3);
+        m_movie->UpdateDur();
+        CAutoLock lock(m_movie->GetLock());
+        if (CMovieTrack* track = m_movie->GetTrackAt(0)) {
+            for (int i = 0; i < track->GetItemCount(); ++i)
+                if (CItemBase* item = track->GetItemAt(i))
+                    ASSERT_LE(item->GetMoviePos(), item->GetMovieEnd());
+        }
+    }
+    stop = true;
+    editor.join();
 }
