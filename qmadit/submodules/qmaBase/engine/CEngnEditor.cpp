@@ -278,14 +278,12 @@ int CEngnEditor::SetParam(int nId, int nValue, long long llValue, void* pData)
         auto** slot = static_cast<CItemBase**>(pData);
         if (!slot || !m_pMovieMng)
             return QMA_ERR_POINTER;
-        if (CheckMovieMedia(*slot) != 0 && !m_pMovieMng->IsHeld(*slot))
-            return QMA_ERR_FAILED;
-        CItemBase* copy = m_pMovieMng->CpyItem(*slot, llValue, nValue);
-        // The handle is replaced only by a real copy.
-        if (!copy)
-            return QMA_ERR_FAILED;
+        CItemBase* copy = nullptr;
+        if (CheckMovieMedia(*slot) == 0 || m_pMovieMng->IsHeld(*slot))
+            copy = m_pMovieMng->CpyItem(*slot, llValue, nValue);
+        // The slot never hands the original back as if it were the copy.
         *slot = copy;
-        return 0;
+        return copy ? 0 : QMA_ERR_FAILED;
     }
     case QMA_MPARAM_HOLD_ITEM:
         if (!pData || !m_pMovieMng)

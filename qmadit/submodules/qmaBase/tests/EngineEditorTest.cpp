@@ -5,7 +5,9 @@
 #include "QmaGLContext.h"
 #include "base/CBaseInst.h"
 #include "engine/CEngnEditor.h"
+#include "engine/qmaEngineList.h"
 #include "engine/qmaParam.h"
+#include "movie/CItemBase.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 
@@ -104,4 +106,62 @@ TEST_F(EditorFixture, StateMovesOnlyWithControllersAndSaveNeedsEditing)
     EXPECT_EQ(m_engn->GetMoviePos(), 900) << "while playing, a position goes to the playback clock";
     EXPECT_EQ(m_engn->Stop(), 0);
     EXPECT_EQ(m_engn->GetInst()->m_nEngnState.load(), QMA_STATE_EDIT);
+}
+
+namespace {
+// A stand-in video clip of 2 s at 25 frames per second.
+class FixedClip : public CItemBase {
+public:
+    FixedClip(CMovieTrack* track, CBaseInst* inst) : CItemBase(track, inst)
+    {
+        itemType = QMA_ITEM_VIDEO;
+        mediaDur = 2000;
+        fileDur = 2000;
+        mediaEnd = 2000;
+        frameTime = 40000;
+    }
+};
+CItemBase* makeFixedClip(CMovieTrack* t, CBaseInst* i) { return new FixedClip(t, i); }
+}  // namespace
+
+TEST_F(EditorFixture, MediaParametersOfPlacedItems)
+{
+    qmaRegisterItemClass(QMA_ITEM_VIDEO, makeFixedClip);
+    CMovieTrack* track = m_engn->CreateMovieTrack(0);
+    CItemBase* item = m_engn->AddMovieItem(track, "/media/a.mp4", QMA_ITEM_VIDEO, 500);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(m_engn->CheckMovieMedia(item), 0);
+
+    int v = 0;
+    long long ll = 0;
+    EXPECT_EQ(qmaGetMediaParam(m_engn, item, QMA_IPARAM_FRAME_RATE, &v, &ll, nullptr), 0);
+    EXPECT_EQ(v, 40000);
+    EXPECT_EQ(ll, 1000);
+    EXPECT_EQ(qmaGetMediaParam(m_engn, item, QMA_IPARAM_MOVIE_END, nullptr, &ll, nullptr), 0);
+    EXPECT_EQ(ll, 2500);
+    EXPECT_EQ(qmaSetMediaParam(m_engn, item, QMA_IPARAM_SELECT, 1, 0, nullptr), 0);
+    EXPECT_EQ(qmaGetMediaParam(m_engn, item, QMA_IPARAM_SELECT, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(qmaSetMediaParam(m_engn, item, QMA_IPARAM_MOD_JSON, 0, 0, (void*)"{}"), QMA_ERR_FAILED);
+
+    // A copy that cannot be made leaves no handle behind.
+    CItemBase* slot = item;
+    EXPECT_EQ(m_engn->SetParam(QMA_MPARAM_COPY_ITEM, 7, 0, &slot), QMA_ERR_FAILED);
+    EXPECT_EQ(slot, nullptr);
+    slot = item;
+    EXPECT_EQ(m_engn->SetParam(QMA_MPARAM_COPY_ITEM, 0, 4000, &slot), 0);
+    EXPECT_NE(slot, item);
+    EXPECT_EQ(track->GetItemCount(), 2);
+
+    // Onto a track of another live engine.
+    CEngnEditor other;
+    ASSERT_EQ(other.CheckOpenglVer(), 0);
+    CMovieTrack* foreign = other.CreateMovieTrack(3);
+    qmaEngnListAdd(&other);
+    EXPECT_EQ(qmaSetMediaParam(m_engn, item, QMA_IPARAM_MOVE_TO_TRACK, 0, 0, foreign), 0);
+    EXPECT_TRUE(foreign->HasItem(item));
+    EXPECT_FALSE(track->HasItem(item));
+    EXPECT_EQ(item->ownerTrack, foreign);
+    EXPECT_EQ(qmaSetMediaParam(m_engn, slot, QMA_IPARAM_MOVE_TO_TRACK, 0, 0, nullptr), QMA_ERR_POINTER);
+    qmaEngnListRemove(&other);
+    qmaRegisterItemClass(QMA_ITEM_VIDEO, nullptr);
 }
