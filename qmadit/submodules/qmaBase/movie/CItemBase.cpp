@@ -238,6 +238,7 @@ int CItemBase::updateKeyPos(int id, int64_t t, void* data) {
 // ---- media parameters ----
 
 int CItemBase::SetParam(int id, int v, int64_t time, void* data) {
+  std::lock_guard<std::recursive_mutex> lock(propLock);
   auto keyed = [&](ValueKeys* list, int* property) -> int {
     if (list->Empty()) {
       *property = v;
@@ -364,6 +365,7 @@ int CItemBase::SetParam(int id, int v, int64_t time, void* data) {
 }
 
 int CItemBase::GetParam(int id, int* v, int64_t* time, void* data) {
+  std::lock_guard<std::recursive_mutex> lock(propLock);
   switch (id) {
     case 0x10033:
       if (data == nullptr) return QMA_ERR_POINTER;

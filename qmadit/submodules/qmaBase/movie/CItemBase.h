@@ -4,6 +4,8 @@
 // the default bodies of the operations the concrete items provide.
 #pragma once
 
+#include <mutex>
+
 #include "movie/CItemSpeed.h"
 #include "qmaCoreApi.h"
 
@@ -78,6 +80,10 @@ class CItemBase : public CItemSpeed {
   CItemBase* cutoutItem = nullptr;
   bool overlay = false;
   int64_t cutPos = -1;
+
+  // Guards the plain properties between the editor's parameter calls and the
+  // canvas thread's draw (timing and key lists need no lock).
+  std::recursive_mutex propLock;
 
  protected:
   // Frees an owned sub-item; items with GL state override it to defer the

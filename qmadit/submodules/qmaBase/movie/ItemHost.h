@@ -1,4 +1,4 @@
-// What a timeline item asks of the movie it belongs to. The movie manager of
+// What a timeline item (and the canvas) asks of the movie it belongs to. The movie manager of
 // an engine instance registers itself here; an item of an instance without a
 // registered host works on its own (ids are not checked for collisions,
 // duration changes go nowhere, key synchronisation is never held).
@@ -38,6 +38,8 @@ class IItemHost {
   virtual bool IsOwnerThread() = 0;
   // Renders the item alone into the frame (the movie manager's RendItem).
   virtual int RendItem(CItemBase* item, qmaVideoData* frame) = 0;
+  // Composes the movie at the record's time into the record's target.
+  virtual int FillVideoData(qmaVideoData* frame, struct AVFrame* background) = 0;
 };
 
 // The host registered for an instance, or null.
