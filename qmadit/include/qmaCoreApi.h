@@ -222,6 +222,115 @@ typedef int32_t QMA_PIXFMT;
 #define QMA_VIDEO_MODE_TEXTURE 3
 
 /* ------------------------------------------------------------------------ */
+/* Movie parameter identifiers (qma_SetMovieParam / qma_GetMovieParam).     */
+/* Values travel in the int, long long and data slots as noted.             */
+/* ------------------------------------------------------------------------ */
+#define QMA_MOVIE_WIDTH            1     /* int: output width (rounded to even) */
+#define QMA_MOVIE_HEIGHT           2     /* int: output height (rounded to even) */
+#define QMA_MOVIE_FRAME_DURATION   3     /* set: int fps n, long long t -> t/n us; get: int us */
+#define QMA_MOVIE_BITRATE_LEVEL    4     /* int: percent scaling the encoders' bit rates */
+#define QMA_MOVIE_SAMPLE_RATE      5     /* int */
+#define QMA_MOVIE_CHANNELS         6     /* int */
+#define QMA_MOVIE_THUMB_WIDTH      7     /* int */
+#define QMA_MOVIE_THUMB_HEIGHT     8     /* int */
+#define QMA_MOVIE_PREVIEW_WIDTH    9     /* int */
+#define QMA_MOVIE_PREVIEW_HEIGHT   10    /* int */
+#define QMA_MOVIE_HOST_FLAG        11    /* int: the host's whole-movie mute, stored only */
+#define QMA_MOVIE_SIZE             12    /* int w, long long h: movie size */
+#define QMA_MOVIE_PREVIEW_SIZE     13    /* int w, long long h: preview size */
+#define QMA_MOVIE_CODEC            14    /* int: 0 H.264, 1 HEVC */
+#define QMA_MOVIE_CREATE_THREAD    15    /* set: the calling thread becomes the creating thread */
+#define QMA_MOVIE_PLAY_SPEED       16    /* data double* */
+#define QMA_MOVIE_CANVAS_COLOR     17    /* long long */
+#define QMA_MOVIE_HW_DECODE        18    /* int: 0 or 1 */
+#define QMA_MOVIE_HW_ENCODE        19    /* int: 0 or 1 */
+#define QMA_MOVIE_BOARD_START      33    /* long long */
+#define QMA_MOVIE_BOARD_END        34    /* long long */
+#define QMA_MOVIE_BOARD_SCALE      35    /* data double* */
+#define QMA_MOVIE_CUR_POS          37    /* get: long long current position (ms) */
+#define QMA_MOVIE_DURATION         38    /* get: long long movie duration (ms) */
+#define QMA_MOVIE_QUICK_MODE       41    /* int */
+#define QMA_MOVIE_MEDIA_ROOT       48    /* data: text of at most 1023 characters */
+#define QMA_MOVIE_DRAFT_FOLDER     49    /* data: text of at most 1023 characters */
+#define QMA_MOVIE_DEFAULT_FONT     50    /* data: text */
+#define QMA_MOVIE_SDK_RES_FOLDER   51    /* data: text (required) */
+#define QMA_MOVIE_TRACK_NUMBER     90    /* data: track; int: its number */
+#define QMA_MOVIE_COPY_ITEM        96    /* data: pointer to an item handle, replaced by its copy */
+#define QMA_MOVIE_KEEP_ITEM        97    /* data: item */
+#define QMA_MOVIE_UNKEEP_ITEM      98    /* data: item */
+#define QMA_MOVIE_TRACK_PARAM      99    /* get: data pointer to a track handle */
+#define QMA_MOVIE_PLAY_TIME        256   /* get: long long play time of playback (ms) */
+#define QMA_MOVIE_MAKE_STEP        257   /* set: one export step; data long long* receives the position */
+#define QMA_MOVIE_MAKE_START       258   /* long long */
+#define QMA_MOVIE_MAKE_END         259   /* long long */
+#define QMA_MOVIE_RELEASE          288   /* set: free the media list and release the movie */
+#define QMA_MOVIE_RESET            289   /* set: reset the movie */
+#define QMA_MOVIE_PAUSE_TOGGLE     290   /* set: toggle playback pause; get: int 1 while playing */
+#define QMA_MOVIE_SORT_ADJUST      291   /* set: re-sort and adjust tracks */
+#define QMA_MOVIE_ITEM_BY_JSON     324   /* set: add an item from JSON; get: item by identifier */
+#define QMA_MOVIE_MOD_BY_JSON      325   /* set: modify an item from JSON */
+#define QMA_MOVIE_POS_SWITCH       326   /* int */
+#define QMA_MOVIE_SEARCH_ID        336   /* int: the editor's search identifier */
+#define QMA_MOVIE_TRACK_AUDIO      0x1001 /* data: track; block or mute its audio */
+#define QMA_MOVIE_TRACK_VIDEO      0x1002 /* data: track; block its video */
+#define QMA_MOVIE_LOAD_NEXT        0x50000 /* set: load an item's resources, read the next project part */
+#define QMA_MOVIE_LOAD_END         0x50001 /* set: end the project loader */
+
+/* Media (item) parameter identifiers (qma_SetMediaParam / qma_GetMediaParam). */
+#define QMA_MEDIA_KIND             0x10000 /* get int: QMA_ITEM */
+#define QMA_MEDIA_NAME             0x10001 /* get data char**: item name */
+#define QMA_MEDIA_DURATION         0x10002 /* get long long: media duration */
+#define QMA_MEDIA_WIDTH            0x10003 /* get int */
+#define QMA_MEDIA_HEIGHT           0x10004 /* get int */
+#define QMA_MEDIA_FRAME_RATE       0x10005 /* get int rate value, long long 1000 */
+#define QMA_MEDIA_PATH             0x10006 /* get data char**: source path */
+#define QMA_MEDIA_ID               0x10007 /* get int: item identifier */
+#define QMA_MEDIA_THUMBS           0x10008 /* set: fill thumbnails (long long: start low, end high 32 bits) */
+#define QMA_MEDIA_SAMPLE_RATE      0x1000a /* get int */
+#define QMA_MEDIA_CHANNELS         0x1000b /* get int */
+#define QMA_MEDIA_DETACH_AUDIO     0x1000d
+#define QMA_MEDIA_MOD_BY_JSON      0x10030 /* set data: JSON text */
+#define QMA_MEDIA_MOVIE_RECT       0x10032 /* data: four floats */
+#define QMA_MEDIA_MOVIE_RECT_IN    0x10034 /* get data: inner movie rectangle */
+#define QMA_MEDIA_CORNERS          0x10035
+#define QMA_MEDIA_POSITION         0x10037
+#define QMA_MEDIA_SCALE            0x10038
+#define QMA_MEDIA_UNCROPPED_RECT   0x1003d
+#define QMA_MEDIA_CROP_RECT        0x1003f
+#define QMA_MEDIA_ROTATION         0x10040
+#define QMA_MEDIA_VALUE_A          0x10041 /* int stored as it comes */
+#define QMA_MEDIA_VALUE_B          0x10042 /* int stored as it comes */
+#define QMA_MEDIA_SPEED            0x10044 /* data double*: constant speed factor */
+#define QMA_MEDIA_REVERSE          0x10045 /* set int: reversed playback on/off */
+#define QMA_MEDIA_PREV_ITEM        0x1004d
+#define QMA_MEDIA_NEXT_ITEM        0x1004e
+#define QMA_MEDIA_MOVE_TO_TRACK    0x1004f /* set data: target track */
+#define QMA_MEDIA_RECORD44         0x10050 /* data: 44-byte item record */
+#define QMA_MEDIA_RECORD20         0x1005c /* data: 20-byte item record */
+#define QMA_MEDIA_FONT_FILE        0x10081
+#define QMA_MEDIA_ITEM_PARAM       0x10090 /* set: item parameter, then the duration is recomputed */
+#define QMA_MEDIA_SPEED_CURVE      0x10200
+#define QMA_MEDIA_VOLUME           0x10301
+#define QMA_MEDIA_CHROMA_ON        0x10700
+#define QMA_MEDIA_CHROMA_COLOR     0x10701
+#define QMA_MEDIA_CHROMA_TOLERANCE 0x10702
+#define QMA_MEDIA_CHROMA_SOFTNESS  0x10703
+#define QMA_MEDIA_CHROMA_RADIUS    0x10704
+#define QMA_MEDIA_LINKED_OBJECT    0x20103 /* get data void**: linked object */
+#define QMA_MEDIA_CLOCK_RATE       260     /* set: engine clock rate = int / long long */
+#define QMA_MEDIA_TRIM_IN          0x30011 /* long long: media start */
+#define QMA_MEDIA_TRIM_OUT         0x30012 /* long long: media end */
+#define QMA_MEDIA_MOVIE_IN         0x30021 /* long long: movie position */
+#define QMA_MEDIA_MOVIE_OUT        0x30022 /* long long: movie end */
+#define QMA_MEDIA_VIDEO_TIME       0x30023 /* in/out long long: movie time -> media time */
+#define QMA_MEDIA_SPEED_TIME       0x30024 /* in/out long long: movie time -> speed-mapped time */
+#define QMA_MEDIA_HOLD_FRAME       0x40049
+#define QMA_MEDIA_SELECT           0x4004a /* set int > 0 selects; get: result is the state */
+#define QMA_MEDIA_SEND_KEY         0x4004b
+#define QMA_MEDIA_MOUSE_DOWN       0x4004c
+#define QMA_MEDIA_SEND_CHAR        0x4004d
+
+/* ------------------------------------------------------------------------ */
 /* Records.                                                                 */
 /* ------------------------------------------------------------------------ */
 

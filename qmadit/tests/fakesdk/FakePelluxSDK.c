@@ -7,15 +7,9 @@
 #include <string.h>
 
 #include "FakePellux.h"
+#include "PelluxSDK.h"
 
-typedef struct Table {
-    uintptr_t reserved;
-    void* engine;
-    bool (*Initialise)(void* engine, const char* dir);
-    void* entries[9];
-    bool (*SetRenderSize)(void* engine, uint32_t w, uint32_t h);
-    void* render;
-} Table;
+typedef PelluxEngineInterface Table;
 
 static int g_live;
 

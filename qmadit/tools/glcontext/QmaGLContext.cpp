@@ -113,6 +113,15 @@ void QmaGLContext::Destroy()
     m_display = nullptr;
 }
 
+void QmaGLContext::Terminate()
+{
+    EGLDisplay display = m_display;
+    Destroy();
+    if (display)
+        eglTerminate(display);
+    eglReleaseThread();
+}
+
 std::string QmaGLContext::GLVersion()
 {
     const GLubyte* v = glGetString(GL_VERSION);

@@ -20,6 +20,9 @@ public:
     bool MakeCurrent();
     void ReleaseCurrent();
     void Destroy();
+    // Destroys the context and ends the EGL display and this thread's EGL
+    // state (for a program's last context).
+    void Terminate();
 
     bool IsValid() const { return m_context != nullptr; }
     // GL_VERSION of the context (it must be current).

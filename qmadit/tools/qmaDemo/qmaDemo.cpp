@@ -64,6 +64,7 @@ int main()
         return 1;
     }
     std::printf("engine destroyed\n");
+    gl.Terminate();
     dlclose(lib);
     return 0;
 }

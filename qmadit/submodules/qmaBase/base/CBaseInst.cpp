@@ -2,30 +2,15 @@
 
 #include <cstring>
 
+#include "PelluxSDK.h"
 #include "log/qmaLog.h"
 #include "os/qmaOS.h"
 
 char g_szWorkPath[1024];
 
 namespace {
-
-// The first words of the effects SDK's engine table, as its header lays them
-// out: word 1 the SDK engine, word 2 initialise, word 12 set the render size.
-struct PelluxTableView {
-    uintptr_t reserved;
-    void* engine;
-    bool (*Initialise)(void* engine, const char* resourceDir);
-    void* entries[9];
-    bool (*SetRenderSize)(void* engine, uint32_t width, uint32_t height);
-    void* render;
-};
-static_assert(sizeof(PelluxTableView) == 14 * sizeof(void*), "SDK table is 14 words");
-
-typedef pellux::PelluxEngineInterface* (*PelluxCreateFn)(void);
-typedef int32_t (*PelluxDestroyFn)(pellux::PelluxEngineInterface**);
-
-PelluxTableView* view(pellux::PelluxEngineInterface* p) { return reinterpret_cast<PelluxTableView*>(p); }
-
+using pellux::PelluxCreateEngineFn;
+using pellux::PelluxDestroyEngineFn;
 }  // namespace
 
 CBaseInst::CBaseInst()
@@ -79,14 +64,14 @@ pellux::PelluxEngineInterface* CBaseInst::GetPellux()
     }
     if (m_pPellux)
         return m_pPellux;
-    auto fCreate = reinterpret_cast<PelluxCreateFn>(qmaLibGetAddr(m_hPelluxLib, "PelluxCreateEngine", 0));
-    auto fDestroy = reinterpret_cast<PelluxDestroyFn>(qmaLibGetAddr(m_hPelluxLib, "PelluxDestroyEngine", 0));
+    auto fCreate = reinterpret_cast<PelluxCreateEngineFn>(qmaLibGetAddr(m_hPelluxLib, "PelluxCreateEngine", 0));
+    auto fDestroy = reinterpret_cast<PelluxDestroyEngineFn>(qmaLibGetAddr(m_hPelluxLib, "PelluxDestroyEngine", 0));
     if (!fCreate || !fDestroy)
         return nullptr;
     m_pPellux = fCreate();
     if (!m_pPellux)
         return nullptr;
-    PelluxTableView* table = view(m_pPellux);
+    pellux::PelluxEngineInterface* table = m_pPellux;
     if (!table->Initialise || !table->Initialise(table->engine, m_strSdkResFolder.c_str())) {
         QMA_LOGI("CItemPellux", "Initialise PelluxEngine Failed.");
         fDestroy(&m_pPellux);
@@ -102,7 +87,7 @@ void CBaseInst::releasePellux()
 {
     if (m_pPellux && m_hPelluxLib) {
         auto fDestroy =
-            reinterpret_cast<PelluxDestroyFn>(qmaLibGetAddr(m_hPelluxLib, "PelluxDestroyEngine", 0));
+            reinterpret_cast<PelluxDestroyEngineFn>(qmaLibGetAddr(m_hPelluxLib, "PelluxDestroyEngine", 0));
         if (fDestroy)
             fDestroy(&m_pPellux);
     }

@@ -48,7 +48,7 @@ public:
     virtual int LeaveLogFunc();
     virtual int ResetLogFunc();
 
-    // ---- Fields (settings of the numbered parameters, Part order) ----
+    // ---- Fields: engine state and the settings of the numbered parameters ----
     int m_nReserved = 8;
     char* m_pErrorText = nullptr;      // 1028 bytes; codec opening errors from byte 4 on
     char m_szBaseFolder[1024];         // folder for relative paths of the project

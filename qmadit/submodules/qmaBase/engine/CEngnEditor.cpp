@@ -10,6 +10,7 @@
 #include "gl/COpenGLObject.h"
 #include "log/qmaLog.h"
 #include "movie/CItemBase.h"
+#include "movie/CMovieCanvas.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 #include "os/qmaOS.h"
@@ -28,6 +29,7 @@ CEngnEditor::CEngnEditor() : CBaseObject(nullptr)
     m_pMovieMng = m_pBaseInst->m_pMovieMng;
     m_pMediaMng = m_pBaseInst->m_pMediaMng;
     m_pBaseInst->m_pEditor = this;
+    m_pCanvas = new CMovieCanvas(m_pBaseInst);
     m_pOpenGL = new COpenGLObject(m_pBaseInst);
     // The first engine of the process sets the engine log level, once.
     std::call_once(g_logLevelOnce, [] { qmaSetLogLevel(3); });
@@ -38,6 +40,8 @@ CEngnEditor::~CEngnEditor()
     m_pBaseInst->m_nEngnState.store(QMA_STATE_DESTROYING);
     // No playback, export or reversal controller exists to stop.
     m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
+    delete m_pCanvas;
+    m_pCanvas = nullptr;
     ClearMovie();
     delete m_pBaseInst;
     m_pBaseInst = nullptr;
@@ -213,9 +217,7 @@ long long CEngnEditor::GetCanvasColor() { return m_pBaseInst->m_llCanvasColor; }
 
 int CEngnEditor::FillVideoData(qmaVideoData* pData)
 {
-    // The movie canvas (frame composition) is not part of this build.
-    (void)pData;
-    return QMA_ERR_STATUS;
+    return m_pCanvas ? m_pCanvas->UpdateBuffer(pData) : QMA_ERR_STATUS;
 }
 
 int CEngnEditor::CheckMovieTrack(CMovieTrack* pTrack)

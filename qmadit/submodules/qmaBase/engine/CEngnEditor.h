@@ -16,6 +16,7 @@
 
 class CBaseInst;
 class CItemBase;
+class CMovieCanvas;
 class CMovieMng;
 class CMediaMng;
 class CMovieTrack;
@@ -69,7 +70,8 @@ public:
     virtual void SetMovieProp(int nFrameDuration, int nBitrateLevel);
     virtual void SetCanvasColor(long long llColor);
     virtual long long GetCanvasColor();
-    // QMA_ERR_STATUS without a movie canvas.
+    // The movie canvas composes the frame at the record's time; QMA_ERR_STATUS
+    // without a canvas. Needs the engine's GL context on the calling thread.
     virtual int FillVideoData(qmaVideoData* pData);
 
     // 0 for a track of this movie and for null; QMA_ERR_FAILED otherwise.
@@ -104,6 +106,7 @@ public:
 private:
     CMovieMng* m_pMovieMng = nullptr;
     CMediaMng* m_pMediaMng = nullptr;
+    CMovieCanvas* m_pCanvas = nullptr;
     bool m_bOpenglChecked = false;
     CObjectList<CItemBase> m_deferredItems{10};
     CObjectList<CMovieTrack> m_deferredTracks{10};

@@ -1,5 +1,7 @@
 #include "movie/CMovieMng.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +13,8 @@
 #include "base/CBaseInst.h"
 #include "log/qmaLog.h"
 #include "movie/CItemBase.h"
+#include "movie/CMovieRnd.h"
+#include "movie/CMovieTex.h"
 #include "movie/CMovieTrack.h"
 #include "os/qmaOS.h"
 
@@ -55,6 +59,7 @@ CMovieMng::CMovieMng(CBaseInst* pInst) : CBaseObject(pInst), m_movieLock(pInst),
 {
     SetObjectName("CMovieMng");
     m_nOwnerThread = qmaThreadGetCurrentID();
+    m_pMovieTex = new CMovieTex(pInst);
     m_worker = std::thread([this] { workerLoop(); });
     qmaSetItemHost(pInst, this);
 }
@@ -65,6 +70,8 @@ CMovieMng::~CMovieMng()
     Release(true);
     if (qmaItemHostOf(m_pBaseInst) == this)
         qmaSetItemHost(m_pBaseInst, nullptr);
+    delete m_pMovieRnd;
+    delete m_pMovieTex;
 }
 
 int CMovieMng::StopThread()
@@ -634,18 +641,78 @@ void CMovieMng::OnItemMoved(CMovieTrack* track, CItemBase*)
     track->AdjustPos();
 }
 
-CMovieTex* CMovieMng::MovieTextures() { return nullptr; }
+CMovieTex* CMovieMng::MovieTextures() { return m_pMovieTex; }
 
 bool CMovieMng::VertexUpdate() { return m_bVertexUpdate.load(); }
 
 bool CMovieMng::IsOwnerThread() { return qmaThreadGetCurrentID() == m_nOwnerThread; }
 
+int CMovieMng::prepareRenderer(int nWidth, int nHeight)
+{
+    if (nWidth <= 0 || nHeight <= 0)
+        return QMA_ERR_POINTER;
+    if (!m_pMovieRnd) {
+        m_pMovieRnd = new CMovieRnd(m_pBaseInst);
+        m_pMovieRnd->SetRndSize(nWidth, nHeight, 1.0f, 1.0f);
+        m_pMovieRnd->Init(0, 0, nullptr);
+    }
+    m_pMovieTex->Reset();
+    const int rc = m_pMovieRnd->SwitchFbo(nWidth, nHeight, true);
+    if (rc != 0)
+        return rc;
+    glViewport(0, 0, nWidth, nHeight);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    return 0;
+}
+
 int CMovieMng::RendItem(CItemBase* item, qmaVideoData* frame)
 {
     if (!item || !frame)
         return QMA_ERR_POINTER;
-    // The frame composer is not part of this build.
-    return QMA_ERR_STATUS;
+    CAutoLock movie(&m_movieLock);
+    frame->nTexture = 0;
+    const int rc = prepareRenderer(frame->nWidth, frame->nHeight);
+    if (rc != 0)
+        return rc;
+    frame->nCanvasTex = m_pMovieRnd->GetTexRend();
+    frame->nCanvasFbo = m_pMovieRnd->GetFboRend();
+    item->FillItemCanvas(frame);
+    glFinish();
+    return 0;
+}
+
+int CMovieMng::FillVideoData(qmaVideoData* frame, struct AVFrame*)
+{
+    if (!frame)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    m_bVertexUpdate.store(frame->nMode != 4);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->SetMoviePosType(frame->llTime, frame->nMode);
+    {
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        m_llReadyPos = frame->llTime;
+        m_nReadyMode = frame->nMode;
+    }
+    frame->nTexture = 0;
+    const int rc = prepareRenderer(frame->nWidth, frame->nHeight);
+    if (rc != 0)
+        return rc;
+    // From the highest track number to the lowest: track 0 lies on top. A
+    // track whose item fails leaves the picture below unchanged (the track
+    // logs it) and the tracks above are still drawn.
+    pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->FillMovieCanvas(frame, m_pMovieRnd);
+    glFinish();
+    frame->nTexture = m_pMovieRnd->GetTexRend();
+    frame->nCanvasTex = m_pMovieRnd->GetTexRend();
+    frame->nCanvasFbo = m_pMovieRnd->GetFboRend();
+    if (m_pBaseInst && m_pBaseInst->m_nEngnState.load() >= QMA_STATE_PLAYING)
+        m_pBaseInst->m_nRenderedFrames++;
+    return 0;
 }
 
 // ---- Rendering and playback -------------------------------------------------

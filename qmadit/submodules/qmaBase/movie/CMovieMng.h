@@ -20,6 +20,8 @@
 
 class CBaseInst;
 class CItemBase;
+class CMovieRnd;
+class CMovieTex;
 class CMovieTrack;
 
 // Memory the system can still hand out, in bytes, read from the
@@ -109,6 +111,13 @@ public:
     // ---- Rendering and playback ----
     // Arms the readiness check for the position. 0.
     virtual int RendVideoData(long long llPos, int nOpt1, int nOpt2, int nPosType);
+    // Composes the movie at the frame's time (track 0 on top) into the
+    // renderer's frame buffers and hands back the texture in the record
+    // (nTexture, nCanvasTex, nCanvasFbo). Canvas thread only, with the
+    // engine's GL context current. An item that fails is passed through and
+    // the tracks above it are still drawn. QMA_ERR_POINTER for a missing or
+    // empty frame, QMA_ERR_FAILED when the frame buffers cannot be made.
+    int FillVideoData(qmaVideoData* frame, struct AVFrame* background) override;
     // Fills the audio block with the movie's sound at its time (silence where
     // no item sounds). 0.
     virtual int FillAudioData(qmaAudioData* pAudio);
@@ -173,5 +182,8 @@ private:
     std::thread m_worker;
     int m_nOwnerThread = 0;
     std::atomic<int> m_nKeySyncHold{0};
+    CMovieRnd* m_pMovieRnd = nullptr;
+    CMovieTex* m_pMovieTex = nullptr;
+    int prepareRenderer(int nWidth, int nHeight);
     std::atomic<bool> m_bVertexUpdate{true};
 };

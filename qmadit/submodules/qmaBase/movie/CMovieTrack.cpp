@@ -8,6 +8,7 @@
 #include "log/qmaLog.h"
 #include "movie/CItemBase.h"
 #include "movie/CMovieMng.h"
+#include "movie/CMovieRnd.h"
 #include "movie/ItemHost.h"
 
 namespace {
@@ -38,6 +39,7 @@ CMovieTrack::CMovieTrack(CBaseInst* pInst, int nIndex)
     SetObjectName("CMovieTrack");
     std::snprintf(m_szTrackName, sizeof(m_szTrackName), "Track_%02d", nIndex);
     m_itemArray.reserve(32);
+    std::memset(&m_trackCanvas, 0, sizeof(m_trackCanvas));
 }
 
 CMovieTrack::~CMovieTrack() { release(); }
@@ -381,6 +383,66 @@ bool CMovieTrack::isBlock(int nState) const
     default:
         return true;
     }
+}
+
+// ---- Drawing ----------------------------------------------------------------
+
+int CMovieTrack::FillMovieCanvas(qmaVideoData* pFrame, CMovieRnd* pRnd)
+{
+    if (!pFrame || !pRnd)
+        return QMA_ERR_POINTER;
+    if (isBlock(m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT))
+        return 0;
+    CItemBase* item = GetItem(pFrame->llTime, true);
+    if (!item || item->itemType == QMA_ITEM_AUDIO)
+        return 0;
+    qmaVideoData& c = m_trackCanvas;
+    c.nTexture = 0;
+    c.llTime = pFrame->llTime;
+    c.llRendData = pFrame->llRendData;
+    item->FillVideoRect(pFrame->llTime);
+    c.fSrcLeft = item->rectVideo.left;
+    c.fSrcTop = item->rectVideo.top;
+    c.fSrcRight = item->rectVideo.right;
+    c.fSrcBottom = item->rectVideo.bottom;
+    c.fDrwLeft = item->rectMovie.left;
+    c.fDrwTop = item->rectMovie.top;
+    c.fDrwRight = item->rectMovie.right;
+    c.fDrwBottom = item->rectMovie.bottom;
+    c.nPosX = pFrame->nPosX;
+    c.nPosY = pFrame->nPosY;
+    c.nPosW = pFrame->nPosW;
+    c.nPosH = pFrame->nPosH;
+    bool switched = false;
+    if (item->drawDirect) {
+        c.nWidth = item->videoWidth;
+        c.nHeight = item->videoHeight;
+    } else {
+        // The item works on what lies below it: the composition so far.
+        pRnd->SwitchFbo(0, 0, false);
+        switched = true;
+        c.nTexture = pRnd->GetTexData();
+        c.nPixFmt = 26;
+        c.nWidth = pFrame->nWidth;
+        c.nHeight = pFrame->nHeight;
+        c.fSrcLeft = item->rectMovie.left;
+        c.fSrcTop = item->rectMovie.top;
+        c.fSrcRight = item->rectMovie.right;
+        c.fSrcBottom = item->rectMovie.bottom;
+    }
+    c.nCanvasTex = pRnd->GetTexRend();
+    c.nCanvasFbo = pRnd->GetFboRend();
+    c.nMode = pFrame->nMode;
+    const int rc = item->FillItemCanvas(&c);
+    if (rc != 0) {
+        // The picture below goes on unchanged.
+        if (switched)
+            pRnd->SwitchFbo(0, 0, false);
+        if (m_loggedFailures.insert({item->itemID, rc}).second)
+            QMA_LOGW(GetObjectName(), "item %u (%s) failed to draw at %lld: 0x%x; passed through", item->itemID,
+                     item->GetName(), (long long)pFrame->llTime, (unsigned)rc);
+    }
+    return rc;
 }
 
 // ---- Sound and playback -----------------------------------------------------

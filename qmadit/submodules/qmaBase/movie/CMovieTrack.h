@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "base/CBaseObject.h"
@@ -95,6 +97,11 @@ public:
     // True when the video block rule hides the track in the engine state.
     bool isBlock(int nState) const;
 
+    // Draws the item covering the frame's time into the renderer's current
+    // frame buffer (an item that processes the picture below reads the other
+    // buffer). An item that fails leaves the picture below as it was; its
+    // result is returned and logged once per item and result.
+    virtual int FillMovieCanvas(qmaVideoData* pFrame, CMovieRnd* pRnd);
     // Adds the sound of the audio and video items covering the block's time.
     virtual int FillAudioData(qmaAudioData* pAudio);
 
@@ -123,6 +130,8 @@ private:
     std::atomic<bool> m_bReady{false};
     std::atomic<int> m_nAudioBlockRule{0};
     std::atomic<int> m_nVideoBlockRule{0};
+    qmaVideoData m_trackCanvas;
+    std::set<std::pair<uint32_t, int>> m_loggedFailures;
 };
 
 template <class F>

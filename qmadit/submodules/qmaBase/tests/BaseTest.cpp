@@ -8,6 +8,7 @@
 #include "TestUtil.h"
 #include "base/CBaseInst.h"
 #include "base/CBaseObject.h"
+#include "base/CLogOutFunc.h"
 #include "base/CMD5Func.h"
 
 namespace {
@@ -200,4 +201,31 @@ TEST(MD5Func, MatchesMd5sumForShortAndLongTexts)
     std::string byTime = md5.GetMD5ByTime();
     EXPECT_EQ(byTime.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_EQ(byTime.size(), 32u);
+}
+
+TEST(LogOutFunc, ScopeLinesAreIndentedByNestingDepth)
+{
+    CBaseInst inst;
+    testing::internal::CaptureStdout();
+    {
+        int rc = 0;
+        CLogOutFunc outer("engine.cpp", "OpenFile", &rc, &inst, 0x2A);
+        {
+            CLogOutFunc inner("engine.cpp", "ReadTrack", nullptr, &inst, 1);
+        }
+        rc = -5;
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    auto pos = [&](const std::string& s) { return out.find(s); };
+    EXPECT_NE(pos(" QMAFunc L"), std::string::npos) << out;
+    size_t a = pos("----OpenFile Value is 0000002A start.");
+    size_t b = pos("--------ReadTrack Value is 00000001 start.");
+    size_t c = pos("--------ReadTrack leave! no return. Time: ");
+    size_t d = pos("----OpenFile leave! rc =       -5. Time: ");
+    ASSERT_NE(a, std::string::npos) << out;
+    ASSERT_NE(b, std::string::npos) << out;
+    ASSERT_NE(c, std::string::npos) << out;
+    ASSERT_NE(d, std::string::npos) << out;
+    EXPECT_TRUE(a < b && b < c && c < d);
+    EXPECT_EQ(inst.LeaveLogFunc(), 1) << "both scopes gave their depth back";
 }

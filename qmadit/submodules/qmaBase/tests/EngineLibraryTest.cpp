@@ -94,7 +94,9 @@ TEST_F(EngineLibrary, NoCurrentContextFailsWithZeroTable)
 TEST(EngineDemo, PrintsVersionWordAndOpenGLVersion)
 {
     int status = -1;
-    std::string out = runCommand("'" QMA_DEMO_PATH "' 2>&1", &status);
+    // Under AddressSanitizer builds the Mesa driver's own start-up
+    // allocations would count as leaks of the program; they are not ours.
+    std::string out = runCommand("ASAN_OPTIONS=detect_leaks=0 '" QMA_DEMO_PATH "' 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("engine version 0x10000000"), std::string::npos) << out;
     EXPECT_NE(out.find("OpenGL 4."), std::string::npos) << out;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
@@ -102,4 +103,28 @@ TEST(EngineLog, LinesReachTheRegisteredMainLogAndStandardOutput)
     EXPECT_EQ(text.find('\r'), std::string::npos);
     EXPECT_EQ(countDriveFolders(dataDir.path()), 0);
     EXPECT_EQ(countDriveFolders(logDir), 0);
+}
+
+TEST(EngineLog, EngineLibraryFindsTheHostsMainLogger)
+{
+    // The host registers "kivo_main"; the engine library, loaded at run time
+    // with its own copy of the log front end, writes into the same file.
+    TempDir dataDir;
+    const std::string logDir = dataDir / "log";
+    ASSERT_EQ(mkdir(logDir.c_str(), 0755), 0);
+    ASSERT_EQ(KIVO_LOG::KivoLogEntry::Inst().CreateLogger(logDir, KIVO_LOG::gLogName, KIVO_LOG::gMainLogger), 0);
+    void* lib = dlopen(QMA_CORE_LIB_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto display = reinterpret_cast<void (*)(const char*)>(dlsym(lib, "qmaDisplayLog"));
+    ASSERT_NE(display, nullptr);
+    testing::internal::CaptureStdout();
+    display("Info T00001234 CEngnEditor L63 from the engine library\r");
+    testing::internal::GetCapturedStdout();
+    dlclose(lib);
+    spdlog::get(KIVO_LOG::gMainLogger)->flush();
+    spdlog::drop(KIVO_LOG::gMainLogger);
+    const std::string text = readFile(logDir + "/kivo-pc-mac-ui.log");
+    EXPECT_NE(text.find("qmaDisplayLog -> ------ Info T00001234 CEngnEditor L63 from the engine library\n"),
+              std::string::npos)
+        << text;
 }

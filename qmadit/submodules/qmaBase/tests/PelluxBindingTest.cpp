@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "FakePellux.h"
+#include "PelluxSDK.h"
+#include "QmaGLContext.h"
 #include "TestUtil.h"
 #include "base/CBaseInst.h"
 #include "os/qmaOS.h"
@@ -85,4 +87,21 @@ TEST_F(SdkFolder, FailedInitialiseDestroysTheSdkEngine)
     EXPECT_EQ(liveEngines(m_lib), 0) << "the SDK engine was destroyed again";
     EXPECT_EQ(inst.GetPellux(), nullptr);
     EXPECT_EQ(liveEngines(m_lib), 0);
+}
+
+TEST(SdkLibrary, RealSdkLibraryBindsFromTheBuildTree)
+{
+    // The build tree has the bundle's shape: <build>/lib/kivo/libPelluxSDKStudio.so.
+    QmaGLContext gl;
+    std::string error;
+    ASSERT_TRUE(gl.Create(3, 3, &error)) << error;
+    CBaseInst inst;
+    inst.m_nMovieWidth = 1920;
+    inst.m_nMovieHeight = 1080;
+    inst.m_strSdkResFolder = std::string(KIVO_BUILD_DIR) + "/share/kivo/";
+    pellux::PelluxEngineInterface* sdk = inst.GetPellux();
+    ASSERT_NE(sdk, nullptr);
+    EXPECT_EQ(inst.GetPellux(), sdk);
+    EXPECT_NE(sdk->engine, nullptr);
+    EXPECT_EQ(sdk->reserved, 0u);
 }

@@ -227,3 +227,33 @@ TEST(ThreadWork, ExitRacingWithStartNeverLeavesAWorkerWithoutThread)
     }
     work.Stop();
 }
+
+TEST(ThreadWork, EventBeingHandledCannotBeRemovedUnderItsHandler)
+{
+    // The handler blocks until the main thread has tried to remove its event.
+    struct Blocking : CThreadFunc {
+        std::atomic<bool> inHandler{false}, release{false}, done{false};
+        int seenValue = 0;
+        int OnHandleEvent(CThreadEvent* e) override
+        {
+            inHandler = true;
+            while (!release)
+                qmaSleep(500);
+            seenValue = e->m_nValue;  // the event is still alive here
+            done = true;
+            return 0;
+        }
+    } owner;
+    CThreadWork work;
+    work.SetWorkProc(&owner, nullptr);
+    auto* e = new CThreadEvent(&owner, 7);
+    e->m_nValue = 99;
+    work.PostEvent(e, 0);
+    work.Start();
+    ASSERT_TRUE(waitUntil([&] { return owner.inHandler.load(); }));
+    EXPECT_EQ(work.RemoveEvent(7), 0) << "an event under its handler is no longer pending";
+    owner.release = true;
+    ASSERT_TRUE(waitUntil([&] { return owner.done.load(); }));
+    work.Stop();
+    EXPECT_EQ(owner.seenValue, 99);
+}
