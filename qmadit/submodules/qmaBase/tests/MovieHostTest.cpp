@@ -53,3 +53,19 @@ TEST(MovieHost, BadScriptsAreReported)
     EXPECT_NE(out.find("cannot read script"), std::string::npos) << out;
     EXPECT_EQ(WEXITSTATUS(status), 3);
 }
+
+TEST(MovieHost, FrameOfAnEmptyMovieIsTheCanvasColour)
+{
+    TempDir dir;
+    const std::string png = dir / "frame.png";
+    int status = -1;
+    // Canvas colour 0xFF8000 travels in the 64-bit argument.
+    const std::string out = host("'set 17 0 16744448; track 0; frame 0 " + png + " 64 36'", &status);
+    ASSERT_TRUE(has(out, "frame 0 written")) << out;
+    const std::string raw =
+        runCommand("ffmpeg -v error -i '" + png + "' -f rawvideo -pix_fmt rgb24 - | od -An -tx1 -v | tr -s ' \\n' ' '");
+    std::string expected;
+    for (int i = 0; i < 64 * 36; ++i)
+        expected += " ff 80 00";
+    EXPECT_EQ(raw.substr(0, raw.find_last_not_of(' ') + 1), expected) << "every pixel orange";
+}
