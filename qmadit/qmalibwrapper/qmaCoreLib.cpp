@@ -3,6 +3,8 @@
 // against the list of live engines before it uses them, and no C++ exception
 // crosses this boundary: an entry that catches one answers QMA_ERR_FAILED
 // (null for handles, -1 for positions).
+#include <GL/glew.h>
+
 #include <clocale>
 #include <cstring>
 
@@ -454,6 +456,8 @@ QMA_API int qmaInitEngine(qmaEngineTable* pTable)
         CEngnEditor* engn = engine(pTable->hEngine);
         if (!engn)
             return QMA_ERR_POINTER;
+        glewExperimental = GL_TRUE;
+        glewInit();
         return engn->GetInst()->GetPellux() ? 0 : QMA_ERR_FAILED;
     });
 }

@@ -359,8 +359,17 @@ int CEngnEditor::ResetMovie()
         return QMA_ERR_STATUS;
     if (!m_pBaseInst->m_bRebuild1.load() && !m_pBaseInst->m_bRebuild2.load())
         return m_pMovieMng->Release(false);
-    // The movie's threads use the tracks: park them (with the tracks removed
-    // earlier, which would otherwise be lost) until ClearMovie.
+    // The movie's threads use the tracks: park the items and the tracks
+    // (with the tracks removed earlier, which would otherwise be lost) until
+    // ClearMovie.
+    CAutoLock lock(m_pMovieMng->GetLock());
+    for (int i = 0; i < m_pMovieMng->GetTrackCount(); ++i) {
+        CMovieTrack* track = m_pMovieMng->GetTrackAt(i);
+        while (CItemBase* item = track->TakeHeadItem()) {
+            item->EmptyKeyList();
+            m_deferredItems.AddTail(item);
+        }
+    }
     m_pMovieMng->DetachTracks(&m_deferredTracks);
     return 0;
 }
@@ -368,8 +377,9 @@ int CEngnEditor::ResetMovie()
 int CEngnEditor::ClearMovie()
 {
     CAutoLock lock(m_pMovieMng ? m_pMovieMng->GetLock() : nullptr);
+    while (CItemBase* item = m_deferredItems.RemoveHead())
+        delete item;
     while (CMovieTrack* track = m_deferredTracks.RemoveHead())
         delete track;
-    m_deferredItems.RemoveAll();
     return 0;
 }

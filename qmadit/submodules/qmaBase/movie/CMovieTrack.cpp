@@ -162,6 +162,12 @@ int CMovieTrack::DelItem(CItemBase* pItem) { return delItem(pItem, true); }
 
 int CMovieTrack::DelItemDisconnectSibling(CItemBase* pItem) { return delItem(pItem, false); }
 
+CItemBase* CMovieTrack::TakeHeadItem()
+{
+    CAutoLock lock(&m_trackLock);
+    return m_trackItems.RemoveHead();
+}
+
 int CMovieTrack::DelItemBarely(CItemBase* pItem)
 {
     CAutoLock lock(&m_trackLock);

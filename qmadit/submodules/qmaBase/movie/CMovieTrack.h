@@ -55,6 +55,8 @@ public:
     virtual int DelItem(CItemBase* pItem);
     // Takes the item off the list; links untouched.
     virtual int DelItemBarely(CItemBase* pItem);
+    // Takes the first item off the list (links untouched); null when empty.
+    CItemBase* TakeHeadItem();
     // As DelItem, without the layout.
     virtual int DelItemDisconnectSibling(CItemBase* pItem);
     // Splits the item at the movie position: the item ends there and the

@@ -11,6 +11,22 @@
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 
+namespace {
+// A stand-in video clip of 2 s at 25 frames per second.
+class FixedClip : public CItemBase {
+public:
+    FixedClip(CMovieTrack* track, CBaseInst* inst) : CItemBase(track, inst)
+    {
+        itemType = QMA_ITEM_VIDEO;
+        mediaDur = 2000;
+        fileDur = 2000;
+        mediaEnd = 2000;
+        frameTime = 40000;
+    }
+};
+CItemBase* makeFixedClip(CMovieTrack* t, CBaseInst* i) { return new FixedClip(t, i); }
+}  // namespace
+
 TEST(EngineEditor, OpenGLVersionTextRule)
 {
     struct Case {
@@ -61,10 +77,17 @@ TEST_F(EditorFixture, ResetWhileRebuildingParksEveryTrackUntilCleared)
     ASSERT_EQ(m_engn->RemoveMovieTrack(c), 0);
     EXPECT_EQ(m_engn->RemoveMovieTrack(nullptr), QMA_ERR_POINTER);
 
+    qmaRegisterItemClass(QMA_ITEM_VIDEO, makeFixedClip);
+    ASSERT_NE(m_engn->AddMovieItem(a, "/media/a.mp4", QMA_ITEM_VIDEO, 0), nullptr);
+    ASSERT_NE(m_engn->AddMovieItem(b, "/media/b.mp4", QMA_ITEM_VIDEO, 0), nullptr);
+    qmaRegisterItemClass(QMA_ITEM_VIDEO, nullptr);
+
     m_engn->GetInst()->m_bRebuild1 = true;
     EXPECT_EQ(m_engn->ResetMovie(), 0);
     EXPECT_EQ(m_engn->GetTrackNum(), 0);
     EXPECT_EQ(m_engn->GetDeferredTrackCount(), 3) << "the removed track is parked too, not lost";
+    EXPECT_EQ(m_engn->GetDeferredItemCount(), 2);
+    EXPECT_EQ(a->GetItemCount(), 0);
     EXPECT_NE(m_engn->CheckMovieTrack(a), 0);
     EXPECT_EQ(m_engn->CheckMovieTrack(nullptr), 0);
 
@@ -108,21 +131,6 @@ TEST_F(EditorFixture, StateMovesOnlyWithControllersAndSaveNeedsEditing)
     EXPECT_EQ(m_engn->GetInst()->m_nEngnState.load(), QMA_STATE_EDIT);
 }
 
-namespace {
-// A stand-in video clip of 2 s at 25 frames per second.
-class FixedClip : public CItemBase {
-public:
-    FixedClip(CMovieTrack* track, CBaseInst* inst) : CItemBase(track, inst)
-    {
-        itemType = QMA_ITEM_VIDEO;
-        mediaDur = 2000;
-        fileDur = 2000;
-        mediaEnd = 2000;
-        frameTime = 40000;
-    }
-};
-CItemBase* makeFixedClip(CMovieTrack* t, CBaseInst* i) { return new FixedClip(t, i); }
-}  // namespace
 
 TEST_F(EditorFixture, MediaParametersOfPlacedItems)
 {
