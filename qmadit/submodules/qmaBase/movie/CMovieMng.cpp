@@ -178,7 +178,14 @@ int CMovieMng::sortTrackByIndex()
 int CMovieMng::SortAndAdjust(int, CMovieTrack**)
 {
     CAutoLock movie(&m_movieLock);
+    // Transitions that no longer join their clips leave their tracks first.
+    std::vector<CItemBase*> items;
     QMA_POSITION pos = m_trackList.GetHeadPosition();
+    while (pos)
+        m_trackList.GetNext(pos)->ForEachItem([&](CItemBase* item) { items.push_back(item); });
+    for (CItemBase* item : items)
+        ValidateItem(item);
+    pos = m_trackList.GetHeadPosition();
     while (pos) {
         CMovieTrack* track = m_trackList.GetNext(pos);
         track->SortAllItems();

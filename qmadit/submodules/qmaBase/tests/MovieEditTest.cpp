@@ -211,7 +211,7 @@ TEST_F(MovieEdit, MisplacedTransitionIsDroppedButKept)
     EXPECT_FALSE(m_movie->ValidateItem(t));
     t->moviePos = t->GetMoviePos() + 1;
     m_events.clear();
-    EXPECT_TRUE(m_movie->ValidateItem(t));
+    EXPECT_EQ(m_movie->SortAndAdjust(), 0);
     EXPECT_FALSE(m_track->HasItem(t));
     EXPECT_EQ(a->itemNext, nullptr);
     EXPECT_EQ(b->itemPrev, nullptr);
