@@ -238,7 +238,32 @@ int CItemBase::updateKeyPos(int id, int64_t t, void* data) {
 // ---- media parameters ----
 
 int CItemBase::SetParam(int id, int v, int64_t time, void* data) {
+  IItemHost* h = host();
+  if ((id == 0x10044 || id == 0x10045 || id == 0x10200) && ownerTrack != nullptr && h != nullptr)
+    h->OnItemChanged(ownerTrack, this);
+  int result;
+  bool durations;
+  {
+    std::lock_guard<std::recursive_mutex> lock(propLock);
+    ++m_paramDepth;
+    result = SetParamLocked(id, v, time, data);
+    --m_paramDepth;
+    durations = m_durationsDirty && m_paramDepth == 0;
+    if (durations) m_durationsDirty = false;
+  }
+  if (h != nullptr) {
+    if (durations) h->DurationsChanged();
+    if (id == 0x30021 && ownerTrack != nullptr) h->OnItemMoved(ownerTrack, this);
+  }
+  return result;
+}
+
+int CItemBase::GetParam(int id, int* v, int64_t* time, void* data) {
   std::lock_guard<std::recursive_mutex> lock(propLock);
+  return GetParamLocked(id, v, time, data);
+}
+
+int CItemBase::SetParamLocked(int id, int v, int64_t time, void* data) {
   auto keyed = [&](ValueKeys* list, int* property) -> int {
     if (list->Empty()) {
       *property = v;
@@ -278,8 +303,6 @@ int CItemBase::SetParam(int id, int v, int64_t time, void* data) {
     case 0x10044:
     case 0x10045:
     case 0x10200:
-      if (ownerTrack != nullptr)
-        if (IItemHost* h = host()) h->OnItemChanged(ownerTrack, this);
       return CItemSpeed::SetParam(id, v, time, data);
     case 0x10047: {
       if (data == nullptr) return QMA_ERR_POINTER;
@@ -340,13 +363,11 @@ int CItemBase::SetParam(int id, int v, int64_t time, void* data) {
       return SetMediaPos(time);
     case 0x30012: {
       const int r = SetMediaEnd(time);
-      if (IItemHost* h = host()) h->DurationsChanged();
+      durationsChanged();
       return r;
     }
     case 0x30021:
       SetMoviePos(time);
-      if (ownerTrack != nullptr)
-        if (IItemHost* h = host()) h->OnItemMoved(ownerTrack, this);
       return 0;
     default:
       break;
@@ -364,8 +385,7 @@ int CItemBase::SetParam(int id, int v, int64_t time, void* data) {
   return CItemSpeed::SetParam(id, v, time, data);
 }
 
-int CItemBase::GetParam(int id, int* v, int64_t* time, void* data) {
-  std::lock_guard<std::recursive_mutex> lock(propLock);
+int CItemBase::GetParamLocked(int id, int* v, int64_t* time, void* data) {
   switch (id) {
     case 0x10033:
       if (data == nullptr) return QMA_ERR_POINTER;

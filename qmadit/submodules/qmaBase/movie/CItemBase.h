@@ -18,8 +18,16 @@ class CItemBase : public CItemSpeed {
   ~CItemBase() override;
 
   int SetMoviePos(int64_t t) override;
-  int SetParam(int id, int value, int64_t time, void* data) override;
-  int GetParam(int id, int* value, int64_t* time, void* data) override;
+  // Entry of the numbered media parameters: takes the item's lock, runs
+  // SetParamLocked / GetParamLocked, and tells the movie (track changes,
+  // durations, moves) only after the lock is released, so that the item's
+  // lock is never held while the movie's or a track's lock is taken.
+  int SetParam(int id, int value, int64_t time, void* data) final;
+  int GetParam(int id, int* value, int64_t* time, void* data) final;
+  // The parameter tables; concrete items override these for their own ids
+  // and hand the rest to their base.
+  virtual int SetParamLocked(int id, int value, int64_t time, void* data);
+  virtual int GetParamLocked(int id, int* value, int64_t* time, void* data);
 
   int OpenFile(const char* path, int flags) override;
   virtual int LoadResource() { return 0; }

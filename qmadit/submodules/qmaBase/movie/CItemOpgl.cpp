@@ -100,9 +100,9 @@ void CItemOpgl::releaseSubItem(CItemBase* item) {
   postGlWork([item] { delete item; });
 }
 
-int CItemOpgl::GetParam(int id, int* value, int64_t* time, void* data) {
+int CItemOpgl::GetParamLocked(int id, int* value, int64_t* time, void* data) {
   if (id == 0x10039) return 0;
-  return CItemBase::GetParam(id, value, time, data);
+  return CItemBase::GetParamLocked(id, value, time, data);
 }
 
 int CItemOpgl::FillItemCanvas(qmaVideoData* frame) {
@@ -230,6 +230,7 @@ void CItemOpgl::setupVtxPos() {
 
 void CItemOpgl::genMipMap(unsigned texture, qmaVideoData* vd) {
   const float vw = float(vd->nPosW - vd->nPosX), vh = float(vd->nPosH - vd->nPosY);
+  if (texture == 0 || vw <= 0 || vh <= 0) return;
   const float rx = float(videoWidth) / (vw * scale.x * fitScale.x);
   const float ry = float(videoHeight) / (vh * scale.y * fitScale.y);
   const float level = std::min(4.0f, std::log2(std::max(rx, ry)));

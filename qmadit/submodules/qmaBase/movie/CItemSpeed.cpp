@@ -46,6 +46,14 @@ void CItemSpeed::publish(std::vector<qmaSpdTime> segments, bool srcAscending) {
 
 void CItemSpeed::freeListSpdTime() { publish({}); }
 
+void CItemSpeed::durationsChanged() {
+  if (m_paramDepth > 0) {
+    m_durationsDirty = true;
+    return;
+  }
+  if (IItemHost* h = host()) h->DurationsChanged();
+}
+
 int CItemSpeed::OpenFile(const char*, int) { return 0; }
 
 int CItemSpeed::CloneData(CItemProp* other) {
@@ -242,7 +250,7 @@ int CItemSpeed::createSpeedTime(int type, int64_t range, void* data) {
   const int64_t last = segs.back().spdTime;
   publish(std::move(segs));
   mediaDur = last;
-  if (IItemHost* h = host()) h->DurationsChanged();
+  durationsChanged();
   if (!(prevType == 1 && std::fabs(oldSpeed - speed.load()) <= 1e-6)) SyncKeyParamPos();
   return 0;
 }
@@ -345,7 +353,7 @@ int CItemSpeed::SetParam(int id, int v, int64_t time, void* data) {
       if (std::fabs(sp) > 1e-6) {
         speed = sp;
         mediaDur = static_cast<int64_t>(double(fileDur.load()) / sp);
-        if (IItemHost* h = host()) h->DurationsChanged();
+        durationsChanged();
         SyncKeyParamPos();
       }
       return 0;

@@ -62,6 +62,11 @@ class CItemSpeed : public CItemProp {
 
  protected:
   void publish(std::vector<qmaSpdTime> segments, bool srcAscending = true);
+  // Tells the movie that durations changed; inside a parameter call the
+  // notice waits until the item's lock is released (see CItemBase::SetParam).
+  void durationsChanged();
+  int m_paramDepth = 0;
+  bool m_durationsDirty = false;
 
  private:
   int64_t frameStep() const { return frameTime.load() / 1000; }

@@ -1,71 +1,40 @@
 #include "GlTestContext.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <mutex>
+
+#include "QmaGLContext.h"
 
 namespace gltest {
 namespace {
 
 struct Context {
-  EGLDisplay display = EGL_NO_DISPLAY;
-  EGLContext context = EGL_NO_CONTEXT;
+  QmaGLContext gl;
   bool ok = false;
 };
 
-EGLDisplay openDisplay() {
-  auto getPlatformDisplay =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  if (getPlatformDisplay) {
-    EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
-  }
-  EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-  if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
-  return EGL_NO_DISPLAY;
-}
-
-Context make() {
-  Context c;
-  c.display = openDisplay();
-  if (c.display == EGL_NO_DISPLAY) return c;
-  if (!eglBindAPI(EGL_OPENGL_API)) return c;
-  const EGLint configAttrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-  EGLConfig config = nullptr;
-  EGLint count = 0;
-  eglChooseConfig(c.display, configAttrs, &config, 1, &count);
-  const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                             EGL_NONE};
-  c.context = eglCreateContext(c.display, count > 0 ? config : nullptr, EGL_NO_CONTEXT, ctxAttrs);
-  if (c.context == EGL_NO_CONTEXT) return c;
-  if (!eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context)) return c;
+Context* make() {
+  auto* c = new Context;  // lives for the whole test process
+  if (!c->gl.Create(3, 3)) return c;
   glewExperimental = GL_TRUE;
   const GLenum r = glewInit();
-#ifdef GLEW_ERROR_NO_GLX_DISPLAY
+  // Under EGL, GLEW's GLX part finds no display; the GL entry points are loaded.
   if (r != GLEW_OK && r != GLEW_ERROR_NO_GLX_DISPLAY) return c;
-#else
-  if (r != GLEW_OK) return c;
-#endif
   while (glGetError() != GL_NO_ERROR) {
   }
-  c.ok = glCreateProgram != nullptr;
+  c->ok = glCreateProgram != nullptr;
   return c;
 }
 
 }  // namespace
 
 bool Acquire() {
-  static Context ctx = make();
-  if (ctx.ok && eglGetCurrentContext() != ctx.context)
-    eglMakeCurrent(ctx.display, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx.context);
-  return ctx.ok;
+  static Context* ctx = make();
+  return ctx->ok && ctx->gl.MakeCurrent();
 }
 
 Target::Target(int w, int h) : width(w), height(h) {

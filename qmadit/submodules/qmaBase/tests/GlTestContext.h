@@ -1,4 +1,4 @@
-// A surfaceless OpenGL 3.3 core context for GL tests (EGL). GL tests call
+// The off-screen OpenGL 3.3 core context of GL tests, with GLEW loaded. GL tests call
 // GlTestContext::Acquire() in SetUp and GTEST_SKIP when it answers false.
 #pragma once
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
+
+#include "base/CBaseInst.h"
+#include "movie/ItemHost.h"
 
 #include "movie/CItemBase.h"
 
@@ -135,6 +139,61 @@ TEST_F(Item, OutlinePointsAndTheirCopy) {
   item.fillMovieRectScl(0);
   EXPECT_FLOAT_EQ(0.25f, item.rectMovie.left);
   EXPECT_FLOAT_EQ(0.75f, item.rectMovie.bottom);
+}
+
+// A movie that records what items tell it, and whether the item's lock was
+// free at the time (a track or the movie manager may take their own locks).
+struct RecordingHost : IItemHost {
+  CItemBase* item = nullptr;
+  std::vector<std::string> calls;
+  bool lockWasHeld = false;
+  void note(const char* what) {
+    calls.push_back(what);
+    if (item) {
+      auto free = std::async(std::launch::async, [this] {
+        const bool got = item->propLock.try_lock();
+        if (got) item->propLock.unlock();
+        return got;
+      });
+      lockWasHeld = lockWasHeld || !free.get();
+    }
+  }
+  bool IsItemIdUsed(uint32_t id) override { return id % 4 != 0; }
+  void DurationsChanged() override { note("durations"); }
+  int MediaFrameTime(CItemProp*) override { return 40000; }
+  bool KeySyncHold() override { return false; }
+  bool IsInMovie(CItemProp*) override { return true; }
+  void OnItemChanged(CMovieTrack*, CItemBase*) override { note("changed"); }
+  void OnItemMoved(CMovieTrack*, CItemBase*) override { note("moved"); }
+  CMovieTex* MovieTextures() override { return nullptr; }
+  bool VertexUpdate() override { return true; }
+  bool IsOwnerThread() override { return true; }
+  int RendItem(CItemBase*, qmaVideoData*) override { return 0; }
+  int FillVideoData(qmaVideoData*, AVFrame*) override { return 0; }
+};
+
+TEST(ItemInMovie, TellsTheMovieAfterReleasingItsLock) {
+  CBaseInst inst;
+  RecordingHost movie;
+  qmaSetItemHost(&inst, &movie);
+  {
+    auto* track = reinterpret_cast<CMovieTrack*>(&movie);  // only passed through
+    CItemBase item(track, &inst);
+    EXPECT_EQ(0u, item.itemID % 4);  // ids in use were skipped
+    movie.item = &item;
+    item.itemType = QMA_ITEM_VIDEO;
+    item.fileDur = 10000;  // frame time comes from the movie's media
+    item.mediaDur = 10000;
+    item.mediaEnd = 10000;
+    double speed = 2.0;
+    EXPECT_EQ(0, item.SetParam(0x10200, 1, 0, &speed));
+    EXPECT_EQ(0, item.SetParam(0x30021, 0, 500, nullptr));
+    EXPECT_EQ(0, item.SetParam(0x30012, 0, 3000, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"changed", "durations", "moved", "durations"}), movie.calls);
+    EXPECT_FALSE(movie.lockWasHeld);
+    movie.item = nullptr;
+  }
+  qmaSetItemHost(&inst, nullptr);
 }
 
 }  // namespace

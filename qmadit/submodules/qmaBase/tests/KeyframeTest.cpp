@@ -142,4 +142,16 @@ TEST_F(Clip, CloneCopiesKeysButNotIntoItself) {
   EXPECT_EQ(1u, item.volumeKeys.Size());
 }
 
+TEST_F(Clip, ColourValuesFollowTheirKeys) {
+  EXPECT_EQ(0, item.FillPropColor(0));  // no colour record: nothing to evaluate
+  qmaColorProp colour{};
+  item.colorProp = &colour;
+  EXPECT_EQ(QMA_ERR_STATUS, item.FillPropColor(0));  // all nine zero: nothing to adjust
+  item.SetKeyValue(0, 0, &item.colorKeys[2], &colour.values[3]);
+  item.SetKeyValue(50, 1000, &item.colorKeys[2], &colour.values[3]);
+  EXPECT_EQ(0, item.FillPropColor(500));
+  EXPECT_EQ(25, colour.values[3]);
+  item.colorProp = nullptr;
+}
+
 }  // namespace

@@ -86,26 +86,25 @@ class TextureConversion : public ::testing::Test {
     std::string name, ffFormat, range;
     std::vector<uint8_t> raw, rgb;
   };
-  // One ffmpeg run makes every picture from testsrc2, a second one converts
-  // each back to RGB with ffmpeg's own converter.
+  // One ffmpeg run makes every picture from testsrc2 and converts each back
+  // to RGB with ffmpeg's own converter.
   static bool make(std::vector<Picture>& pics, int w, int h) {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    std::string split = "[0]split=" + std::to_string(pics.size());
-    for (size_t i = 0; i < pics.size(); ++i) split += "[s" + std::to_string(i) + "]";
-    std::string makeCmd = "ffmpeg -nostdin -y -f lavfi -i testsrc2=size=" + size + ":rate=1 -filter_complex \"" + split;
-    std::string outs, backCmd = "ffmpeg -nostdin -y", backGraph, backOuts;
+    std::string graph = "[0]split=" + std::to_string(pics.size());
+    for (size_t i = 0; i < pics.size(); ++i) graph += "[s" + std::to_string(i) + "]";
+    std::string outs;
     for (size_t i = 0; i < pics.size(); ++i) {
       const std::string n = std::to_string(i), base = dir->path + "/" + pics[i].name;
-      makeCmd += ";[s" + n + "]scale=out_color_matrix=bt709:out_range=" + pics[i].range + ",format=" +
-                 pics[i].ffFormat + "[o" + n + "]";
-      outs += " -map [o" + n + "] -frames:v 1 -f rawvideo " + base + ".raw";
-      backCmd += " -f rawvideo -pix_fmt " + pics[i].ffFormat + " -s " + size + " -i " + base + ".raw";
-      backGraph += std::string(i ? ";" : "") + "[" + n + "]scale=in_color_matrix=bt709:in_range=" + pics[i].range +
-                   ",format=rgb24[r" + n + "]";
-      backOuts += " -map [r" + n + "] -f rawvideo " + base + ".rgb";
+      const Picture& p = pics[i];
+      graph += ";[s" + n + "]scale=out_color_matrix=bt709:out_range=" + p.range + ",format=" + p.ffFormat +
+               ",split[r" + n + "][b" + n + "];[b" + n + "]scale=in_color_matrix=bt709:in_range=" + p.range +
+               ",format=rgb24[c" + n + "]";
+      outs += " -map [r" + n + "] -frames:v 1 -f rawvideo " + base + ".raw";
+      outs += " -map [c" + n + "] -frames:v 1 -f rawvideo " + base + ".rgb";
     }
-    if (!gltest::Run(makeCmd + "\"" + outs)) return false;
-    if (!gltest::Run(backCmd + " -filter_complex \"" + backGraph + "\"" + backOuts)) return false;
+    if (!gltest::Run("ffmpeg -nostdin -y -f lavfi -i testsrc2=size=" + size + ":rate=25:duration=0.04 -filter_complex \"" +
+                     graph + "\"" + outs))
+      return false;
     for (auto& p : pics) {
       p.raw = gltest::ReadFile(dir->path + "/" + p.name + ".raw");
       p.rgb = gltest::ReadFile(dir->path + "/" + p.name + ".rgb");
@@ -172,30 +171,32 @@ TEST_F(TextureConversion, FullRangeKeepsItsLevels) {
   EXPECT_NEAR(255, out[16], 1);
 }
 
-// An asymmetric 64x48 RGBA pattern, turned by ffmpeg's filters in one run.
+// An asymmetric 64x48 RGBA pattern and ffmpeg's turns of it, from one run.
 TEST_F(TextureConversion, OrientationTagsAndCropMatchFfmpegTransforms) {
-  std::vector<Picture> pics = {{"pattern", "rgba", "tv"}};
-  ASSERT_TRUE(make(pics, 64, 48));
   const struct { int tag; const char* filter; } cases[] = {
       {1, "transpose=cclock_flip"}, {2, "transpose=clock_flip"}, {3, "transpose=cclock"},
       {4, "transpose=clock"},       {5, "hflip,vflip"},          {6, "vflip"},
       {7, "hflip"},                 {0, "crop=32:48:16:0"},
   };
-  std::string graph = "[0]split=8";
-  std::string outs;
+  const std::string pattern = dir->path + "/pattern.raw";
+  std::string graph = "[0]format=rgba,split=9[p]";
+  std::string outs = " -map [p] -frames:v 1 -f rawvideo " + pattern;
   for (int i = 0; i < 8; ++i) graph += "[s" + std::to_string(i) + "]";
   for (int i = 0; i < 8; ++i) {
     graph += ";[s" + std::to_string(i) + "]" + cases[i].filter + "[o" + std::to_string(i) + "]";
-    outs += " -map [o" + std::to_string(i) + "] -f rawvideo " + dir->path + "/turn" + std::to_string(i) + ".raw";
+    outs += " -map [o" + std::to_string(i) + "] -frames:v 1 -f rawvideo " + dir->path + "/turn" +
+            std::to_string(i) + ".raw";
   }
-  ASSERT_TRUE(gltest::Run("ffmpeg -nostdin -y -f rawvideo -pix_fmt rgba -s 64x48 -i " + dir->path +
-                          "/pattern.raw -filter_complex \"" + graph + "\"" + outs));
+  ASSERT_TRUE(gltest::Run("ffmpeg -nostdin -y -f lavfi -i testsrc2=size=64x48:rate=25:duration=0.04 -filter_complex \"" + graph +
+                          "\"" + outs));
+  std::vector<uint8_t> raw = gltest::ReadFile(pattern);
+  ASSERT_EQ(64u * 48 * 4, raw.size());
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(cases[i].filter);
     const auto expected = gltest::ReadFile(dir->path + "/turn" + std::to_string(i) + ".raw");
     qmaVideoData vd = record();
     vd.nPosTag = cases[i].tag;
-    describe(vd, QMA_PIXFMT_RGBA, 64, 48, pics[0].raw);
+    describe(vd, QMA_PIXFMT_RGBA, 64, 48, raw);
     int outW = 64, outH = 48;
     if (TextureConvert::checkSizeSwapped(cases[i].tag)) std::swap(outW, outH);
     if (cases[i].tag == 0) {  // the source rectangle (0.25, 0, 0.75, 1) draws the middle half
