@@ -197,16 +197,15 @@ int CMovieMng::SortAndAdjust(int, CMovieTrack**)
 
 void CMovieMng::DetachTracks(CObjectList<CMovieTrack>* pTracks)
 {
+    if (!pTracks)
+        return;
     CAutoLock movie(&m_movieLock);
     CAutoLock edit(&m_editLock);
+    // The caller owns them from now on, the removed ones included.
     while (CMovieTrack* track = m_trackList.RemoveHead())
-        if (pTracks)
-            pTracks->AddTail(track);
-    // Tracks removed earlier stay with the removed list's owner: the list is
-    // emptied without freeing them only when the caller takes them.
+        pTracks->AddTail(track);
     while (CMovieTrack* track = m_removedTracks.RemoveHead())
-        if (pTracks)
-            pTracks->AddTail(track);
+        pTracks->AddTail(track);
     UpdateDur();
 }
 
