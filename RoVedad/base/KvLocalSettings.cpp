@@ -1,5 +1,6 @@
 #include "KvLocalSettings.h"
 
+#include "KvDataFile.h"
 #include "PosUtil.h"
 
 #include <KivoLog.h>
@@ -46,12 +47,8 @@ QString KvSettings::SetAsideIfCorrupt(const QString& fileName)
     QString why;
     if (!looksCorrupt(fileName, &why))
         return fileName;
-    const QString aside = fileName + QStringLiteral(".corrupt-") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    const bool moved = QFile::rename(fileName, aside);
-    KLOG_WARN("settings file {} is unreadable ({}); {} and using defaults", fileName.toStdString(),
-              why.toStdString(), moved ? "kept aside as " + aside.toStdString() : std::string("could not move it"));
-    if (!moved)
+    KLOG_WARN("settings file {} is unreadable; its keys read as defaults", fileName.toStdString());
+    if (kivo::SetFileAside(fileName, why).isEmpty())
         QFile::remove(fileName);
     return fileName;
 }
