@@ -46,6 +46,7 @@ inline QApplication* App()
         auto* a = new QApplication(argc, argv);
         kivo::InitResources();
         kivo::InitLogging();
+        kivo::LoadStyleSheet(*a);
         return a;
     }();
     return app;
