@@ -2,6 +2,7 @@
 #include "BasicVariables.h"
 #include "CKvGlobalApp.h"
 #include "KvPlaceholderWindow.h"
+#include "KvRecords.h"
 #include "KvSingleInstance.h"
 #include "KvStartup.h"
 #include "PosUtil.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     kivo::InstallTranslations(app);
     kivo::LoadStyleSheet(app);
     SensorsDataManager::GetInstance();
+    RegisterKvRecordMetaTypes();
 
 
     KvPlaceholderWindow window;
