@@ -364,3 +364,54 @@ TEST(CommonDialogs, CountDownAndToastCloseByThemselves)
     screenshot(toast, "KvToast");
     EXPECT_TRUE(kivotest::WaitFor([&] { return toast.isNull(); }, 2000));
 }
+
+#include "BShortcutEditDialog.h"
+#include "Slider.h"
+
+#include <QTest>
+
+TEST(Widgets, SliderMapsHandlePositionsAndEmitsOnlyOnChange)
+{
+    kivotest::App();
+    Slider slider(20, 0, 100, nullptr);
+    EXPECT_GE(slider.minimumWidth(), 100);
+    EXPECT_EQ(slider.height(), 18);
+    slider.resize(114, 18);  // 100 pixels of travel plus the handle
+    slider.show();
+    QSignalSpy changed(&slider, &Slider::ValueChanged);
+    slider.setValue(20);
+    EXPECT_EQ(changed.count(), 0);
+    slider.setValue(500);
+    EXPECT_EQ(slider.value(), 100);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(slider.valueAt(7), 0);
+    EXPECT_EQ(slider.valueAt(57), 50);
+    EXPECT_EQ(slider.valueAt(500), 100);
+    QTest::mouseClick(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(37, 9));
+    EXPECT_EQ(slider.value(), 30);
+    auto* handle = slider.findChild<QPushButton*>("sliderHandle");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->x() + handle->width() / 2, 37);
+    screenshot(&slider, "Slider");
+}
+
+TEST(CommonDialogs, ShortcutEditorRefusesConflictsAndHandsOverChanges)
+{
+    kivotest::App();
+    Parent parent;
+    BShortcutEditDialog::KeyMap applied;
+    BShortcutEditDialog::SetKeyMapHooks([] { return BShortcutEditDialog::KeyMap{{"split", "Ctrl+B"}, {"undo", "Ctrl+Z"}}; },
+                                        [] { return QMap<QString, QString>{{"split", "Split clip"}}; },
+                                        [&](const BShortcutEditDialog::KeyMap& m) { applied = m; });
+    BShortcutEditDialog dialog(&parent.window);
+    screenshot(&dialog, "BShortcutEditDialog");
+    dialog.setSequence("split", "Ctrl+Z");
+    EXPECT_FALSE(dialog.save());
+    EXPECT_TRUE(applied.isEmpty());
+    EXPECT_TRUE(dialog.findChild<QLabel*>("labelInfo")->isVisibleTo(&dialog));
+    dialog.setSequence("split", "Ctrl+K");
+    EXPECT_TRUE(dialog.save());
+    EXPECT_EQ(applied.value("split"), "Ctrl+K");
+    EXPECT_EQ(applied.value("undo"), "Ctrl+Z");
+    BShortcutEditDialog::SetKeyMapHooks(nullptr, nullptr, nullptr);
+}
