@@ -92,7 +92,8 @@ LaunchMessage ParseLaunchMessage(const QString& message)
     LaunchMessage out;
     const QString text = message.trimmed();
     static const QString prefix = QStringLiteral("kivo://showCloudDraft");
-    if (!text.startsWith(prefix))
+    // URLs handed over by the system come through QUrl, which lowercases the host.
+    if (!text.startsWith(prefix, Qt::CaseInsensitive))
         return out;
     const QString rest = text.mid(prefix.size());
     if (!rest.isEmpty() && !rest.startsWith(QLatin1Char('?')) && !rest.startsWith(QLatin1Char('/')))

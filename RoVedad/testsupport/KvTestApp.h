@@ -3,6 +3,7 @@
 // folder, settings or sockets.
 #pragma once
 
+#include "CKvGlobalApp.h"
 #include "KvStartup.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ inline QApplication* App()
         static char name[] = "kivo-tests";
         static char* argv[] = {name, nullptr};
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        auto* a = new QApplication(argc, argv);
+        auto* a = new CKvGlobalApp(argc, argv);
         // The application ends inside the test run, before static
         // destructors, so Qt's network and GUI threads stop in order.
         struct Teardown : ::testing::Environment {

@@ -179,6 +179,7 @@ TEST(LaunchMessages, OnlyShowCloudDraftIsAccepted)
         {"kivo://showCloudDraft?id=1", true, "1"},
         {"  kivo://showCloudDraft?id=abc-9  ", true, "abc-9"},
         {"kivo://showCloudDraft", true, ""},
+        {"kivo://showclouddraft?id=2", true, "2"},
         {"kivo://showCloudDraft?id=../../etc", true, ""},
         {"kivo://showCloudDraftX?id=1", false, ""},
         {"http://evil/kivo://showCloudDraft?id=1", false, ""},
