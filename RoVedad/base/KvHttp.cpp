@@ -1,10 +1,13 @@
 #include "KvHttp.h"
 
+#include "KvLocalSettings.h"
+
 #include <KivoLog.h>
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
 
@@ -32,6 +35,24 @@ public:
 
     std::array<QNetworkAccessManager*, 3>& managers() { return m_managers; }
 
+    // The system's CA store, plus the bundle of the setting "network/ca_bundle"
+    // when one is configured.
+    const QList<QSslCertificate>& caCertificates()
+    {
+        std::call_once(m_caOnce, [this] {
+            m_ca = QSslConfiguration::systemCaCertificates();
+            KvLocalSettings settings(QStringLiteral("network"));
+            const QString bundle = settings.value(QStringLiteral("ca_bundle")).toString();
+            if (bundle.isEmpty())
+                return;
+            const QList<QSslCertificate> extra = QSslCertificate::fromPath(bundle, QSsl::Pem);
+            if (extra.isEmpty())
+                KLOG_ERROR("no certificate could be read from the CA bundle {}", bundle.toStdString());
+            m_ca += extra;
+        });
+        return m_ca;
+    }
+
 private:
     Client()
     {
@@ -45,6 +66,8 @@ private:
     }
     std::array<QNetworkAccessManager*, 3> m_managers{};
     size_t m_next = 0;
+    std::once_flag m_caOnce;
+    QList<QSslCertificate> m_ca;
 };
 
 // Header values are logged only by name: they may carry authorisation.
@@ -94,6 +117,7 @@ QNetworkRequest BuildRequest(const Config& config)
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setProtocol(QSsl::TlsV1_2OrLater);
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    ssl.setCaCertificates(Client::Inst().caCertificates());
     req.setSslConfiguration(ssl);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     return req;

@@ -122,7 +122,10 @@ TEST(Http, ServerThatNeverAnswersFailsWithinTheTimeout)
 {
     kivotest::App();
     LoopbackServer server;
-    EXPECT_EQ(kivo::Http::BuildRequest(kivo::Http::Config()).transferTimeout(), kivo::Http::kDefaultTimeoutMs);
+    const QNetworkRequest defaults = kivo::Http::BuildRequest(kivo::Http::Config());
+    EXPECT_EQ(defaults.transferTimeout(), kivo::Http::kDefaultTimeoutMs);
+    EXPECT_EQ(defaults.sslConfiguration().protocol(), QSsl::TlsV1_2OrLater);
+    EXPECT_EQ(defaults.sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
     kivo::Http::Config config;
     config.timeoutMs = 300;
     Outcome o;
