@@ -5,7 +5,10 @@
 
 #include <KivoLog.h>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,19 +62,29 @@ KvSettings::KvSettings(const QString& fileName, QObject* parent)
     setIniCodec("UTF-8");
 }
 
-KvSettings::~KvSettings()
-{
-    sync();
-    if (status() == QSettings::AccessError)
-        KLOG_ERROR("cannot write settings file {}", fileName().toStdString());
-}
+KvSettings::~KvSettings() { writeNow(); }
 
 void KvSettings::setValue(const QString& key, const QVariant& value)
 {
     QSettings::setValue(key, value);
+    // Many values set in one go are written once: at the end of the current
+    // event-loop turn, or right away where this thread runs no event loop.
+    if (QAbstractEventDispatcher::instance(thread()) && QCoreApplication::instance()) {
+        if (!m_syncPending) {
+            m_syncPending = true;
+            QTimer::singleShot(0, this, [this] { writeNow(); });
+        }
+        return;
+    }
+    writeNow();
+}
+
+void KvSettings::writeNow()
+{
+    m_syncPending = false;
     sync();
     if (status() == QSettings::AccessError)
-        KLOG_ERROR("cannot write settings file {} (key {})", fileName().toStdString(), key.toStdString());
+        KLOG_ERROR("cannot write settings file {}", fileName().toStdString());
 }
 
 QString KvLocalSettings::FilePathOf(const QString& name)

@@ -2,9 +2,9 @@
 //
 // KvSettings works on exactly the given file name; KvLocalSettings on
 // "<local data folder>/config/<name>.ini". Callers use the QSettings interface
-// directly. A value set through these classes reaches the file at once (the
-// file is replaced atomically); pending changes are also written when the
-// object is destroyed. A file that cannot be parsed as INI text is moved aside
+// directly. A value set through these classes reaches the file within the
+// same event-loop turn (the file is replaced atomically); pending changes are
+// also written when the object is destroyed. A file that cannot be parsed as INI text is moved aside
 // ("<file>.corrupt-<time>") with a log line and the store starts empty, so
 // every key reads as its default.
 #pragma once
@@ -19,12 +19,19 @@ public:
     explicit KvSettings(const QString& fileName, QObject* parent = nullptr);
     ~KvSettings() override;
 
-    // Stores the value and writes the file.
+    // Stores the value; the file is written at the end of the current
+    // event-loop turn (values set together are written once), at once on a
+    // thread without an event loop, and in any case when the object goes.
     void setValue(const QString& key, const QVariant& value);
+    // Writes pending changes now.
+    void writeNow();
 
     // Checks the INI file; a corrupt one is moved aside. Returns the path
     // given. Exposed for tests.
     static QString SetAsideIfCorrupt(const QString& fileName);
+
+private:
+    bool m_syncPending = false;
 };
 
 class KvLocalSettings : public KvSettings {

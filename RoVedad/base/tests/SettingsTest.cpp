@@ -32,8 +32,10 @@ TEST(LocalSettings, StoresOneIniFilePerNameInTheConfigFolder)
         EXPECT_FALSE(s.value("missing").isValid());
         EXPECT_EQ(s.value("missing").toString(), "");
         s.setValue("settingAdsorbSwitch", false);
-        // Written at once, before the store is released.
+        // Written within the event-loop turn, before the store is released.
+        QCoreApplication::processEvents();
         EXPECT_TRUE(QFile::exists(PosUtil::GetConfigPos() + "/TimeLine.ini"));
+        EXPECT_FALSE(KvSettings(PosUtil::GetConfigPos() + "/TimeLine.ini").value("settingAdsorbSwitch", true).toBool());
         s.beginGroup("grp");
         s.setValue("k", QString::fromUtf8("中文 value"));
         s.endGroup();
