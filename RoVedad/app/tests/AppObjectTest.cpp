@@ -91,3 +91,24 @@ TEST(ProcessHelpers, AliveUntilItEnds)
     ASSERT_TRUE(p.waitForFinished(3000));
     EXPECT_FALSE(kivo::IsProcessAlive(pid));
 }
+
+#include <QTranslator>
+
+TEST(Resources, StyleSheetAndChineseTranslationLoad)
+{
+    QApplication* app = kivotest::App();
+    EXPECT_TRUE(kivo::LoadStyleSheet(*app));
+    EXPECT_TRUE(app->styleSheet().contains("QLabel#labelInfo"));
+    ASSERT_TRUE(kivo::InstallTranslations(*app));
+    EXPECT_EQ(QCoreApplication::translate("SuerMessageBox", "confirm"), QString::fromUtf8("确认"));
+    EXPECT_EQ(QCoreApplication::translate("CKvReverseDialog", "Clip is being reversed...%1%").arg(5),
+              QString::fromUtf8("片段倒放中...5%"));
+    for (QTranslator* t : app->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    EXPECT_EQ(QCoreApplication::translate("SuerMessageBox", "confirm"), "confirm");
+    // Pictures named with a .png path resolve to the vector originals.
+    EXPECT_FALSE(QPixmap(":res/icons/delete_warn.png").isNull());
+    EXPECT_FALSE(QPixmap(":/logo-mainEdit").isNull());
+}
