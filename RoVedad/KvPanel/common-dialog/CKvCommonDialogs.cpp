@@ -437,10 +437,12 @@ KvCountDownDialog::KvCountDownDialog(unsigned int seconds, QWidget* parent, int 
             --m_left;
         if (m_left == 0) {
             timer->stop();
+            emit sigTick(0);
             accept();
             return;
         }
         m_label->setText(QString::number(m_left));
+        emit sigTick(m_left);
     });
     timer->start();
 }

@@ -166,6 +166,10 @@ public:
     KvCountDownDialog(unsigned int seconds, QWidget* parent = nullptr, int tickMs = 1000);
     QString currentText() const;
 
+signals:
+    // The number shown after each tick (0 when the dialog closes).
+    void sigTick(unsigned int secondsLeft);
+
 private:
     QLabel* m_label = nullptr;
     unsigned int m_left;

@@ -346,16 +346,12 @@ TEST(CommonDialogs, CountDownAndToastCloseByThemselves)
     KvCountDownDialog count(3, nullptr, 20);
     EXPECT_EQ(count.size(), QSize(136, 136));
     EXPECT_EQ(count.currentText(), "3");
-    QStringList seen;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (seen.isEmpty() || seen.last() != count.currentText())
-            seen << count.currentText();
+    QStringList seen{count.currentText()};
+    QObject::connect(&count, &KvCountDownDialog::sigTick, [&](unsigned int left) {
+        seen << (left ? count.currentText() : QStringLiteral("closed"));
     });
-    probe.start(2);
     EXPECT_EQ(count.exec(), QDialog::Accepted);
-    EXPECT_EQ(seen.first(), "3");
-    EXPECT_TRUE(seen.contains("1"));
+    EXPECT_EQ(seen, QStringList({"3", "2", "1", "closed"}));
     utils::PopupCountDownDlg(0);  // returns at once
 
     QPointer<KvToast> toast = KvToast::ShowToast("Saved", nullptr, 50);
