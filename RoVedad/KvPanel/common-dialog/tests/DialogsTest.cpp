@@ -82,8 +82,9 @@ TEST(MessageBox, EveryKindRendersWithItsSizeLabelsAndButtons)
         EXPECT_EQ(buttons, e.buttons) << e.type;
         EXPECT_EQ(box.findChild<QLabel*>("labelIcon")->isVisibleTo(&box), e.icon) << e.type;
         EXPECT_EQ(box.findChild<QLabel*>("labelInfo")->isVisibleTo(&box), e.type != 6) << e.type;
-        if (e.icon)
-            EXPECT_FALSE(box.findChild<QLabel*>("labelIcon")->pixmap()->isNull()) << e.type;
+        if (e.icon) {
+            EXPECT_FALSE(box.findChild<QLabel*>("labelIcon")->pixmap(Qt::ReturnByValue).isNull()) << e.type;
+        }
         screenshot(&box, QStringLiteral("SuerMessageBox-%1").arg(e.type));
         box.hide();
     }
