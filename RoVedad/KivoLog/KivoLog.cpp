@@ -3,6 +3,7 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace KIVO_LOG {
@@ -151,8 +152,27 @@ ScopedFuncLogger::ScopedFuncLogger(const char* file, const char* function, int l
     KivoLogEntry::Inst().DoWriteLog(gMainLogger, kInfo, m_file, m_function, m_line, "enter");
 }
 
+ScopedFuncLogger::ScopedFuncLogger(const std::string& loggerName, const std::string& file,
+                                   const std::string& signature, int line)
+    : m_file(nullptr), m_function(nullptr), m_line(line), m_timed(true), m_logger(loggerName), m_fileText(file),
+      m_signature(signature)
+{
+    m_startMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch()).count();
+    m_file = m_fileText.c_str();
+    m_function = m_signature.c_str();
+    KivoLogEntry::Inst().DoWriteLog(m_logger.c_str(), kInfo, m_file, m_function, m_line, "entry {}", m_signature);
+}
+
 ScopedFuncLogger::~ScopedFuncLogger()
 {
+    if (m_timed) {
+        const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch()).count();
+        KivoLogEntry::Inst().DoWriteLog(m_logger.c_str(), kInfo, m_file, m_function, 0, "exit {}, cost : {}",
+                                        m_signature, now - m_startMs);
+        return;
+    }
     KivoLogEntry::Inst().DoWriteLog(gMainLogger, kInfo, m_file, m_function, m_line, "leave");
 }
 

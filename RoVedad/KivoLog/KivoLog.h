@@ -129,12 +129,21 @@ private:
 class ScopedFuncLogger {
 public:
     ScopedFuncLogger(const char* file, const char* function, int line);
+    // On the named logger: "entry <signature>" now and, when the scope ends,
+    // "exit <signature>, cost : <milliseconds>" (source line 0).
+    ScopedFuncLogger(const std::string& loggerName, const std::string& file, const std::string& signature,
+                     int line);
     ~ScopedFuncLogger();
 
 private:
     const char* m_file;
     const char* m_function;
     int m_line;
+    bool m_timed = false;
+    std::string m_logger;
+    std::string m_fileText;
+    std::string m_signature;
+    long long m_startMs = 0;
 };
 
 }  // namespace KIVO_LOG

@@ -86,3 +86,18 @@ TEST_F(KivoLogTest, SecondLoggerHasItsOwnFile)
     EXPECT_NE(readAll(dir / "kivo-pc-mac-sdk.log").find("==== [Exit] ===="), std::string::npos);
     EXPECT_EQ(readAll(dir / "kivo-pc-mac-ui.log").find("[Exit]"), std::string::npos);
 }
+
+TEST_F(KivoLogTest, NamedScopeLoggerWritesEntryAndExitWithCost)
+{
+    auto& entry = KIVO_LOG::KivoLogEntry::Inst();
+    ASSERT_EQ(entry.CreateLogger(dir.string(), KIVO_LOG::gLogName, KIVO_LOG::gMainLogger), 0);
+    {
+        KIVO_LOG::ScopedFuncLogger scope("kivo_main", "/src/CKvPageAsset.cpp", "void CKvPageAsset::reloadItem()", 42);
+    }
+    spdlog::get("kivo_main")->flush();
+    const std::string text = readAll(dir / "kivo-pc-mac-ui.log");
+    EXPECT_NE(text.find("CKvPageAsset.cpp:42 void CKvPageAsset::reloadItem() -> entry void CKvPageAsset::reloadItem()"),
+              std::string::npos) << text;
+    std::regex exitLine(R"(CKvPageAsset\.cpp:0 void CKvPageAsset::reloadItem\(\) -> exit void CKvPageAsset::reloadItem\(\), cost : \d+)");
+    EXPECT_TRUE(std::regex_search(text, exitLine)) << text;
+}
