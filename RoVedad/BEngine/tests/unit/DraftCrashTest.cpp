@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <random>
 
@@ -12,8 +13,29 @@ using DraftCrashTest = drafttest::DraftFixture;
 
 namespace {
 
-// A saver process is killed 200 times at random moments of its save loop; the
-// draft index must parse after every kill and list every draft made so far.
+// Reads the saver's output until a line starting with prefix; collects the
+// ids of drafts it reports as created. Returns that line, empty on time-out.
+QByteArray readUntil(QProcess& saver, QByteArray& pending, const QByteArray& prefix,
+                     QSet<QString>& created)
+{
+    for (;;) {
+        int newline;
+        while ((newline = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(newline);
+            pending.remove(0, newline + 1);
+            if (line.startsWith("created "))
+                created.insert(QString::fromUtf8(line.mid(8)));
+            if (line.startsWith(prefix))
+                return line;
+        }
+        if (!saver.waitForReadyRead(5000))
+            return QByteArray();
+        pending += saver.readAllStandardOutput();
+    }
+}
+
+// Saving processes are killed 200 times at random moments of their save loop;
+// the draft index must parse after every kill and list every draft made so far.
 TEST_F(DraftCrashTest, KillDuringSavesNeverLosesTheIndex)
 {
     QStringList existing;
@@ -23,27 +45,25 @@ TEST_F(DraftCrashTest, KillDuringSavesNeverLosesTheIndex)
     }
     QSet<QString> known(existing.begin(), existing.end());
 
-    std::mt19937 random(20261216);
-    int killedMidLoop = 0;
-    for (int round = 0; round < 200; ++round) {
-        QProcess saver;
-        saver.start(KIVO_DRAFT_SAVER, existing);
-        ASSERT_TRUE(saver.waitForStarted(5000));
-        QByteArray output;
-        while (!output.contains("ready\n") && saver.waitForReadyRead(5000))
-            output += saver.readAllStandardOutput();
-        ASSERT_TRUE(output.contains("ready\n")) << "round " << round;
-        QThread::usleep(random() % 30000);
-        ::kill(static_cast<pid_t>(saver.processId()), SIGKILL);
-        ASSERT_TRUE(saver.waitForFinished(5000));
-        output += saver.readAllStandardOutput();
-        if (saver.exitStatus() == QProcess::CrashExit)
-            ++killedMidLoop;
+    QProcess saver;
+    saver.start(KIVO_DRAFT_SAVER, existing);
+    ASSERT_TRUE(saver.waitForStarted(5000));
+    QByteArray pending;
+    ASSERT_FALSE(readUntil(saver, pending, "ready", known).isEmpty());
 
-        for (const QByteArray& line : output.split('\n')) {
-            if (line.startsWith("created "))
-                known.insert(QString::fromUtf8(line.mid(8)));
-        }
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 200; ++round) {
+        saver.write(round % 2 == 0 ? "go new\n" : "go\n");
+        const QByteArray child = readUntil(saver, pending, "child ", known);
+        ASSERT_FALSE(child.isEmpty()) << "round " << round;
+        const pid_t pid = static_cast<pid_t>(child.mid(6).toInt());
+        ASSERT_GT(pid, 0);
+        // Rounds that make a new draft run longer, so that many get that far.
+        QThread::usleep(1000 + random() % (round % 2 == 0 ? 60000 : 20000));
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        saver.write("reap\n");
+        ASSERT_FALSE(readUntil(saver, pending, "reaped", known).isEmpty()) << "round " << round;
+
         QFile index(root + "/draftInfo.json");
         ASSERT_TRUE(index.open(QIODevice::ReadOnly)) << "round " << round;
         QJsonParseError error{};
@@ -55,8 +75,9 @@ TEST_F(DraftCrashTest, KillDuringSavesNeverLosesTheIndex)
         for (const QString& id : known)
             ASSERT_TRUE(listed.contains(id)) << "round " << round << " lost " << id.toStdString();
     }
-    EXPECT_EQ(killedMidLoop, 200);
-    EXPECT_GT(known.size(), existing.size());
+    saver.write("quit\n");
+    EXPECT_TRUE(saver.waitForFinished(5000));
+    EXPECT_GT(known.size(), existing.size() + 10);  // drafts made by killed children too
     EXPECT_TRUE(QDir(root).entryList({"draftInfo.json.damaged-*"}, QDir::Files).isEmpty());
 }
 

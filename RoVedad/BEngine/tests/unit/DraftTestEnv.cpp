@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -75,9 +76,15 @@ int run(const QString& program, const QStringList& args, int timeoutMs)
 
 bool makeVideo(const QString& path)
 {
-    return run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                          "testsrc=duration=0.2:size=64x48:rate=10", "-pix_fmt", "yuv420p",
-                          path}) == 0;
+    // ffmpeg runs once per process; later files are copies of its output.
+    static const QString source = [] {
+        const QString made = tempRoot() + "/source.mp4";
+        const int rc = run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                      "testsrc=duration=0.2:size=64x48:rate=10", "-pix_fmt",
+                                      "yuv420p", made});
+        return rc == 0 ? made : QString();
+    }();
+    return !source.isEmpty() && QFile::copy(source, path);
 }
 
 }  // namespace drafttest

@@ -22,7 +22,8 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 // Runs a program and returns its exit code (-1 when it did not start).
 int run(const QString& program, const QStringList& args, int timeoutMs = 20000);
 
-// Makes a short video file with the ffmpeg program; false on failure.
+// Makes a short video file with the ffmpeg program (once per process, then
+// copies); false on failure.
 bool makeVideo(const QString& path);
 
 }  // namespace drafttest
