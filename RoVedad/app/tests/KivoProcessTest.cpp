@@ -1,0 +1,141 @@
+// Starts the real editor program under the test's display with its own
+// HOME/XDG folders.
+#include "KvSingleInstance.h"
+#include "testsupport/KvTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+namespace {
+
+struct KivoEnv {
+    QTemporaryDir dir{QDir::tempPath() + "/kivo-proc-XXXXXX"};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    KivoEnv()
+    {
+        env.insert("HOME", dir.path() + "/home");
+        env.insert("XDG_DATA_HOME", dir.path() + "/data");
+        env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
+        env.insert("XDG_CACHE_HOME", dir.path() + "/cache");
+        env.remove("QT_QPA_PLATFORM");
+    }
+    QString localData() const { return dir.path() + "/data/Kivo"; }
+    QString readLog(const QString& name) const
+    {
+        QFile f(localData() + "/log/kivo-pc-" + name + ".log");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void setup(QProcess& p) const
+    {
+        p.setProcessEnvironment(env);
+        p.setProgram(QStringLiteral(KIVO_BUILD_DIR) + "/bin/kivo");
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+};
+
+// Kills the process at the end of a test whatever happened.
+struct ProcessGuard {
+    QProcess& p;
+    ~ProcessGuard()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(2000);
+        }
+    }
+};
+
+bool waitListening(const QString& localData, QProcess& first)
+{
+    const QString name = KvSingleInstance::ServerNameFor(localData);
+    return kivotest::WaitFor([&] {
+        if (first.state() == QProcess::NotRunning)
+            return true;
+        QLocalSocket s;
+        s.connectToServer(name);
+        const bool ok = s.waitForConnected(50);
+        s.abort();
+        return ok;
+    }, 8000) && first.state() == QProcess::Running;
+}
+
+}  // namespace
+
+TEST(KivoProgram, SecondStartForwardsMessageAndSigtermExitsCleanly)
+{
+    kivotest::App();
+    KivoEnv env;
+    QProcess first;
+    ProcessGuard guard{first};
+    env.setup(first);
+    first.start();
+    ASSERT_TRUE(first.waitForStarted(3000));
+    ASSERT_TRUE(waitListening(env.localData(), first)) << "the first instance never listened";
+
+    struct Case {
+        const char* message;
+        const char* expectedLine;
+    } cases[] = {
+        {"kivo://showCloudDraft?id=1", "launch message accepted: show cloud draft 1"},
+        {"file:///etc/passwd", "launch message ignored"},
+    };
+    for (const Case& c : cases) {
+        QProcess second;
+        ProcessGuard guard2{second};
+        env.setup(second);
+        second.setArguments({QString::fromLatin1(c.message)});
+        QElapsedTimer t;
+        t.start();
+        second.start();
+        ASSERT_TRUE(second.waitForFinished(3000));
+        EXPECT_LT(t.elapsed(), 1000) << c.message;
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+    }
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(5000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+
+    const QString ui = env.readLog("mac-ui");
+    for (const Case& c : cases)
+        EXPECT_TRUE(ui.contains(c.expectedLine)) << c.expectedLine << "\n" << ui.toStdString();
+    EXPECT_TRUE(ui.contains("forwarded launch message received: kivo://showCloudDraft?id=1"));
+    EXPECT_TRUE(ui.contains("signal 15 received"));
+    const QString sdk = env.readLog("mac-sdk");
+    EXPECT_TRUE(sdk.contains("Kivo start")) << sdk.toStdString();
+    EXPECT_TRUE(sdk.contains("version 3.4.9 build 18221676"));
+}
+
+TEST(KivoProgram, StaleSocketFromDeadInstanceDoesNotBlockStart)
+{
+    kivotest::App();
+    KivoEnv env;
+    QProcess first;
+    ProcessGuard guard{first};
+    env.setup(first);
+    first.start();
+    ASSERT_TRUE(first.waitForStarted(3000));
+    ASSERT_TRUE(waitListening(env.localData(), first));
+    first.kill();  // leaves its socket file behind
+    ASSERT_TRUE(first.waitForFinished(3000));
+
+    QProcess again;
+    ProcessGuard guard2{again};
+    env.setup(again);
+    again.start();
+    ASSERT_TRUE(again.waitForStarted(3000));
+    EXPECT_TRUE(waitListening(env.localData(), again));
+    ::kill(static_cast<pid_t>(again.processId()), SIGTERM);
+    ASSERT_TRUE(again.waitForFinished(5000));
+    EXPECT_EQ(again.exitCode(), 0);
+}

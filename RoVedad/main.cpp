@@ -1,0 +1,104 @@
+// The editor program: start-up, event loop and shutdown.
+#include "BasicVariables.h"
+#include "CKvGlobalApp.h"
+#include "KvPlaceholderWindow.h"
+#include "KvSingleInstance.h"
+#include "KvStartup.h"
+#include "PosUtil.h"
+#include "ProjectInfo.h"
+#include "SensorsDataManager.h"
+#include "UnixSignalHandler.h"
+
+#include <KivoLog.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSurfaceFormat>
+
+#include <clocale>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    // Frameless, stay-on-top and pop-up windows place themselves with move(),
+    // which only X11 honours.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QCoreApplication::setApplicationName(QStringLiteral("Kivo"));
+    QCoreApplication::setApplicationVersion(ProjectInfo::GetProjectVersion());
+
+    // One editor per local data folder: a second start hands its launch
+    // message to the running one and leaves.
+    const QString launchMessage = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    KvSingleInstance instance(KvSingleInstance::ServerNameFor(PosUtil::GetLocalDataPos()));
+    if (instance.SendToRunning(launchMessage))
+        return 0;
+
+    // The canvas worker's context joins Qt's global share context and takes
+    // the default format.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setColorSpace(QSurfaceFormat::sRGBColorSpace);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    CKvGlobalApp app(argc, argv);
+    // Numbers travel as text in JSON and settings: never a decimal comma.
+    setlocale(LC_NUMERIC, "C");
+
+    kivo::InitResources();
+    kivo::InitLogging();
+    kivo::LogStartupBlock(argc, argv);
+    KLOG_INFO("Kivo {} ({}) starting", ProjectInfo::GetProjectVersion().toStdString(),
+              ProjectInfo::GetProjectBuild().toStdString());
+
+    if (!instance.Listen()) {
+        // Another instance took the name between our check and now.
+        KLOG_WARN("another instance is running; handing the launch message over");
+        return instance.SendToRunning(launchMessage) ? 0 : 1;
+    }
+
+    BasicVariables::Init();
+    kivo::InstallTranslations(app);
+    kivo::LoadStyleSheet(app);
+    SensorsDataManager::GetInstance();
+
+    kivo::UnixSignalHandler unixSignals;
+    QObject::connect(&unixSignals, &kivo::UnixSignalHandler::SigUnixSig, &app, [] {
+        KLOG_INFO("signal {} received, quitting", kivo::UnixSignalHandler::LastSignal());
+        QCoreApplication::quit();
+    });
+
+    KvPlaceholderWindow window;
+    auto handleMessage = [&window](const QString& message) {
+        if (message.isEmpty())
+            return;
+        const kivo::LaunchMessage parsed = kivo::ParseLaunchMessage(message);
+        if (parsed.kind == kivo::LaunchMessage::ShowCloudDraft) {
+            KLOG_INFO("launch message accepted: show cloud draft {}", parsed.cloudDraftId.toStdString());
+            window.ShowLaunchMessage(QObject::tr("Cloud draft %1").arg(parsed.cloudDraftId));
+            window.raise();
+            window.activateWindow();
+        } else {
+            KLOG_INFO("launch message ignored ({} characters)", message.size());
+        }
+    };
+    QObject::connect(&instance, &KvSingleInstance::messageReceived, &window, [handleMessage](const QString& m) {
+        KLOG_INFO("forwarded launch message received: {}", m.left(256).toStdString());
+        handleMessage(m);
+    });
+    QObject::connect(&app, &CKvGlobalApp::sigLaunchMessage, &window, handleMessage);
+
+    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
+    handleMessage(launchMessage);
+
+    const int rc = app.exec();
+    KLOG_INFO("event loop ended ({}), shutting down", rc);
+    SensorsDataManager::GetInstance()->Flush();
+    KIVO_LOG::KivoLogEntry::Inst().Uninit();
+    return rc;
+}
