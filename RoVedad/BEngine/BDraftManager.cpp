@@ -3,6 +3,10 @@
 #include "BookMarkHelper.h"
 #include "DraftIndexFile.h"
 #include "KivoLog.h"
+#include "KvLocalSettings.h"
+#include "PosUtil.h"
+#include "ProjectInfo.h"
+#include "SensorsDataManager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,7 +19,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <sys/stat.h>
@@ -48,19 +51,10 @@ constexpr int kCoverHeight = 720;
 
 BDraftTimelineAccess* gTimelineAccess = nullptr;
 
-QString settingsFile()
+// Sends one analytics event of the draft stream; the pairs keep their order.
+void sendDraftEvent(const char* eventId, const SensorsDataManager::Pairs& pairs)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/config/" +
-           kSettingsName + ".ini";
-}
-
-// Sends one analytics event; the pairs keep their order.
-void sendDraftEvent(const char* eventId, const std::vector<std::pair<std::string, std::string>>& pairs)
-{
-    std::string text = eventId;
-    for (const auto& pair : pairs)
-        text += " " + pair.first + "=" + pair.second;
-    KLOG_DEBUG("{}", text);
+    SensorsDataManager::GetInstance()->AddEvent(eventId, pairs, true);
 }
 
 // Resolves the symbolic links of the part of path that exists and keeps the rest.
@@ -135,19 +129,16 @@ BDraftManager::~BDraftManager()
 
 QString BDraftManager::draftFolderPath()
 {
-    const QString fallback =
-        QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + "/Kivo Drafts";
-    QSettings settings(settingsFile(), QSettings::IniFormat);
-    const QString root = settings.value(kRootKey, fallback).toString();
+    KvLocalSettings settings(kSettingsName);
+    const QString root = settings.value(kRootKey, PosUtil::GetDefaultDraftRoot()).toString();
     BookMarkHelper::shared()->RegisterBookmark(root);
     return resolveSymlinks(root);
 }
 
 void BDraftManager::setDraftFolderPath(const QString& path)
 {
-    QSettings settings(settingsFile(), QSettings::IniFormat);
+    KvLocalSettings settings(kSettingsName);
     settings.setValue(kRootKey, path);
-    settings.sync();
 }
 
 bool BDraftManager::isDraftId(const QString& id)
@@ -186,7 +177,7 @@ int BDraftManager::initDraftPath(const QString& uid, const QString& name, const 
     qDebug() << "initDraftPath" << uid;
     const QString draftName =
         name.isEmpty() ? QDateTime::currentDateTime().toString("yyyyMMddhhmm") : name;
-    setVersion(QCoreApplication::applicationVersion());
+    setVersion(ProjectInfo::GetProjectVersion());
     if (!uid.isEmpty()) {
         m_uid = uid;
         readDraft(uid, flowId);

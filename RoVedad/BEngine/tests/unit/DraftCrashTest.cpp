@@ -53,13 +53,16 @@ TEST_F(DraftCrashTest, KillDuringSavesNeverLosesTheIndex)
 
     std::mt19937 random(20261216);
     for (int round = 0; round < 200; ++round) {
+        // Even rounds make a new draft first; every fourth round waits until
+        // it is listed, the others may be killed while it is being made.
         saver.write(round % 2 == 0 ? "go new\n" : "go\n");
         const QByteArray child = readUntil(saver, pending, "child ", known);
         ASSERT_FALSE(child.isEmpty()) << "round " << round;
         const pid_t pid = static_cast<pid_t>(child.mid(6).toInt());
         ASSERT_GT(pid, 0);
-        // Rounds that make a new draft run longer, so that many get that far.
-        QThread::usleep(1000 + random() % (round % 2 == 0 ? 60000 : 20000));
+        if (round % 4 == 2)
+            ASSERT_FALSE(readUntil(saver, pending, "created ", known).isEmpty()) << "round " << round;
+        QThread::usleep(1000 + random() % 30000);
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         saver.write("reap\n");
         ASSERT_FALSE(readUntil(saver, pending, "reaped", known).isEmpty()) << "round " << round;
@@ -77,7 +80,7 @@ TEST_F(DraftCrashTest, KillDuringSavesNeverLosesTheIndex)
     }
     saver.write("quit\n");
     EXPECT_TRUE(saver.waitForFinished(5000));
-    EXPECT_GT(known.size(), existing.size() + 10);  // drafts made by killed children too
+    EXPECT_GE(known.size(), existing.size() + 50);  // drafts made by killed children too
     EXPECT_TRUE(QDir(root).entryList({"draftInfo.json.damaged-*"}, QDir::Files).isEmpty());
 }
 

@@ -1,6 +1,8 @@
 #include "DraftFixture.h"
 
 #include <QRegularExpression>
+#include "KvLocalSettings.h"
+
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -11,10 +13,7 @@ namespace {
 
 TEST_F(DraftRootTest, DefaultRootIsKivoDraftsInVideosWithoutCreatingIt)
 {
-    QSettings(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-                  "/config/BDraftManager.ini",
-              QSettings::IniFormat)
-        .remove("floder");
+    KvLocalSettings("BDraftManager").remove("floder");
     const QString expected = drafttest::homeDir() + "/Videos/Kivo Drafts";
     EXPECT_EQ(BDraftManager::draftFolderPath(), expected);
     EXPECT_FALSE(QFileInfo::exists(expected));
