@@ -458,7 +458,7 @@ int BDraftManager::writeDraftInfo()
     entry.insert("duration", durationMs * 1000);
     entry.insert("modifyTime", QDateTime::currentMSecsSinceEpoch());
     const bool ok = draftindex::UpdateIndexFile(root + "/" + kIndexFileName, kIndexKey, entry,
-                                                [root] { return draftindex::RebuildDraftEntries(root); });
+                                                [root](const QByteArray& damaged) { return draftindex::RebuildDraftEntries(root, damaged); });
     return ok ? 0 : -1;
 }
 
@@ -482,8 +482,8 @@ void BDraftManager::writeStoryDraftInfo(const QString& name, const QString& id, 
     entry.insert("modifyTime", QDateTime::currentMSecsSinceEpoch());
     entry.insert("storyboardNums", storyboardNums);
     draftindex::UpdateIndexFile(storylineRoot + "/" + kStorylineIndexFileName, kStorylineIndexKey,
-                                entry, [storylineRoot] {
-                                    return draftindex::RebuildStorylineEntries(storylineRoot);
+                                entry, [storylineRoot](const QByteArray& damaged) {
+                                    return draftindex::RebuildStorylineEntries(storylineRoot, damaged);
                                 });
 }
 

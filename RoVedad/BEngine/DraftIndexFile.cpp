@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -27,10 +29,26 @@ void keepAside(const QString& path)
         KLOG_ERROR("index {} does not parse and could not be copied aside", path.toStdString());
 }
 
+// The entry objects that still parse in a damaged index text, by id. Entries
+// are flat objects, so every "{...}" without nested braces is a candidate.
+QHash<QString, QJsonObject> salvageEntries(const QByteArray& damaged)
+{
+    QHash<QString, QJsonObject> found;
+    static const QRegularExpression flatObject("\\{[^{}]*\\}");
+    auto matches = flatObject.globalMatch(QString::fromUtf8(damaged));
+    while (matches.hasNext()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(matches.next().captured(0).toUtf8());
+        const QString id = doc.object().value("id").toString();
+        if (doc.isObject() && BDraftManager::isDraftId(id) && !found.contains(id))
+            found.insert(id, doc.object());
+    }
+    return found;
+}
+
 }  // namespace
 
 bool UpdateIndexFile(const QString& path, const QString& key, const QJsonObject& entry,
-                     const std::function<QJsonArray()>& rebuild)
+                     const std::function<QJsonArray(const QByteArray&)>& rebuild)
 {
     QJsonArray array;
     QFile existing(path);
@@ -50,7 +68,7 @@ bool UpdateIndexFile(const QString& path, const QString& key, const QJsonObject&
             else
                 KLOG_ERROR("index {} is empty, rebuilt", path.toStdString());
             if (rebuild)
-                array = rebuild();
+                array = rebuild(bytes);
         } else {
             const QJsonValue value = document.object().value(key);
             array = value.isArray() ? value.toArray() : QJsonArray();
@@ -85,8 +103,9 @@ bool UpdateIndexFile(const QString& path, const QString& key, const QJsonObject&
     return true;
 }
 
-QJsonArray RebuildDraftEntries(const QString& root)
+QJsonArray RebuildDraftEntries(const QString& root, const QByteArray& damaged)
 {
+    const QHash<QString, QJsonObject> salvaged = salvageEntries(damaged);
     struct Found {
         QString id;
         QDateTime modified;
@@ -109,35 +128,39 @@ QJsonArray RebuildDraftEntries(const QString& root)
 
     QJsonArray array;
     for (const Found& f : found) {
+        const QJsonObject old = salvaged.value(f.id);
         QJsonObject entry;
         entry.insert("id", f.id);
-        // The name is lost with the index; the time of the last save stands in,
-        // in the form of a default draft name.
-        entry.insert("name", f.modified.toString("yyyyMMddhhmm"));
-        entry.insert("duration", 0);
+        // Without a readable old entry the name is lost; the time of the last
+        // save stands in, in the form of a default draft name.
+        entry.insert("name", old.value("name").isString() ? old.value("name").toString()
+                                                          : f.modified.toString("yyyyMMddhhmm"));
+        entry.insert("duration", old.value("duration").toDouble(0));
         entry.insert("modifyTime", f.modified.toMSecsSinceEpoch());
-        entry.insert("storyLineId", QString());
-        entry.insert("cloud_draft_id", QString());
+        entry.insert("storyLineId", old.value("storyLineId").toString());
+        entry.insert("cloud_draft_id", old.value("cloud_draft_id").toString());
         array.append(entry);
     }
     KLOG_WARN("draft index rebuilt from {} draft folders", array.size());
     return array;
 }
 
-QJsonArray RebuildStorylineEntries(const QString& storylineRoot)
+QJsonArray RebuildStorylineEntries(const QString& storylineRoot, const QByteArray& damaged)
 {
+    const QHash<QString, QJsonObject> salvaged = salvageEntries(damaged);
     QJsonArray array;
     const QFileInfoList folders =
         QDir(storylineRoot).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
     for (const QFileInfo& folder : folders) {
         if (!BDraftManager::isDraftId(folder.fileName()))
             continue;
+        const QJsonObject old = salvaged.value(folder.fileName());
         QJsonObject entry;
         entry.insert("id", folder.fileName());
-        entry.insert("name", QString());
-        entry.insert("duration", 0);
+        entry.insert("name", old.value("name").toString());
+        entry.insert("duration", old.value("duration").toDouble(0));
         entry.insert("modifyTime", folder.lastModified().toMSecsSinceEpoch());
-        entry.insert("storyboardNums", 0);
+        entry.insert("storyboardNums", old.value("storyboardNums").toInt(0));
         array.append(entry);
     }
     KLOG_WARN("storyline index rebuilt from {} storyline folders", array.size());

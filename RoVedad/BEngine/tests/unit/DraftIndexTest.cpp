@@ -1,5 +1,7 @@
 #include "DraftFixture.h"
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QSettings>
 
 using DraftIndexTest = drafttest::DraftFixture;
@@ -71,7 +73,8 @@ TEST_F(DraftIndexTest, UnparsableIndexIsKeptAsideAndRebuiltFromDraftFolders)
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
     const QByteArray whole = index.readAll();
     index.close();
-    const QByteArray cut = whole.left(whole.size() / 2);
+    // Cut inside the oldest entry: the two newer entries are still whole.
+    const QByteArray cut = whole.left(whole.indexOf("\"D0\""));
     writeFile(root + "/draftInfo.json", cut);
 
     manager->setUid(ids[1]);
@@ -85,10 +88,13 @@ TEST_F(DraftIndexTest, UnparsableIndexIsKeptAsideAndRebuiltFromDraftFolders)
     EXPECT_EQ(listed.size(), 3);
     for (const QString& id : ids)
         EXPECT_TRUE(listed.contains(id)) << id.toStdString();
-    for (const QJsonValue& e : entries) {
-        if (e.toObject().value("id").toString() == ids[1])
-            EXPECT_EQ(e.toObject().value("name").toString(), "again");
-    }
+    QMap<QString, QString> names;
+    for (const QJsonValue& e : entries)
+        names.insert(e.toObject().value("id").toString(), e.toObject().value("name").toString());
+    EXPECT_EQ(names.value(ids[2]), "D2");     // read back from the damaged index
+    EXPECT_EQ(names.value(ids[1]), "again");  // the entry being written
+    EXPECT_TRUE(QRegularExpression("^[0-9]{12}$").match(names.value(ids[0])).hasMatch())
+        << names.value(ids[0]).toStdString();  // lost: named after its last save
 
     const QStringList backups = QDir(root).entryList({"draftInfo.json.damaged-*"}, QDir::Files);
     ASSERT_EQ(backups.size(), 1);
@@ -132,10 +138,19 @@ TEST_F(DraftIndexTest, StorylineIndexEntriesAndIds)
     EXPECT_EQ(first.value("storyboardNums").toInt(), 8);
     EXPECT_TRUE(first.value("modifyTime").isDouble());
 
+    // A damaged storyline index is kept aside and rebuilt from the folders.
+    file.close();
+    writeFile(root + "/storyline/stroyDraftInfo.json", "{\"storyLineInfos\": [{\"id\": \"");
+    manager->writeStoryDraftInfo("Third", QString(), 1, 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("storyLineInfos").toArray().size(), 3);
+    file.close();
+    EXPECT_EQ(QDir(root + "/storyline").entryList({"stroyDraftInfo.json.damaged-*"}, QDir::Files).size(), 1);
+
     // An id that is not a UUID names no folder and writes nothing.
     manager->writeStoryDraftInfo("Evil", "../../outside", 1, 1);
     EXPECT_FALSE(QFileInfo::exists(root + "/outside"));
-    EXPECT_EQ(BDraftManager::getStorylineid(), id);
+    EXPECT_NE(BDraftManager::getStorylineid(), "../../outside");
 }
 
 TEST_F(DraftIndexTest, ExportedFlagLivesInTheMarkerFile)
