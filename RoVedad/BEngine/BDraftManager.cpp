@@ -155,9 +155,11 @@ QString BDraftManager::draftFolderOf(const QString& uid)
             KLOG_ERROR("draft id {} is not a UUID", uid.toStdString());
         return QString();
     }
-    const QString root = QDir::cleanPath(draftFolderPath());
-    const QString folder = QDir::cleanPath(root + "/" + uid);
-    if (!folder.startsWith(root + "/"))
+    QString root = QDir::cleanPath(draftFolderPath());
+    if (!root.endsWith('/'))
+        root += '/';
+    const QString folder = QDir::cleanPath(root + uid);
+    if (!folder.startsWith(root))
         return QString();
     return folder;
 }

@@ -60,8 +60,9 @@ TEST_F(DraftCrashTest, KillDuringSavesNeverLosesTheIndex)
         ASSERT_FALSE(child.isEmpty()) << "round " << round;
         const pid_t pid = static_cast<pid_t>(child.mid(6).toInt());
         ASSERT_GT(pid, 0);
-        if (round % 4 == 2)
+        if (round % 4 == 2) {
             ASSERT_FALSE(readUntil(saver, pending, "created ", known).isEmpty()) << "round " << round;
+        }
         QThread::usleep(1000 + random() % 30000);
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         saver.write("reap\n");

@@ -194,8 +194,9 @@ TEST_F(FSMonitorTest, RemovingPathsAndStartStop)
     // A file that exists but cannot be opened is not watched.
     const QString locked = video("locked.mp4");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_FALSE(monitor.AddPath(locked));
+    }
 }
 
 }  // namespace
