@@ -97,6 +97,7 @@ void FSMonitor::dropRecord(PathInfo& info)
     if (info.fd >= 0)
         ::close(info.fd);
     info.fd = -1;
+    info.fd_path.clear();
     if (info.wd >= 0) {
         auto ref = watch_refs_.find(info.wd);
         if (ref != watch_refs_.end() && --ref->second <= 0) {
@@ -106,6 +107,13 @@ void FSMonitor::dropRecord(PathInfo& info)
         }
     }
     info.wd = -1;
+}
+
+bool FSMonitor::openInto(PathInfo& info, const QString& path)
+{
+    info.fd = openReadOnly(path);
+    info.fd_path = GetFDNewName(info.fd);
+    return info.fd >= 0;
 }
 
 void FSMonitor::addInotifyWatch(PathInfo& info, const QString& path)
@@ -142,9 +150,9 @@ bool FSMonitor::AddPath(const QString& path)
         return true;
     PathInfo info;
     if (QFileInfo::exists(path)) {
-        info.fd = openReadOnly(path);
+        const bool opened = openInto(info, path);
         qDebug() << "AddPath" << path << " fd" << info.fd;
-        if (info.fd < 0)
+        if (!opened)
             return false;
         addInotifyWatch(info, path);
     } else {
@@ -225,7 +233,8 @@ void FSMonitor::CheckPathes()
         if ((!watchedExists && !currentExists) || (currentExists && inTrash)) {
             ProcessFileDeleted(watched);
         } else if (currentExists) {
-            if (current != watched && !info.deleted)
+            const QString openedAt = info.fd_path.isEmpty() ? watched : info.fd_path;
+            if (current != openedAt && !info.deleted)
                 ProcessFileRenamed(watched, current);
             else if (watchedExists && info.deleted)
                 ProcessFilePutback(watched);
@@ -265,18 +274,16 @@ void FSMonitor::ProcessFileRenamed(const QString& path, const QString& newPath)
     auto it = paths_.find(path);
     if (it == paths_.end())
         return;
-    const int fd = openReadOnly(newPath);
-    if (fd < 0)
-        return;  // tried again at the next poll
     PathInfo moved;
-    moved.fd = fd;
+    if (!openInto(moved, newPath))
+        return;  // tried again at the next poll
     moved.deleted = it->second.deleted;
     moved.last_known_path = it->second.last_known_path;
     // The old record keeps nothing open; it is erased after the walk.
     dropRecord(it->second);
     pending_removals_ << path;
     if (paths_.count(newPath)) {
-        ::close(fd);
+        ::close(moved.fd);
     } else {
         addInotifyWatch(moved, newPath);
         paths_.emplace(newPath, moved);
@@ -291,8 +298,7 @@ void FSMonitor::ProcessFilePutback(const QString& path)
         return;
     PathInfo& info = it->second;
     dropRecord(info);
-    info.fd = openReadOnly(path);
-    if (info.fd < 0)
+    if (!openInto(info, path))
         return;  // stays deleted; tried again at the next poll
     addInotifyWatch(info, path);
     info.deleted = false;

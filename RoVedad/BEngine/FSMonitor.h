@@ -38,6 +38,10 @@ public:
         bool deleted = false;
         QString last_known_path;
         int wd = -1;  // inotify watch of the file's inode; -1 when none
+        // The descriptor's path when it was opened. The kernel names a file by
+        // its real path (symbolic links resolved), so a move is a change of
+        // that path, not a difference from the watched path's spelling.
+        QString fd_path;
     };
     using RenameFilter = std::function<bool(const QString& oldPath, const QString& newPath)>;
 
@@ -88,6 +92,8 @@ private:
     void ProcessFilePutbackUnderSandbox(const QString& path, const QString& known);
 
     void dropRecord(PathInfo& info);
+    // Opens path read-only into info (fd and fd_path); false when it fails.
+    static bool openInto(PathInfo& info, const QString& path);
     void addInotifyWatch(PathInfo& info, const QString& path);
     void readInotify();
 

@@ -74,6 +74,22 @@ TEST_F(FSMonitorTest, RenameIsReportedWithin400msAndFollowed)
     EXPECT_EQ(deleted.at(0).at(0).toString(), b);
 }
 
+TEST_F(FSMonitorTest, PathThroughSymlinkedFolderIsNoRename)
+{
+    video("linked.mp4");
+    const QString link = dir + "-link";
+    ASSERT_TRUE(QFile::link(dir, link));
+    ASSERT_TRUE(monitor.AddPath(link + "/linked.mp4"));
+    settle(450);
+    EXPECT_EQ(renamed.count() + deleted.count() + putback.count(), 0);
+    EXPECT_EQ(monitor.watchedPaths(), QStringList{link + "/linked.mp4"});
+
+    ASSERT_TRUE(QFile::rename(dir + "/linked.mp4", dir + "/moved.mp4"));
+    ASSERT_TRUE(waitUntil([&] { return renamed.count() > 0; }, 1000));
+    EXPECT_EQ(renamed.at(0).at(0).toString(), link + "/linked.mp4");
+    EXPECT_EQ(renamed.at(0).at(1).toString(), QFileInfo(dir).canonicalFilePath() + "/moved.mp4");
+}
+
 TEST_F(FSMonitorTest, TrashIsOneDeletionAndRestoreIsPutBack)
 {
     const QString a = video("holiday.mp4");
