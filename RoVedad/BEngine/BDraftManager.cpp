@@ -402,7 +402,9 @@ bool BDraftManager::readDraft(const QString& uid, const QString& flowId)
     QStringList damaged;
     for (const QString& path : files) {
         if (!parsesAsJson(path)) {
-            damaged << path;
+            // Other JSON files of the folder are the user's; they stay where they are.
+            if (isSnapshotFileName(QFileInfo(path).fileName()))
+                damaged << path;
             continue;
         }
         // Newer snapshots that do not parse are moved out of the way, so that

@@ -112,7 +112,7 @@ public:
 
     // Looks for the newest snapshot of draft uid that parses and emits
     // sigReadDraft with it (queued receivers rebuild the project later).
-    // Newer snapshots that do not parse are kept aside ("<name>.damaged").
+    // Newer snapshot files that do not parse are kept aside ("<name>.damaged").
     // When none parses, nothing is moved, the draft is marked damaged for this
     // manager and sigDraftDamaged is emitted. True when it gave up before
     // trying a file (no engine manager, no main timeline, no snapshot).

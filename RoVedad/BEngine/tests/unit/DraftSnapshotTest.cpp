@@ -123,6 +123,8 @@ TEST_F(DraftSnapshotTest, DamagedNewestIsKeptAsideAndNextOlderOpens)
     const QByteArray whole = QJsonDocument(QJsonObject{{"tracks", QJsonArray{1, 2, 3}}}).toJson();
     writeAged(older, whole, 20);
     writeAged(newest, whole.left(whole.size() / 2), 10);  // cut in half
+    const QString usersOwn = folder() + "/notes.json";    // not a snapshot, not JSON
+    writeAged(usersOwn, "my notes", 5);
 
     QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
     EXPECT_FALSE(manager->readDraft(manager->uid(), "flow"));
@@ -131,6 +133,7 @@ TEST_F(DraftSnapshotTest, DamagedNewestIsKeptAsideAndNextOlderOpens)
     EXPECT_EQ(reads.at(0).at(1).toString(), "flow");
     EXPECT_FALSE(QFile::exists(newest));
     EXPECT_EQ(readAll(newest + ".damaged"), whole.left(whole.size() / 2));
+    EXPECT_EQ(readAll(usersOwn), "my notes");
 
     // The draft saves normally afterwards; the damaged copy stays aside.
     QJsonObject snapshot;
