@@ -1,5 +1,7 @@
 #include "FileManager.h"
 
+#include "KvDataFile.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -104,17 +106,26 @@ FileManager::FileList FileManager::loadList(const QString& fileName)
 {
     qDebug() << "file:" << QDir(DirectoryManager::user_data_directory_).absolutePath();
     FileList list;
-    QFile file(recordFilePath(fileName));
+    const QString path = recordFilePath(fileName);
+    QFile file(path);
     QJsonDocument document;
-    if (file.open(QIODevice::ReadOnly))
-        document = QJsonDocument::fromJson(file.readAll());
+    bool hadContent = false;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        hadContent = !bytes.trimmed().isEmpty();
+        document = QJsonDocument::fromJson(bytes);
+        file.close();
+    }
     const QJsonObject root = document.object();
     const QJsonValue version = root.value("version");
-    if (!version.isDouble() || version.toInt() != kRecordVersion)
-        return list;
     const QJsonValue records = root.value("recentFiles");
-    if (!records.isArray())
+    if (!version.isDouble() || version.toInt() != kRecordVersion || !records.isArray()) {
+        // The list starts empty; a file it cannot use is kept aside rather
+        // than overwritten by the next save.
+        if (hadContent)
+            kivo::SetFileAside(path, QStringLiteral("not a version 1 record list"));
         return list;
+    }
     for (const QJsonValue& element : records.toArray()) {
         if (!element.isObject())
             continue;

@@ -154,6 +154,12 @@ TEST_F(FileManagerTest, LoadingSkipsWhatIsNotAValidRecordFile)
         writeFile("draft_files.json", c.bytes);
         FileManager manager;
         ASSERT_EQ(manager.draftRecords().size(), c.loaded);
+        // A file that gives no list is kept aside, not overwritten later.
+        EXPECT_EQ(QFile::exists(draftFile()), c.loaded > 0);
+        const QStringList aside = QDir(dir.path()).entryList({"draft_files.json.*"}, QDir::Files);
+        EXPECT_EQ(aside.size(), c.loaded > 0 ? 0 : 1);
+        for (const QString& name : aside)
+            QFile::remove(dir.path() + "/" + name);
         if (c.loaded == 2) {
             EXPECT_EQ(manager.draftRecords().at(1).file_path, "/e");
             EXPECT_FALSE(manager.draftRecords().at(1).last_used_date.isValid());
