@@ -48,6 +48,14 @@ int main(int argc, char** argv)
     // Numbers travel as text in JSON and settings: never a decimal comma.
     setlocale(LC_NUMERIC, "C");
 
+    // SIGTERM, SIGINT and SIGHUP end the event loop and shut down cleanly;
+    // installed before anything can reach this process.
+    kivo::UnixSignalHandler unixSignals;
+    QObject::connect(&unixSignals, &kivo::UnixSignalHandler::SigUnixSig, &app, [] {
+        KLOG_INFO("signal {} received, quitting", kivo::UnixSignalHandler::LastSignal());
+        QCoreApplication::quit();
+    });
+
     kivo::InitResources();
     kivo::InitLogging();
     kivo::LogStartupBlock(argc, argv);
@@ -65,11 +73,6 @@ int main(int argc, char** argv)
     kivo::LoadStyleSheet(app);
     SensorsDataManager::GetInstance();
 
-    kivo::UnixSignalHandler unixSignals;
-    QObject::connect(&unixSignals, &kivo::UnixSignalHandler::SigUnixSig, &app, [] {
-        KLOG_INFO("signal {} received, quitting", kivo::UnixSignalHandler::LastSignal());
-        QCoreApplication::quit();
-    });
 
     KvPlaceholderWindow window;
     auto handleMessage = [&window](const QString& message) {

@@ -4,6 +4,8 @@
 
 #include <QMap>
 
+#include <atomic>
+
 namespace BasicVariables {
 
 const QString avatarFile = QStringLiteral("af.jpg");
@@ -67,8 +69,19 @@ QString Host(const QString& key)
     return value;
 }
 
+namespace {
+std::atomic<bool> g_initialised{false};
+}
+
+void EnsureInitialized()
+{
+    if (!g_initialised)
+        Init();
+}
+
 void Init()
 {
+    g_initialised = true;
     const QString main = Host(QStringLiteral("main_site"));
     const QString member = Host(QStringLiteral("member_site"));
     const QString api = Host(QStringLiteral("api_host"));

@@ -44,6 +44,8 @@ extern QString ttvGuideUrl;
 
 // Reads the host settings and fills the addresses. Safe to call again.
 void Init();
+// Calls Init() once when it has not run yet.
+void EnsureInitialized();
 
 // The host setting of that key ("main_site", "member_site", "api_host",
 // "static_host", "file_host", "chat_host", "account_site", "office_site",

@@ -174,7 +174,7 @@ Connector::Connector(QNetworkReply* reply) : m_reply(reply) {}
 Connector::~Connector()
 {
     if (m_reply && !m_done) {
-        m_reply->disconnect();
+        m_aborted = true;
         m_reply->abort();
         m_reply->deleteLater();
     }

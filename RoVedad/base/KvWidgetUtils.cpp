@@ -100,7 +100,42 @@ int JudgeMediaTypeGifIsVideo(const QString& path)
 
 QString GetTtvGuideUrl()
 {
-    if (BasicVariables::ttvGuideUrl.isEmpty())
-        BasicVariables::Init();
+    BasicVariables::EnsureInitialized();
     return BasicVariables::ttvGuideUrl;
 }
+
+#include <KivoLog.h>
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <mutex>
+
+namespace kivo {
+namespace {
+std::mutex g_openerMutex;
+std::function<bool(const QUrl&)> g_opener;
+}  // namespace
+
+void SetExternalUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    std::lock_guard<std::mutex> lock(g_openerMutex);
+    g_opener = std::move(opener);
+}
+
+bool OpenExternalUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        KLOG_WARN("refused to open a link with scheme {}", scheme.toStdString());
+        return false;
+    }
+    std::function<bool(const QUrl&)> opener;
+    {
+        std::lock_guard<std::mutex> lock(g_openerMutex);
+        opener = g_opener;
+    }
+    if (opener)
+        return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+}  // namespace kivo

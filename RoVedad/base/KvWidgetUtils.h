@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QObject;
 class QWidget;
@@ -46,3 +47,12 @@ int JudgeMediaTypeGifIsVideo(const QString& path);
 
 // The address of the text-to-video guide video.
 QString GetTtvGuideUrl();
+
+class QUrl;
+namespace kivo {
+// Opens an http or https address in the user's browser; other schemes are
+// refused with a log line. Returns whether it was handed over.
+bool OpenExternalUrl(const QUrl& url);
+// Replaces the browser call (tests); an empty function restores it.
+void SetExternalUrlOpener(std::function<bool(const QUrl&)> opener);
+}  // namespace kivo

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace kivotest {
 
@@ -44,8 +45,19 @@ inline QApplication* App()
         static char* argv[] = {name, nullptr};
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         auto* a = new QApplication(argc, argv);
+        // The application ends inside the test run, before static
+        // destructors, so Qt's network and GUI threads stop in order.
+        struct Teardown : ::testing::Environment {
+            void TearDown() override
+            {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                delete QCoreApplication::instance();
+            }
+        };
+        ::testing::AddGlobalTestEnvironment(new Teardown);
         kivo::InitResources();
         kivo::InitLogging();
+        kivo::LoadStyleSheet(*a);
         return a;
     }();
     return app;
