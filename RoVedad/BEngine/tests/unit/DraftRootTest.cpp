@@ -17,6 +17,11 @@ TEST_F(DraftRootTest, DefaultRootIsKivoDraftsInVideosWithoutCreatingIt)
     const QString expected = drafttest::homeDir() + "/Videos/Kivo Drafts";
     EXPECT_EQ(BDraftManager::draftFolderPath(), expected);
     EXPECT_FALSE(QFileInfo::exists(expected));
+
+    // The first draft creates it, with the draft's folder inside.
+    manager->initDraftPath(QString(), QString(), QString());
+    EXPECT_TRUE(QFileInfo(expected + "/" + manager->uid()).isDir());
+    EXPECT_TRUE(QFileInfo(expected + "/draftInfo.json").isFile());
 }
 
 TEST_F(DraftRootTest, RootBehindSymlinkIsReturnedResolved)
