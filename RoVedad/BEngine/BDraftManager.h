@@ -1,0 +1,172 @@
+// The draft manager: where drafts live on disk and how the open project is
+// attached to one.
+//
+// A draft is a folder named by its uid (an upper-case UUID) under the draft
+// root. Every save writes a new snapshot file "<hh-mm-ss-z>--{uuid}.json" into
+// it (atomically), prunes old snapshots and refreshes the draft's entry in the
+// draft index "draftInfo.json" of the draft root. Opening a draft hands the
+// newest snapshot that parses to the timeline view through sigReadDraft.
+//
+// The draft manager never builds or reads a snapshot's content; the timeline
+// view does. Everything here runs on the Qt main thread.
+#pragma once
+
+#include <QImage>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+// How the editor was entered.
+enum EEditFrom {
+    EditFromDraft = 0,
+    EditFromMainButton = 1,
+    EditFromStoryline = 2,
+    EditFromScreenRecord = 3,
+    EditFromNewProject = 4,
+    EditFromTtv = 5,
+};
+
+// What the draft manager needs of the engine manager that owns it. The engine
+// manager installs itself with BDraftManager::SetTimelineAccess while it
+// exists; no access installed means "no engine manager".
+class BDraftTimelineAccess {
+public:
+    virtual ~BDraftTimelineAccess() = default;
+    // True when the engine manager has a live main timeline.
+    virtual bool HasLiveMainTimeline() const = 0;
+    // Length of the current timeline in milliseconds; -1 when none is live.
+    virtual qint64 CurrentTimelineDurationMs() = 0;
+    // Renders the frame at posMs of the main timeline (the current one when no
+    // main timeline is live) at width x height. False when nothing was rendered.
+    virtual bool RenderTimelineImage(qint64 posMs, int width, int height, QImage& image) = 0;
+};
+
+class BDraftManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString draftName READ draftName WRITE setDraftName)
+    Q_PROPERTY(QString uid READ uid WRITE setUid)
+public:
+    explicit BDraftManager(QObject* parent = nullptr);
+    ~BDraftManager() override;
+
+    // --- Draft root and ids -------------------------------------------------
+
+    // The draft root: setting "floder" of the settings store "BDraftManager",
+    // by default "<Movies folder>/Kivo Drafts", returned with symbolic links
+    // resolved. Creates nothing.
+    static QString draftFolderPath();
+    // Stores a new draft root; moves nothing.
+    static void setDraftFolderPath(const QString& path);
+
+    // True for a 36-character UUID text (8-4-4-4-12 hexadecimal digits).
+    static bool isDraftId(const QString& id);
+    // "<draft root>/<uid>" when uid is a UUID whose folder stays under the
+    // draft root; empty otherwise.
+    static QString draftFolderOf(const QString& uid);
+    // A new draft or storyline id: upper-case UUID without braces.
+    static QString newDraftId();
+
+    // The process-wide access to the engine manager; null when there is none.
+    static void SetTimelineAccess(BDraftTimelineAccess* access);
+    static BDraftTimelineAccess* timelineAccess();
+
+    // --- Opening ------------------------------------------------------------
+
+    // Attaches the editor to a draft: an existing one (uid given; its newest
+    // readable snapshot is announced through sigReadDraft) or a new one (empty
+    // uid; gets a uid, an index entry and a first empty snapshot). An empty
+    // name names the draft after the current minute ("yyyyMMddhhmm").
+    int initDraftPath(const QString& uid, const QString& name, const QString& flowId);
+
+    // "major.minor.patch" text of the draft's product version; true when it parsed.
+    bool setVersion(const QString& versionText);
+    QString version() const;
+
+    QString draftName() const { return m_draftName; }
+    QString uid() const { return m_uid; }
+
+    // --- Class-wide project facts ---------------------------------------------
+
+    static QString generateStorylineid();
+    static void setStorylineId(const QString& id);
+    static QString getStorylineid();
+    static void resetStorylineId();
+    static void setCloudDraftId(const QString& id);
+    static QString getCloudDraftId();
+    static void resetCloudDraftId();
+    static void setEditorFrom(EEditFrom from);
+    // "draft", "mainbutton", "storyline", "screenshot", "newproject", "ttv";
+    // a null string for any other stored value.
+    static QString getEditorFrom();
+
+    void saveOperator(const QString& key);
+
+    // --- Snapshots ----------------------------------------------------------
+
+    // Writes the object as a new snapshot of the open draft (with "cover.jpg"
+    // when makeCover and a frame could be rendered), prunes, updates the index
+    // and the marker file. 0 when the snapshot was written completely; -1 when
+    // not, when there is no engine manager, when no draft is open, or when the
+    // open draft was found damaged (its snapshots are then left untouched).
+    int saveDraft(QJsonObject& object, bool makeCover);
+
+    // Looks for the newest snapshot of draft uid that parses and emits
+    // sigReadDraft with it (queued receivers rebuild the project later).
+    // Newer snapshot files that do not parse are kept aside ("<name>.damaged").
+    // When none parses, nothing is moved, the draft is marked damaged for this
+    // manager and sigDraftDamaged is emitted. True when it gave up before
+    // trying a file (no engine manager, no main timeline, no snapshot).
+    bool readDraft(const QString& uid, const QString& flowId);
+
+    // True when readDraft found no snapshot of this draft that parses.
+    bool isDamaged(const QString& uid) const { return !uid.isEmpty() && uid == m_damagedUid; }
+
+    // Sends one "kivo.pc.draft.save" event.
+    static void save_draft_log(QString& flowId, const QString& step, const QString& errorMsg);
+
+    // Snapshot file name pattern: "<hh-mm-ss-z>--{<lower-case uuid>}.json".
+    static bool isSnapshotFileName(const QString& fileName);
+
+    // --- Index files ----------------------------------------------------------
+
+    // Writes the open draft's entry into "draftInfo.json" (giving the draft a
+    // uid when it has none). 0 when written, -1 when the file could not be written.
+    int writeDraftInfo();
+    // Writes a storyline's entry into "storyline/stroyDraftInfo.json", making
+    // a new id when id is empty, and makes it the class-wide storyline id.
+    // A non-empty id that is not a UUID is refused (logged, nothing written).
+    void writeStoryDraftInfo(const QString& name, const QString& id, long long durationUs,
+                             int storyboardNums);
+    // The open draft's exported flag, kept in its "TransformOldDraft.ini".
+    bool IsExported();
+    void SetExported(bool exported);
+
+public slots:
+    void setDraftName(const QString& name) { m_draftName = name; }
+    void setUid(const QString& uid) { m_uid = uid; }
+
+signals:
+    void sigReadDraft(QString jsonfileNamePath, const QString& flow_id);
+    void sigSaveOperator(QString key);
+    void sigMakeTimeLineWidgetSaveDraftFile(bool saveCoverImage = true);
+    // No snapshot of the draft parses; the user is to be told. Its files stay
+    // as they are and saves of this draft are refused.
+    void sigDraftDamaged(const QString& uid, const QString& folder);
+
+private:
+    void prune(const QString& folder);
+
+    QString m_draftName;
+    QString m_uid;
+    int m_major = 0;
+    int m_minor = 0;
+    int m_patch = 0;
+    QString m_damagedUid;
+
+public:
+    static QString m_projectStoryUuid;
+    static QString m_projectTtvUuid;
+    static int m_edit_from;
+    // Prunings since the oldest snapshot was last removed (0 to 20).
+    static int lastCount;
+};
