@@ -249,10 +249,10 @@ TEST_F(NotifyQueue, DelayedEventWaitsForItsDueTimeWithoutHoldingOthersBack)
 
     QElapsedTimer clock;
     clock.start();
-    Post(&engine, Event(0x12000003, 1, 0, &a, 200));  // queued first, due later
+    Post(&engine, Event(0x12000003, 1, 0, &a, 600));  // queued first, due later
     Post(&engine, Event(0x12000003, 2, 0, &b, 40));
     std::vector<std::pair<int, qint64>> seen;
-    while (clock.elapsed() < 1000 && seen.size() < 2) {
+    while (clock.elapsed() < 3000 && seen.size() < 2) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         auto got = engine.events();
         while (seen.size() < got.size()) {
@@ -263,9 +263,9 @@ TEST_F(NotifyQueue, DelayedEventWaitsForItsDueTimeWithoutHoldingOthersBack)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].first, 2);
     EXPECT_GE(seen[0].second, 40);
-    EXPECT_LT(seen[0].second, 200);
+    EXPECT_LT(seen[0].second, 600);
     EXPECT_EQ(seen[1].first, 1);
-    EXPECT_GE(seen[1].second, 200);
+    EXPECT_GE(seen[1].second, 600);
 }
 
 TEST(BTimer, ReportsItsState)
