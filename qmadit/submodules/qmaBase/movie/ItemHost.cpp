@@ -28,13 +28,8 @@ void qmaSetItemHost(CBaseInst* inst, IItemHost* host) {
     hosts().erase(inst);
 }
 
-void qmaResetRectF(RECTF* rect) {
-  if (rect) *rect = RECTF{0, 0, 1, 1};
-}
-
-void qmaSetRectInt(int left, int top, int right, int bottom, tagRECT* rect) {
-  if (rect) *rect = tagRECT{left, top, right, bottom};
-}
+// qmaResetRectF and qmaSetRectInt are the frame-drawing helpers
+// (draw/qmaFrameDraw.cpp), declared for the items in ItemRecords.h.
 
 bool qmaCompKeyFrameValue(qmaKeyValue a, qmaKeyValue b) { return a.time < b.time; }
 bool qmaCompKeyFramePoint(qmaKeyPoint a, qmaKeyPoint b) { return a.time < b.time; }
