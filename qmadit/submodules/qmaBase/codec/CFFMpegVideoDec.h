@@ -1,0 +1,43 @@
+// Software video decoder over libavcodec; also decodes single pictures.
+#pragma once
+
+#include "codec/CBaseCodec.h"
+
+class CFFMpegVideoDec : public CBaseVideoDec {
+public:
+    explicit CFFMpegVideoDec(CBaseInst* inst);
+    ~CFFMpegVideoDec() override;
+
+    int Init(AVCodecContext* ctx) override;
+    int Init(AVCodecID codec) override;
+    int Uninit() override;
+    // At most one picture per call; see the class notes in the source.
+    AVFrame* GetFrame(AVPacket* pkt) override;
+    void Flush() override;
+    bool GetEOFStatus() override { return m_bEOS; }
+    void ClearEOFStatus() override { m_bEOS = false; }
+    AVFrame* GetFrame(const char* path, AVCodecID codec, AVPixelFormat fmt, int width, int height) override;
+    AVFrame* GetFrameByPacket(AVPacket* pkt, AVCodecContext* ctx) override;
+    AVCodecContext* GetContext() override { return m_pDecCtx; }
+    // Decodes a PNG or JPEG held in memory into a new frame owned by the
+    // caller, converted when a format (not -1) or a size above 0 is asked.
+    virtual AVFrame* GetFrameByData(char* data, int size, AVCodecID codec, AVPixelFormat fmt, int width, int height);
+
+    // Thread count a stream decoder uses for cpus processors in engine state.
+    static int ThreadCount(int cpus, int engineState, bool haveInst);
+    int ThreadsInUse() const;
+
+protected:
+    // Opens m_pDecCtx from ctx's parameters; used by Init and by the hardware
+    // decoder's fall-back. threads <= 0 means the stream decoder's count.
+    int openFromContext(AVCodecContext* ctx, const AVCodec** codecOut);
+    AVFrame* endOfStream();
+
+    AVCodecParameters* m_pParams = nullptr;
+    AVCodecContext* m_pStreamCtx = nullptr;  // not owned
+    AVCodecContext* m_pDecCtx = nullptr;
+    AVFrame* m_pRecvFrame = nullptr;
+    bool m_bSentLast = false;  // the previous GetFrame sent a packet
+    AVFrame* m_pOutFrame = nullptr;
+    bool m_bEOS = false;
+};
