@@ -92,6 +92,102 @@ typedef int32_t QMA_ITEM;
 #define QMA_ITEM_TRANSITION  7
 #define QMA_ITEM_COLOR       8
 
+/* Item kind of qma_AddMedia for an item described by JSON text (no item is made). */
+#define QMA_ITEM_JSON        200
+
+/* ------------------------------------------------------------------------ */
+/* Movie parameters (qma_SetMovieParam / qma_GetMovieParam). "int" is the   */
+/* int argument, "ll" the long long one, "data" the pointer.                */
+/* ------------------------------------------------------------------------ */
+#define QMA_MPARAM_WIDTH          1    /* int: movie width, rounded toward zero to even */
+#define QMA_MPARAM_HEIGHT         2    /* int: movie height, rounded the same way */
+#define QMA_MPARAM_FRAME_DUR      3    /* set: int n, ll t -> frame duration t / n us; get: int us, ll 1000000 */
+#define QMA_MPARAM_BITRATE_LEVEL  4    /* int: export bit-rate level */
+#define QMA_MPARAM_SAMPLE_RATE    5    /* int: audio sample rate */
+#define QMA_MPARAM_CHANNELS       6    /* int: audio channel count */
+#define QMA_MPARAM_THUMB_WIDTH    7    /* int */
+#define QMA_MPARAM_THUMB_HEIGHT   8    /* int */
+#define QMA_MPARAM_PREVW_WIDTH    9    /* int */
+#define QMA_MPARAM_PREVW_HEIGHT   10   /* int */
+#define QMA_MPARAM_HOST_FLAG      11   /* int: the host's whole-movie mute (stored only) */
+#define QMA_MPARAM_MOVIE_SIZE     12   /* set: int w, ll h (low 32 bits), both made even */
+#define QMA_MPARAM_PREVW_SIZE     13   /* set: int w, ll h (low 32 bits) */
+#define QMA_MPARAM_CODEC          14   /* int: export codec, 0 H.264, 1 HEVC */
+#define QMA_MPARAM_THREAD         15   /* set: the calling thread becomes the engine's creating thread */
+#define QMA_MPARAM_PLAY_SPEED     16   /* data: double* playback speed */
+#define QMA_MPARAM_CANVAS_COLOR   17   /* ll: canvas colour 0xRRGGBB */
+#define QMA_MPARAM_HW_DECODE      18   /* int: hardware decoding on/off */
+#define QMA_MPARAM_HW_ENCODE      19   /* int: hardware encoding on/off */
+#define QMA_MPARAM_BOARD_START    33   /* ll */
+#define QMA_MPARAM_BOARD_END      34   /* ll */
+#define QMA_MPARAM_BOARD_SCALE    35   /* data: double* */
+#define QMA_MPARAM_CUR_POS        37   /* get ll: current movie position */
+#define QMA_MPARAM_MOVIE_DUR      38   /* get ll: movie duration (recomputed first) */
+#define QMA_MPARAM_QUICK_MODE     41   /* int */
+#define QMA_MPARAM_MEDIA_ROOT     48   /* data: text of at most 1023 characters */
+#define QMA_MPARAM_DRAFT_FOLDER   49   /* data: text of at most 1023 characters */
+#define QMA_MPARAM_DEFAULT_FONT   50   /* data: text */
+#define QMA_MPARAM_SDK_RES_FOLDER 51   /* data: text, required */
+#define QMA_MPARAM_TRACK_INDEX    90   /* data: track; set int: its new number (re-sorts the tracks); get int */
+#define QMA_MPARAM_COPY_ITEM      96   /* data: pointer to an item handle, replaced by the copy; ll position; int track number */
+#define QMA_MPARAM_HOLD_ITEM      97   /* data: item the host keeps a handle to */
+#define QMA_MPARAM_RELEASE_ITEM   98   /* data: item the host lets go of */
+#define QMA_MPARAM_TRACK_ITEMS    99   /* get; data: pointer to a track handle (track parameter 0x63) */
+#define QMA_MPARAM_PLAY_TIME      256  /* get ll: the playback clock's time */
+#define QMA_MPARAM_MAKE_STEP      257  /* set; data: long long* export position (may be NULL) */
+#define QMA_MPARAM_MAKE_START     258  /* ll */
+#define QMA_MPARAM_MAKE_END       259  /* ll */
+#define QMA_MPARAM_RELEASE        288  /* set: release the movie and free the media list */
+#define QMA_MPARAM_RESET          289  /* set: release the movie, keep the media list */
+#define QMA_MPARAM_PAUSE          290  /* set: toggle pause (data int* playing); get int: clock running */
+#define QMA_MPARAM_SORT_ADJUST    291  /* set: re-sort the tracks and lay out their items */
+#define QMA_MPARAM_ITEM_JSON      324  /* set data: JSON text (adds an item); get int id, data: item slot */
+#define QMA_MPARAM_MOD_JSON       325  /* set data: JSON text (changes an item) */
+#define QMA_MPARAM_POS_SWITCH     326  /* int */
+#define QMA_MPARAM_KEY_SYNC_HOLD  0x146 /* int */
+#define QMA_MPARAM_SEARCH_ID      336  /* int: the editor's search identifier */
+#define QMA_MPARAM_TRACK_AUDIO    0x1001 /* data: track; int: audio block rule */
+#define QMA_MPARAM_TRACK_VIDEO    0x1002 /* data: track; int: video block rule (0 always, 2 not while exporting, 3 only while exporting, other never) */
+#define QMA_MPARAM_LOAD_NEXT      0x50000 /* data: item whose resources to load, or NULL */
+#define QMA_MPARAM_LOAD_DONE      0x50001
+
+/* Media parameters answered by the entry points themselves (the rest go to
+ * the item). */
+#define QMA_IPARAM_CLOCK_RATE     260     /* set: engine clock rate = int / ll */
+#define QMA_IPARAM_KIND           0x10000 /* get int: QMA_ITEM */
+#define QMA_IPARAM_NAME           0x10001 /* get data: char** */
+#define QMA_IPARAM_MEDIA_DUR      0x10002 /* get ll */
+#define QMA_IPARAM_VIDEO_WIDTH    0x10003 /* get int */
+#define QMA_IPARAM_VIDEO_HEIGHT   0x10004 /* get int */
+#define QMA_IPARAM_FRAME_RATE     0x10005 /* get int rate value, ll 1000 */
+#define QMA_IPARAM_SRC_PATH       0x10006 /* get data: char** */
+#define QMA_IPARAM_ITEM_ID        0x10007 /* get int */
+#define QMA_IPARAM_THUMBS         0x10008 /* set: ll start (low 32) / end (high 32), data: qmaVideoData* */
+#define QMA_IPARAM_SAMPLE_RATE    0x1000a /* get int */
+#define QMA_IPARAM_CHANNELS       0x1000b /* get int */
+#define QMA_IPARAM_MOD_JSON       0x10030 /* set data: JSON text */
+#define QMA_IPARAM_MOVIE_RECT     0x10032 /* data: four floats */
+#define QMA_IPARAM_MOVIE_RECT_IN  0x10034 /* get data: four floats */
+#define QMA_IPARAM_FLIP_X         0x10041 /* int */
+#define QMA_IPARAM_FLIP_Y         0x10042 /* int */
+#define QMA_IPARAM_SPEED          0x10044 /* data: double* */
+#define QMA_IPARAM_UPEND          0x10045 /* set int: reversed playback on/off */
+#define QMA_IPARAM_MOVE_TO_TRACK  0x1004f /* set data: track */
+#define QMA_IPARAM_COLOR_PROP     0x10050 /* data: 44-byte colour record */
+#define QMA_IPARAM_FACE_PROP      0x1005c /* data: 20-byte record */
+#define QMA_IPARAM_TIMING         0x10090 /* set: item's own, then the movie duration is recomputed */
+#define QMA_IPARAM_PARENT         0x20103 /* get data: void** */
+#define QMA_IPARAM_MEDIA_POS      0x30011 /* get ll: trim in */
+#define QMA_IPARAM_MEDIA_END      0x30012 /* get ll: trim out */
+#define QMA_IPARAM_MOVIE_POS      0x30021 /* get ll: in point */
+#define QMA_IPARAM_MOVIE_END      0x30022 /* get ll: out point */
+#define QMA_IPARAM_VIDEO_TIME     0x30023 /* get ll in/out: movie time -> media time */
+#define QMA_IPARAM_SPEED_TIME     0x30024 /* get ll in/out: movie time -> speed-mapped time */
+#define QMA_IPARAM_SELECT         0x4004a /* set int; get: result is 1 or 0 */
+#define QMA_IPARAM_SEND_KEY       0x4004b
+#define QMA_IPARAM_MOUSE_DOWN     0x4004c
+#define QMA_IPARAM_SEND_CHAR      0x4004d
+
 /* Picture kind of qma_GetVideoData (the engine ignores it). */
 typedef int32_t QMA_VIDEO;
 #define QMA_VIDEO_FRAME      0
@@ -417,6 +513,11 @@ typedef int (*qmaDestroyEngine_t)(qmaEngineTable* pTable);
 /* Handle checks: 0 when the handle belongs to a live engine, else
  * QMA_ERR_STATUS. The bool argument has no effect. */
 QMA_API int qma_CheckEngn(void* hEngine, bool bFlag);
+
+/* 0 when some live engine holds the track (a null track counts as held),
+ * or the item; else QMA_ERR_STATUS. The bool argument has no effect. */
+QMA_API int qma_CheckTrack(void* hTrack, bool bFlag);
+QMA_API int qma_CheckItem(void* hItem, bool bFlag);
 
 /* Kept for hosts that call it; does nothing. */
 QMA_API void qmaDebugCheckObjectLeak(void);

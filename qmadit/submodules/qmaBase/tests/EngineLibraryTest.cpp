@@ -62,7 +62,9 @@ TEST_F(EngineLibrary, CreateAndDestroyTwoIndependentEngines)
     EXPECT_EQ(a.nVersion, 0x10000000u);
     EXPECT_NE(a.hEngine, nullptr);
     EXPECT_NE(a.hEngine, b.hEngine);
-    EXPECT_TRUE(allZero(a, 2)) << "entry-point words are cleared";
+    const uintptr_t* words = reinterpret_cast<const uintptr_t*>(&a);
+    for (int i = 2; i < QMA_ENGINE_TABLE_WORDS; ++i)
+        EXPECT_NE(words[i], 0u) << "entry point word " << i;
     EXPECT_EQ(check(a.hEngine, true), 0);
     EXPECT_EQ(check(b.hEngine, false), 0);
 

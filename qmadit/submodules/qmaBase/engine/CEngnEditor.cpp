@@ -1,0 +1,385 @@
+#include "engine/CEngnEditor.h"
+
+#include <GL/glew.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "base/CBaseInst.h"
+#include "engine/qmaEngineList.h"
+#include "gl/COpenGLObject.h"
+#include "log/qmaLog.h"
+#include "movie/CItemBase.h"
+#include "movie/CMovieCanvas.h"
+#include "movie/CMovieMng.h"
+#include "movie/CMovieTrack.h"
+#include "os/qmaOS.h"
+
+namespace {
+std::once_flag g_logLevelOnce;
+}
+
+CEngnEditor::CEngnEditor() : CBaseObject(nullptr)
+{
+    SetObjectName("CEngnEditor");
+    m_nCreateThread = qmaThreadGetCurrentID();
+    m_nSearchID = 0;
+    m_pBaseInst = new CBaseInst();
+    m_pBaseInst->CreateInst();
+    m_pMovieMng = m_pBaseInst->m_pMovieMng;
+    m_pMediaMng = m_pBaseInst->m_pMediaMng;
+    m_pBaseInst->m_pEditor = this;
+    m_pCanvas = new CMovieCanvas(m_pBaseInst);
+    m_pOpenGL = new COpenGLObject(m_pBaseInst);
+    // The first engine of the process sets the engine log level, once.
+    std::call_once(g_logLevelOnce, [] { qmaSetLogLevel(3); });
+}
+
+CEngnEditor::~CEngnEditor()
+{
+    m_pBaseInst->m_nEngnState.store(QMA_STATE_DESTROYING);
+    // No playback, export or reversal controller exists to stop.
+    m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
+    delete m_pCanvas;
+    m_pCanvas = nullptr;
+    ClearMovie();
+    delete m_pBaseInst;
+    m_pBaseInst = nullptr;
+    m_pMovieMng = nullptr;
+    delete m_pOpenGL;
+    m_pOpenGL = nullptr;
+}
+
+int CEngnEditor::OpenFile(const char* pPath)
+{
+    if (!pPath)
+        return QMA_ERR_POINTER;
+    // The project reader is not part of this build.
+    return QMA_ERR_NOTIMPL;
+}
+
+int CEngnEditor::SaveFile(const char* pPath)
+{
+    if (m_pBaseInst->m_nEngnState.load() != QMA_STATE_EDIT)
+        return QMA_ERR_STATUS;
+    if (!pPath)
+        return QMA_ERR_POINTER;
+    return QMA_ERR_NOTIMPL;
+}
+
+int CEngnEditor::Play() { return QMA_ERR_NOTIMPL; }
+
+int CEngnEditor::Make(const char* pOutPath)
+{
+    (void)pOutPath;
+    return QMA_ERR_NOTIMPL;
+}
+
+int CEngnEditor::Upend(CItemBase* pItem, int nOn)
+{
+    if (!pItem)
+        return QMA_ERR_POINTER;
+    if (pItem->ownerTrack)
+        pItem->ownerTrack->OnItemChanged(pItem);
+    if (nOn == 0)
+        return pItem->SetParam(QMA_IPARAM_UPEND, 0, 0, nullptr);
+    if (pItem->upendFileName)
+        return pItem->SetParam(QMA_IPARAM_UPEND, 1, 0, nullptr);
+    // Making the reversed file needs the reversed-clip renderer, which is not
+    // part of this build.
+    return QMA_ERR_NOTIMPL;
+}
+
+int CEngnEditor::Stop()
+{
+    m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
+    return 0;
+}
+
+int CEngnEditor::GetTrackNum() { return m_pMovieMng ? m_pMovieMng->GetTrackCount() : 0; }
+
+CMovieTrack* CEngnEditor::GetTrackObj(int nIndex, int* pNumber)
+{
+    if (!m_pMovieMng)
+        return nullptr;
+    CAutoLock lock(m_pMovieMng->GetLock());
+    CMovieTrack* track = m_pMovieMng->GetTrackAt(nIndex);
+    if (track && pNumber)
+        *pNumber = track->GetIndex();
+    return track;
+}
+
+int CEngnEditor::GetTrackItemNum(CMovieTrack* pTrack) { return pTrack ? pTrack->GetItemCount() : 0; }
+
+CItemBase* CEngnEditor::GetTrackItemObj(CMovieTrack* pTrack, int nIndex)
+{
+    return pTrack ? pTrack->GetItemAt(nIndex) : nullptr;
+}
+
+CMovieTrack* CEngnEditor::CreateMovieTrack(int nNumber)
+{
+    if (!m_bOpenglChecked && CheckOpenglVer() != 0)
+        return nullptr;
+    if (!m_pMovieMng)
+        return nullptr;
+    // Under the movie lock, so that two callers asking for the same number
+    // get the same track.
+    CAutoLock lock(m_pMovieMng->GetLock());
+    if (CMovieTrack* track = m_pMovieMng->GetTrack(nNumber))
+        return track;
+    auto* track = new CMovieTrack(m_pBaseInst, nNumber);
+    m_pMovieMng->AddTrack(track);
+    return track;
+}
+
+int CEngnEditor::RemoveMovieTrack(CMovieTrack* pTrack)
+{
+    if (!pTrack)
+        return QMA_ERR_POINTER;
+    if (!m_pMovieMng)
+        return QMA_ERR_STATUS;
+    return m_pMovieMng->DelTrack(pTrack);
+}
+
+CItemBase* CEngnEditor::AddMovieItem(CMovieTrack* pTrack, const char* pPath, QMA_ITEM nType, long long llPos)
+{
+    return m_pMovieMng ? m_pMovieMng->AddItem(pTrack, pPath, nType, llPos) : nullptr;
+}
+
+int CEngnEditor::DelMovieItem(CItemBase* pItem)
+{
+    return m_pMovieMng ? m_pMovieMng->DelItem(pItem) : QMA_ERR_STATUS;
+}
+
+int CEngnEditor::MovMovieItem(CItemBase* pItem, CMovieTrack* pTrack, long long llPos)
+{
+    return m_pMovieMng ? m_pMovieMng->MovItem(pItem, pTrack, llPos) : QMA_ERR_STATUS;
+}
+
+CItemBase* CEngnEditor::CutMovieItem(CItemBase* pItem, long long llPos, int nMode)
+{
+    return m_pMovieMng ? m_pMovieMng->CutItem(pItem, llPos, nMode) : nullptr;
+}
+
+int CEngnEditor::MovMovieItems(qmaItemMoving* pMoves, int nCount, int nOption)
+{
+    return m_pMovieMng ? m_pMovieMng->MovItems(pMoves, nCount, nOption) : QMA_ERR_STATUS;
+}
+
+void CEngnEditor::SetMoviePos(long long llPos)
+{
+    // While playing or exporting the playback controller would seek; there
+    // is none in this build, so only the editing position is kept.
+    if (m_pBaseInst->m_nEngnState.load() <= QMA_STATE_EDIT)
+        m_pBaseInst->m_llCurPos.store(llPos);
+}
+
+long long CEngnEditor::GetMoviePos() { return m_pBaseInst->m_llCurPos.load(); }
+
+long long CEngnEditor::GetMovieDur() { return m_pBaseInst->m_llMovieDur.load(); }
+
+void CEngnEditor::SetBoardPos(double dScale, long long llStart, long long llEnd)
+{
+    m_pBaseInst->m_dBoardScale = dScale;
+    m_pBaseInst->m_llBoardStart = llStart;
+    m_pBaseInst->m_llBoardEnd = llEnd;
+}
+
+void CEngnEditor::SetThumbSize(int nWidth, int nHeight)
+{
+    m_pBaseInst->m_nThumbWidth = nWidth;
+    m_pBaseInst->m_nThumbHeight = nHeight;
+}
+
+void CEngnEditor::SetPrevwSize(int nWidth, int nHeight)
+{
+    m_pBaseInst->m_nPrevwWidth = nWidth;
+    m_pBaseInst->m_nPrevwHeight = nHeight;
+}
+
+void CEngnEditor::SetMovieSize(int nWidth, int nHeight)
+{
+    m_pBaseInst->m_nMovieWidth = nWidth;
+    m_pBaseInst->m_nMovieHeight = nHeight;
+    if (m_pMovieMng)
+        m_pMovieMng->SetMovieSize(nWidth, nHeight);
+}
+
+void CEngnEditor::SetMovieProp(int nFrameDuration, int nBitrateLevel)
+{
+    m_pBaseInst->m_nFrameDuration = nFrameDuration;
+    m_pBaseInst->m_nBitrateLevel = nBitrateLevel;
+}
+
+void CEngnEditor::SetCanvasColor(long long llColor) { m_pBaseInst->m_llCanvasColor = llColor; }
+
+long long CEngnEditor::GetCanvasColor() { return m_pBaseInst->m_llCanvasColor; }
+
+int CEngnEditor::FillVideoData(qmaVideoData* pData)
+{
+    return m_pCanvas ? m_pCanvas->UpdateBuffer(pData) : QMA_ERR_STATUS;
+}
+
+int CEngnEditor::CheckMovieTrack(CMovieTrack* pTrack)
+{
+    if (!m_pMovieMng)
+        return QMA_ERR_STATUS;
+    if (!pTrack)
+        return 0;
+    return m_pMovieMng->HasTrack(pTrack) ? 0 : QMA_ERR_FAILED;
+}
+
+int CEngnEditor::CheckMovieMedia(CItemBase* pItem)
+{
+    if (!m_pMovieMng)
+        return QMA_ERR_STATUS;
+    return m_pMovieMng->HasItem(pItem, true) ? 0 : QMA_ERR_FAILED;
+}
+
+int CEngnEditor::CheckVersionText(const char* pVersion)
+{
+    if (!pVersion || std::strlen(pVersion) < 4)
+        return QMA_ERR_FAILED;
+    if (pVersion[0] > '3' && pVersion[0] <= '9')
+        return 0;
+    if (pVersion[0] == '3' && pVersion[2] >= '3' && pVersion[2] <= '9')
+        return 0;
+    return QMA_ERR_FAILED;
+}
+
+int CEngnEditor::CheckOpenglVer()
+{
+    m_bOpenglChecked = true;
+    glewExperimental = GL_TRUE;
+    const GLenum rc = glewInit();
+    // GLEW built for GLX reports a missing GLX display under an EGL context
+    // after it has loaded the entry points: that counts as a start.
+    if (rc != GLEW_OK && rc != GLEW_ERROR_NO_GLX_DISPLAY) {
+        const GLenum err = glGetError();
+        QMA_LOGI(GetObjectName(), "Init glew error, ret:%d. GL_ERR_CODE:%d, %s", (int)rc, (int)err,
+                 reinterpret_cast<const char*>(glewGetErrorString(rc)));
+        return QMA_ERR_FAILED;
+    }
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version || std::strlen(version) < 4)
+        return QMA_ERR_FAILED;
+    QMA_LOGI(GetObjectName(), "The opengl version: %s", version);
+    return CheckVersionText(version);
+}
+
+int CEngnEditor::SetParam(int nId, int nValue, long long llValue, void* pData)
+{
+    (void)llValue;
+    switch (nId) {
+    case QMA_MPARAM_TRACK_INDEX: {
+        if (!pData || !m_pMovieMng)
+            return QMA_ERR_POINTER;
+        return m_pMovieMng->SetTrackIndex(static_cast<CMovieTrack*>(pData), nValue);
+    }
+    case QMA_MPARAM_COPY_ITEM: {
+        auto** slot = static_cast<CItemBase**>(pData);
+        if (!slot || !m_pMovieMng)
+            return QMA_ERR_POINTER;
+        CItemBase* copy = nullptr;
+        if (CheckMovieMedia(*slot) == 0 || m_pMovieMng->IsHeld(*slot))
+            copy = m_pMovieMng->CpyItem(*slot, llValue, nValue);
+        // The slot never hands the original back as if it were the copy.
+        *slot = copy;
+        return copy ? 0 : QMA_ERR_FAILED;
+    }
+    case QMA_MPARAM_HOLD_ITEM:
+        if (!pData || !m_pMovieMng)
+            return QMA_ERR_POINTER;
+        return m_pMovieMng->HoldItem(static_cast<CItemBase*>(pData));
+    case QMA_MPARAM_RELEASE_ITEM:
+        if (!pData || !m_pMovieMng)
+            return QMA_ERR_POINTER;
+        return m_pMovieMng->ReleaseHeldItem(static_cast<CItemBase*>(pData));
+    case QMA_MPARAM_PAUSE:
+        // No playback controller: nothing plays.
+        if (pData)
+            *static_cast<int*>(pData) = 0;
+        return 0;
+    case QMA_MPARAM_SORT_ADJUST:
+        return m_pMovieMng ? m_pMovieMng->SortAndAdjust(nValue, static_cast<CMovieTrack**>(pData))
+                           : QMA_ERR_STATUS;
+    case QMA_MPARAM_ITEM_JSON:
+        return m_pMovieMng && m_pMovieMng->AddItemByJson(static_cast<const char*>(pData)) ? 0 : QMA_ERR_FAILED;
+    case QMA_MPARAM_MOD_JSON:
+        return m_pMovieMng ? m_pMovieMng->ModItemByJson(static_cast<const char*>(pData)) : QMA_ERR_STATUS;
+    case QMA_MPARAM_KEY_SYNC_HOLD:
+        if (m_pMovieMng)
+            m_pMovieMng->SetKeySyncHold(nValue);
+        return 0;
+    case QMA_MPARAM_LOAD_NEXT:
+        // Resources of an item of this movie load now; there is no project
+        // loader in this build to go on with.
+        if (pData && CheckMovieMedia(static_cast<CItemBase*>(pData)) == 0)
+            static_cast<CItemBase*>(pData)->LoadResource();
+        return 0;
+    case QMA_MPARAM_LOAD_DONE:
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int CEngnEditor::GetParam(int nId, int* pValue, long long* pllValue, void* pData)
+{
+    (void)pllValue;
+    switch (nId) {
+    case QMA_MPARAM_TRACK_INDEX: {
+        auto* track = static_cast<CMovieTrack*>(pData);
+        if (!track || !pValue || !m_pMovieMng)
+            return QMA_ERR_POINTER;
+        CAutoLock lock(m_pMovieMng->GetLock());
+        if (!m_pMovieMng->HasTrack(track))
+            return QMA_ERR_POINTER;
+        *pValue = track->GetIndex();
+        return 0;
+    }
+    case QMA_MPARAM_PLAY_TIME:
+        // Before the first qma_Play there is no playback controller.
+        return QMA_ERR_STATUS;
+    case QMA_MPARAM_PAUSE:
+        return 0;
+    case QMA_MPARAM_ITEM_JSON:
+        if (!pValue || !pData)
+            return QMA_ERR_POINTER;
+        *static_cast<CItemBase**>(pData) = m_pMovieMng ? m_pMovieMng->FindItemByID(*pValue) : nullptr;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int CEngnEditor::ResetMovie()
+{
+    if (!m_pMovieMng)
+        return QMA_ERR_STATUS;
+    if (!m_pBaseInst->m_bRebuild1.load() && !m_pBaseInst->m_bRebuild2.load())
+        return m_pMovieMng->Release(false);
+    // The movie's threads use the tracks: park the items and the tracks
+    // (with the tracks removed earlier, which would otherwise be lost) until
+    // ClearMovie.
+    CAutoLock lock(m_pMovieMng->GetLock());
+    for (int i = 0; i < m_pMovieMng->GetTrackCount(); ++i) {
+        CMovieTrack* track = m_pMovieMng->GetTrackAt(i);
+        while (CItemBase* item = track->TakeHeadItem()) {
+            item->EmptyKeyList();
+            m_deferredItems.AddTail(item);
+        }
+    }
+    m_pMovieMng->DetachTracks(&m_deferredTracks);
+    return 0;
+}
+
+int CEngnEditor::ClearMovie()
+{
+    CAutoLock lock(m_pMovieMng ? m_pMovieMng->GetLock() : nullptr);
+    while (CItemBase* item = m_deferredItems.RemoveHead())
+        delete item;
+    while (CMovieTrack* track = m_deferredTracks.RemoveHead())
+        delete track;
+    return 0;
+}

@@ -1,0 +1,882 @@
+#include "movie/CMovieMng.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/CBaseInst.h"
+#include "log/qmaLog.h"
+#include "movie/CItemBase.h"
+#include "movie/CMovieRnd.h"
+#include "movie/CMovieTex.h"
+#include "movie/CMovieTrack.h"
+#include "os/qmaOS.h"
+
+namespace {
+
+// Headroom an edit needs: 300 MiB for a video item, 200 MiB for any other.
+const long long kVideoHeadroom = 0x12c00000LL;
+const long long kItemHeadroom = 0xc800000LL;
+
+// True when the system can still hand out the bytes; an unknown amount
+// allows the edit.
+bool enoughMemory(long long llNeeded)
+{
+    const long long avail = qmaMemAvailable();
+    return avail < 0 || avail >= llNeeded;
+}
+
+// Engine state while a project file loads.
+const int kStateLoading = 1;
+
+}  // namespace
+
+long long qmaMemAvailable(const char* pMeminfoPath)
+{
+    FILE* f = std::fopen(pMeminfoPath ? pMeminfoPath : "/proc/meminfo", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long long kib = -1;
+    while (std::fgets(line, sizeof(line), f)) {
+        long long v = 0;
+        if (std::sscanf(line, "MemAvailable: %lld kB", &v) == 1) {
+            kib = v;
+            break;
+        }
+    }
+    std::fclose(f);
+    return kib < 0 ? -1 : kib * 1024;
+}
+
+CMovieMng::CMovieMng(CBaseInst* pInst) : CBaseObject(pInst), m_movieLock(pInst), m_editLock(pInst)
+{
+    SetObjectName("CMovieMng");
+    m_nOwnerThread = qmaThreadGetCurrentID();
+    m_pMovieTex = new CMovieTex(pInst);
+    m_worker = std::thread([this] { workerLoop(); });
+    qmaSetItemHost(pInst, this);
+}
+
+CMovieMng::~CMovieMng()
+{
+    StopThread();
+    Release(true);
+    if (qmaItemHostOf(m_pBaseInst) == this)
+        qmaSetItemHost(m_pBaseInst, nullptr);
+    delete m_pMovieRnd;
+    delete m_pMovieTex;
+}
+
+int CMovieMng::StopThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        m_bStopWorker = true;
+    }
+    m_readyCond.notify_all();
+    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
+        m_worker.join();
+    return 0;
+}
+
+// ---- Tracks -----------------------------------------------------------------
+
+int CMovieMng::AddTrack(CMovieTrack* pTrack)
+{
+    if (!pTrack)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    m_trackList.AddTail(pTrack);
+    sortTrackByIndex();
+    return 0;
+}
+
+int CMovieMng::DelTrack(CMovieTrack* pTrack)
+{
+    if (!pTrack)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    if (m_removedTracks.Find(pTrack))
+        return QMA_ERR_FAILED;
+    if (!m_trackList.RemoveObject(pTrack))
+        return QMA_ERR_FAILED;
+    m_removedTracks.AddTail(pTrack);
+    UpdateDur();
+    return 0;
+}
+
+CMovieTrack* CMovieMng::GetTrack(int nIndex)
+{
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos) {
+        CMovieTrack* track = m_trackList.GetPrev(pos);
+        if (track->GetIndex() == nIndex)
+            return track;
+    }
+    return nullptr;
+}
+
+int CMovieMng::GetTrackCount()
+{
+    CAutoLock movie(&m_movieLock);
+    return m_trackList.GetCount();
+}
+
+CMovieTrack* CMovieMng::GetTrackAt(int nIndex)
+{
+    CAutoLock movie(&m_movieLock);
+    return m_trackList.Get(m_trackList.GetPosition(nIndex));
+}
+
+bool CMovieMng::HasTrack(const CMovieTrack* pTrack)
+{
+    if (!pTrack)
+        return false;
+    CAutoLock movie(&m_movieLock);
+    return m_trackList.Find(pTrack) != nullptr;
+}
+
+int CMovieMng::SetTrackIndex(CMovieTrack* pTrack, int nIndex)
+{
+    if (!pTrack)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    // Only a track of this movie: the list is then re-sorted by number.
+    if (!m_trackList.Find(pTrack))
+        return QMA_ERR_POINTER;
+    pTrack->SetIndex(nIndex);
+    sortTrackByIndex();
+    return 0;
+}
+
+int CMovieMng::sortTrackByIndex()
+{
+    CAutoLock movie(&m_movieLock);
+    std::vector<CMovieTrack*> tracks;
+    tracks.reserve(m_trackList.GetCount());
+    while (CMovieTrack* track = m_trackList.RemoveHead())
+        tracks.push_back(track);
+    // Stable, so tracks of equal number keep their order of addition.
+    std::stable_sort(tracks.begin(), tracks.end(),
+                     [](CMovieTrack* a, CMovieTrack* b) { return a->GetIndex() < b->GetIndex(); });
+    for (CMovieTrack* track : tracks)
+        m_trackList.AddTail(track);
+    return 0;
+}
+
+int CMovieMng::SortAndAdjust(int, CMovieTrack**)
+{
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetHeadPosition();
+    while (pos) {
+        CMovieTrack* track = m_trackList.GetNext(pos);
+        track->SortAllItems();
+        track->AdjustPos();
+    }
+    UpdateDur();
+    return 0;
+}
+
+void CMovieMng::DetachTracks(CObjectList<CMovieTrack>* pTracks)
+{
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    while (CMovieTrack* track = m_trackList.RemoveHead())
+        if (pTracks)
+            pTracks->AddTail(track);
+    // Tracks removed earlier stay with the removed list's owner: the list is
+    // emptied without freeing them only when the caller takes them.
+    while (CMovieTrack* track = m_removedTracks.RemoveHead())
+        if (pTracks)
+            pTracks->AddTail(track);
+    UpdateDur();
+}
+
+// ---- Items ------------------------------------------------------------------
+
+namespace {
+
+std::mutex g_makerLock;
+QMA_ITEM_MAKER g_makers[256];
+
+bool isTransition(const CItemBase* item) { return item && item->itemType == QMA_ITEM_TRANSITION; }
+
+// Headroom that an item of the kind needs.
+long long headroomFor(int nType) { return nType == QMA_ITEM_VIDEO ? kVideoHeadroom : kItemHeadroom; }
+
+}  // namespace
+
+QMA_ITEM_MAKER qmaRegisterItemClass(int nKind, QMA_ITEM_MAKER fMaker)
+{
+    if (nKind < 0 || nKind >= 256)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_makerLock);
+    QMA_ITEM_MAKER old = g_makers[nKind];
+    g_makers[nKind] = fMaker;
+    return old;
+}
+
+CItemBase* CMovieMng::CreateNewItem(CMovieTrack* pTrack, int nType)
+{
+    QMA_ITEM_MAKER maker = nullptr;
+    if (nType >= 0 && nType < 256) {
+        std::lock_guard<std::mutex> lock(g_makerLock);
+        maker = g_makers[nType];
+    }
+    CBaseInst* inst = pTrack ? pTrack->GetBaseInst() : nullptr;
+    if (!maker) {
+        QMA_LOGW("CMovieMng", "no item class for kind %d", nType);
+        return nullptr;
+    }
+    return maker(pTrack, inst);
+}
+
+CItemBase* CMovieMng::AddItem(CMovieTrack* pTrack, const char* pPath, QMA_ITEM nType, long long llPos)
+{
+    if (!pPath)
+        return nullptr;
+    if (!enoughMemory(headroomFor(nType))) {
+        QMA_LOGW(GetObjectName(), "too little free memory to add an item of kind %d", nType);
+        return nullptr;
+    }
+    CAutoLock movie(&m_movieLock);
+    if (!pTrack) {
+        // The preview track comes with the preview items.
+        return nullptr;
+    }
+    CAutoLock edit(&m_editLock);
+    if (!m_trackList.Find(pTrack))
+        return nullptr;
+    if (nType == QMA_ITEM_JSON) {
+        AddItemByJson(pPath);
+        return nullptr;
+    }
+    CItemBase* item = CreateNewItem(pTrack, nType);
+    if (!item)
+        return nullptr;
+    item->OpenFile(pPath, 0);
+    if (pTrack->AddItem(item, llPos) != 0) {
+        delete item;
+        return nullptr;
+    }
+    if (m_pBaseInst && m_pBaseInst->m_nFrameDuration <= 999)
+        m_pBaseInst->m_nFrameDuration = 40000;
+    UpdateDur();
+    return item;
+}
+
+CItemBase* CMovieMng::AddItemByJson(const char*) { return nullptr; }
+
+int CMovieMng::ModItemByJson(const char*) { return QMA_ERR_FAILED; }
+
+CMovieTrack* CMovieMng::trackOfItem(const CItemBase* pItem)
+{
+    if (!pItem)
+        return nullptr;
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetHeadPosition();
+    while (pos) {
+        CMovieTrack* track = m_trackList.GetNext(pos);
+        if (track->HasItem(pItem))
+            return track;
+    }
+    return nullptr;
+}
+
+bool CMovieMng::HasItem(const CItemBase* pItem, bool bSubItems)
+{
+    if (!pItem)
+        return false;
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetHeadPosition();
+    while (pos)
+        if (m_trackList.GetNext(pos)->HasItem(pItem, bSubItems))
+            return true;
+    return false;
+}
+
+void CMovieMng::freeItem(CItemBase* pItem)
+{
+    // An item the host still holds waits until the host lets go of it.
+    if (m_heldItems.Find(pItem))
+        m_deletedItems.AddTail(pItem);
+    else
+        delete pItem;
+}
+
+int CMovieMng::DelItem(CItemBase* pItem)
+{
+    if (!pItem)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    if (m_deletedItems.Find(pItem))
+        return QMA_ERR_STATUS;
+    CMovieTrack* track = trackOfItem(pItem);
+    if (!track)
+        return QMA_ERR_POINTER;
+    track->DelItem(pItem);
+    UpdateDur();
+    freeItem(pItem);
+    return 0;
+}
+
+int CMovieMng::MovItem(CItemBase* pItem, CMovieTrack* pTrack, long long llPos)
+{
+    if (!pItem || !pItem->ownerTrack)
+        return QMA_ERR_POINTER;
+    if (pItem->itemType == QMA_ITEM_VIDEO && !enoughMemory(kVideoHeadroom))
+        return QMA_ERR_THREAD;
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    CMovieTrack* from = trackOfItem(pItem);
+    if (!from || !pTrack || !m_trackList.Find(pTrack))
+        return QMA_ERR_POINTER;
+    const long long oldPos = pItem->GetMoviePos();
+    CItemBase* oldPrev = static_cast<CItemBase*>(pItem->itemPrev);
+    CItemBase* oldNext = static_cast<CItemBase*>(pItem->itemNext);
+    from->DelItem(pItem);
+    pItem->ownerTrack = pTrack;
+    if (llPos < 0)
+        llPos = oldPos;
+    int rc = pTrack->AddItem(pItem, llPos);
+    if (rc != 0) {
+        // A transition that finds no place there goes back where it was.
+        pItem->ownerTrack = from;
+        pItem->itemPrev = nullptr;
+        pItem->itemNext = nullptr;
+        if (from->AddItem(pItem, oldPos) != 0) {
+            // Its clips moved meanwhile: restore the links and the place by hand.
+            pItem->itemPrev = oldPrev;
+            pItem->itemNext = oldNext;
+            if (oldPrev)
+                oldPrev->itemNext = pItem;
+            if (oldNext)
+                oldNext->itemPrev = pItem;
+            from->AddItemBarely(pItem, oldPos);
+            from->SortAllItems();
+            from->AdjustPos();
+        }
+    }
+    UpdateDur();
+    return rc;
+}
+
+CItemBase* CMovieMng::CutItem(CItemBase* pItem, long long llPos, int nFlag)
+{
+    if (!pItem || !pItem->ownerTrack || isTransition(pItem))
+        return nullptr;
+    CAutoLock movie(&m_movieLock);
+    CMovieTrack* track = trackOfItem(pItem);
+    if (!track)
+        return nullptr;
+    // A cut inside a transition's span would tear it apart.
+    auto* in = static_cast<CItemBase*>(pItem->itemPrev);
+    auto* out = static_cast<CItemBase*>(pItem->itemNext);
+    if ((in && in->GetMovieEnd() >= llPos) || (out && out->GetMoviePos() <= llPos))
+        return nullptr;
+    CAutoLock edit(&m_editLock);
+    CItemBase* right = track->CutItem(pItem, llPos, nFlag);
+    UpdateDur();
+    return right;
+}
+
+CItemBase* CMovieMng::CpyItem(CItemBase* pItem, long long llPos, int nTrackIndex)
+{
+    if (!pItem || isTransition(pItem) || !pItem->filePath)
+        return nullptr;
+    CAutoLock movie(&m_movieLock);
+    CMovieTrack* track = GetTrack(nTrackIndex);
+    if (!track)
+        return nullptr;
+    CItemBase* copy = CreateNewItem(track, pItem->itemType);
+    if (!copy)
+        return nullptr;
+    copy->isPicture = pItem->isPicture.load();
+    copy->OpenFile(pItem->filePath, 1);
+    copy->CloneData(pItem);
+    if (pItem->itemType == QMA_ITEM_VIDEO && copy->audioItem && pItem->audioItem) {
+        if (copy->upend.load() && copy->upendFileName)
+            copy->audioItem->OpenFile(copy->upendFileName, 0);
+        copy->audioItem->CloneData(pItem->audioItem);
+    }
+    copySubItems(pItem, copy);
+    if (track->AddItem(copy, llPos) != 0) {
+        delete copy;
+        return nullptr;
+    }
+    UpdateDur();
+    if (m_pBaseInst)
+        m_pBaseInst->NotifyEvent(QMA_EVENT_LOAD_ITEM, track->GetIndex(), 0, copy, 0);
+    return copy;
+}
+
+int CMovieMng::copySubItems(CItemBase* pFrom, CItemBase* pTo)
+{
+    // Masks and keys are copied by their own classes, which come later.
+    QMA_POSITION pos = pFrom->subItems.GetHeadPosition();
+    while (pos) {
+        CItemBase* sub = pFrom->subItems.GetNext(pos);
+        CItemBase* copy = CreateNewItem(pTo->ownerTrack, sub->itemType);
+        if (!copy)
+            return QMA_ERR_THREAD;
+        copy->parentItem = pTo;
+        if (copy->OpenFile(sub->filePath, 1) != 0) {
+            delete copy;
+            continue;
+        }
+        copy->CloneData(sub);
+        pTo->subItems.AddTail(copy);
+    }
+    return 0;
+}
+
+int CMovieMng::MovItems(qmaItemMoving* pMoves, int nCount, int nMode)
+{
+    if (!pMoves)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    // Every entry is checked before anything moves: only this movie's items
+    // and tracks.
+    for (int i = 0; i < nCount; ++i) {
+        if (!pMoves[i].pItem || !pMoves[i].pTrack)
+            return QMA_ERR_POINTER;
+        if (!trackOfItem(static_cast<CItemBase*>(pMoves[i].pItem)) ||
+            !m_trackList.Find(static_cast<CMovieTrack*>(pMoves[i].pTrack)))
+            return QMA_ERR_POINTER;
+    }
+    std::vector<CMovieTrack*> targets;
+    for (int i = 0; i < nCount; ++i) {
+        auto* item = static_cast<CItemBase*>(pMoves[i].pItem);
+        auto* to = static_cast<CMovieTrack*>(pMoves[i].pTrack);
+        CMovieTrack* from = trackOfItem(item);
+        const long long pos = pMoves[i].llPos < 0 ? item->GetMoviePos() : pMoves[i].llPos;
+        if (from != to) {
+            from->DelItemBarely(item);
+            item->ownerTrack = to;
+            to->AddItemBarely(item, pos);
+        } else {
+            item->SetMoviePosBarely(pos);
+        }
+        if (item->audioItem)
+            item->audioItem->SetMoviePos(pos);
+        if (std::find(targets.begin(), targets.end(), to) == targets.end())
+            targets.push_back(to);
+        from->OnItemChanged(item);
+        to->OnItemChanged(item);
+    }
+    if (nMode == 1 || nMode == 3)
+        for (int i = 0; i < nCount; ++i)
+            ValidateItem(static_cast<CItemBase*>(pMoves[i].pItem));
+    if (nMode == 2 || nMode == 3)
+        for (CMovieTrack* track : targets) {
+            track->SortAllItems();
+            track->AdjustPos();
+        }
+    UpdateDur();
+    return 0;
+}
+
+bool CMovieMng::ValidateItem(CItemBase* pItem)
+{
+    if (!isTransition(pItem))
+        return false;
+    CAutoLock movie(&m_movieLock);
+    CMovieTrack* track = trackOfItem(pItem);
+    if (!track)
+        return false;
+    auto* prev = static_cast<CItemBase*>(pItem->itemPrev);
+    auto* next = static_cast<CItemBase*>(pItem->itemNext);
+    bool keep = prev && next && prev->ownerTrack == pItem->ownerTrack && next->ownerTrack == pItem->ownerTrack &&
+                track->HasItem(prev) && track->HasItem(next);
+    if (keep) {
+        const long long pos = pItem->GetMoviePos(), end = pItem->GetMovieEnd();
+        if (pItem->IsOverlay()) {
+            keep = std::llabs(prev->GetMovieEnd() - end) <= 33 && std::llabs(next->GetMoviePos() - pos) <= 33;
+        } else {
+            const long long mid = (long long)std::floor((end + pos) / 2.0);
+            keep = std::llabs(prev->GetMovieEnd() - mid) <= 33 && std::llabs(next->GetMoviePos() - mid) <= 33;
+        }
+    }
+    if (keep)
+        return false;
+    track->DelItemDisconnectSibling(pItem);
+    // The host may still hold it: it waits with the deleted items.
+    m_deletedItems.AddTail(pItem);
+    QMA_LOGI(GetObjectName(), "transition %u no longer joins its clips: taken out of %s", pItem->itemID,
+             track->GetName());
+    if (m_pBaseInst)
+        m_pBaseInst->NotifyEvent(QMA_EVENT_ITEM_CHANGED, 0, 0, pItem, 0);
+    return true;
+}
+
+CItemBase* CMovieMng::FindItemByID(int nId)
+{
+    CAutoLock movie(&m_movieLock);
+    CItemBase* found = nullptr;
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos && !found) {
+        m_trackList.GetPrev(pos)->ForEachItem([&](CItemBase* item) {
+            if (!found && item->itemID == (uint32_t)nId)
+                found = item;
+        });
+    }
+    return found;
+}
+
+int CMovieMng::HoldItem(CItemBase* pItem)
+{
+    CAutoLock movie(&m_movieLock);
+    if (!trackOfItem(pItem))
+        return QMA_ERR_FAILED;
+    if (!m_heldItems.Find(pItem))
+        m_heldItems.AddTail(pItem);
+    return 0;
+}
+
+int CMovieMng::ReleaseHeldItem(CItemBase* pItem)
+{
+    if (!pItem)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    m_heldItems.RemoveObject(pItem);
+    if (m_deletedItems.RemoveObject(pItem))
+        delete pItem;
+    return 0;
+}
+
+bool CMovieMng::IsHeld(const CItemBase* pItem)
+{
+    CAutoLock movie(&m_movieLock);
+    return pItem && (m_heldItems.Find(pItem) || m_deletedItems.Find(pItem));
+}
+
+int CMovieMng::GetDeletedCount()
+{
+    CAutoLock movie(&m_movieLock);
+    return m_deletedItems.GetCount();
+}
+
+int CMovieMng::UpdateDur()
+{
+    if (!m_pBaseInst || m_pBaseInst->m_nEngnState.load() == kStateLoading)
+        return 0;
+    CAutoLock movie(&m_movieLock);
+    long long dur = 0;
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        dur = std::max(dur, m_trackList.GetPrev(pos)->GetDur());
+    m_pBaseInst->m_llMovieDur.store(dur);
+    return 0;
+}
+
+int CMovieMng::GetMediaDur(long long* pVideoEnd, long long* pAudioEnd)
+{
+    if (!pVideoEnd || !pAudioEnd)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->ForEachItem([&](CItemBase* item) {
+            long long* end = item->itemType == QMA_ITEM_AUDIO ? pAudioEnd : pVideoEnd;
+            *end = std::max(*end, (long long)item->GetMovieEnd());
+        });
+    return 0;
+}
+
+int CMovieMng::SetMovieSize(int, int)
+{
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->ForEachItem([](CItemBase* item) {
+            if (item->itemType == QMA_ITEM_VIDEO || item->itemType == QMA_ITEM_IMAGE)
+                item->SetVideoSize(0, 0);
+        });
+    return 0;
+}
+
+// ---- Items' host ------------------------------------------------------------
+
+bool CMovieMng::IsItemIdUsed(uint32_t id) { return FindItemByID((int)id) != nullptr; }
+
+void CMovieMng::DurationsChanged() { UpdateDur(); }
+
+int CMovieMng::MediaFrameTime(CItemProp*)
+{
+    // Media frame times come from the media manager, not part of this build.
+    return 0;
+}
+
+bool CMovieMng::KeySyncHold() { return m_nKeySyncHold.load() != 0; }
+
+bool CMovieMng::IsInMovie(CItemProp* item)
+{
+    auto* base = dynamic_cast<CItemBase*>(item);
+    return base && HasItem(base);
+}
+
+void CMovieMng::OnItemChanged(CMovieTrack* track, CItemBase* item)
+{
+    if (track)
+        track->OnItemChanged(item);
+}
+
+void CMovieMng::OnItemMoved(CMovieTrack* track, CItemBase*)
+{
+    CAutoLock movie(&m_movieLock);
+    if (!track || !m_trackList.Find(track))
+        return;
+    track->SortAllItems();
+    track->AdjustPos();
+}
+
+CMovieTex* CMovieMng::MovieTextures() { return m_pMovieTex; }
+
+bool CMovieMng::VertexUpdate() { return m_bVertexUpdate.load(); }
+
+bool CMovieMng::IsOwnerThread() { return qmaThreadGetCurrentID() == m_nOwnerThread; }
+
+int CMovieMng::prepareRenderer(int nWidth, int nHeight)
+{
+    if (nWidth <= 0 || nHeight <= 0)
+        return QMA_ERR_POINTER;
+    if (!m_pMovieRnd) {
+        m_pMovieRnd = new CMovieRnd(m_pBaseInst);
+        m_pMovieRnd->SetRndSize(nWidth, nHeight, 1.0f, 1.0f);
+        m_pMovieRnd->Init(0, 0, nullptr);
+    }
+    m_pMovieTex->Reset();
+    const int rc = m_pMovieRnd->SwitchFbo(nWidth, nHeight, true);
+    if (rc != 0)
+        return rc;
+    glViewport(0, 0, nWidth, nHeight);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    return 0;
+}
+
+int CMovieMng::RendItem(CItemBase* item, qmaVideoData* frame)
+{
+    if (!item || !frame)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    frame->nTexture = 0;
+    const int rc = prepareRenderer(frame->nWidth, frame->nHeight);
+    if (rc != 0)
+        return rc;
+    frame->nCanvasTex = m_pMovieRnd->GetTexRend();
+    frame->nCanvasFbo = m_pMovieRnd->GetFboRend();
+    item->FillItemCanvas(frame);
+    glFinish();
+    return 0;
+}
+
+int CMovieMng::FillVideoData(qmaVideoData* frame, struct AVFrame*)
+{
+    if (!frame)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    m_bVertexUpdate.store(frame->nMode != 4);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->SetMoviePosType(frame->llTime, frame->nMode);
+    {
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        m_llReadyPos = frame->llTime;
+        m_nReadyMode = frame->nMode;
+    }
+    frame->nTexture = 0;
+    const int rc = prepareRenderer(frame->nWidth, frame->nHeight);
+    if (rc != 0)
+        return rc;
+    // From the highest track number to the lowest: track 0 lies on top. A
+    // track whose item fails leaves the picture below unchanged (the track
+    // logs it) and the tracks above are still drawn.
+    pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->FillMovieCanvas(frame, m_pMovieRnd);
+    glFinish();
+    frame->nTexture = m_pMovieRnd->GetTexRend();
+    frame->nCanvasTex = m_pMovieRnd->GetTexRend();
+    frame->nCanvasFbo = m_pMovieRnd->GetFboRend();
+    if (m_pBaseInst && m_pBaseInst->m_nEngnState.load() >= QMA_STATE_PLAYING)
+        m_pBaseInst->m_nRenderedFrames++;
+    return 0;
+}
+
+// ---- Rendering and playback -------------------------------------------------
+
+int CMovieMng::RendVideoData(long long llPos, int, int, int nPosType)
+{
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->SetMoviePosType(llPos, nPosType);
+    {
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        m_llReadyPos = llPos;
+        m_nReadyMode = nPosType;
+        m_bAllReady = false;
+        pos = m_trackList.GetTailPosition();
+        while (pos) {
+            CMovieTrack* track = m_trackList.GetPrev(pos);
+            track->SetReady(track->GetItem(llPos, true) == nullptr);
+        }
+    }
+    m_readyCond.notify_all();
+    return 0;
+}
+
+int CMovieMng::checkDataReady()
+{
+    // Called with m_movieLock held: the track list cannot change meanwhile.
+    bool allReady = true;
+    long long readyPos;
+    int readyMode;
+    {
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        readyPos = m_llReadyPos;
+        readyMode = m_nReadyMode;
+    }
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos) {
+        CMovieTrack* track = m_trackList.GetPrev(pos);
+        if (track->GetReady())
+            continue;
+        if (track->CheckStatus(readyPos, readyMode))
+            track->SetReady(true);
+        else
+            allReady = false;
+    }
+    return allReady ? 0 : QMA_ERR_RETRY;
+}
+
+void CMovieMng::workerLoop()
+{
+    qmaThreadSetName(nullptr, "CMovieMng");
+    std::unique_lock<std::mutex> lock(m_readyLock);
+    for (;;) {
+        m_readyCond.wait(lock, [this] { return m_bStopWorker || !m_bAllReady; });
+        if (m_bStopWorker)
+            return;
+        lock.unlock();
+        bool sendEvent = false;
+        {
+            // Lock order: the movie before the readiness state.
+            CAutoLock movie(&m_movieLock);
+            const int rc = checkDataReady();
+            std::lock_guard<std::mutex> ready(m_readyLock);
+            // A newer request armed meanwhile is checked on the next round.
+            if (rc == 0 && !m_bAllReady) {
+                m_bAllReady = true;
+                sendEvent = true;
+            }
+        }
+        if (sendEvent && m_pBaseInst) {
+            if (m_pBaseInst->m_nEngnState.load() == QMA_STATE_PLAYING)
+                m_pBaseInst->NotifyEvent(QMA_EVENT_PLAY_POS, 0, m_pBaseInst->m_llCurPos.load(), nullptr, 0);
+            else
+                m_pBaseInst->NotifyEvent(QMA_EVENT_ITEM_CHANGED, 0, 0, nullptr, 0);
+        }
+        lock.lock();
+        // Frames not ready yet: look again after 2 ms (or sooner on a stop).
+        if (!m_bAllReady && !m_bStopWorker)
+            m_readyCond.wait_for(lock, std::chrono::milliseconds(2), [this] { return m_bStopWorker; });
+    }
+}
+
+long long CMovieMng::GetReadyPos()
+{
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    return m_llReadyPos;
+}
+
+bool CMovieMng::IsAllReady()
+{
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    return m_bAllReady;
+}
+
+int CMovieMng::FillAudioData(qmaAudioData* pAudio)
+{
+    if (!pAudio)
+        return QMA_ERR_POINTER;
+    CAutoLock movie(&m_movieLock);
+    if (m_pBaseInst) {
+        pAudio->nSampleRate = m_pBaseInst->m_nSampleRate;
+        pAudio->nChannels = m_pBaseInst->m_nChannels;
+    }
+    // Items add their sound into the block: start from silence.
+    if (pAudio->pBuff && pAudio->nSize > 0)
+        std::memset(pAudio->pBuff, 0, (size_t)pAudio->nSize);
+    int rc = 0;
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        rc = m_trackList.GetPrev(pos)->FillAudioData(pAudio);
+    return rc;
+}
+
+int CMovieMng::Play(long long llPos)
+{
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->Play(llPos);
+    // Every item still to come seeks its sound to the position.
+    pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->ForEachItem([&](CItemBase* item) {
+            if (item->GetMovieEnd() > llPos) {
+                qmaAudioData seek{};
+                seek.nSize = -1;
+                seek.llTime = llPos;
+                item->GetFrmAudio(&seek);
+            }
+        });
+    return 0;
+}
+
+int CMovieMng::Stop()
+{
+    CAutoLock movie(&m_movieLock);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->Stop();
+    return 0;
+}
+
+int CMovieMng::Release(bool bResetMovie)
+{
+    // The movie lock as well as the edit lock: readers of the track list
+    // (rendering, queries, the readiness worker) take only the movie lock.
+    CAutoLock movie(&m_movieLock);
+    CAutoLock edit(&m_editLock);
+    while (CMovieTrack* track = m_trackList.RemoveHead())
+        delete track;
+    while (CMovieTrack* track = m_removedTracks.RemoveHead())
+        delete track;
+    while (CItemBase* item = m_deletedItems.RemoveHead())
+        delete item;
+    if (bResetMovie && m_pBaseInst) {
+        m_pBaseInst->m_nMovieWidth = 0;
+        m_pBaseInst->m_nMovieHeight = 0;
+        m_pBaseInst->m_nFrameDuration = 1;
+        m_pBaseInst->m_nChannels = 2;
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        m_llReadyPos = -1;
+        m_nReadyMode = 0;
+    }
+    UpdateDur();
+    return 0;
+}

@@ -1,0 +1,360 @@
+// qmaHost: a small host of the engine library. It loads libqmaCore.so by
+// path, makes an off-screen OpenGL context, creates an engine through
+// qmaCreateEngine and runs an edit script against the engine table, one
+// command per line (from a file with --script, or as arguments where ";"
+// separates commands). Each command prints one result line.
+//
+//   track N                      create (or find) track number N
+//   removetrack N
+//   add N KIND POS PATH          place an item of kind KIND on track N; the
+//                                item is named by its order of addition (0, 1, ...)
+//   del I | cut I POS | move I N POS
+//   set ID INT [LL]              movie parameter
+//   get ID                       movie parameter (prints int and ll)
+//   setpos POS | pos | dur
+//   tracks                       track list: index, number, item count
+//   items N                      items of track N: in and out points
+//   rend POS                     ask for a frame and wait for the ready event
+//   frame POS FILE W H           render the frame at POS into a PNG
+//   audio POS                    fill one audio block; prints its peak
+//
+// Options: --lib PATH (default <exe>/../lib/kivo/libqmaCore.so),
+//          --gl MAJOR.MINOR (context version asked for, default 3.3).
+// Exit status: 0 when the script ran, 2 when the engine could not be made,
+// 3 for a bad command line or script.
+#include <GL/glew.h>
+#include <dlfcn.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QmaGLContext.h"
+#include "qmaCoreApi.h"
+
+namespace {
+
+struct Events {
+    std::mutex lock;
+    std::condition_variable cond;
+    int ready = 0;
+};
+
+int onNotify(void* pUser, qmaEventItem* pItem, bool)
+{
+    auto* ev = static_cast<Events*>(pUser);
+    if (pItem->nEventID == QMA_EVENT_ITEM_CHANGED || pItem->nEventID == QMA_EVENT_PLAY_POS) {
+        std::lock_guard<std::mutex> g(ev->lock);
+        ev->ready++;
+        ev->cond.notify_all();
+    }
+    return 0;
+}
+
+std::string exeFolder()
+{
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0)
+        return ".";
+    buf[n] = 0;
+    std::string p(buf);
+    return p.substr(0, p.rfind('/'));
+}
+
+bool writePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgba)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // GL rows run bottom-up.
+    for (int y = h - 1; y >= 0; --y)
+        png_write_row(png, const_cast<png_bytep>(&rgba[(size_t)y * w * 4]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+class Host {
+public:
+    Host(qmaEngineTable* t) : m_t(*t) {}
+
+    // Runs one command; false for a malformed command.
+    bool run(const std::vector<std::string>& a)
+    {
+        const std::string& c = a[0];
+        auto need = [&](size_t n) { return a.size() >= n + 1; };
+        void* h = m_t.hEngine;
+        if (c == "track" && need(1)) {
+            int n = std::atoi(a[1].c_str());
+            void* tr = m_t.qma_CreateTrack(h, n);
+            std::printf("track %d %s\n", n, tr ? "ok" : "failed");
+        } else if (c == "removetrack" && need(1)) {
+            int n = std::atoi(a[1].c_str());
+            std::printf("removetrack %d rc=0x%x\n", n, (unsigned)m_t.qma_RemoveTrack(h, findTrack(n)));
+        } else if (c == "add" && need(4)) {
+            void* tr = findTrack(std::atoi(a[1].c_str()));
+            void* it = m_t.qma_AddMedia(h, tr, a[4].c_str(), std::atoi(a[2].c_str()), std::atoll(a[3].c_str()));
+            m_items.push_back(it);
+            if (it)
+                std::printf("add item %zu ok\n", m_items.size() - 1);
+            else
+                std::printf("add item %zu failed\n", m_items.size() - 1);
+        } else if (c == "del" && need(1)) {
+            std::printf("del rc=0x%x\n", (unsigned)m_t.qma_DelMovieItem(h, item(a[1])));
+        } else if (c == "cut" && need(2)) {
+            void* right = nullptr;
+            int rc = m_t.qma_CutMovieItem(h, item(a[1]), std::atoll(a[2].c_str()), 0, &right);
+            if (rc == 0)
+                m_items.push_back(right);
+            std::printf("cut rc=0x%x%s\n", (unsigned)rc, rc == 0 ? (" item " + std::to_string(m_items.size() - 1)).c_str() : "");
+        } else if (c == "move" && need(3)) {
+            int rc = m_t.qma_MovMovieItem(h, item(a[1]), findTrack(std::atoi(a[2].c_str())), std::atoll(a[3].c_str()));
+            std::printf("move rc=0x%x\n", (unsigned)rc);
+        } else if (c == "set" && need(2)) {
+            int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
+            long long ll = need(3) ? std::atoll(a[3].c_str()) : 0;
+            std::printf("set %d rc=0x%x\n", id, (unsigned)m_t.qma_SetMovieParam(h, id, std::atoi(a[2].c_str()), ll, nullptr));
+        } else if (c == "get" && need(1)) {
+            int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
+            int v = 0;
+            long long ll = 0;
+            int rc = m_t.qma_GetMovieParam(h, id, &v, &ll, nullptr);
+            std::printf("get %d rc=0x%x int=%d ll=%lld\n", id, (unsigned)rc, v, ll);
+        } else if (c == "setpos" && need(1)) {
+            std::printf("setpos %lld\n", m_t.qma_SetMoviePos(h, std::atoll(a[1].c_str())));
+        } else if (c == "pos") {
+            std::printf("pos %lld\n", m_t.qma_GetMoviePos(h));
+        } else if (c == "dur") {
+            std::printf("dur %lld\n", m_t.qma_GetMovieDur(h));
+        } else if (c == "tracks") {
+            int n = m_t.qma_GetTrackNum(h);
+            std::printf("tracks %d\n", n);
+            for (int i = 0; i < n; ++i) {
+                int number = 0;
+                void* tr = m_t.qma_GetTrackObj(h, i, &number);
+                std::printf("track[%d] number=%d items=%d\n", i, number, m_t.qma_GetTrackItemNum(h, tr));
+            }
+        } else if (c == "items" && need(1)) {
+            void* tr = findTrack(std::atoi(a[1].c_str()));
+            int n = m_t.qma_GetTrackItemNum(h, tr);
+            for (int i = 0; i < n; ++i) {
+                void* it = m_t.qma_GetTrackItemObj(h, tr, i);
+                long long in = 0, out = 0, mpos = 0, mend = 0;
+                int kind = 0;
+                m_t.qma_GetMediaParam(it, QMA_IPARAM_KIND, &kind, nullptr, nullptr);
+                m_t.qma_GetMediaParam(it, QMA_IPARAM_MOVIE_POS, nullptr, &in, nullptr);
+                m_t.qma_GetMediaParam(it, QMA_IPARAM_MOVIE_END, nullptr, &out, nullptr);
+                m_t.qma_GetMediaParam(it, QMA_IPARAM_MEDIA_POS, nullptr, &mpos, nullptr);
+                m_t.qma_GetMediaParam(it, QMA_IPARAM_MEDIA_END, nullptr, &mend, nullptr);
+                std::printf("item kind=%d movie=%lld-%lld media=%lld-%lld\n", kind, in, out, mpos, mend);
+            }
+        } else if (c == "rend" && need(1)) {
+            std::printf("rend %s\n", rend(std::atoll(a[1].c_str())) ? "ready" : "failed");
+        } else if (c == "frame" && need(4)) {
+            frame(std::atoll(a[1].c_str()), a[2], std::atoi(a[3].c_str()), std::atoi(a[4].c_str()));
+        } else if (c == "audio" && need(1)) {
+            std::vector<float> buf(1024 * 2, 1.0f);
+            qmaAudioData ad{};
+            ad.pBuff = buf.data();
+            ad.nSize = (int32_t)(buf.size() * sizeof(float));
+            ad.llTime = std::atoll(a[1].c_str());
+            int rc = m_t.qma_FillAudioData(h, &ad);
+            float peak = 0;
+            for (float s : buf)
+                peak = std::fmax(peak, std::fabs(s));
+            std::printf("audio rc=0x%x rate=%d channels=%d peak=%.4f\n", (unsigned)rc, ad.nSampleRate, ad.nChannels, peak);
+        } else {
+            return false;
+        }
+        std::fflush(stdout);
+        return true;
+    }
+
+    Events m_events;
+
+private:
+    void* findTrack(int number)
+    {
+        int n = m_t.qma_GetTrackNum(m_t.hEngine);
+        for (int i = 0; i < n; ++i) {
+            int num = 0;
+            void* tr = m_t.qma_GetTrackObj(m_t.hEngine, i, &num);
+            if (tr && num == number)
+                return tr;
+        }
+        return nullptr;
+    }
+
+    void* item(const std::string& s)
+    {
+        size_t i = (size_t)std::atoi(s.c_str());
+        return i < m_items.size() ? m_items[i] : nullptr;
+    }
+
+    bool rend(long long pos)
+    {
+        int before;
+        {
+            std::lock_guard<std::mutex> g(m_events.lock);
+            before = m_events.ready;
+        }
+        if (m_t.qma_RendVideoData(m_t.hEngine, pos, 0, 0, QMA_VIDEO_MODE_TEXTURE) != 0)
+            return false;
+        std::unique_lock<std::mutex> g(m_events.lock);
+        return m_events.cond.wait_for(g, std::chrono::seconds(5), [&] { return m_events.ready > before; });
+    }
+
+    void frame(long long pos, const std::string& path, int w, int h)
+    {
+        if (!rend(pos)) {
+            std::printf("frame %lld failed: no ready event\n", pos);
+            return;
+        }
+        qmaVideoData vd{};
+        vd.nMode = QMA_VIDEO_MODE_TEXTURE;
+        vd.llTime = pos;
+        vd.nWidth = w;
+        vd.nHeight = h;
+        vd.nPosW = w;
+        vd.nPosH = h;
+        int rc = m_t.qma_FillVideoData(m_t.hEngine, &vd);
+        if (rc != 0 || vd.nTexture == 0) {
+            std::printf("frame %lld failed rc=0x%x\n", pos, (unsigned)rc);
+            return;
+        }
+        std::vector<unsigned char> px((size_t)w * h * 4);
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, vd.nTexture, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        std::printf("frame %lld %s\n", pos, writePng(path, w, h, px) ? "written" : "write failed");
+    }
+
+    qmaEngineTable& m_t;
+    std::vector<void*> m_items;
+};
+
+std::vector<std::string> split(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string lib = exeFolder() + "/../lib/kivo/libqmaCore.so";
+    std::string script;
+    int major = 3, minor = 3;
+    std::vector<std::vector<std::string>> commands;
+    std::string inline_;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--lib" && i + 1 < argc) {
+            lib = argv[++i];
+        } else if (a == "--script" && i + 1 < argc) {
+            script = argv[++i];
+        } else if (a == "--gl" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%d.%d", &major, &minor) != 2) {
+                std::fprintf(stderr, "bad --gl version\n");
+                return 3;
+            }
+        } else {
+            inline_ += a + " ";
+        }
+    }
+    auto addLines = [&](std::istream& in, char sep) {
+        std::string line;
+        while (std::getline(in, line, sep)) {
+            auto words = split(line.substr(0, line.find('#')));
+            if (!words.empty())
+                commands.push_back(words);
+        }
+    };
+    if (!script.empty()) {
+        std::ifstream f(script);
+        if (!f) {
+            std::fprintf(stderr, "cannot read script %s\n", script.c_str());
+            return 3;
+        }
+        addLines(f, '\n');
+    }
+    std::istringstream argsIn(inline_);
+    addLines(argsIn, ';');
+
+    void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "cannot load %s: %s\n", lib.c_str(), dlerror());
+        return 2;
+    }
+    auto create = reinterpret_cast<qmaCreateEngine_t>(dlsym(handle, "qmaCreateEngine"));
+    auto destroy = reinterpret_cast<qmaDestroyEngine_t>(dlsym(handle, "qmaDestroyEngine"));
+    if (!create || !destroy) {
+        std::fprintf(stderr, "entry points missing in %s\n", lib.c_str());
+        return 2;
+    }
+    QmaGLContext gl;
+    std::string error;
+    if (!gl.Create(major, minor, &error)) {
+        std::fprintf(stderr, "no OpenGL %d.%d context: %s\n", major, minor, error.c_str());
+        return 2;
+    }
+    std::printf("gl %s\n", QmaGLContext::GLVersion().c_str());
+    glewExperimental = GL_TRUE;
+    glewInit();
+
+    qmaEngineTable table;
+    std::memset(&table, 0x5a, sizeof(table));
+    const int rc = create(&table);
+    const uintptr_t* words = reinterpret_cast<const uintptr_t*>(&table);
+    int setWords = 0;
+    for (int i = 0; i < QMA_ENGINE_TABLE_WORDS; ++i)
+        setWords += words[i] != 0;
+    std::printf("create rc=0x%x version=0x%lx words=%d\n", (unsigned)rc, (unsigned long)table.nVersion, setWords);
+    if (rc != 0)
+        return 2;
+
+    Host host(&table);
+    table.qma_SetNotify(table.hEngine, &host.m_events, onNotify, nullptr);
+    int status = 0;
+    for (const auto& cmd : commands) {
+        if (!host.run(cmd)) {
+            std::fprintf(stderr, "bad command: %s\n", cmd[0].c_str());
+            status = 3;
+            break;
+        }
+    }
+    std::printf("destroy rc=0x%x\n", (unsigned)destroy(&table));
+    return status;
+}
