@@ -16,6 +16,7 @@
 #include "movie/CMovieRnd.h"
 #include "movie/CMovieTex.h"
 #include "movie/CMovieTrack.h"
+#include "movie/CMovieVideoRes.h"
 #include "os/qmaOS.h"
 
 namespace {
@@ -60,6 +61,7 @@ CMovieMng::CMovieMng(CBaseInst* pInst) : CBaseObject(pInst), m_movieLock(pInst),
     SetObjectName("CMovieMng");
     m_nOwnerThread = qmaThreadGetCurrentID();
     m_pMovieTex = new CMovieTex(pInst);
+    m_pVideoRes = new CMovieVideoRes(pInst, this);
     m_worker = std::thread([this] { workerLoop(); });
     qmaSetItemHost(pInst, this);
 }
@@ -72,6 +74,8 @@ CMovieMng::~CMovieMng()
         qmaSetItemHost(m_pBaseInst, nullptr);
     delete m_pMovieRnd;
     delete m_pMovieTex;
+    // The tracks' decoders borrowed entries of the pool; they are gone now.
+    delete m_pVideoRes;
 }
 
 int CMovieMng::StopThread()
@@ -800,6 +804,12 @@ long long CMovieMng::GetReadyPos()
 {
     std::lock_guard<std::mutex> lock(m_readyLock);
     return m_llReadyPos;
+}
+
+int CMovieMng::GetReadyMode()
+{
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    return m_nReadyMode;
 }
 
 bool CMovieMng::IsAllReady()

@@ -28,13 +28,7 @@ void qmaSetItemHost(CBaseInst* inst, IItemHost* host) {
     hosts().erase(inst);
 }
 
-void qmaResetRectF(RECTF* rect) {
-  if (rect) *rect = RECTF{0, 0, 1, 1};
-}
-
-void qmaSetRectInt(int left, int top, int right, int bottom, tagRECT* rect) {
-  if (rect) *rect = tagRECT{left, top, right, bottom};
-}
+// qmaResetRectF and qmaSetRectInt are defined with the frame-drawing helpers.
 
 bool qmaCompKeyFrameValue(qmaKeyValue a, qmaKeyValue b) { return a.time < b.time; }
 bool qmaCompKeyFramePoint(qmaKeyPoint a, qmaKeyPoint b) { return a.time < b.time; }
