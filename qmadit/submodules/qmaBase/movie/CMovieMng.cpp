@@ -13,6 +13,7 @@
 #include "base/CBaseInst.h"
 #include "log/qmaLog.h"
 #include "movie/CItemBase.h"
+#include "movie/CItemVideo.h"
 #include "movie/CMovieRnd.h"
 #include "movie/CMovieTex.h"
 #include "movie/CMovieTrack.h"
@@ -239,6 +240,8 @@ CItemBase* CMovieMng::CreateNewItem(CMovieTrack* pTrack, int nType)
         maker = g_makers[nType];
     }
     CBaseInst* inst = pTrack ? pTrack->GetBaseInst() : nullptr;
+    if (!maker && nType == QMA_ITEM_VIDEO)
+        return new CItemVideo(pTrack, inst);
     if (!maker) {
         QMA_LOGW("CMovieMng", "no item class for kind %d", nType);
         return nullptr;
