@@ -44,7 +44,7 @@ CFFMpegVideoEncSoft::~CFFMpegVideoEncSoft() { Uninit(); }
 int CFFMpegVideoEncSoft::Init(int codec, int width, int height) {
     CBaseVideoEnc::Init(codec, width, height);
     CBaseInst* inst = GetBaseInst();
-    m_fps = qmaFrameRateOf(inst ? inst->m_nFrameDuration : 0);
+    m_fps = m_forcedFps.num > 0 ? m_forcedFps : qmaFrameRateOf(inst ? inst->m_nFrameDuration : 0);
     m_bStarted = false;
     startThread();
     return m_pCodecCtx ? 0 : QMA_ERR_FAILED;

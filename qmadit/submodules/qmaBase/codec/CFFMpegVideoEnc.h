@@ -39,6 +39,9 @@ public:
     // QMA_ERR_FAILED (no codec context is left then).
     int Init(int codec, int width, int height) override;
     int Uninit() override;
+    // Rate to encode at instead of the movie's (call before Init; 0/x: the
+    // movie's).
+    void SetFrameRate(AVRational fps) { m_forcedFps = fps; }
 
     // Export intake: copies (converting when needed) a frame whose pts is
     // in milliseconds into a pooled frame for the worker. Null requests the
@@ -76,6 +79,7 @@ private:
     void wake();
 
     AVRational m_fps{25, 1};
+    AVRational m_forcedFps{0, 1};
     std::vector<uint8_t> m_rgba;      // read-back of the canvas
     struct SwsContext* m_pSws = nullptr;
     int m_nSetup = 0;
