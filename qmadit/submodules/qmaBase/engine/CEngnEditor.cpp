@@ -1,6 +1,7 @@
 #include "engine/CEngnEditor.h"
 #include "engine/CEngnMaker.h"
 #include "engine/CEngnPreview.h"
+#include "engine/CEngnUpend.h"
 
 #include <GL/glew.h>
 
@@ -44,6 +45,8 @@ CEngnEditor::~CEngnEditor()
     m_pPreview = nullptr;
     delete m_pMaker;
     m_pMaker = nullptr;
+    delete m_pUpend;  // stops a running job first
+    m_pUpend = nullptr;
     m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
     delete m_pCanvas;
     m_pCanvas = nullptr;
@@ -115,13 +118,16 @@ int CEngnEditor::Upend(CItemBase* pItem, int nOn)
         return QMA_ERR_POINTER;
     if (pItem->ownerTrack)
         pItem->ownerTrack->OnItemChanged(pItem);
-    if (nOn == 0)
+    if (nOn == 0) {
+        if (m_pUpend)
+            m_pUpend->StopUpend();
         return pItem->SetParam(QMA_IPARAM_UPEND, 0, 0, nullptr);
+    }
     if (pItem->upendFileName)
         return pItem->SetParam(QMA_IPARAM_UPEND, 1, 0, nullptr);
-    // Making the reversed file needs the reversed-clip renderer, which is not
-    // part of this build.
-    return QMA_ERR_NOTIMPL;
+    if (!m_pUpend)
+        m_pUpend = new CEngnUpend(m_pBaseInst);
+    return m_pUpend->UpendFile(pItem);
 }
 
 int CEngnEditor::Stop()
@@ -130,6 +136,8 @@ int CEngnEditor::Stop()
         m_pPreview->Stop();
     if (m_pMaker && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING)
         m_pMaker->Stop();
+    if (m_pUpend)
+        m_pUpend->StopUpend();
     m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
     return 0;
 }

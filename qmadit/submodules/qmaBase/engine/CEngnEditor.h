@@ -17,6 +17,7 @@
 class CBaseInst;
 class CEngnPreview;
 class CEngnMaker;
+class CEngnUpend;
 class CItemBase;
 class CMovieCanvas;
 class CMovieMng;
@@ -124,6 +125,7 @@ private:
     COpenGLObject* m_pOpenGL = nullptr;
     CEngnPreview* m_pPreview = nullptr;  // made by the first Play
     CEngnMaker* m_pMaker = nullptr;      // made by the first Make
+    CEngnUpend* m_pUpend = nullptr;      // made by the first reversal
 
 public:
     CEngnPreview* GetPreview() const { return m_pPreview; }
