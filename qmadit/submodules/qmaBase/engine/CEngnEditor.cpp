@@ -1,4 +1,7 @@
 #include "engine/CEngnEditor.h"
+#include "engine/CEngnMaker.h"
+#include "engine/CEngnPreview.h"
+#include "engine/CEngnUpend.h"
 
 #include <GL/glew.h>
 
@@ -38,7 +41,12 @@ CEngnEditor::CEngnEditor() : CBaseObject(nullptr)
 CEngnEditor::~CEngnEditor()
 {
     m_pBaseInst->m_nEngnState.store(QMA_STATE_DESTROYING);
-    // No playback, export or reversal controller exists to stop.
+    delete m_pPreview;
+    m_pPreview = nullptr;
+    delete m_pMaker;
+    m_pMaker = nullptr;
+    delete m_pUpend;  // stops a running job first
+    m_pUpend = nullptr;
     m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
     delete m_pCanvas;
     m_pCanvas = nullptr;
@@ -67,12 +75,41 @@ int CEngnEditor::SaveFile(const char* pPath)
     return QMA_ERR_NOTIMPL;
 }
 
-int CEngnEditor::Play() { return QMA_ERR_NOTIMPL; }
+int CEngnEditor::Play()
+{
+    if (m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING)
+        return QMA_ERR_STATUS;
+    if (!m_pPreview)
+        m_pPreview = new CEngnPreview(m_pBaseInst);
+    m_pBaseInst->m_nEngnState.store(QMA_STATE_PLAYING);
+    int r = m_pPreview->Play();
+    if (r != 0)
+        m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
+    return r;
+}
 
 int CEngnEditor::Make(const char* pOutPath)
 {
-    (void)pOutPath;
-    return QMA_ERR_NOTIMPL;
+    if (!pOutPath)
+        return QMA_ERR_POINTER;
+    if (m_pBaseInst->m_nEngnState.load() != QMA_STATE_EDIT)
+        return QMA_ERR_STATUS;
+    if (!m_pMaker)
+        m_pMaker = new CEngnMaker(m_pBaseInst, m_pCanvas);
+    m_pBaseInst->m_nEngnState.store(QMA_STATE_MAKING);
+    int r = m_pMaker->Make(pOutPath);
+    if (r != 0)
+        m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
+    return r;
+}
+
+int CEngnEditor::MakeStep(long long* pPos)
+{
+    if (!m_pMaker || m_pBaseInst->m_nEngnState.load() != QMA_STATE_MAKING)
+        return QMA_ERR_STATUS;
+    if (pPos)
+        *pPos = m_pMaker->GetMakePos();
+    return m_pMaker->EncVideo(-1);
 }
 
 int CEngnEditor::Upend(CItemBase* pItem, int nOn)
@@ -81,17 +118,26 @@ int CEngnEditor::Upend(CItemBase* pItem, int nOn)
         return QMA_ERR_POINTER;
     if (pItem->ownerTrack)
         pItem->ownerTrack->OnItemChanged(pItem);
-    if (nOn == 0)
+    if (nOn == 0) {
+        if (m_pUpend)
+            m_pUpend->StopUpend();
         return pItem->SetParam(QMA_IPARAM_UPEND, 0, 0, nullptr);
+    }
     if (pItem->upendFileName)
         return pItem->SetParam(QMA_IPARAM_UPEND, 1, 0, nullptr);
-    // Making the reversed file needs the reversed-clip renderer, which is not
-    // part of this build.
-    return QMA_ERR_NOTIMPL;
+    if (!m_pUpend)
+        m_pUpend = new CEngnUpend(m_pBaseInst);
+    return m_pUpend->UpendFile(pItem);
 }
 
 int CEngnEditor::Stop()
 {
+    if (m_pPreview && m_pBaseInst->m_nEngnState.load() == QMA_STATE_PLAYING)
+        m_pPreview->Stop();
+    if (m_pMaker && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING)
+        m_pMaker->Stop();
+    if (m_pUpend)
+        m_pUpend->StopUpend();
     m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
     return 0;
 }
@@ -168,10 +214,11 @@ int CEngnEditor::MovMovieItems(qmaItemMoving* pMoves, int nCount, int nOption)
 
 void CEngnEditor::SetMoviePos(long long llPos)
 {
-    // While playing or exporting the playback controller would seek; there
-    // is none in this build, so only the editing position is kept.
+    // While playing, the playback controller moves there (and resumes).
     if (m_pBaseInst->m_nEngnState.load() <= QMA_STATE_EDIT)
         m_pBaseInst->m_llCurPos.store(llPos);
+    else if (m_pPreview && m_pBaseInst->m_nEngnState.load() == QMA_STATE_PLAYING)
+        m_pPreview->Seek(llPos);
 }
 
 long long CEngnEditor::GetMoviePos() { return m_pBaseInst->m_llCurPos.load(); }
@@ -296,6 +343,8 @@ int CEngnEditor::SetParam(int nId, int nValue, long long llValue, void* pData)
             return QMA_ERR_POINTER;
         return m_pMovieMng->ReleaseHeldItem(static_cast<CItemBase*>(pData));
     case QMA_MPARAM_PAUSE:
+        if (m_pPreview)
+            return m_pPreview->SetParam(nId, nValue, llValue, pData);
         // No playback controller: nothing plays.
         if (pData)
             *static_cast<int*>(pData) = 0;
@@ -340,8 +389,14 @@ int CEngnEditor::GetParam(int nId, int* pValue, long long* pllValue, void* pData
     }
     case QMA_MPARAM_PLAY_TIME:
         // Before the first qma_Play there is no playback controller.
-        return QMA_ERR_STATUS;
+        if (!m_pPreview)
+            return QMA_ERR_STATUS;
+        if (pllValue)
+            *pllValue = m_pPreview->GetPlayTime();
+        return 0;
     case QMA_MPARAM_PAUSE:
+        if (m_pPreview)
+            return m_pPreview->GetParam(nId, pValue, pllValue, pData);
         return 0;
     case QMA_MPARAM_ITEM_JSON:
         if (!pValue || !pData)
