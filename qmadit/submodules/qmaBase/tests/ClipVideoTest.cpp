@@ -16,6 +16,7 @@ extern "C" {
 #include "MediaTestUtil.h"
 #include "base/CBaseInst.h"
 #include "engine/CEngnEditor.h"
+#include "gl/TextureConvert.h"
 #include "movie/CItemVideo.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
@@ -195,4 +196,26 @@ TEST(ClipRender, FrameAt1000MatchesFfmpegRgb)
     };
     double best = std::max(psnr(false), psnr(true));
     EXPECT_GT(best, 35.0) << "straight " << psnr(false) << " flipped " << psnr(true);
+}
+
+namespace {
+struct CountedConvert : TextureConvert {
+    explicit CountedConvert(int* gone) : m_gone(gone) {}
+    ~CountedConvert() override { ++*m_gone; }
+    int* m_gone;
+};
+}  // namespace
+
+TEST(ClipRender, EngineReleaseFreesItsTextureConverter)
+{
+    QmaGLContext gl;
+    std::string error;
+    if (!gl.Create(3, 3, &error))
+        GTEST_SKIP() << error;
+    int gone = 0;
+    {
+        CBaseInst inst;
+        inst.m_pTextureConvert = new CountedConvert(&gone);
+    }
+    EXPECT_EQ(gone, 1);
 }
