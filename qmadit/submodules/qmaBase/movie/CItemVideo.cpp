@@ -16,6 +16,7 @@ extern "C" {
 #include "codec/CFFMpegResizeCC.h"
 #include "codec/CFFMpegSource.h"
 #include "codec/CFFMpegVideoDec.h"
+#include "movie/CItemAudio.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 #include "movie/CMovieTrackMedia.h"
@@ -101,9 +102,11 @@ int CItemVideo::OpenFile(const char* path, int mode)
         frameTime = 40000;
         return 0;
     }
-    if (mode == 1)
-        return 0;
     isPicture = false;
+    if (mode == 1) {
+        makeAudio();
+        return 0;
+    }
     long long durMs = fmt->duration > 0 ? fmt->duration / 1000 : 0;
     if (st->duration > 0 && st->time_base.den > 0)
         durMs = std::max<long long>(durMs, st->duration * 1000LL * st->time_base.num / st->time_base.den);
@@ -118,6 +121,13 @@ int CItemVideo::OpenFile(const char* path, int mode)
     videoHeight = st->codecpar->height;
     if (rotateAngle == 90 || rotateAngle == 270)
         std::swap(videoWidth, videoHeight);
+    if (makeAudio()) {
+        auto* a = static_cast<CItemAudio*>(audioItem);
+        a->volume = volume;
+        a->repeat = repeat;
+        a->fadeIn = fadeIn;
+        a->fadeOut = fadeOut;
+    }
 
     // The reversed rendition, when the reverse job made it before.
     std::string upendPath;
@@ -136,6 +146,40 @@ int CItemVideo::OpenFile(const char* path, int mode)
     }
     return 0;
 }
+
+bool CItemVideo::makeAudio()
+{
+    delete audioItem;
+    audioItem = nullptr;
+    auto* a = new CItemAudio(ownerTrack, m_pBaseInst);
+    if (a->OpenFile(GetSrcFileName(), 0) != 0) {
+        // A file without sound: the clip stays silent.
+        delete a;
+        return false;
+    }
+    a->moviePos = moviePos.load();
+    a->mediaPos = mediaPos.load();
+    a->mediaEnd = mediaEnd.load();
+    a->SetItemVideo(this);
+    audioItem = a;
+    return true;
+}
+
+int CItemVideo::GetFrmAudio(qmaAudioData* audio)
+{
+    if (!audio)
+        return 0;
+    const int state = m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT;
+    if (state != QMA_STATE_EDIT && audio->nSize > 0 && (audio->llTime < GetMoviePos() || audio->llTime > GetMovieEnd()))
+        return 0;
+    if (audioItem && audioDetached <= 0)
+        static_cast<CItemBase*>(audioItem)->GetFrmAudio(audio);
+    return 0;
+}
+
+int CItemVideo::GetSampleRate() { return audioItem ? static_cast<CItemBase*>(audioItem)->GetSampleRate() : 0; }
+
+int CItemVideo::GetChannelNum() { return audioItem ? static_cast<CItemBase*>(audioItem)->GetChannelNum() : 0; }
 
 int CItemVideo::AddPicFrame(const AVFrame* frame, long long pos, int duration)
 {

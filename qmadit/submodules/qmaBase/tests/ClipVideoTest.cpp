@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -77,6 +78,41 @@ TEST_F(ClipFixture, OpensVideosAndPictures)
     CItemVideo missing(track, &inst);
     EXPECT_EQ(missing.OpenFile("/nonexistent/clip.mp4", 0), QMA_ERR_FAILED);
     EXPECT_EQ(missing.OpenFile(nullptr, 0), QMA_ERR_POINTER);
+}
+
+TEST_F(ClipFixture, SoundComesFromTheAudioCompanion)
+{
+    CItemVideo silent(track, &inst);
+    ASSERT_EQ(silent.OpenFile(mediatest::H264Clip().c_str(), 0), 0);
+    EXPECT_EQ(silent.audioItem, nullptr);
+    EXPECT_EQ(silent.GetSampleRate(), 0);
+
+    CItemVideo clip(track, &inst);
+    ASSERT_EQ(clip.OpenFile(mediatest::SmallAvClip().c_str(), 0), 0);
+    ASSERT_NE(clip.audioItem, nullptr);
+    EXPECT_EQ(clip.GetSampleRate(), 48000);
+    EXPECT_EQ(clip.GetChannelNum(), 2);
+    clip.SetMoviePosBarely(1000);
+    EXPECT_EQ(static_cast<CItemBase*>(clip.audioItem)->GetMoviePos(), 1000) << "timing follows the video";
+
+    inst.m_nEngnState = QMA_STATE_MAKING;
+    std::vector<float> block(2048, 0.0f);
+    qmaAudioData a{};
+    a.pBuff = block.data();
+    a.nSize = -1;
+    a.llTime = 1500;
+    clip.GetFrmAudio(&a);
+    a.nSize = (int)block.size() * 4;
+    clip.GetFrmAudio(&a);
+    float peak = 0;
+    for (float v : block)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.05f);
+    std::fill(block.begin(), block.end(), 0.0f);
+    a.llTime = 200;  // before the clip: nothing added while exporting
+    clip.GetFrmAudio(&a);
+    EXPECT_EQ(*std::max_element(block.begin(), block.end()), 0.0f);
+    inst.m_nEngnState = QMA_STATE_EDIT;
 }
 
 TEST_F(ClipFixture, FitsWidePicturesIntoATallMovie)
