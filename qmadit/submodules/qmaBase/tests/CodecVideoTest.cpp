@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "MediaTestUtil.h"
+#include "codec/CFFMpegResizeCC.h"
 #include "codec/CFFMpegSource.h"
 #include "codec/CFFMpegVideoDecHwd.h"
 #include "codec/qmaCodecLog.h"
@@ -171,4 +172,31 @@ TEST(CodecVideo, HardwareInitFailsCleanlyAndLargeHevcDecodesInSoftware) {
     }
     EXPECT_EQ(5, frames);
     delete dec;
+}
+
+TEST(CodecVideo, FullRangeMjpegKeepsItsLevelsThroughConversion) {
+    std::string path = Make("full.avi", "-f lavfi -i testsrc2=size=64x48:rate=10:duration=0.3 -c:v mjpeg -pix_fmt yuvj420p -q:v 2");
+    ASSERT_FALSE(path.empty());
+    CFFMpegSource src(nullptr);
+    ASSERT_EQ(0, src.OpenSource(path.c_str(), 0, QMA_SOURCE_VIDEO, true));
+    CFFMpegVideoDec dec(nullptr);
+    ASSERT_EQ(0, dec.Init(src.GetCodecFormat(AVMEDIA_TYPE_VIDEO, 0)));
+    AVFrame* f = nullptr;
+    while (!f) {
+        AVPacket* pkt = src.ReadPacket(AVMEDIA_TYPE_VIDEO);
+        ASSERT_NE(nullptr, pkt);
+        f = dec.GetFrame(pkt);
+    }
+    AVFrame* rgba = av_frame_alloc();
+    rgba->format = AV_PIX_FMT_RGBA;
+    rgba->width = 64;
+    rgba->height = 48;
+    ASSERT_EQ(0, av_frame_get_buffer(rgba, 32));
+    CFFMpegResizeCC cc(nullptr);
+    ASSERT_EQ(0, cc.ResizeCC(f, rgba));
+    std::vector<uint8_t> ref = FfmpegRaw("-i '" + path + "' -frames:v 1 -vf format=rgba -f rawvideo");
+    ASSERT_EQ(size_t(64 * 48 * 4), ref.size());
+    // Read as limited range the picture would come out near 33 dB.
+    EXPECT_GE(Psnr(rgba->data[0], rgba->linesize[0], ref.data(), 64 * 4, 64, 48, 4, true), 45.0);
+    av_frame_free(&rgba);
 }

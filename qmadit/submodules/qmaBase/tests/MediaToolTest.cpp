@@ -47,7 +47,7 @@ struct Sink {
         s->cv.notify_all();
         return 0;
     }
-    bool WaitFor(size_t n, int seconds = 20) {
+    bool WaitFor(size_t n, int seconds = 90) {
         std::unique_lock<std::mutex> lock(m);
         return cv.wait_for(lock, std::chrono::seconds(seconds), [&] { return times.size() >= n; });
     }

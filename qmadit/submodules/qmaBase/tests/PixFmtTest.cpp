@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
+#include <unistd.h>
 
 #include "codec/CFFMpegResizeCC.h"
+#include "codec/CFFMpegVideoDec.h"
 #include "codec/qmaPixFmt.h"
 
 extern "C" {
@@ -196,4 +200,27 @@ TEST(ResizeCC, RefusesTinyOrMissingFrames) {
     EXPECT_EQ(QMA_ERR_POINTER, cc.ResizeCC(d, nullptr));
     av_frame_free(&s);
     av_frame_free(&d);
+}
+
+TEST(PixFmt, FrameWrittenAsJpegReadsBack) {
+    AVFrame* f = NewFrame(AV_PIX_FMT_YUVJ420P, 64, 48);
+    FillYuv(f, 200, 128, 128);
+    const char* base = getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/kivo-pixfmt-XXXXXX";
+    std::vector<char> dirBuf(tmpl.begin(), tmpl.end());
+    dirBuf.push_back(0);
+    char* dir = dirBuf.data();
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    std::string path = std::string(dir) + "/f.jpg";
+    ASSERT_EQ(0, encodeYUVToPNG(f, path.c_str(), 64, 48));
+    EXPECT_EQ(-1, encodeYUVToPNG(f, (std::string(dir) + "/missing/f.jpg").c_str(), 64, 48));
+    CFFMpegVideoDec dec(nullptr);
+    AVFrame* back = dec.GetFrame(path.c_str(), AV_CODEC_ID_MJPEG, AV_PIX_FMT_NONE, 0, 0);
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(64, back->width);
+    EXPECT_NEAR(200, back->data[0][10 * back->linesize[0] + 10], 3);
+    av_frame_free(&back);
+    av_frame_free(&f);
+    remove(path.c_str());
+    rmdir(dir);
 }
