@@ -7,8 +7,8 @@
 
 namespace {
 
-// Block size 10, as every engine list. Made on first use and kept for the
-// life of the process, so that no entry point can outlive it.
+// Block size 10, as every engine list. Made on first use and freed when the
+// library unloads.
 struct EngineList {
     std::mutex lock;
     CObjectList<CEngnEditor> engines{10};
@@ -16,8 +16,8 @@ struct EngineList {
 
 EngineList& list()
 {
-    static EngineList* s = new EngineList;
-    return *s;
+    static EngineList s;
+    return s;
 }
 
 }  // namespace

@@ -184,7 +184,14 @@ int CMovieMng::sortTrackByIndex()
 int CMovieMng::SortAndAdjust(int, CMovieTrack**)
 {
     CAutoLock movie(&m_movieLock);
+    // Transitions that no longer join their clips leave their tracks first.
+    std::vector<CItemBase*> items;
     QMA_POSITION pos = m_trackList.GetHeadPosition();
+    while (pos)
+        m_trackList.GetNext(pos)->ForEachItem([&](CItemBase* item) { items.push_back(item); });
+    for (CItemBase* item : items)
+        ValidateItem(item);
+    pos = m_trackList.GetHeadPosition();
     while (pos) {
         CMovieTrack* track = m_trackList.GetNext(pos);
         track->SortAllItems();
@@ -196,16 +203,15 @@ int CMovieMng::SortAndAdjust(int, CMovieTrack**)
 
 void CMovieMng::DetachTracks(CObjectList<CMovieTrack>* pTracks)
 {
+    if (!pTracks)
+        return;
     CAutoLock movie(&m_movieLock);
     CAutoLock edit(&m_editLock);
+    // The caller owns them from now on, the removed ones included.
     while (CMovieTrack* track = m_trackList.RemoveHead())
-        if (pTracks)
-            pTracks->AddTail(track);
-    // Tracks removed earlier stay with the removed list's owner: the list is
-    // emptied without freeing them only when the caller takes them.
+        pTracks->AddTail(track);
     while (CMovieTrack* track = m_removedTracks.RemoveHead())
-        if (pTracks)
-            pTracks->AddTail(track);
+        pTracks->AddTail(track);
     UpdateDur();
 }
 

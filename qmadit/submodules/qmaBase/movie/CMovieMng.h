@@ -157,9 +157,9 @@ public:
     CMovieVideoRes* GetVideoRes() { return m_pVideoRes; }
     bool IsAllReady();
 
-    // Takes every track out of the track list and every removed track out of
-    // the removed list (not freed) into the given lists; used to park the
-    // movie while its threads still use it.
+    // Moves every track and every removed track (not freed) into the given
+    // list, whose owner then frees them; used to park the movie while its
+    // threads still use it.
     void DetachTracks(CObjectList<CMovieTrack>* pTracks);
 
 private:

@@ -28,7 +28,8 @@ void qmaSetItemHost(CBaseInst* inst, IItemHost* host) {
     hosts().erase(inst);
 }
 
-// qmaResetRectF and qmaSetRectInt are defined with the frame-drawing helpers.
+// qmaResetRectF and qmaSetRectInt are the frame-drawing helpers
+// (draw/qmaFrameDraw.cpp), declared for the items in ItemRecords.h.
 
 bool qmaCompKeyFrameValue(qmaKeyValue a, qmaKeyValue b) { return a.time < b.time; }
 bool qmaCompKeyFramePoint(qmaKeyPoint a, qmaKeyPoint b) { return a.time < b.time; }

@@ -3,6 +3,8 @@
 // registered for the video and transition kinds.
 #include <gtest/gtest.h>
 
+#include <GL/glew.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "QmaGLContext.h"
 #include "base/CBaseInst.h"
 #include "movie/CItemBase.h"
 #include "movie/CMovieMng.h"
@@ -211,7 +214,7 @@ TEST_F(MovieEdit, MisplacedTransitionIsDroppedButKept)
     EXPECT_FALSE(m_movie->ValidateItem(t));
     t->moviePos = t->GetMoviePos() + 1;
     m_events.clear();
-    EXPECT_TRUE(m_movie->ValidateItem(t));
+    EXPECT_EQ(m_movie->SortAndAdjust(), 0);
     EXPECT_FALSE(m_track->HasItem(t));
     EXPECT_EQ(a->itemNext, nullptr);
     EXPECT_EQ(b->itemPrev, nullptr);
@@ -313,10 +316,27 @@ TEST_F(MovieEdit, EditsAgainstRenderingAndQueriesOnAnotherThread)
                 m_movie->DelItem(a);
         }
     });
+    // Frames are composed too when a GL context can be made on this thread.
+    QmaGLContext gl;
+    bool withGL = gl.Create(3, 3, nullptr);
+    if (withGL) {
+        glewExperimental = GL_TRUE;
+        const GLenum rc = glewInit();
+        withGL = rc == GLEW_OK || rc == GLEW_ERROR_NO_GLX_DISPLAY;
+    }
     std::vector<float> block(2048);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+    for (int frame = 0; std::chrono::steady_clock::now() < end; ++frame) {
         m_movie->RendVideoData(1500, 0, 0, 3);
+        if (withGL) {
+            qmaVideoData vd{};
+            vd.nMode = QMA_VIDEO_MODE_TEXTURE;
+            vd.llTime = frame % 60 * 100;
+            vd.nWidth = vd.nPosW = 32;
+            vd.nHeight = vd.nPosH = 18;
+            ASSERT_EQ(m_movie->FillVideoData(&vd, nullptr), 0);
+            ASSERT_NE(vd.nTexture, 0u);
+        }
         qmaAudioData ad{block.data(), (int)(block.size() * sizeof(float)), 1000, 0, 0, 0};
         m_movie->FillAudioData(&ad);
         long long v = 0, au = 0;
@@ -332,4 +352,7 @@ TEST_F(MovieEdit, EditsAgainstRenderingAndQueriesOnAnotherThread)
     }
     stop = true;
     editor.join();
+    // The renderer's GL objects go while the context is still current.
+    delete m_movie;
+    m_movie = nullptr;
 }
