@@ -11,6 +11,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <libyuv/rotate_argb.h>
+
 #include "base/CBaseInst.h"
 #include "base/CMD5Func.h"
 #include "codec/CFFMpegResizeCC.h"
@@ -56,6 +58,7 @@ CItemVideo::~CItemVideo()
 {
     av_frame_free(&pictureFrame);
     av_frame_free(&rgbaFrame);
+    av_frame_free(&turnedFrame);
     // Items are destroyed on the GL thread.
     if (frameTexture)
         glDeleteTextures(1, &frameTexture);
@@ -332,6 +335,28 @@ int CItemVideo::uploadFrame(AVFrame* frame, qmaVideoData* vd)
         if (cc.ResizeCC(frame, rgbaFrame) != 0)
             return QMA_ERR_FAILED;
         rgba = rgbaFrame;
+    }
+    // A display matrix that turns the picture: turn it before the upload, so
+    // that the texture is upright in the item's (swapped) size.
+    const int turn = rotateAngle == 90 || rotateAngle == 180 || rotateAngle == 270 ? rotateAngle : 0;
+    if (turn != 0) {
+        const bool swap = turn != 180;
+        const int tw = swap ? rgba->height : rgba->width, th = swap ? rgba->width : rgba->height;
+        if (!turnedFrame || turnedFrame->width != tw || turnedFrame->height != th) {
+            av_frame_free(&turnedFrame);
+            turnedFrame = av_frame_alloc();
+            turnedFrame->format = AV_PIX_FMT_RGBA;
+            turnedFrame->width = tw;
+            turnedFrame->height = th;
+            if (av_frame_get_buffer(turnedFrame, 32) < 0) {
+                av_frame_free(&turnedFrame);
+                return QMA_ERR_FAILED;
+            }
+        }
+        libyuv::ARGBRotate(rgba->data[0], rgba->linesize[0], turnedFrame->data[0], turnedFrame->linesize[0], rgba->width,
+                           rgba->height,
+                           turn == 90 ? libyuv::kRotate90 : (turn == 180 ? libyuv::kRotate180 : libyuv::kRotate270));
+        rgba = turnedFrame;
     }
     if (frameTexture == 0)
         glGenTextures(1, &frameTexture);

@@ -52,6 +52,7 @@ private:
 
     AVFrame* pictureFrame = nullptr;
     AVFrame* rgbaFrame = nullptr;
+    AVFrame* turnedFrame = nullptr;  // the picture turned upright
     unsigned frameTexture = 0;
     int textureWidth = 0;
     int textureHeight = 0;
