@@ -18,12 +18,12 @@ void CBaseInst::releaseManagers()
 {
     // The thumbnail workers go before the items they look at.
     delete m_pMediaMng;
+    m_pMediaMng = nullptr;
     if (m_pMovieMng) {
         // The readiness worker goes first: it walks the tracks.
         m_pMovieMng->StopThread();
         delete m_pMovieMng;
     }
-    m_pMediaMng = nullptr;
     m_pMovieMng = nullptr;
     delete m_pTextureConvert;
     m_pTextureConvert = nullptr;

@@ -19,6 +19,7 @@ extern "C" {
 #include "codec/CFFMpegSource.h"
 #include "codec/CFFMpegVideoDec.h"
 #include "movie/CItemAudio.h"
+#include "movie/CMediaMng.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 #include "movie/CMovieTrackMedia.h"
@@ -56,6 +57,9 @@ CItemVideo::CItemVideo(CMovieTrack* track, CBaseInst* inst) : CItemOpgl(track, i
 
 CItemVideo::~CItemVideo()
 {
+    // The thumbnail cache of the file forgets this item.
+    if (m_pBaseInst && m_pBaseInst->m_pMediaMng)
+        m_pBaseInst->m_pMediaMng->RemMedia(this);
     av_frame_free(&pictureFrame);
     av_frame_free(&rgbaFrame);
     av_frame_free(&turnedFrame);

@@ -108,6 +108,18 @@ TEST_F(Thumbs, KeyPassesStripsAndRequests)
     EXPECT_EQ(media->MediaCount(), 0) << "the last item's removal destroys the cache";
 }
 
+TEST_F(Thumbs, ADestroyedClipLeavesNoMediaBehind)
+{
+    inst.m_pMediaMng = media;
+    auto* clip = new CItemVideo(track, &inst);
+    ASSERT_EQ(clip->OpenFile(mediatest::H264Clip().c_str(), 0), 0);
+    ASSERT_EQ(media->AddMedia(clip), 0);
+    EXPECT_EQ(media->MediaCount(), 1);
+    delete clip;
+    EXPECT_EQ(media->MediaCount(), 0);
+    inst.m_pMediaMng = nullptr;
+}
+
 TEST_F(Thumbs, ShortFilesSkipTheSampledPassAndBadFilesGiveNoMedia)
 {
     CItemVideo clip(track, &inst);
