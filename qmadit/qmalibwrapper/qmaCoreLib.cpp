@@ -13,6 +13,7 @@
 #include "engine/qmaEngineList.h"
 #include "engine/qmaParam.h"
 #include "log/qmaLog.h"
+#include "movie/CMediaMng.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 #include "os/qmaOS.h"
@@ -352,13 +353,20 @@ int qma_GetMovieParam(QMA_ENGINE h, int nId, int* pValue, long long* pllValue, v
     });
 }
 
-int qma_FillThumbData(QMA_MEDIA hItem, long long, long long, int, qmaVideoData*)
+int qma_FillThumbData(QMA_MEDIA hItem, long long llStart, long long llEnd, int nStep, qmaVideoData* pStrip)
 {
     return guarded(QMA_ERR_FAILED, __func__, [&] {
-        if (!hItem || !qmaEngnListItemOwner(hItem))
+        CEngnEditor* engn = hItem ? qmaEngnListItemOwner(hItem) : nullptr;
+        if (!engn)
             return QMA_ERR_POINTER;
-        // Thumbnails come with the media manager.
-        return QMA_ERR_NOTIMPL;
+        CMediaMng* media = engn->GetBaseInst() ? engn->GetBaseInst()->m_pMediaMng : nullptr;
+        if (!media)
+            return QMA_ERR_STATUS;
+        // The item stays alive while the strip is painted.
+        CAutoLock lock(movieLock(engn));
+        if (!ownsItem(engn, hItem))
+            return QMA_ERR_POINTER;
+        return media->FillThumb(item(hItem), llStart, llEnd, nStep, pStrip);
     });
 }
 

@@ -11,11 +11,15 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <libyuv/rotate_argb.h>
+
 #include "base/CBaseInst.h"
 #include "base/CMD5Func.h"
 #include "codec/CFFMpegResizeCC.h"
 #include "codec/CFFMpegSource.h"
 #include "codec/CFFMpegVideoDec.h"
+#include "movie/CItemAudio.h"
+#include "movie/CMediaMng.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 #include "movie/CMovieTrackMedia.h"
@@ -53,8 +57,12 @@ CItemVideo::CItemVideo(CMovieTrack* track, CBaseInst* inst) : CItemOpgl(track, i
 
 CItemVideo::~CItemVideo()
 {
+    // The thumbnail cache of the file forgets this item.
+    if (m_pBaseInst && m_pBaseInst->m_pMediaMng)
+        m_pBaseInst->m_pMediaMng->RemMedia(this);
     av_frame_free(&pictureFrame);
     av_frame_free(&rgbaFrame);
+    av_frame_free(&turnedFrame);
     // Items are destroyed on the GL thread.
     if (frameTexture)
         glDeleteTextures(1, &frameTexture);
@@ -101,9 +109,11 @@ int CItemVideo::OpenFile(const char* path, int mode)
         frameTime = 40000;
         return 0;
     }
-    if (mode == 1)
-        return 0;
     isPicture = false;
+    if (mode == 1) {
+        makeAudio();
+        return 0;
+    }
     long long durMs = fmt->duration > 0 ? fmt->duration / 1000 : 0;
     if (st->duration > 0 && st->time_base.den > 0)
         durMs = std::max<long long>(durMs, st->duration * 1000LL * st->time_base.num / st->time_base.den);
@@ -118,6 +128,13 @@ int CItemVideo::OpenFile(const char* path, int mode)
     videoHeight = st->codecpar->height;
     if (rotateAngle == 90 || rotateAngle == 270)
         std::swap(videoWidth, videoHeight);
+    if (makeAudio()) {
+        auto* a = static_cast<CItemAudio*>(audioItem);
+        a->volume = volume;
+        a->repeat = repeat;
+        a->fadeIn = fadeIn;
+        a->fadeOut = fadeOut;
+    }
 
     // The reversed rendition, when the reverse job made it before.
     std::string upendPath;
@@ -136,6 +153,40 @@ int CItemVideo::OpenFile(const char* path, int mode)
     }
     return 0;
 }
+
+bool CItemVideo::makeAudio()
+{
+    delete audioItem;
+    audioItem = nullptr;
+    auto* a = new CItemAudio(ownerTrack, m_pBaseInst);
+    if (a->OpenFile(GetSrcFileName(), 0) != 0) {
+        // A file without sound: the clip stays silent.
+        delete a;
+        return false;
+    }
+    a->moviePos = moviePos.load();
+    a->mediaPos = mediaPos.load();
+    a->mediaEnd = mediaEnd.load();
+    a->SetItemVideo(this);
+    audioItem = a;
+    return true;
+}
+
+int CItemVideo::GetFrmAudio(qmaAudioData* audio)
+{
+    if (!audio)
+        return 0;
+    const int state = m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT;
+    if (state != QMA_STATE_EDIT && audio->nSize > 0 && (audio->llTime < GetMoviePos() || audio->llTime > GetMovieEnd()))
+        return 0;
+    if (audioItem && audioDetached <= 0)
+        static_cast<CItemBase*>(audioItem)->GetFrmAudio(audio);
+    return 0;
+}
+
+int CItemVideo::GetSampleRate() { return audioItem ? static_cast<CItemBase*>(audioItem)->GetSampleRate() : 0; }
+
+int CItemVideo::GetChannelNum() { return audioItem ? static_cast<CItemBase*>(audioItem)->GetChannelNum() : 0; }
 
 int CItemVideo::AddPicFrame(const AVFrame* frame, long long pos, int duration)
 {
@@ -288,6 +339,28 @@ int CItemVideo::uploadFrame(AVFrame* frame, qmaVideoData* vd)
         if (cc.ResizeCC(frame, rgbaFrame) != 0)
             return QMA_ERR_FAILED;
         rgba = rgbaFrame;
+    }
+    // A display matrix that turns the picture: turn it before the upload, so
+    // that the texture is upright in the item's (swapped) size.
+    const int turn = rotateAngle == 90 || rotateAngle == 180 || rotateAngle == 270 ? rotateAngle : 0;
+    if (turn != 0) {
+        const bool swap = turn != 180;
+        const int tw = swap ? rgba->height : rgba->width, th = swap ? rgba->width : rgba->height;
+        if (!turnedFrame || turnedFrame->width != tw || turnedFrame->height != th) {
+            av_frame_free(&turnedFrame);
+            turnedFrame = av_frame_alloc();
+            turnedFrame->format = AV_PIX_FMT_RGBA;
+            turnedFrame->width = tw;
+            turnedFrame->height = th;
+            if (av_frame_get_buffer(turnedFrame, 32) < 0) {
+                av_frame_free(&turnedFrame);
+                return QMA_ERR_FAILED;
+            }
+        }
+        libyuv::ARGBRotate(rgba->data[0], rgba->linesize[0], turnedFrame->data[0], turnedFrame->linesize[0], rgba->width,
+                           rgba->height,
+                           turn == 90 ? libyuv::kRotate90 : (turn == 180 ? libyuv::kRotate180 : libyuv::kRotate270));
+        rgba = turnedFrame;
     }
     if (frameTexture == 0)
         glGenTextures(1, &frameTexture);

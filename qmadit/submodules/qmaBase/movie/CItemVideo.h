@@ -22,6 +22,11 @@ public:
     // Makes the item a still picture of a copy of the frame.
     int AddPicFrame(const AVFrame* frame, long long moviePos, int duration);
 
+    // The clip's sound comes from its audio companion.
+    int GetFrmAudio(qmaAudioData* audio) override;
+    int GetSampleRate() override;
+    int GetChannelNum() override;
+
     int SetVideoSize(int width, int height) override;
     int SetMoviePos(int64_t t) override;
     int SetMoviePosBarely(int64_t t) override;
@@ -41,10 +46,13 @@ protected:
 
 private:
     void changed();
+    // Opens the audio companion on the clip's file; false without sound.
+    bool makeAudio();
     int uploadFrame(AVFrame* frame, qmaVideoData* vd);
 
     AVFrame* pictureFrame = nullptr;
     AVFrame* rgbaFrame = nullptr;
+    AVFrame* turnedFrame = nullptr;  // the picture turned upright
     unsigned frameTexture = 0;
     int textureWidth = 0;
     int textureHeight = 0;

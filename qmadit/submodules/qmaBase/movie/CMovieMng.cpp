@@ -13,6 +13,7 @@
 #include "base/CBaseInst.h"
 #include "log/qmaLog.h"
 #include "movie/CItemBase.h"
+#include "movie/CItemAudio.h"
 #include "movie/CItemVideo.h"
 #include "movie/CMovieRnd.h"
 #include "movie/CMovieTex.h"
@@ -248,6 +249,8 @@ CItemBase* CMovieMng::CreateNewItem(CMovieTrack* pTrack, int nType)
     CBaseInst* inst = pTrack ? pTrack->GetBaseInst() : nullptr;
     if (!maker && nType == QMA_ITEM_VIDEO)
         return new CItemVideo(pTrack, inst);
+    if (!maker && nType == QMA_ITEM_AUDIO)
+        return new CItemAudio(pTrack, inst);
     if (!maker) {
         QMA_LOGW("CMovieMng", "no item class for kind %d", nType);
         return nullptr;

@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -16,6 +17,7 @@ extern "C" {
 #include "MediaTestUtil.h"
 #include "base/CBaseInst.h"
 #include "engine/CEngnEditor.h"
+#include "gl/TextureConvert.h"
 #include "movie/CItemVideo.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
@@ -78,6 +80,41 @@ TEST_F(ClipFixture, OpensVideosAndPictures)
     EXPECT_EQ(missing.OpenFile(nullptr, 0), QMA_ERR_POINTER);
 }
 
+TEST_F(ClipFixture, SoundComesFromTheAudioCompanion)
+{
+    CItemVideo silent(track, &inst);
+    ASSERT_EQ(silent.OpenFile(mediatest::H264Clip().c_str(), 0), 0);
+    EXPECT_EQ(silent.audioItem, nullptr);
+    EXPECT_EQ(silent.GetSampleRate(), 0);
+
+    CItemVideo clip(track, &inst);
+    ASSERT_EQ(clip.OpenFile(mediatest::SmallAvClip().c_str(), 0), 0);
+    ASSERT_NE(clip.audioItem, nullptr);
+    EXPECT_EQ(clip.GetSampleRate(), 48000);
+    EXPECT_EQ(clip.GetChannelNum(), 2);
+    clip.SetMoviePosBarely(1000);
+    EXPECT_EQ(static_cast<CItemBase*>(clip.audioItem)->GetMoviePos(), 1000) << "timing follows the video";
+
+    inst.m_nEngnState = QMA_STATE_MAKING;
+    std::vector<float> block(2048, 0.0f);
+    qmaAudioData a{};
+    a.pBuff = block.data();
+    a.nSize = -1;
+    a.llTime = 1500;
+    clip.GetFrmAudio(&a);
+    a.nSize = (int)block.size() * 4;
+    clip.GetFrmAudio(&a);
+    float peak = 0;
+    for (float v : block)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.05f);
+    std::fill(block.begin(), block.end(), 0.0f);
+    a.llTime = 200;  // before the clip: nothing added while exporting
+    clip.GetFrmAudio(&a);
+    EXPECT_EQ(*std::max_element(block.begin(), block.end()), 0.0f);
+    inst.m_nEngnState = QMA_STATE_EDIT;
+}
+
 TEST_F(ClipFixture, FitsWidePicturesIntoATallMovie)
 {
     CItemVideo video(track, &inst);
@@ -137,39 +174,39 @@ TEST_F(ClipFixture, FreezeFramePictureSizeIsBounded)
     ASSERT_NE(video.GetPictureFrame(), nullptr);
 }
 
-TEST(ClipRender, FrameAt1000MatchesFfmpegRgb)
+namespace {
+
+// The movie frame at 1000 ms of a clip filling a W x H movie, against
+// ffmpeg's bt709 RGB frame 25 (ffmpeg turns the picture after its display
+// matrix); the PSNR in dB.
+double renderPsnr(const std::string& clip, int W, int H)
 {
-    QmaGLContext gl;
-    std::string error;
-    if (!gl.Create(3, 3, &error))
-        GTEST_SKIP() << error;
-    const int W = 320, H = 240;
-    std::string clip = mediatest::Make("render.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709");
-    ASSERT_FALSE(clip.empty());
-    std::string raw = mediatest::TempDir() + "/ref1000.rgba";
-    ASSERT_EQ(system(("ffmpeg -nostdin -v error -y -i '" + clip + "' -vf select='eq(n\\,25)',scale=in_color_matrix=bt709 -frames:v 1 -pix_fmt rgba -f rawvideo '" + raw + "'").c_str()), 0);
+    std::string raw = mediatest::TempDir() + "/ref1000-" + std::to_string(W) + ".rgba";
+    if (system(("ffmpeg -nostdin -v error -y -i '" + clip + "' -vf select='eq(n\\,25)',scale=in_color_matrix=bt709 -frames:v 1 -pix_fmt rgba -f rawvideo '" + raw + "'").c_str()) != 0)
+        return -1;
     std::vector<uint8_t> ref = mediatest::ReadAll(raw);
-    ASSERT_EQ(ref.size(), (size_t)W * H * 4);
+    if (ref.size() != (size_t)W * H * 4)
+        return -2;
 
     CEngnEditor engn;
-    ASSERT_EQ(engn.CheckOpenglVer(), 0);
+    if (engn.CheckOpenglVer() != 0)
+        return -3;
     engn.SetMovieSize(W, H);
     CItemBase* item = engn.AddMovieItem(engn.CreateMovieTrack(0), clip.c_str(), QMA_ITEM_VIDEO, 0);
-    ASSERT_NE(item, nullptr);
-    EXPECT_NE(dynamic_cast<CItemVideo*>(item), nullptr);
+    if (!dynamic_cast<CItemVideo*>(item))
+        return -4;
     CMovieMng* movie = engn.GetMovieMng();
     movie->RendVideoData(1000, 0, 0, 3);
     for (int i = 0; i < 5000 && !movie->IsAllReady(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(movie->IsAllReady());
 
     qmaVideoData vd{};
     vd.nMode = QMA_VIDEO_MODE_TEXTURE;
     vd.llTime = 1000;
     vd.nWidth = vd.nPosW = W;
     vd.nHeight = vd.nPosH = H;
-    ASSERT_EQ(engn.FillVideoData(&vd), 0);
-    ASSERT_NE(vd.nTexture, 0u);
+    if (engn.FillVideoData(&vd) != 0 || vd.nTexture == 0)
+        return -5;
     std::vector<uint8_t> px((size_t)W * H * 4);
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
@@ -178,21 +215,55 @@ TEST(ClipRender, FrameAt1000MatchesFfmpegRgb)
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
+    return mediatest::Psnr(px.data(), W * 4, ref.data(), W * 4, W, H, 4, true);
+}
 
-    // PSNR over RGB, trying both row orders (the canvas texture may be
-    // stored bottom-up); the better one is the picture's orientation.
-    auto psnr = [&](bool flip) {
-        double se = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    int a = px[((size_t)(flip ? H - 1 - y : y) * W + x) * 4 + c];
-                    int b = ref[((size_t)y * W + x) * 4 + c];
-                    se += double(a - b) * (a - b);
-                }
-        double mse = se / (double(W) * H * 3);
-        return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-    };
-    double best = std::max(psnr(false), psnr(true));
-    EXPECT_GT(best, 35.0) << "straight " << psnr(false) << " flipped " << psnr(true);
+std::string renderClip()
+{
+    return mediatest::Make("render.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709");
+}
+
+}  // namespace
+
+TEST(ClipRender, FrameAt1000MatchesFfmpegRgb)
+{
+    QmaGLContext gl;
+    std::string error;
+    if (!gl.Create(3, 3, &error))
+        GTEST_SKIP() << error;
+    EXPECT_GT(renderPsnr(renderClip(), 320, 240), 35.0);
+}
+
+TEST(ClipRender, QuarterTurnedFileShowsUprightInTheSwappedSize)
+{
+    QmaGLContext gl;
+    std::string error;
+    if (!gl.Create(3, 3, &error))
+        GTEST_SKIP() << error;
+    // A display matrix asking for a quarter turn clockwise (see RotatedClip).
+    std::string turned = mediatest::Make("render-rot.mp4", "-i '" + renderClip() + "' -c copy -metadata:s:v:0 rotate=270");
+    ASSERT_FALSE(turned.empty());
+    EXPECT_GT(renderPsnr(turned, 240, 320), 35.0);
+}
+
+namespace {
+struct CountedConvert : TextureConvert {
+    explicit CountedConvert(int* gone) : m_gone(gone) {}
+    ~CountedConvert() override { ++*m_gone; }
+    int* m_gone;
+};
+}  // namespace
+
+TEST(ClipRender, EngineReleaseFreesItsTextureConverter)
+{
+    QmaGLContext gl;
+    std::string error;
+    if (!gl.Create(3, 3, &error))
+        GTEST_SKIP() << error;
+    int gone = 0;
+    {
+        CBaseInst inst;
+        inst.m_pTextureConvert = new CountedConvert(&gone);
+    }
+    EXPECT_EQ(gone, 1);
 }

@@ -1,0 +1,426 @@
+#include "movie/CItemAudio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include "audio/CAudioEffect.h"
+#include "base/CBaseInst.h"
+#include "codec/CFFMpegAudio.h"
+#include "codec/CFFMpegSource.h"
+#include "os/qmaOS.h"
+
+namespace {
+constexpr int kChunk = 4096;  // converted samples per channel per conversion
+}
+
+CItemAudio::CItemAudio(CMovieTrack* track, CBaseInst* inst) : CItemBase(track, inst)
+{
+    SetObjectName("CItemAudio");
+    itemType = QMA_ITEM_AUDIO;
+    std::snprintf(kindLabel, sizeof(kindLabel), "%s", "itemAudio");
+    speed = 1.0;
+    fileDur = 0;
+    mediaEnd = 0;
+    mediaDur = 0;
+}
+
+CItemAudio::~CItemAudio()
+{
+    closeFile();
+    av_frame_free(&converted);
+}
+
+int CItemAudio::engineRate() const { return m_pBaseInst && m_pBaseInst->m_nSampleRate > 0 ? m_pBaseInst->m_nSampleRate : 44100; }
+
+void CItemAudio::closeFile()
+{
+    delete resampler;
+    resampler = nullptr;
+    delete decoder;
+    decoder = nullptr;
+    if (source)
+        source->CloseSource();
+    delete source;
+    source = nullptr;
+    delete effect;
+    effect = nullptr;
+}
+
+int CItemAudio::OpenFile(const char* path, int flags)
+{
+    int r = CItemBase::OpenFile(path, flags);
+    if (r != 0)
+        return r;
+    return openFile();
+}
+
+int CItemAudio::openFile()
+{
+    closeFile();
+    const char* path = GetSrcFileName();
+    if (!path || qmaGetFileSize(path) <= 0)
+        return QMA_ERR_FAILED;
+    source = new CFFMpegSource(m_pBaseInst);
+    int r = source->OpenSource(path, 0, QMA_SOURCE_AUDIO, false);
+    if (r != 0) {
+        closeFile();
+        return r;
+    }
+    AVCodecContext* ctx = source->GetCodecFormat(AVMEDIA_TYPE_AUDIO, 0);
+    if (!ctx) {
+        closeFile();
+        return QMA_ERR_FAILED;
+    }
+    decoder = new CFFMpegAudioDec(m_pBaseInst);
+    r = decoder->Init(ctx);
+    if (r != 0) {
+        closeFile();
+        return r;
+    }
+    resampler = new CFFMpegResample(m_pBaseInst);
+    if (fileDur.load() == 0 || fileDur.load() == 0x7fffffff) {
+        AVFormatContext* fmt = source->GetFormatContext();
+        fileDur = fmt && fmt->duration > 0 ? fmt->duration / 1000 : 0;
+    }
+    mediaDur = fileDur.load();
+    if (mediaEnd.load() == 0)
+        mediaEnd = fileDur.load();
+    sampleRate = ctx->sample_rate;
+    channels = ctx->ch_layout.nb_channels;
+    if (!converted) {
+        converted = av_frame_alloc();
+        converted->format = AV_SAMPLE_FMT_FLTP;
+        av_channel_layout_default(&converted->ch_layout, 2);
+        converted->sample_rate = engineRate();
+        converted->nb_samples = kChunk;
+        av_frame_get_buffer(converted, 0);
+    }
+    fifoL.clear();
+    fifoR.clear();
+    fifoHead = 0;
+    CAudioFormatInfo format;
+    format.nSampleRate = engineRate();
+    format.nChannels = 2;
+    format.nSampleFormat = 1;
+    effect = new CAudioEffect(format);
+    effect->Init();
+    effectSetup = true;
+    return 0;
+}
+
+// ---- Timing ---------------------------------------------------------------
+
+int64_t CItemAudio::GetMediaPos()
+{
+    if (itemVideo)
+        return itemVideo->GetMediaPos();
+    return static_cast<int64_t>(mediaPos.load() / speed.load());
+}
+
+int64_t CItemAudio::GetMediaEnd()
+{
+    if (itemVideo)
+        return itemVideo->GetMediaEnd();
+    return static_cast<int64_t>(mediaEnd.load() / speed.load());
+}
+
+int CItemAudio::GetMediaDur()
+{
+    if (itemVideo)
+        return itemVideo->GetMediaDur();
+    return static_cast<int>((mediaEnd.load() - mediaPos.load()) / speed.load());
+}
+
+int64_t CItemAudio::GetMoviePos() { return itemVideo ? itemVideo->GetMoviePos() : moviePos.load(); }
+
+int64_t CItemAudio::GetMovieEnd() { return itemVideo ? itemVideo->GetMovieEnd() : GetMoviePos() + GetMediaDur(); }
+
+int64_t CItemAudio::GetVideoTime(int64_t t)
+{
+    if (itemVideo)
+        return itemVideo->GetVideoTime(t);
+    int64_t s = mediaPos.load() + static_cast<int64_t>((t - moviePos.load()) * speed.load());
+    return s < 0 ? t : s;
+}
+
+int64_t CItemAudio::GetSpdTime(int64_t t)
+{
+    if (itemVideo)
+        return itemVideo->GetSpdTime(t);
+    return std::fabs(speed.load() - 1.0) < 1e-6 ? t : static_cast<int64_t>(t / speed.load());
+}
+
+int CItemAudio::SetMediaPos(int64_t p)
+{
+    int64_t x = static_cast<int64_t>(p * speed.load());
+    if (x >= mediaEnd.load())
+        return QMA_ERR_POINTER;
+    mediaPos = x < 0 ? 0 : x;
+    return 0;
+}
+
+int CItemAudio::SetMediaEnd(int64_t e)
+{
+    int64_t y = static_cast<int64_t>(e * speed.load());
+    if (y <= mediaPos.load())
+        return QMA_ERR_POINTER;
+    mediaEnd = fileDur.load() > 0 && y > fileDur.load() ? fileDur.load() : y;
+    return 0;
+}
+
+// ---- Parameters -------------------------------------------------------------
+
+int CItemAudio::SetParamLocked(int id, int value, int64_t time, void* data)
+{
+    switch (id) {
+    case 0x10302: fadeIn = value; return 0;
+    case 0x10303: fadeOut = value; return 0;
+    case 0x10304: mute = value; return 0;
+    case 0x10305: repeat = value; return 0;
+    case 0x10306: pitchShift = value != 0; return 0;
+    case 0x10307:
+        if (value < 0 || value > 3)
+            return QMA_ERR_POINTER;
+        noiseLevel = value;
+        return 0;
+    default:
+        return CItemBase::SetParamLocked(id, value, time, data);
+    }
+}
+
+int CItemAudio::GetParamLocked(int id, int* value, int64_t* time, void* data)
+{
+    int v;
+    switch (id) {
+    case 0x10302: v = fadeIn; break;
+    case 0x10303: v = fadeOut; break;
+    case 0x10304: v = mute; break;
+    case 0x10305: v = repeat; break;
+    case 0x10306: v = pitchShift ? 1 : 0; break;
+    case 0x10307: v = noiseLevel; break;
+    default:
+        return CItemBase::GetParamLocked(id, value, time, data);
+    }
+    if (!value)
+        return QMA_ERR_POINTER;
+    *value = v;
+    return 0;
+}
+
+// ---- Sound --------------------------------------------------------------------
+
+void CItemAudio::seek(long long sourceMs)
+{
+    startPos = sourceMs;
+    source->SetPos(sourceMs);
+    decoder->Flush();
+    resampler->Flush();
+    fifoL.clear();
+    fifoR.clear();
+    fifoHead = 0;
+    sourceDone = false;
+    effectSetup = true;
+    if (effect)
+        effect->Flush(false);
+}
+
+bool CItemAudio::refill()
+{
+    // Converted samples the resampler still holds come first.
+    if (resampler->HasContext() && resampler->Resample(nullptr, converted) == 0 && converted->nb_samples > 0) {
+        auto* l = reinterpret_cast<float*>(converted->extended_data[0]);
+        auto* r = reinterpret_cast<float*>(converted->extended_data[1]);
+        fifoL.insert(fifoL.end(), l, l + converted->nb_samples);
+        fifoR.insert(fifoR.end(), r, r + converted->nb_samples);
+        return true;
+    }
+    while (!sourceDone) {
+        AVPacket* pkt = source->ReadPacket(AVMEDIA_TYPE_AUDIO);
+        AVFrame* f = decoder->GetFrame(pkt);
+        if (!pkt && !f) {
+            sourceDone = true;
+            return false;
+        }
+        if (!f)
+            continue;
+        if (startPos >= 0 && f->pts != AV_NOPTS_VALUE && f->pts + f->nb_samples * 1000LL / std::max(1, f->sample_rate) <= startPos)
+            continue;
+        if (resampler->Resample(f, converted) != 0)
+            continue;
+        auto* l = reinterpret_cast<float*>(converted->extended_data[0]);
+        auto* r = reinterpret_cast<float*>(converted->extended_data[1]);
+        // Samples of the first frame before the seek target are dropped.
+        int skip = 0;
+        if (startPos >= 0 && f->pts != AV_NOPTS_VALUE && f->pts < startPos)
+            skip = std::min<int>(converted->nb_samples, static_cast<int>((startPos - f->pts) * engineRate() / 1000));
+        fifoL.insert(fifoL.end(), l + skip, l + converted->nb_samples);
+        fifoR.insert(fifoR.end(), r + skip, r + converted->nb_samples);
+        startPos = -1;
+        return true;
+    }
+    return false;
+}
+
+int CItemAudio::fillSourceData(qmaAudioData* audio, bool interleaved)
+{
+    if (!audio || audio->nSize <= 0 || !audio->pBuff)
+        return 0;
+    const int want = audio->nSize / 4 / 2;
+    auto* out = static_cast<float*>(audio->pBuff);
+    int done = 0;
+    while (done < want) {
+        size_t avail = fifoL.size() - fifoHead;
+        if (avail == 0) {
+            fifoL.clear();
+            fifoR.clear();
+            fifoHead = 0;
+            if (!refill())
+                break;
+            continue;
+        }
+        int n = static_cast<int>(std::min<size_t>(avail, want - done));
+        for (int i = 0; i < n; ++i) {
+            if (interleaved) {
+                out[2 * (done + i)] = fifoL[fifoHead + i];
+                out[2 * (done + i) + 1] = fifoR[fifoHead + i];
+            } else {
+                out[done + i] += fifoL[fifoHead + i];
+                out[want + done + i] += fifoR[fifoHead + i];
+            }
+        }
+        fifoHead += n;
+        done += n;
+    }
+    return done * 2 * 4;
+}
+
+int CItemAudio::fillEffectData(qmaAudioData* audio, float gainDb)
+{
+    const bool exporting = m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING;
+    const double play = exporting || !m_pBaseInst ? 1.0 : m_pBaseInst->m_dPlaySpeed;
+    const double v = speed.load() * play;
+    const int chunkSamples = std::max(1, static_cast<int>(std::ceil(128 * v)));
+    if (effectSetup) {
+        effect->ResetFilter();
+        if (std::fabs(v - 1.0) > 1e-6) {
+            if (pitchShift)
+                effect->SetResampleFilter(true, v, false);
+            else
+                effect->SetSpeedFilter(true, v, 512);
+        }
+        if (noiseLevel != 0)
+            effect->SetNoiseCancelingFilter(true, noiseLevel);
+        effectSetup = false;
+    }
+    effect->SetVolumeGainFilter(true, gainDb);
+    const int want = audio->nSize / 4 / 2;
+    auto* out = static_cast<float*>(audio->pBuff);
+    int done = 0;
+    workBuffer.resize(static_cast<size_t>(std::max(chunkSamples, 256)) * 2);
+    bool flushed = false;
+    while (done < want) {
+        int avail = effect->GetAvailableSize() / 8;
+        if (avail > 0) {
+            int n = std::min(avail, want - done);
+            std::vector<float> tmp(static_cast<size_t>(n) * 2);
+            int got = effect->Receive(tmp.data(), n * 8) / 8;
+            for (int i = 0; i < got; ++i) {
+                out[done + i] += tmp[2 * i];
+                out[want + done + i] += tmp[2 * i + 1];
+            }
+            done += got;
+            if (got <= 0)
+                break;
+            continue;
+        }
+        if (flushed)
+            break;
+        qmaAudioData work{};
+        work.pBuff = workBuffer.data();
+        work.nSize = chunkSamples * 2 * 4;
+        int bytes = fillSourceData(&work, true);
+        if (bytes <= 0) {
+            effect->Flush(true);
+            flushed = true;
+            continue;
+        }
+        if (effect->Send(workBuffer.data(), bytes) < 0)
+            break;
+    }
+    return done * 8;
+}
+
+float CItemAudio::gainAt(long long t)
+{
+    float gain = volume;
+    if (!volumeKeys.Empty()) {
+        float v[2] = {volume, 0};
+        getKeyPoint(&volumeKeys, t, v);
+        gain = v[0];
+    }
+    auto fade = [](float g, long long d, int len) {
+        if (d <= 0)
+            return -60.0f;
+        return static_cast<float>(20.0 * std::log10(std::pow(10.0, g / 20.0) * double(d) / len));
+    };
+    long long d = t - GetMoviePos();
+    if (fadeIn > 0 && d < fadeIn)
+        gain = fade(gain, d, fadeIn);
+    d = GetMovieEnd() - t;
+    if (fadeOut > 0 && d < fadeOut)
+        gain = fade(gain, d, fadeOut);
+    return gain;
+}
+
+int CItemAudio::GetFrmAudio(qmaAudioData* audio)
+{
+    if (!audio)
+        return 0;
+    const int state = m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT;
+    if (state != QMA_STATE_EDIT && audio->nSize > 0 && (audio->llTime < GetMoviePos() || audio->llTime > GetMovieEnd()))
+        return 0;
+    if ((state == QMA_STATE_PLAYING || state == QMA_STATE_MAKING) &&
+        (mute > 0 || (volumeKeys.Empty() && std::fabs(volume + 60.0f) < 1e-6f)))
+        return 0;
+    if (!source || !decoder)
+        return 0;
+    if (audio->nSize < 0) {
+        if (audio->llTime < 0) {
+            seek(0);
+            return 0;
+        }
+        long long start = mediaPos.load();
+        if (itemVideo)
+            start = itemVideo->GetVideoTime(std::max<long long>(audio->llTime, GetMoviePos()));
+        else if (audio->llTime >= GetMoviePos() && audio->llTime <= GetMovieEnd())
+            start = mediaPos.load() + static_cast<long long>((audio->llTime - GetMoviePos()) * speed.load());
+        seek(start);
+        return 0;
+    }
+    const float gain = gainAt(audio->llTime);
+    const double play = state == QMA_STATE_MAKING || !m_pBaseInst ? 1.0 : m_pBaseInst->m_dPlaySpeed;
+    if (std::fabs(play - 1.0) > 1e-6 || std::fabs(speed.load() - 1.0) > 1e-6 || std::fabs(gain) > 1e-6f ||
+        noiseLevel != 0)
+        return fillEffectData(audio, gain);
+    return fillSourceData(audio, false);
+}
+
+int CItemAudio::GetSrcAudio(qmaAudioData* audio)
+{
+    if (!source || !decoder)
+        return QMA_ERR_STATUS;
+    if (!audio)
+        return 0;
+    if (audio->nSize < 0) {
+        seek(0);
+        return 0;
+    }
+    return fillSourceData(audio, false);
+}

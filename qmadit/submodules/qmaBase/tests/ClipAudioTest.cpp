@@ -1,0 +1,161 @@
+// The audio clip mixed at the engine's rate: pitch and level of a tone,
+// volume, fade-in, speed, and the parameters it answers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "MediaTestUtil.h"
+#include "base/CBaseInst.h"
+#include "movie/CItemAudio.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+std::string tone48k()
+{
+    return mediatest::Make("tone48k.wav", "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=5 -ac 2 -c:a pcm_s16le");
+}
+
+// The left plane of every block the item fills from movie time 0 on, until
+// it produces nothing (at most maxMs of sound).
+std::vector<float> mix(CItemAudio& item, CBaseInst& inst, int maxMs)
+{
+    const int n = 1024;
+    std::vector<float> block(2 * n), left;
+    qmaAudioData seek{};
+    seek.nSize = -1;
+    seek.llTime = 0;
+    item.GetFrmAudio(&seek);
+    for (long long sample = 0; sample < (long long)maxMs * inst.m_nSampleRate / 1000; sample += n) {
+        std::fill(block.begin(), block.end(), 0.0f);
+        qmaAudioData a{};
+        a.pBuff = block.data();
+        a.nSize = (int)block.size() * 4;
+        a.llTime = sample * 1000 / inst.m_nSampleRate;
+        a.nSampleRate = inst.m_nSampleRate;
+        a.nChannels = 2;
+        int bytes = item.GetFrmAudio(&a);
+        if (bytes <= 0)
+            break;
+        left.insert(left.end(), block.begin(), block.begin() + bytes / 8);
+    }
+    return left;
+}
+
+double rmsDb(const std::vector<float>& s, size_t from, size_t count)
+{
+    double sum = 0;
+    for (size_t i = from; i < from + count && i < s.size(); ++i)
+        sum += double(s[i]) * s[i];
+    return 10 * std::log10(sum / count + 1e-30);
+}
+
+// Frequency (1 Hz steps between 900 and 1100) of the strongest component.
+int peakHz(const std::vector<float>& s, size_t from, size_t count, int rate)
+{
+    int best = 0;
+    double bestMag = -1;
+    for (int f = 900; f <= 1100; ++f) {
+        double re = 0, im = 0;
+        for (size_t i = 0; i < count; ++i) {
+            double ph = 2 * kPi * f * double(i) / rate;
+            re += s[from + i] * std::cos(ph);
+            im += s[from + i] * std::sin(ph);
+        }
+        double mag = re * re + im * im;
+        if (mag > bestMag)
+            bestMag = mag, best = f;
+    }
+    return best;
+}
+
+// RMS level of the source's left channel as ffmpeg decodes it, in dB.
+double sourceRmsDb(const std::string& path)
+{
+    std::vector<uint8_t> raw = mediatest::FfmpegRaw("-i '" + path + "' -af 'pan=mono|c0=c0' -f f32le");
+    std::vector<float> s(raw.size() / 4);
+    std::memcpy(s.data(), raw.data(), s.size() * 4);
+    return rmsDb(s, 48000, 48000);
+}
+
+struct AudioClip : testing::Test {
+    void SetUp() override
+    {
+        inst.m_nSampleRate = 44100;
+        inst.m_nEngnState = QMA_STATE_MAKING;  // the export path: no playback speed
+        path = tone48k();
+        ASSERT_FALSE(path.empty());
+    }
+    void TearDown() override { inst.m_nEngnState = QMA_STATE_EDIT; }
+    CBaseInst inst;
+    std::string path;
+};
+
+}  // namespace
+
+TEST_F(AudioClip, ToneKeepsPitchAndLevelAtTheEngineRate)
+{
+    CItemAudio item(nullptr, &inst);
+    ASSERT_EQ(item.OpenFile(path.c_str(), 0), 0);
+    EXPECT_EQ(item.GetSampleRate(), 48000);
+    EXPECT_EQ(item.GetMediaEnd(), 5000);
+    std::vector<float> s = mix(item, inst, 6000);
+    EXPECT_NEAR((double)s.size(), 5.0 * 44100, 44100 * 0.03) << "5 s of sound at 44.1 kHz";
+    ASSERT_GT(s.size(), 44100u * 3);
+    EXPECT_NEAR(peakHz(s, 44100, 44100, 44100), 1000, 10);
+    const double sourceDb = sourceRmsDb(path);
+    EXPECT_NEAR(rmsDb(s, 44100, 44100), sourceDb, 0.5);
+
+    CItemAudio louder(nullptr, &inst);
+    ASSERT_EQ(louder.OpenFile(path.c_str(), 0), 0);
+    float gain = 6.0f;
+    louder.SetParam(0x10301, 0, 0, &gain);
+    std::vector<float> l = mix(louder, inst, 3000);
+    ASSERT_GT(l.size(), 44100u * 2);
+    EXPECT_NEAR(rmsDb(l, 44100, 44100) - rmsDb(s, 44100, 44100), 6.0, 0.5);
+}
+
+TEST_F(AudioClip, FadeInStartsSilent)
+{
+    CItemAudio item(nullptr, &inst);
+    ASSERT_EQ(item.OpenFile(path.c_str(), 0), 0);
+    ASSERT_EQ(item.SetParam(0x10302, 1000, 0, nullptr), 0);
+    std::vector<float> s = mix(item, inst, 2000);
+    ASSERT_GT(s.size(), 44100u);
+    float peak = 0;
+    for (size_t i = 0; i < 4410; ++i)
+        peak = std::max(peak, std::fabs(s[i]));
+    EXPECT_LT(20 * std::log10(peak + 1e-12), -40.0) << "the first 100 ms stay below -40 dBFS";
+    EXPECT_NEAR(rmsDb(s, 44100 + 4410, 4410), sourceRmsDb(path), 0.5) << "full level after 1 s";
+}
+
+TEST_F(AudioClip, DoubleSpeedHalvesTheLengthAndKeepsThePitch)
+{
+    CItemAudio item(nullptr, &inst);
+    ASSERT_EQ(item.OpenFile(path.c_str(), 0), 0);
+    item.speed = 2.0;
+    EXPECT_EQ(item.GetMovieEnd(), 2500);
+    std::vector<float> s = mix(item, inst, 6000);
+    EXPECT_NEAR((double)s.size(), 2.5 * 44100, 44100 * 0.1);
+    ASSERT_GT(s.size(), 44100u * 2);
+    EXPECT_NEAR(peakHz(s, 22050, 22050, 44100), 1000, 10);
+}
+
+TEST_F(AudioClip, ParametersAndRefusals)
+{
+    CItemAudio item(nullptr, &inst);
+    EXPECT_NE(item.OpenFile((path + ".none").c_str(), 0), 0);
+    qmaAudioData src{};
+    EXPECT_EQ(item.GetSrcAudio(&src), QMA_ERR_STATUS);
+    EXPECT_EQ(item.SetParam(0x10307, 4, 0, nullptr), QMA_ERR_POINTER);
+    struct { int id, value; } rows[] = {{0x10302, 500}, {0x10303, 700}, {0x10304, 1}, {0x10305, 1}, {0x10306, 1}, {0x10307, 3}};
+    for (auto& r : rows) {
+        EXPECT_EQ(item.SetParam(r.id, r.value, 0, nullptr), 0);
+        int v = -1;
+        EXPECT_EQ(item.GetParam(r.id, &v, nullptr, nullptr), 0);
+        EXPECT_EQ(v, r.value) << std::hex << r.id;
+    }
+}
