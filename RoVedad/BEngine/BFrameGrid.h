@@ -29,4 +29,9 @@ inline double Snap(double ms) { return FrameTime(FrameNum(ms)); }
 // (1010 -> 1000, 1017 -> 1033).
 inline int64_t SnapMs(double ms) { return FrameTimeMs(FrameNum(ms)); }
 
+// Where a cursor move ends: the position raised to 0 when negative, snapped
+// when asked. Answers false, and leaves target alone, when that place lies
+// less than 1 ms from the cursor (a move that seeks and signals nothing).
+bool CursorTarget(double cursor, double position, bool snap, double& target);
+
 }  // namespace BFrameGrid

@@ -33,3 +33,28 @@ TEST(ModelFrameGrid, SnappedTimesAreFixedPoints) {
         ASSERT_EQ(BFrameGrid::FrameNum(double(BFrameGrid::FrameTimeMs(frame))), frame);
     }
 }
+
+TEST(ModelFrameGrid, CursorMovesOnlyWhenTheTargetIsAtLeastOneMillisecondAway) {
+    struct Case { double cursor, position; bool snap; bool moves; double target; };
+    const Case cases[] = {
+        {0, 50, true, true, 200.0 / 3.0},  // frame 2
+        {0, 16, true, false, 0},           // snaps back onto the cursor
+        {0, 0.5, false, false, 0},         // under 1 ms without snapping
+        {10, 11, false, true, 11},         // exactly 1 ms away
+        {100, -40, false, true, 0},        // negative positions start at 0
+        {0, -40, true, false, 0},
+        {1000, 1017, true, true, 1000 + 100.0 / 3.0},
+    };
+    for (const Case& c : cases) {
+        double target = -1;
+        EXPECT_EQ(BFrameGrid::CursorTarget(c.cursor, c.position, c.snap, target), c.moves) << c.position;
+        if (c.moves) {
+            EXPECT_NEAR(target, c.target, 1e-9) << c.position;
+        } else {
+            EXPECT_EQ(target, -1) << c.position;
+        }
+    }
+    double target = 0;
+    ASSERT_TRUE(BFrameGrid::CursorTarget(0, 50, true, target));
+    EXPECT_EQ(static_cast<int64_t>(target), 66);  // the seek and signal position
+}
