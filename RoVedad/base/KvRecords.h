@@ -48,6 +48,7 @@ enum AssetItemType : int32_t {
 // Where a video came from.
 enum VideoSpecificType : int32_t {
     videoSpecificTypeNone = 0,
+    videoSpecificTypeUnknow = videoSpecificTypeNone,  // spelling of the stored name
     videoSpecificTypeLocal = 1,
     videoSpecificTypeLibrary = 2,
     videoSpecificTypeRecord = 3,
@@ -56,10 +57,12 @@ enum VideoSpecificType : int32_t {
 // Where an audio came from.
 enum AudioSpecificType : int32_t {
     audioSpecificTypeNone = 0,
+    audioSpecificTypeUnknow = audioSpecificTypeNone,  // spelling of the stored name
     audioSpecificTypeLocal = 1,
     audioSpecificTypeLibraryBgm = 2,
     audioSpecificTypeLibrarySoundEffect = 3,
     audioSpecificTypeRecord = 4,
+    audioSpecificTypeAudioSeparation = 5,  // audio separated from a video
 };
 
 // One material or media file. Members in record order; "compared" marks the

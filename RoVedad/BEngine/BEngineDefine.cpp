@@ -1,0 +1,3 @@
+#include "BEngineDefine.h"
+
+const QString ClipMimeData::data_type = QStringLiteral("ClipMimeData");
