@@ -1,7 +1,9 @@
 // Creation and release of the movie and media managers of an instance. The
-// media manager and the texture converter are not part of this build yet:
-// their pointers stay null.
+// media manager is not part of this build yet: its pointer stays null. The
+// texture converter, made by whoever first needs it, is freed here; the
+// engine is released on the thread that holds its GL context.
 #include "base/CBaseInst.h"
+#include "gl/TextureConvert.h"
 #include "movie/CMovieMng.h"
 
 void CBaseInst::createManagers()
@@ -19,5 +21,6 @@ void CBaseInst::releaseManagers()
     }
     m_pMediaMng = nullptr;
     m_pMovieMng = nullptr;
+    delete m_pTextureConvert;
     m_pTextureConvert = nullptr;
 }

@@ -13,9 +13,11 @@
 #include "base/CBaseInst.h"
 #include "log/qmaLog.h"
 #include "movie/CItemBase.h"
+#include "movie/CItemVideo.h"
 #include "movie/CMovieRnd.h"
 #include "movie/CMovieTex.h"
 #include "movie/CMovieTrack.h"
+#include "movie/CMovieVideoRes.h"
 #include "os/qmaOS.h"
 
 namespace {
@@ -60,6 +62,7 @@ CMovieMng::CMovieMng(CBaseInst* pInst) : CBaseObject(pInst), m_movieLock(pInst),
     SetObjectName("CMovieMng");
     m_nOwnerThread = qmaThreadGetCurrentID();
     m_pMovieTex = new CMovieTex(pInst);
+    m_pVideoRes = new CMovieVideoRes(pInst, this);
     m_worker = std::thread([this] { workerLoop(); });
     qmaSetItemHost(pInst, this);
 }
@@ -72,6 +75,8 @@ CMovieMng::~CMovieMng()
         qmaSetItemHost(m_pBaseInst, nullptr);
     delete m_pMovieRnd;
     delete m_pMovieTex;
+    // The tracks' decoders borrowed entries of the pool; they are gone now.
+    delete m_pVideoRes;
 }
 
 int CMovieMng::StopThread()
@@ -241,6 +246,8 @@ CItemBase* CMovieMng::CreateNewItem(CMovieTrack* pTrack, int nType)
         maker = g_makers[nType];
     }
     CBaseInst* inst = pTrack ? pTrack->GetBaseInst() : nullptr;
+    if (!maker && nType == QMA_ITEM_VIDEO)
+        return new CItemVideo(pTrack, inst);
     if (!maker) {
         QMA_LOGW("CMovieMng", "no item class for kind %d", nType);
         return nullptr;
@@ -806,6 +813,12 @@ long long CMovieMng::GetReadyPos()
 {
     std::lock_guard<std::mutex> lock(m_readyLock);
     return m_llReadyPos;
+}
+
+int CMovieMng::GetReadyMode()
+{
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    return m_nReadyMode;
 }
 
 bool CMovieMng::IsAllReady()

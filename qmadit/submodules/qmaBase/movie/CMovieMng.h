@@ -23,6 +23,7 @@ class CItemBase;
 class CMovieRnd;
 class CMovieTex;
 class CMovieTrack;
+class CMovieVideoRes;
 
 // Memory the system can still hand out, in bytes, read from the
 // "MemAvailable" line of a meminfo file (null: /proc/meminfo); -1 when it
@@ -31,7 +32,7 @@ long long qmaMemAvailable(const char* pMeminfoPath = nullptr);
 
 // The classes that CMovieMng::CreateNewItem builds, one maker per item kind
 // (QMA_ITEM). Each item class registers its maker; a kind without one cannot
-// be made. Returns the maker registered before (null for none); a null maker
+// be made (video items fall back to the engine's own class). Returns the maker registered before (null for none); a null maker
 // removes the kind.
 typedef CItemBase* (*QMA_ITEM_MAKER)(CMovieTrack* pTrack, CBaseInst* pInst);
 QMA_ITEM_MAKER qmaRegisterItemClass(int nKind, QMA_ITEM_MAKER fMaker);
@@ -150,6 +151,10 @@ public:
 
     CMutexLock* GetLock() { return &m_movieLock; }
     long long GetReadyPos();
+    // Position type of the last render request.
+    int GetReadyMode();
+    // The pool of opened video sources shared by the track decoders.
+    CMovieVideoRes* GetVideoRes() { return m_pVideoRes; }
     bool IsAllReady();
 
     // Moves every track and every removed track (not freed) into the given
@@ -184,6 +189,7 @@ private:
     std::atomic<int> m_nKeySyncHold{0};
     CMovieRnd* m_pMovieRnd = nullptr;
     CMovieTex* m_pMovieTex = nullptr;
+    CMovieVideoRes* m_pVideoRes = nullptr;
     int prepareRenderer(int nWidth, int nHeight);
     std::atomic<bool> m_bVertexUpdate{true};
 };

@@ -8,6 +8,7 @@
 #include "log/qmaLog.h"
 #include "movie/CItemBase.h"
 #include "movie/CMovieMng.h"
+#include "movie/CMovieTrackMedia.h"
 #include "movie/CMovieRnd.h"
 #include "movie/ItemHost.h"
 
@@ -42,7 +43,38 @@ CMovieTrack::CMovieTrack(CBaseInst* pInst, int nIndex)
     std::memset(&m_trackCanvas, 0, sizeof(m_trackCanvas));
 }
 
-CMovieTrack::~CMovieTrack() { release(); }
+CMovieTrack::~CMovieTrack()
+{
+    // The decoder's worker walks the items: it goes first.
+    delete m_pTrackMedia;
+    m_pTrackMedia = nullptr;
+    release();
+}
+
+void CMovieTrack::mediaAdd(CItemBase* pItem)
+{
+    if (!pItem || pItem->itemType != QMA_ITEM_VIDEO || !pItem->IsVideo())
+        return;
+    if (!m_pTrackMedia)
+        m_pTrackMedia = new CMovieTrackMedia(m_pBaseInst, this);
+    m_pTrackMedia->AddItem(pItem);
+}
+
+void CMovieTrack::mediaDel(CItemBase* pItem)
+{
+    if (!m_pTrackMedia)
+        return;
+    m_pTrackMedia->DelItem(pItem);
+    if (GetItemCount() == 0) {
+        delete m_pTrackMedia;
+        m_pTrackMedia = nullptr;
+    }
+}
+
+CMediaFrame* CMovieTrack::GetVideoFrame(CItemBase* pItem, long long llPos, int nPosType)
+{
+    return m_pTrackMedia ? m_pTrackMedia->GetVideoFrame(pItem, llPos, nPosType) : nullptr;
+}
 
 void CMovieTrack::SetIndex(int nIndex)
 {
@@ -117,6 +149,7 @@ int CMovieTrack::AddItem(CItemBase* pItem, long long llPos)
         SortAllItems();
         AdjustPos();
     }
+    mediaAdd(pItem);
     return 0;
 }
 
@@ -124,9 +157,12 @@ int CMovieTrack::AddItemBarely(CItemBase* pItem, long long llPos)
 {
     if (!pItem)
         return 0;
-    CAutoLock lock(&m_trackLock);
-    m_trackItems.AddTail(pItem);
-    pItem->SetMoviePosBarely(llPos);
+    {
+        CAutoLock lock(&m_trackLock);
+        m_trackItems.AddTail(pItem);
+        pItem->SetMoviePosBarely(llPos);
+    }
+    mediaAdd(pItem);
     return 0;
 }
 
@@ -155,6 +191,7 @@ int CMovieTrack::delItem(CItemBase* pItem, bool bAdjust)
         pItem->itemPrev = nullptr;
         pItem->itemNext = nullptr;
     }
+    mediaDel(pItem);
     return 0;
 }
 
@@ -170,8 +207,13 @@ CItemBase* CMovieTrack::TakeHeadItem()
 
 int CMovieTrack::DelItemBarely(CItemBase* pItem)
 {
-    CAutoLock lock(&m_trackLock);
-    return pItem && m_trackItems.RemoveObject(pItem) ? 0 : QMA_ERR_FAILED;
+    {
+        CAutoLock lock(&m_trackLock);
+        if (!pItem || !m_trackItems.RemoveObject(pItem))
+            return QMA_ERR_FAILED;
+    }
+    mediaDel(pItem);
+    return 0;
 }
 
 // ---- Splitting --------------------------------------------------------------
@@ -323,16 +365,31 @@ bool CMovieTrack::HasItem(const CItemBase* pItem, bool bSubItems)
 
 bool CMovieTrack::CheckStatus(long long llPos, int nPosType)
 {
-    // Only a video item served by a track decoder can be waiting for its
-    // frame; this build decodes no video, so every position is ready.
-    (void)llPos;
-    (void)nPosType;
-    return true;
+    // Only a video item served by the track decoder can be waiting for its
+    // frame. The check does not wait and does not touch the frame (this runs
+    // on the readiness worker, which has no GL context).
+    CItemBase* item = GetItem(llPos, true);
+    if (!m_pTrackMedia || !item || item->itemType != QMA_ITEM_VIDEO)
+        return true;
+    if (!m_pBaseInst || m_pBaseInst->m_nEngnState.load() != QMA_STATE_EDIT)
+        return true;
+    m_pTrackMedia->Kick();
+    return m_pTrackMedia->HasEditFrame(item, llPos, nPosType);
 }
 
-int CMovieTrack::SetMoviePosType(long long, int) { return 0; }
+int CMovieTrack::SetMoviePosType(long long llPos, int nPosType)
+{
+    if (m_pTrackMedia)
+        m_pTrackMedia->SetMoviePosType(llPos, nPosType);
+    return 0;
+}
 
-int CMovieTrack::OnItemChanged(CItemBase*) { return 0; }
+int CMovieTrack::OnItemChanged(CItemBase*)
+{
+    if (m_pTrackMedia)
+        m_pTrackMedia->SetItemChanged();
+    return 0;
+}
 
 // ---- Parameters -------------------------------------------------------------
 
@@ -468,8 +525,19 @@ int CMovieTrack::FillAudioData(qmaAudioData* pAudio)
     return 0;
 }
 
-int CMovieTrack::Play(long long) { return 0; }
-int CMovieTrack::Stop() { return 0; }
+int CMovieTrack::Play(long long llPos)
+{
+    if (m_pTrackMedia)
+        m_pTrackMedia->Play(llPos);
+    return 0;
+}
+
+int CMovieTrack::Stop()
+{
+    if (m_pTrackMedia)
+        m_pTrackMedia->Stop();
+    return 0;
+}
 
 // ---- Layout -----------------------------------------------------------------
 

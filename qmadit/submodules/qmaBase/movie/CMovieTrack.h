@@ -22,6 +22,8 @@
 class CBaseInst;
 class CItemBase;
 class CMovieRnd;
+class CMovieTrackMedia;
+struct CMediaFrame;
 
 // Track parameter (GetParam): the items in list order.
 #define QMA_TPARAM_ITEMS 0x63
@@ -110,6 +112,12 @@ public:
     virtual int Play(long long llPos);
     virtual int Stop();
 
+    // The decoded frame of a video item of this track at the position, or
+    // null without a decoder (see CMovieTrackMedia::GetVideoFrame).
+    CMediaFrame* GetVideoFrame(CItemBase* pItem, long long llPos, int nPosType);
+    // The track's video decoder; null until a video item is placed.
+    CMovieTrackMedia* GetTrackMedia() { return m_pTrackMedia; }
+
     // Lays the items out: transitions between their clips, overlaps between
     // chains removed (gaps kept); then the movie's duration is updated.
     virtual int AdjustPos();
@@ -121,10 +129,15 @@ public:
 
 private:
     int release();
+    // Hands a placed video item to the decoder (made when missing).
+    void mediaAdd(CItemBase* pItem);
+    // The decoder forgets the item; an empty track frees the decoder.
+    void mediaDel(CItemBase* pItem);
     int delItem(CItemBase* pItem, bool bAdjust);
     void notifyDurations();
 
     CMutexLock m_trackLock;
+    CMovieTrackMedia* m_pTrackMedia = nullptr;
     CObjectList<CItemBase> m_trackItems{10};
     std::vector<CItemBase*> m_itemArray;
     char m_szTrackName[64];

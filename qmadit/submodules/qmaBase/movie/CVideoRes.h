@@ -1,0 +1,52 @@
+// One source file opened for video decoding: the demuxer, the decoder
+// (created on first use) and the video stream whose time base converts raw
+// packet stamps. An entry is used by one user at a time (see CMovieVideoRes),
+// so it has no lock of its own.
+#pragma once
+
+#include <string>
+
+#include "base/CBaseObject.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+class CBaseVideoDec;
+class CFFMpegSource;
+
+class CVideoRes : public CBaseObject {
+public:
+    CVideoRes(CBaseInst* pInst, const char* pFileName);
+    ~CVideoRes() override;
+
+    CVideoRes(const CVideoRes&) = delete;
+    CVideoRes& operator=(const CVideoRes&) = delete;
+
+    // Opens the file's video stream (index scan allowed). 0, QMA_ERR_FAILED
+    // for an empty or missing file, or the source's error.
+    int Open();
+    // Creates the decoder once: software up to 1920 x 1080 or with hardware
+    // decoding off, else the hardware decoder, falling back to software when
+    // it cannot start. 0 (also when one exists), QMA_ERR_STATUS without a
+    // source or codec parameters, else the decoder's error.
+    virtual int CreateDecoder();
+    // A raw stream stamp in microseconds; unchanged without a time base.
+    long long GetBaseTime(long long llStamp) const;
+
+    const std::string& FileName() const { return m_strFileName; }
+    CFFMpegSource* Source() { return m_pSource; }
+    CBaseVideoDec* Decoder() { return m_pDecoder; }
+    AVStream* Stream() { return m_pStream; }
+    int CodecId() const { return m_nCodecId; }
+    // True when the decoder in use is the hardware one.
+    bool IsHardware() const { return m_bHardware; }
+
+private:
+    std::string m_strFileName;
+    CFFMpegSource* m_pSource = nullptr;
+    CBaseVideoDec* m_pDecoder = nullptr;
+    AVStream* m_pStream = nullptr;
+    int m_nCodecId = 0;
+    bool m_bHardware = false;
+};

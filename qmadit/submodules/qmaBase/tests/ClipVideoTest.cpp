@@ -1,0 +1,221 @@
+// The video clip: opening videos and pictures, fitting into the movie,
+// crops, freeze-frame pictures, and a frame drawn through the movie compared
+// with ffmpeg's own RGB conversion.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include "MediaTestUtil.h"
+#include "base/CBaseInst.h"
+#include "engine/CEngnEditor.h"
+#include "gl/TextureConvert.h"
+#include "movie/CItemVideo.h"
+#include "movie/CMovieMng.h"
+#include "movie/CMovieTrack.h"
+#include "QmaGLContext.h"
+
+namespace {
+
+std::string pngPicture()
+{
+    return mediatest::Make("pic.png", "-f lavfi -i testsrc2=size=64x48 -frames:v 1");
+}
+
+struct ClipFixture : testing::Test {
+    void SetUp() override
+    {
+        inst.m_nMovieWidth = 1080;
+        inst.m_nMovieHeight = 1920;
+        movie = new CMovieMng(&inst);
+        track = new CMovieTrack(&inst, 0);
+        movie->AddTrack(track);
+    }
+    void TearDown() override { delete movie; }
+    CBaseInst inst;
+    CMovieMng* movie = nullptr;
+    CMovieTrack* track = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ClipFixture, OpensVideosAndPictures)
+{
+    CItemVideo video(track, &inst);
+    ASSERT_EQ(video.OpenFile(mediatest::H264Clip().c_str(), 0), 0);
+    EXPECT_TRUE(video.IsVideo());
+    EXPECT_EQ(video.videoWidth, 1920);
+    EXPECT_EQ(video.videoHeight, 1080);
+    EXPECT_EQ(video.frameTime.load(), 40000);
+    EXPECT_EQ(video.GetMediaEnd(), 2000);
+    EXPECT_EQ(video.upend.load(), 0) << "no reversed rendition in the draft folder";
+
+    CItemVideo turned(track, &inst);
+    ASSERT_EQ(turned.OpenFile(mediatest::RotatedClip().c_str(), 0), 0);
+    EXPECT_EQ(turned.rotateAngle, 90);
+    EXPECT_EQ(turned.videoWidth, 1080);
+    EXPECT_EQ(turned.videoHeight, 1920);
+
+    CItemVideo picture(track, &inst);
+    ASSERT_EQ(picture.OpenFile(pngPicture().c_str(), 0), 0);
+    EXPECT_FALSE(picture.IsVideo());
+    EXPECT_GE(picture.GetMediaEnd(), 33);
+    EXPECT_EQ(picture.fileDur.load(), 0x7fffffff);
+    EXPECT_EQ(picture.frameTime.load(), 40000);
+    auto* pic = static_cast<AVFrame*>(picture.GetPictureFrame());
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->format, AV_PIX_FMT_RGBA);
+    EXPECT_EQ(pic->width, 64);
+
+    CItemVideo missing(track, &inst);
+    EXPECT_EQ(missing.OpenFile("/nonexistent/clip.mp4", 0), QMA_ERR_FAILED);
+    EXPECT_EQ(missing.OpenFile(nullptr, 0), QMA_ERR_POINTER);
+}
+
+TEST_F(ClipFixture, FitsWidePicturesIntoATallMovie)
+{
+    CItemVideo video(track, &inst);
+    ASSERT_EQ(video.SetVideoSize(1920, 1080), 0);
+    // 1080 * 1080 / 1920 = 607 (integer), 607 / 1920 = 0.31615
+    EXPECT_NEAR(video.fitScale.x, 1.0f, 1e-6);
+    EXPECT_NEAR(video.fitScale.y, 0.31615f, 1e-5);
+    EXPECT_NEAR(video.rectMovie.top, 0.34193f, 1e-5);
+    EXPECT_NEAR(video.rectMovie.bottom, 0.65807f, 1e-5);
+
+    video.rotateAngle = 90;
+    video.SetVideoSize(1920, 1080);
+    EXPECT_EQ(video.videoWidth, 1080);
+    EXPECT_EQ(video.videoHeight, 1920);
+    EXPECT_NEAR(video.fitScale.x, 1.0f, 1e-6);
+    EXPECT_NEAR(video.fitScale.y, 1.0f, 1e-6);
+}
+
+TEST_F(ClipFixture, CropIsOrderedAndBounded)
+{
+    CItemVideo video(track, &inst);
+    struct Case { RECTF in; int result; RECTF stored; } cases[] = {
+        {{0.8f, 0, 0.2f, 1}, 0, {0.2f, 0, 0.8f, 1}},
+        {{0, 0.9f, 1, 0.1f}, 0, {0, 0.1f, 1, 0.9f}},
+        {{-0.1f, 0, 1, 1}, -1, {0, 0.1f, 1, 0.9f}},
+        {{0, 0, 1, 1.01f}, -1, {0, 0.1f, 1, 0.9f}},
+    };
+    for (const Case& c : cases) {
+        RECTF in = c.in;
+        EXPECT_EQ(video.SetParam(0x1003F, 0, 0, &in), c.result);
+        RECTF got{};
+        ASSERT_EQ(video.GetParam(0x1003F, nullptr, nullptr, &got), 0);
+        EXPECT_FLOAT_EQ(got.left, c.stored.left);
+        EXPECT_FLOAT_EQ(got.top, c.stored.top);
+        EXPECT_FLOAT_EQ(got.right, c.stored.right);
+        EXPECT_FLOAT_EQ(got.bottom, c.stored.bottom);
+    }
+    EXPECT_EQ(video.SetParam(0x1003F, 0, 0, nullptr), 0) << "null resets the crop";
+    EXPECT_EQ(video.GetParam(0x1003F, nullptr, nullptr, nullptr), QMA_ERR_POINTER);
+}
+
+TEST_F(ClipFixture, FreezeFramePictureSizeIsBounded)
+{
+    AVFrame* big = av_frame_alloc();
+    big->format = AV_PIX_FMT_YUV420P;
+    big->width = 5000;
+    big->height = 3000;
+    ASSERT_EQ(av_frame_get_buffer(big, 32), 0);
+    CItemVideo video(track, &inst);
+    ASSERT_EQ(video.AddPicFrame(big, 3000, 2000), 0);
+    av_frame_free(&big);
+    EXPECT_FALSE(video.IsVideo());
+    EXPECT_EQ(video.videoWidth, 4016);
+    EXPECT_EQ(video.videoHeight, 2160);
+    EXPECT_EQ(video.GetMoviePos(), 3000);
+    EXPECT_EQ(video.GetMediaEnd(), 2000);
+    ASSERT_NE(video.GetPictureFrame(), nullptr);
+}
+
+TEST(ClipRender, FrameAt1000MatchesFfmpegRgb)
+{
+    QmaGLContext gl;
+    std::string error;
+    if (!gl.Create(3, 3, &error))
+        GTEST_SKIP() << error;
+    const int W = 320, H = 240;
+    std::string clip = mediatest::Make("render.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709");
+    ASSERT_FALSE(clip.empty());
+    std::string raw = mediatest::TempDir() + "/ref1000.rgba";
+    ASSERT_EQ(system(("ffmpeg -nostdin -v error -y -i '" + clip + "' -vf select='eq(n\\,25)',scale=in_color_matrix=bt709 -frames:v 1 -pix_fmt rgba -f rawvideo '" + raw + "'").c_str()), 0);
+    std::vector<uint8_t> ref = mediatest::ReadAll(raw);
+    ASSERT_EQ(ref.size(), (size_t)W * H * 4);
+
+    CEngnEditor engn;
+    ASSERT_EQ(engn.CheckOpenglVer(), 0);
+    engn.SetMovieSize(W, H);
+    CItemBase* item = engn.AddMovieItem(engn.CreateMovieTrack(0), clip.c_str(), QMA_ITEM_VIDEO, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(dynamic_cast<CItemVideo*>(item), nullptr);
+    CMovieMng* movie = engn.GetMovieMng();
+    movie->RendVideoData(1000, 0, 0, 3);
+    for (int i = 0; i < 5000 && !movie->IsAllReady(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(movie->IsAllReady());
+
+    qmaVideoData vd{};
+    vd.nMode = QMA_VIDEO_MODE_TEXTURE;
+    vd.llTime = 1000;
+    vd.nWidth = vd.nPosW = W;
+    vd.nHeight = vd.nPosH = H;
+    ASSERT_EQ(engn.FillVideoData(&vd), 0);
+    ASSERT_NE(vd.nTexture, 0u);
+    std::vector<uint8_t> px((size_t)W * H * 4);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, vd.nTexture, 0);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+
+    // PSNR over RGB, trying both row orders (the canvas texture may be
+    // stored bottom-up); the better one is the picture's orientation.
+    auto psnr = [&](bool flip) {
+        double se = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    int a = px[((size_t)(flip ? H - 1 - y : y) * W + x) * 4 + c];
+                    int b = ref[((size_t)y * W + x) * 4 + c];
+                    se += double(a - b) * (a - b);
+                }
+        double mse = se / (double(W) * H * 3);
+        return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+    };
+    double best = std::max(psnr(false), psnr(true));
+    EXPECT_GT(best, 35.0) << "straight " << psnr(false) << " flipped " << psnr(true);
+}
+
+namespace {
+struct CountedConvert : TextureConvert {
+    explicit CountedConvert(int* gone) : m_gone(gone) {}
+    ~CountedConvert() override { ++*m_gone; }
+    int* m_gone;
+};
+}  // namespace
+
+TEST(ClipRender, EngineReleaseFreesItsTextureConverter)
+{
+    QmaGLContext gl;
+    std::string error;
+    if (!gl.Create(3, 3, &error))
+        GTEST_SKIP() << error;
+    int gone = 0;
+    {
+        CBaseInst inst;
+        inst.m_pTextureConvert = new CountedConvert(&gone);
+    }
+    EXPECT_EQ(gone, 1);
+}
