@@ -32,4 +32,7 @@ add_library(kivo::webrtc_apm ALIAS PkgConfig::WEBRTC_APM)
 pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET fftw3f)
 add_library(kivo::fftw ALIAS PkgConfig::FFTW)
 
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse-simple libpulse)
+add_library(kivo::pulse ALIAS PkgConfig::PULSE)
+
 find_package(Boost 1.74 REQUIRED)

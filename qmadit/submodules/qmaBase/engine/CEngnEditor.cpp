@@ -1,4 +1,5 @@
 #include "engine/CEngnEditor.h"
+#include "engine/CEngnPreview.h"
 
 #include <GL/glew.h>
 
@@ -38,7 +39,8 @@ CEngnEditor::CEngnEditor() : CBaseObject(nullptr)
 CEngnEditor::~CEngnEditor()
 {
     m_pBaseInst->m_nEngnState.store(QMA_STATE_DESTROYING);
-    // No playback, export or reversal controller exists to stop.
+    delete m_pPreview;
+    m_pPreview = nullptr;
     m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
     delete m_pCanvas;
     m_pCanvas = nullptr;
@@ -67,7 +69,18 @@ int CEngnEditor::SaveFile(const char* pPath)
     return QMA_ERR_NOTIMPL;
 }
 
-int CEngnEditor::Play() { return QMA_ERR_NOTIMPL; }
+int CEngnEditor::Play()
+{
+    if (m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING)
+        return QMA_ERR_STATUS;
+    if (!m_pPreview)
+        m_pPreview = new CEngnPreview(m_pBaseInst);
+    m_pBaseInst->m_nEngnState.store(QMA_STATE_PLAYING);
+    int r = m_pPreview->Play();
+    if (r != 0)
+        m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
+    return r;
+}
 
 int CEngnEditor::Make(const char* pOutPath)
 {
@@ -92,6 +105,8 @@ int CEngnEditor::Upend(CItemBase* pItem, int nOn)
 
 int CEngnEditor::Stop()
 {
+    if (m_pPreview && m_pBaseInst->m_nEngnState.load() == QMA_STATE_PLAYING)
+        m_pPreview->Stop();
     m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
     return 0;
 }
@@ -168,10 +183,11 @@ int CEngnEditor::MovMovieItems(qmaItemMoving* pMoves, int nCount, int nOption)
 
 void CEngnEditor::SetMoviePos(long long llPos)
 {
-    // While playing or exporting the playback controller would seek; there
-    // is none in this build, so only the editing position is kept.
+    // While playing, the playback controller moves there (and resumes).
     if (m_pBaseInst->m_nEngnState.load() <= QMA_STATE_EDIT)
         m_pBaseInst->m_llCurPos.store(llPos);
+    else if (m_pPreview && m_pBaseInst->m_nEngnState.load() == QMA_STATE_PLAYING)
+        m_pPreview->Seek(llPos);
 }
 
 long long CEngnEditor::GetMoviePos() { return m_pBaseInst->m_llCurPos.load(); }
@@ -296,6 +312,8 @@ int CEngnEditor::SetParam(int nId, int nValue, long long llValue, void* pData)
             return QMA_ERR_POINTER;
         return m_pMovieMng->ReleaseHeldItem(static_cast<CItemBase*>(pData));
     case QMA_MPARAM_PAUSE:
+        if (m_pPreview)
+            return m_pPreview->SetParam(nId, nValue, llValue, pData);
         // No playback controller: nothing plays.
         if (pData)
             *static_cast<int*>(pData) = 0;
@@ -340,8 +358,14 @@ int CEngnEditor::GetParam(int nId, int* pValue, long long* pllValue, void* pData
     }
     case QMA_MPARAM_PLAY_TIME:
         // Before the first qma_Play there is no playback controller.
-        return QMA_ERR_STATUS;
+        if (!m_pPreview)
+            return QMA_ERR_STATUS;
+        if (pllValue)
+            *pllValue = m_pPreview->GetPlayTime();
+        return 0;
     case QMA_MPARAM_PAUSE:
+        if (m_pPreview)
+            return m_pPreview->GetParam(nId, pValue, pllValue, pData);
         return 0;
     case QMA_MPARAM_ITEM_JSON:
         if (!pValue || !pData)

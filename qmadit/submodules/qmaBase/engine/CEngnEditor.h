@@ -15,6 +15,7 @@
 #include "qmaCoreApi.h"
 
 class CBaseInst;
+class CEngnPreview;
 class CItemBase;
 class CMovieCanvas;
 class CMovieMng;
@@ -38,6 +39,9 @@ public:
     virtual int OpenFile(const char* pPath);
     // QMA_ERR_STATUS unless the engine is editing.
     virtual int SaveFile(const char* pPath);
+    // Plays the movie from the current position (state 3). QMA_ERR_STATUS
+    // while exporting; QMA_ERR_FAILED when the audio output refuses the
+    // movie's format.
     virtual int Play();
     virtual int Make(const char* pOutPath);
     virtual int Upend(CItemBase* pItem, int nOn);
@@ -111,4 +115,8 @@ private:
     CObjectList<CItemBase> m_deferredItems{10};
     CObjectList<CMovieTrack> m_deferredTracks{10};
     COpenGLObject* m_pOpenGL = nullptr;
+    CEngnPreview* m_pPreview = nullptr;  // made by the first Play
+
+public:
+    CEngnPreview* GetPreview() const { return m_pPreview; }
 };
