@@ -70,7 +70,8 @@ extern "C" {
 #define QMA_EVENT_UPEND_PROGRESS   0x15000000 /* reversed clip: value percent (100 at the end) */
 #define QMA_EVENT_UPEND_FAILED     0x15000001 /* reversed clip failed: value QMA_ERR_UPEND */
 #define QMA_EVENT_MAKE_PROGRESS    0x16000000 /* export progress: value percent, llValue position */
-#define QMA_EVENT_MAKE_FINISHED    0x16000002 /* export finished */
+#define QMA_EVENT_MAKE_FAILED      0x16000001 /* export failed: value the failure code; the file is removed */
+#define QMA_EVENT_MAKE_FINISHED    0x16000002 /* export finished: the file is complete */
 #define QMA_EVENT_LOAD_START       0x20000000 /* project loading started; data: movie manager */
 #define QMA_EVENT_LOAD_TRACK       0x20000001 /* a track was read; value: track number; data: track */
 #define QMA_EVENT_LOAD_ITEM        0x20000002 /* an item was read or copied; data: item */

@@ -17,6 +17,8 @@
 //   rend POS                     ask for a frame and wait for the ready event
 //   frame POS FILE W H           render the frame at POS into a PNG
 //   audio POS                    fill one audio block; prints its peak
+//   make PATH                    export the movie into PATH (steps until the
+//                                finished or failed event, then qma_Stop)
 //
 // Options: --lib PATH (default <exe>/../lib/kivo/libqmaCore.so),
 //          --gl MAJOR.MINOR (context version asked for, default 3.3).
@@ -48,11 +50,34 @@ struct Events {
     std::mutex lock;
     std::condition_variable cond;
     int ready = 0;
+    // Export events.
+    int progress = 0;
+    bool progressRising = true;
+    long long lastProgressPos = -1;
+    int finished = 0;
+    int failed = 0;
+    int failValue = 0;
 };
 
 int onNotify(void* pUser, qmaEventItem* pItem, bool)
 {
     auto* ev = static_cast<Events*>(pUser);
+    if (pItem->nEventID == QMA_EVENT_MAKE_PROGRESS || pItem->nEventID == QMA_EVENT_MAKE_FINISHED ||
+        pItem->nEventID == QMA_EVENT_MAKE_FAILED) {
+        std::lock_guard<std::mutex> g(ev->lock);
+        if (pItem->nEventID == QMA_EVENT_MAKE_PROGRESS) {
+            ev->progress++;
+            if (pItem->llValue <= ev->lastProgressPos)
+                ev->progressRising = false;
+            ev->lastProgressPos = pItem->llValue;
+        } else if (pItem->nEventID == QMA_EVENT_MAKE_FINISHED) {
+            ev->finished++;
+        } else {
+            ev->failed++;
+            ev->failValue = pItem->nValue;
+        }
+        return 0;
+    }
     if (pItem->nEventID == QMA_EVENT_ITEM_CHANGED || pItem->nEventID == QMA_EVENT_PLAY_POS) {
         std::lock_guard<std::mutex> g(ev->lock);
         ev->ready++;
@@ -170,6 +195,8 @@ public:
                 m_t.qma_GetMediaParam(it, QMA_IPARAM_MEDIA_END, nullptr, &mend, nullptr);
                 std::printf("item kind=%d movie=%lld-%lld media=%lld-%lld\n", kind, in, out, mpos, mend);
             }
+        } else if (c == "make" && need(1)) {
+            make(a[1]);
         } else if (c == "rend" && need(1)) {
             std::printf("rend %s\n", rend(std::atoll(a[1].c_str())) ? "ready" : "failed");
         } else if (c == "frame" && need(4)) {
@@ -195,6 +222,44 @@ public:
     Events m_events;
 
 private:
+    // Exports the movie into path: qma_Make, then steps (movie parameter
+    // 257) until the finished or failed event, then qma_Stop. Prints one line.
+    void make(const std::string& path)
+    {
+        void* h = m_t.hEngine;
+        Events* ev = &m_events;
+        {
+            std::lock_guard<std::mutex> g(ev->lock);
+            ev->progress = ev->finished = ev->failed = ev->failValue = 0;
+            ev->progressRising = true;
+            ev->lastProgressPos = -1;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        int rc = m_t.qma_Make(h, path.c_str());
+        int steprc = 0;
+        long long steps = 0;
+        if (rc == 0) {
+            for (;;) {
+                {
+                    std::lock_guard<std::mutex> g(ev->lock);
+                    if (ev->finished || ev->failed)
+                        break;
+                }
+                long long pos = 0;
+                steprc = m_t.qma_SetMovieParam(h, QMA_MPARAM_MAKE_STEP, 0, 0, &pos);
+                ++steps;
+                if (steprc != 0)
+                    break;
+            }
+        }
+        m_t.qma_Stop(h);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::lock_guard<std::mutex> g(ev->lock);
+        std::printf("make rc=0x%x step=0x%x steps=%lld progress=%d rising=%d finished=%d failed=%d failvalue=0x%x ms=%.0f\n",
+                    (unsigned)rc, (unsigned)steprc, steps, ev->progress, ev->progressRising ? 1 : 0, ev->finished,
+                    ev->failed, (unsigned)ev->failValue, ms);
+    }
+
     void* findTrack(int number)
     {
         int n = m_t.qma_GetTrackNum(m_t.hEngine);

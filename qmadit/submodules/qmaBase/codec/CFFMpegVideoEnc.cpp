@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include <GL/glew.h>
+
 extern "C" {
 #include <libavutil/opt.h>
+#include <libswscale/swscale.h>
 }
 
 #include "codec/CFFMpegResizeCC.h"
@@ -52,6 +55,48 @@ void CFFMpegVideoEncSoft::wake() {
     m_waitCond.notify_all();
 }
 
+int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data) {
+    if (!data) return PushFrame(nullptr);
+    if (!m_pCodecCtx) return QMA_ERR_STATUS;
+    if (!data->nCanvasFbo || data->nWidth <= 0 || data->nHeight <= 0) return QMA_ERR_POINTER;
+    AVFrame* dst;
+    {
+        CAutoLock guard(&m_lock);
+        dst = m_free.RemoveHead();
+    }
+    if (!dst) return QMA_ERR_RETRY;
+    const int w = data->nWidth, h = data->nHeight;
+    m_rgba.resize((size_t)w * h * 4);
+    GLint prev = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prev);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, data->nCanvasFbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m_rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)prev);
+    // The movie canvas keeps the picture's top row first.
+    const uint8_t* src[4] = {m_rgba.data(), nullptr, nullptr, nullptr};
+    const int stride[4] = {w * 4, 0, 0, 0};
+    m_pSws = sws_getCachedContext(m_pSws, w, h, AV_PIX_FMT_RGBA, dst->width, dst->height, AV_PIX_FMT_YUV420P,
+                                  SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!m_pSws) {
+        CAutoLock guard(&m_lock);
+        m_free.AddHead(dst);
+        return QMA_ERR_FAILED;
+    }
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(m_pSws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    sws_scale(m_pSws, src, stride, 0, h, dst->data, dst->linesize);
+    dst->pts = av_rescale_q(data->llTime, AVRational{1, 1000}, m_pCodecCtx->time_base);
+    {
+        CAutoLock guard(&m_lock);
+        m_ready.AddTail(dst);
+    }
+    wake();
+    return 0;
+}
+
 int CFFMpegVideoEncSoft::Uninit() {
     // The worker is stopped whatever the engine state is now.
     if (m_pThread) {
@@ -63,6 +108,8 @@ int CFFMpegVideoEncSoft::Uninit() {
     }
     CBaseVideoEnc::Uninit();
     freeFrmVideo(true);
+    sws_freeContext(m_pSws);
+    m_pSws = nullptr;
     return 0;
 }
 

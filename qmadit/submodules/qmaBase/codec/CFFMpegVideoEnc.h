@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "codec/CBaseVideoEnc.h"
 
@@ -50,6 +51,14 @@ public:
     // request, at most ms milliseconds. True when drained.
     bool WaitFlushed(int ms);
 
+    // Export intake of a rendered movie frame: reads the record's canvas
+    // frame buffer (nCanvasFbo, nWidth x nHeight RGBA) back, converts it to
+    // BT.709 limited-range YUV 4:2:0 and queues it with pts = llTime (ms).
+    // Needs the GL context current. Null requests the end of the stream.
+    // 0; QMA_ERR_RETRY (no free pooled frame); QMA_ERR_POINTER (no frame
+    // buffer); QMA_ERR_STATUS (no codec).
+    int EncodeVideo(qmaVideoData* data) override;
+
     // Direct path (not exporting): frame pts in milliseconds; null drains.
     int EncodeFrame(AVFrame* frame) override;
 
@@ -67,6 +76,8 @@ private:
     void wake();
 
     AVRational m_fps{25, 1};
+    std::vector<uint8_t> m_rgba;      // read-back of the canvas
+    struct SwsContext* m_pSws = nullptr;
     int m_nSetup = 0;
     std::mutex m_waitMutex;
     std::condition_variable m_waitCond;

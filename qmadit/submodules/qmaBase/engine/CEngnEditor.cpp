@@ -1,4 +1,5 @@
 #include "engine/CEngnEditor.h"
+#include "engine/CEngnMaker.h"
 #include "engine/CEngnPreview.h"
 
 #include <GL/glew.h>
@@ -41,6 +42,8 @@ CEngnEditor::~CEngnEditor()
     m_pBaseInst->m_nEngnState.store(QMA_STATE_DESTROYING);
     delete m_pPreview;
     m_pPreview = nullptr;
+    delete m_pMaker;
+    m_pMaker = nullptr;
     m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
     delete m_pCanvas;
     m_pCanvas = nullptr;
@@ -84,8 +87,26 @@ int CEngnEditor::Play()
 
 int CEngnEditor::Make(const char* pOutPath)
 {
-    (void)pOutPath;
-    return QMA_ERR_NOTIMPL;
+    if (!pOutPath)
+        return QMA_ERR_POINTER;
+    if (m_pBaseInst->m_nEngnState.load() != QMA_STATE_EDIT)
+        return QMA_ERR_STATUS;
+    if (!m_pMaker)
+        m_pMaker = new CEngnMaker(m_pBaseInst, m_pCanvas);
+    m_pBaseInst->m_nEngnState.store(QMA_STATE_MAKING);
+    int r = m_pMaker->Make(pOutPath);
+    if (r != 0)
+        m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
+    return r;
+}
+
+int CEngnEditor::MakeStep(long long* pPos)
+{
+    if (!m_pMaker || m_pBaseInst->m_nEngnState.load() != QMA_STATE_MAKING)
+        return QMA_ERR_STATUS;
+    if (pPos)
+        *pPos = m_pMaker->GetMakePos();
+    return m_pMaker->EncVideo(-1);
 }
 
 int CEngnEditor::Upend(CItemBase* pItem, int nOn)
@@ -107,6 +128,8 @@ int CEngnEditor::Stop()
 {
     if (m_pPreview && m_pBaseInst->m_nEngnState.load() == QMA_STATE_PLAYING)
         m_pPreview->Stop();
+    if (m_pMaker && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING)
+        m_pMaker->Stop();
     m_pBaseInst->m_nEngnState.store(QMA_STATE_EDIT);
     return 0;
 }

@@ -16,6 +16,7 @@
 
 class CBaseInst;
 class CEngnPreview;
+class CEngnMaker;
 class CItemBase;
 class CMovieCanvas;
 class CMovieMng;
@@ -43,7 +44,13 @@ public:
     // while exporting; QMA_ERR_FAILED when the audio output refuses the
     // movie's format.
     virtual int Play();
+    // Starts an export into pOutPath (state 4) and renders its first frame;
+    // movie parameter 257 steps it. QMA_ERR_STATUS while playing or
+    // exporting; otherwise CEngnMaker::Make's result.
     virtual int Make(const char* pOutPath);
+    // One export step (movie parameter 257): the position through pPos,
+    // then CEngnMaker::EncVideo(-1). QMA_ERR_STATUS when no export runs.
+    virtual int MakeStep(long long* pPos);
     virtual int Upend(CItemBase* pItem, int nOn);
     // Stops whatever plays or exports; the engine is editing afterwards. 0.
     virtual int Stop();
@@ -116,7 +123,9 @@ private:
     CObjectList<CMovieTrack> m_deferredTracks{10};
     COpenGLObject* m_pOpenGL = nullptr;
     CEngnPreview* m_pPreview = nullptr;  // made by the first Play
+    CEngnMaker* m_pMaker = nullptr;      // made by the first Make
 
 public:
     CEngnPreview* GetPreview() const { return m_pPreview; }
+    CEngnMaker* GetMaker() const { return m_pMaker; }
 };

@@ -170,8 +170,7 @@ int qmaSetMovieParam(CEngnEditor* pEngn, int nId, int nValue, long long llValue,
         inst->m_strSdkResFolder = static_cast<const char*>(pData);
         return 0;
     case QMA_MPARAM_MAKE_STEP:
-        // No export runs without an export controller (qma_Make).
-        return QMA_ERR_STATUS;
+        return pEngn->MakeStep(static_cast<long long*>(pData));
     case QMA_MPARAM_RELEASE:
         // The media manager's list goes with the movie; there is none yet.
         return movie ? movie->Release(true) : QMA_ERR_STATUS;

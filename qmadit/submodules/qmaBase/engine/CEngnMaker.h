@@ -1,0 +1,94 @@
+// Export of the movie into an MP4 file, driven by the host in steps: Make
+// starts and renders the first frame, every EncVideo(-1) renders up to ten
+// more. Frames are rendered by the movie canvas on the calling thread (the
+// engine's GL context current), encoded on the video encoder's worker, and
+// with each video packet the audio up to that point is encoded; the muxer
+// receives both. Progress (0x16000000, rising), then exactly one of
+// "finished" (0x16000002, the file is complete) or "failed" (0x16000001,
+// value the failure code, the partial file removed) reach the notify
+// callback.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "base/CBaseObject.h"
+#include "codec/CBaseCodec.h"
+#include "qmaCoreApi.h"
+
+class CFFMpegAudioEnc;
+class CFFMpegMuxer;
+class CFFMpegVideoEncSoft;
+class CMovieCanvas;
+
+class CEngnMaker : public CBaseObject, public CPacketReciver {
+public:
+    CEngnMaker(CBaseInst* inst, CMovieCanvas* canvas);
+    ~CEngnMaker() override;
+
+    // 0 once the export started; QMA_ERR_POINTER for a null path or a codec
+    // setting other than 0 (H.264) and 1 (HEVC); QMA_ERR_FAILED when the
+    // file, an encoder or the channel count cannot be set up (nothing is
+    // left on disk then).
+    virtual int Make(const char* path);
+    // Ends or cancels the export. A cancelled export leaves no file. 0.
+    virtual int Stop();
+    // One step; pos -1 renders up to ten next frames. 0 to go on (also once
+    // finished), QMA_ERR_MAKE_STUCK, QMA_ERR_MAKE_EMPTY, or QMA_ERR_FAILED
+    // after a write failure (the failed event was sent).
+    virtual int EncVideo(long long pos);
+    int SendPktVideo(AVPacket* pkt) override;
+    virtual long long GetMakePos() { return m_llMakePos.load(); }
+    bool IsFinished() const { return m_bFinished; }
+
+    // Milliseconds of frame k from the export start at the movie's rate.
+    long long FramePos(long long k) const;
+
+protected:
+    virtual int encVideo(long long pos);
+    // Encodes one chunk of 1024 sample frames when the audio is behind the
+    // make position: 1 when it did, 0 when not, or a failure code.
+    virtual int encAudio();
+    virtual int encInit();
+    virtual void encFree();
+    // Drains the encoders, closes the file and sends the one completion
+    // event (finished, or failed with the file removed).
+    virtual int finish(int value, long long llValue);
+    virtual void fail(int code);
+    virtual void reset();
+    virtual bool checkStuck();
+
+private:
+    void progress();
+
+    CMovieCanvas* m_pCanvas;
+    std::string m_strPath;
+    CFFMpegVideoEncSoft* m_pVideoEnc = nullptr;
+    CFFMpegAudioEnc* m_pAudioEnc = nullptr;
+    CFFMpegMuxer* m_pMuxer = nullptr;
+    long long m_llFrameCount = 0;
+    std::atomic<long long> m_llMakePos{0};
+    bool m_bFinished = false;
+    bool m_bRunning = false;
+    qmaVideoData m_frame;
+    int m_nCodec = 27;
+    long long m_llVideoEnd = 0;
+    long long m_llTotalEnd = 0;
+    long long m_llStart = 0;
+    AVRational m_fps{25, 1};
+    std::atomic<long long> m_llAudioPos{0};  // ms of audio encoded, from the export start
+    qmaAudioData m_audio;
+    AVFrame* m_pAudioFrame = nullptr;
+    long long m_llSamples = 0;
+    int m_nChannels = 2;
+    int m_nRate = 44100;
+    long long m_llLastCheck = -1;
+    int m_nStuckStart = 0;
+    long long m_llLastFrame = 0;
+    int m_nStartTime = 0;
+    long long m_llSavedPos = 0;
+    int m_nLastPercent = -1;
+    long long m_llLastProgressPos = -1;
+    std::atomic<bool> m_bWriteFailed{false};
+    CMutexLock m_audioLock;  // audio encoding: encoder thread and stepping thread
+};

@@ -1,0 +1,128 @@
+// Exports through the engine's host program, checked with ffprobe and
+// ffmpeg against the source.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "MediaTestUtil.h"
+
+using namespace mediatest;
+
+namespace {
+
+std::string Run(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::string Probe(const std::string& path, const std::string& what) {
+    return Run("ffprobe -v error " + what + " -of default=nw=1:nk=1 '" + path + "' 2>&1");
+}
+
+// Runs the host with a script; prefix runs before it in the same shell.
+// Returns the "make ..." line.
+std::string HostMake(const std::string& script, const std::string& prefix = "") {
+    std::string file = TempDir() + "/script.txt";
+    std::ofstream(file) << script;
+    std::string out = Run("bash -c \"" + prefix + " exec '" QMA_HOST_PATH "' --script '" + file + "'\" 2>/dev/null");
+    size_t at = out.find("make rc=");
+    return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
+}
+
+bool Exists(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+size_t AtomOffset(const std::string& path, const char* atom) {
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return data.find(atom);
+}
+
+// PSNR of a against b: the average and the worst frame.
+void Psnr(const std::string& a, const std::string& b, double* avg, double* worst) {
+    std::string out = Run("ffmpeg -nostdin -i '" + a + "' -i '" + b + "' -lavfi '[0:v][1:v]psnr' -f null - 2>&1");
+    size_t at = out.find(" average:"), mn = out.find(" min:");
+    *avg = at == std::string::npos ? 0 : atof(out.c_str() + at + 9);
+    *worst = mn == std::string::npos ? 0 : atof(out.c_str() + mn + 5);
+}
+
+}  // namespace
+
+TEST(Export, EveryFrameOnceAtTheMoviesRate) {
+    // 25 fps and 29.97 fps movies: every frame once, labelled with the true
+    // rate, the index in front, sound and picture on one clock, and each
+    // frame close to the source frame (a dropped or doubled frame of the
+    // moving test picture would fail the minimum).
+    struct {
+        const char *rate, *param, *fps, *frames;
+    } cases[] = {{"25", "25 1000000", "25/1", "50"}, {"30000/1001", "30000 1001000000", "30000/1001", "60"}};
+    for (auto& c : cases) {
+        std::string src = Make(std::string("exp") + (c.rate[0] == '2' ? "25" : "2997") + ".mp4",
+                               std::string("-f lavfi -i testsrc2=size=320x240:rate=") + c.rate +
+                                   ",trim=end_frame=" + c.frames + " -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p");
+        ASSERT_FALSE(src.empty());
+        std::string out = TempDir() + "/export.mp4";
+        std::string line = HostMake(std::string("set 12 320 240\nset 3 ") + c.param + "\nset 4 100\ntrack 0\nadd 0 1 0 " +
+                                    src + "\nmake " + out + "\n");
+        EXPECT_NE(std::string::npos, line.find("rc=0x0 step=0x0")) << line;
+        EXPECT_NE(std::string::npos, line.find("rising=1 finished=1 failed=0")) << line;
+        EXPECT_EQ(std::string(c.frames) + "\n", Probe(out, "-select_streams v -count_frames -show_entries stream=nb_read_frames")) << c.rate;
+        EXPECT_EQ(std::string(c.fps) + "\n", Probe(out, "-select_streams v -show_entries stream=avg_frame_rate"));
+        EXPECT_EQ("h264\n", Probe(out, "-select_streams v -show_entries stream=codec_name"));
+        EXPECT_LT(AtomOffset(out, "moov"), AtomOffset(out, "mdat"));
+        // Audio covers the movie (the encoder was drained) and starts with the picture.
+        double vdur = atof(Probe(out, "-select_streams v -show_entries stream=duration").c_str());
+        double adur = atof(Probe(out, "-select_streams a -show_entries stream=duration").c_str());
+        double astart = atof(Probe(out, "-select_streams a -show_entries stream=start_time").c_str());
+        EXPECT_GE(adur, vdur - 0.03) << c.rate;
+        EXPECT_NEAR(0.0, astart, 0.025);
+        // At this small size the bit rate is low; a frame off by one in the
+        // moving picture would fall far below the worst bound.
+        double avg = 0, worst = 0;
+        Psnr(out, src, &avg, &worst);
+        EXPECT_GE(avg, 28.0) << c.rate;
+        EXPECT_GE(worst, 20.0) << c.rate;
+    }
+}
+
+TEST(Export, HevcWithHardwareOffIsHevc) {
+    std::string src = Make("exp25.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25,trim=end_frame=50 -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p");
+    std::string out = TempDir() + "/hevc.mp4";
+    std::string line = HostMake("set 12 320 240\nset 3 25 1000000\nset 14 1\nset 19 0\ntrack 0\nadd 0 1 0 " + src +
+                                "\nmake " + out + "\n");
+    EXPECT_NE(std::string::npos, line.find("finished=1")) << line;
+    EXPECT_EQ("hevc\n", Probe(out, "-select_streams v -show_entries stream=codec_name"));
+    EXPECT_EQ("hvc1\n", Probe(out, "-select_streams v -show_entries stream=codec_tag_string"));
+}
+
+TEST(Export, FailedWritesFailTheExportAndLeaveNoFile) {
+    std::string src = Make("exp25.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25,trim=end_frame=50 -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p");
+    const std::string movie = "set 12 320 240\nset 3 25 1000000\nset 4 100\ntrack 0\nadd 0 1 0 " + src + "\n";
+    // The disk fills up midway (an 8 kB file-size limit on the host).
+    std::string out = TempDir() + "/full.mp4";
+    std::string line = HostMake(movie + "make " + out + "\n", "trap '' XFSZ; ulimit -f 8;");
+    EXPECT_NE(std::string::npos, line.find("finished=0 failed=1 failvalue=0x80100001")) << line;
+    EXPECT_FALSE(Exists(out));
+    // A device that takes nothing: the export does not start.
+    line = HostMake(movie + "make /dev/full\n");
+    EXPECT_NE(std::string::npos, line.find("make rc=0x80100001")) << line;
+    EXPECT_NE(std::string::npos, line.find("finished=0 failed=0")) << line;
+}
+
+TEST(Export, EmptyMovieHasNothingToExport) {
+    std::string out = TempDir() + "/empty.mp4";
+    std::string line = HostMake("set 12 320 240\nmake " + out + "\n");
+    EXPECT_NE(std::string::npos, line.find("step=0x84000104")) << line;
+}
