@@ -309,6 +309,33 @@ TEST_F(CanvasWorkerTest, EditsDuringPlaybackRunOnceAndEndedPlaybackStaysEnded)
     EXPECT_EQ(CCanvasWorker::StateEdit, worker->State());
 }
 
+TEST_F(CanvasWorkerTest, TimedOutRequestIsNeverCarriedOutLater)
+{
+    Start();
+    void* track = worker->CreateTrack(1);
+    ASSERT_NE(nullptr, track);
+    std::string clip = Clip();
+    // With a 1 ms wait most requests give up before the worker's next pass.
+    CCanvasWorker::SetOpTimeoutMs(1);
+    bool timedOut = false;
+    for (int i = 0; i < 50 && !timedOut; ++i) {
+        void* item = worker->AddMedia(track, clip.c_str(), QMA_ITEM_VIDEO, 0);
+        if (item) {
+            CCanvasWorker::SetOpTimeoutMs(2000);
+            ASSERT_EQ(0, worker->RemoveMedia(item));
+            CCanvasWorker::SetOpTimeoutMs(1);
+        } else {
+            timedOut = true;
+        }
+    }
+    CCanvasWorker::SetOpTimeoutMs(2000);
+    ASSERT_TRUE(timedOut);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    worker->RequestUpdateView();
+    EXPECT_EQ(0, worker->GetMovieDur());
+    EXPECT_EQ(CCanvasWorker::StateEdit, worker->State());
+}
+
 TEST_F(CanvasWorkerTest, StopDuringExportReportsQuitOnce)
 {
     Start();

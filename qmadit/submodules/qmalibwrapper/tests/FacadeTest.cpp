@@ -290,4 +290,41 @@ TEST_F(FacadeTest, ExportIntoUnusablePathReportsFileError)
     }
 }
 
+TEST_F(FacadeTest, ExportEventsOutsideTheirStateAreIgnored)
+{
+    StartTimeline();
+    QmEngine* engine = timeline->Engine();
+    IEngineEventSink* sink = engine;
+    int proc = 0, done = 0;
+    timeline->RegisterMakeProc([&](long long, int) { ++proc; });
+    timeline->RegisterMakeDone([&] { ++done; });
+    auto send = [&](int32_t id, int32_t value, long long llValue) {
+        qmaEventItem e{};
+        e.nEventID = id;
+        e.nValue = value;
+        e.llValue = llValue;
+        engine->HandleEvent(sink, &e);
+    };
+    send(0x16000000, 50, 1000);  // progress while editing
+    EXPECT_EQ(0, proc);
+    send(0x16000001, 0, MakeNoVideo);  // not the worker's report
+    EXPECT_EQ(MakeFailed, timeline->LastExportRes());
+    EXPECT_EQ(0, done);
+    send(0x16000001, -1, MakeNoVideo);
+    EXPECT_EQ(MakeNoVideo, timeline->LastExportRes());
+    EXPECT_EQ(1, done);
+    // The end of an export, then the worker's "quit" as it is stopped.
+    send(0x16000002, 100, 10000);
+    send(0x16000001, -1, MakeQuit);
+    EXPECT_EQ(MakeSucceeded, timeline->LastExportRes());
+    EXPECT_EQ(2, done);
+    // Events for another user pointer are not this engine's.
+    qmaEventItem e{};
+    e.nEventID = 0x16000001;
+    e.nValue = -1;
+    e.llValue = MakeEncodeCrash;
+    engine->HandleEvent(nullptr, &e);
+    EXPECT_EQ(MakeSucceeded, timeline->LastExportRes());
+}
+
 }  // namespace
