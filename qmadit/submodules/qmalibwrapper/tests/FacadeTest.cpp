@@ -253,7 +253,9 @@ TEST_F(FacadeTest, ExportWritesTheMovieAndReportsSuccessOnce)
     config.height = 720;
     config.fpsNum = 30;
     config.fpsDen = 1;
+    const mode_t mask = ::umask(0);  // the mode given to mkdir shows as it is
     timeline->Make(out.c_str(), config);
+    ::umask(mask);
     EXPECT_EQ(Making, timeline->CurState());
     struct stat st {};
     ASSERT_EQ(0, ::stat((dir.path() + "/made").c_str(), &st));

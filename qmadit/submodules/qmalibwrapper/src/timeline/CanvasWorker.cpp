@@ -429,8 +429,8 @@ bool CCanvasWorker::RequestUpdateView()
     if (!m_table.load()) {
         return true;
     }
-    auto run = [this]() -> bool { CANVAS_POST(OpUpdateView, true, (void)0, true); };
-    run();
+    auto post = [this]() -> bool { CANVAS_POST(OpUpdateView, true, (void)0, true); };
+    post();
     return true;
 }
 
