@@ -196,6 +196,29 @@ TEST_F(FacadeTest, ClipsMoveBetweenTracksAndRefusedMovesChangeNothing)
     EXPECT_TRUE(timeline->GetClipsByType(ClipVideo).isEmpty());
 }
 
+TEST_F(FacadeTest, ClipCornersAreReadOnceThenFollowTheFrames)
+{
+    StartTimeline();
+    int owner = 0;
+    std::atomic<int> frames{0};
+    timeline->RegisterCanvas(&owner, [&] { ++frames; });
+    ASSERT_TRUE(timeline->SetPreviewSize(16.f / 9.f, 360));
+    QmTrack track(1, timeline.get());
+    QmClip clip(Clip().c_str(), "a", ClipVideo, 0, &track);
+    ASSERT_TRUE(clip.IsValid());
+    // Never read yet: one read on the worker fills the corners.
+    QList<QmPointF> corners = clip.GetVertexRect(0);
+    ASSERT_EQ(4, corners.size());
+    // A full-frame clip: c0 and c2 are opposite corners.
+    EXPECT_NE(corners[0].x, corners[2].x);
+    EXPECT_NE(corners[0].y, corners[2].y);
+    const int seen = frames.load();
+    timeline->RequestNewTexture();
+    ASSERT_TRUE(Pump([&] { return frames.load() > seen; }, 3000));
+    EXPECT_EQ(4, clip.GetVertexRect(0).size());
+    timeline->UnRegisterCanvas(&owner);
+}
+
 TEST_F(FacadeTest, ShutDownTimelineLeavesClipsInert)
 {
     StartTimeline();
