@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+
+#include "GuiTestUtil.h"
 #include <QElapsedTimer>
 
 #include <atomic>
@@ -66,12 +68,7 @@ void Post(qma::IEngineEventSink* engine, qmaEventItem e)
 
 void EnsureApp()
 {
-    static int argc = 1;
-    static char arg0[] = "qmabridge_tests";
-    static char* argv[] = {arg0, nullptr};
-    if (!QCoreApplication::instance()) {
-        new QCoreApplication(argc, argv);
-    }
+    bridge_test::EnsureGuiApp();
 }
 
 void DrainAll()

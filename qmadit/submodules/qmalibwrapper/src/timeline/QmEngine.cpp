@@ -1,0 +1,900 @@
+#include "QmEngine.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "KivoLog.h"
+#include "timelineObject/QmTimeline.h"
+
+namespace qma {
+
+namespace {
+
+constexpr int kFailed = static_cast<int>(0x80100001u);
+constexpr int kBadArgument = static_cast<int>(0x80100004u);
+
+constexpr int kEventItemChanged = 0x12000003;
+constexpr int kEventPlayPos = 0x12000004;
+constexpr int kEventThumbs = 0x1300000a;
+constexpr int kEventUpendProc = 0x15000000;
+constexpr int kEventUpendFail = 0x15000001;
+constexpr int kEventMakeProc = 0x16000000;
+constexpr int kEventMakeEnd = 0x16000002;
+
+// Movie parameters the facade uses.
+enum : int {
+    kMovieWidth = 1,
+    kMovieHeight = 2,
+    kMovieFrameDuration = 3,
+    kMovieQuality = 4,
+    kMovieChannels = 6,
+    kMovieMute = 11,
+    kMovieSize = 12,
+    kMovieCodec = 14,
+    kMovieTrackIndex = 90,
+    kMovieCopyItem = 96,
+    kMovieClock = 290,
+    kUndoBegin = 320,
+    kUndoEnd = 321,
+    kRedoBegin = 322,
+    kRedoEnd = 323,
+    kTrackAudioRule = 4097,
+};
+
+// Media parameters the facade uses.
+enum : int {
+    kMediaKind = 0x10000,
+    kMediaDetach = 0x1000d,
+    kMediaVideoSound = 0x10031,
+    kMediaPosition = 0x10037,
+    kMediaScale = 0x10038,
+    kMediaCrop = 0x1003f,
+    kMediaRotation = 0x10040,
+    kMediaReverse = 0x10045,
+    kMediaAudioMute = 0x10304,
+    kMediaTrimIn = 0x30011,
+    kMediaTrimOut = 0x30012,
+    kMediaInPoint = 0x30021,
+    kMediaOutPoint = 0x30022,
+    kMediaStay = 0x40049,
+};
+
+bool MovieParamOnWorker(int id)
+{
+    switch (id) {
+    case 96: case 97: case 98: case 288: case 289: case kUndoEnd: case kRedoEnd: return true;
+    default: return false;
+    }
+}
+
+bool MediaParamOnWorker(int id)
+{
+    return (id >= 0x10075 && id <= 0x1007a) || id == 0x10081 || (id >= 0x10700 && id <= 0x10704);
+}
+
+}  // namespace
+
+const char* MakeResText(QmMakeRes res)
+{
+    switch (res) {
+    case MakeSucceeded: return "";
+    case MakeQuit: return "quit";
+    case MakeFileError: return "error file";
+    case MakeVideoEncodeError: return "error video encode";
+    case MakeHardwareEncodeError: return "error video hardware encode";
+    case MakeEncodeStuck: return "encode stuck";
+    case MakeEncodeCrash: return "encode crash";
+    case MakeNoVideo: return "no video";
+    default: return "unknown error";
+    }
+}
+
+QmEngine::QmEngine(QmTimeline* timeline) : m_timeline(timeline) {}
+
+QmEngine::~QmEngine()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_canvasMutex);
+        m_canvasRegistry.clear();
+    }
+    m_redrawRegistry.clear();
+    if (m_registered) {
+        CNotifyManager::UnregisterEngine(this);
+    }
+    delete m_proxy;
+    m_proxy = nullptr;
+}
+
+bool QmEngine::Init()
+{
+    if (!m_proxy) {
+        m_proxy = new qmaEngineProxy(this);
+    }
+    if (!m_proxy->Init()) {
+        return false;
+    }
+    CNotifyManager::RegisterEngine(this);
+    m_registered = true;
+    CNotifyManager::run();
+    m_proxy->SetNotify(static_cast<IEngineEventSink*>(this), &CNotifyManager::notifyEvent,
+                       &CNotifyManager::requestResource);
+    return true;
+}
+
+int QmEngine::LastError() const
+{
+    return m_proxy ? m_proxy->LastError() : 0;
+}
+
+void QmEngine::RequestFrame()
+{
+    bool any = false;
+    {
+        std::lock_guard<std::mutex> lock(m_canvasMutex);
+        any = !m_canvasRegistry.empty();
+    }
+    if (any && m_proxy) {
+        m_proxy->RequestNewTexture();
+    }
+}
+
+void QmEngine::StopIfBusy()
+{
+    if (m_state != Edit) {
+        Stop();
+    }
+}
+
+// ---------------------------------------------------------------- playback
+
+void QmEngine::StartRange(long long start, long long end, bool clamp, QmTimelineState state)
+{
+    if (start >= 0 && end >= 0 && end <= start) {
+        return;
+    }
+    if (!m_proxy) {
+        return;
+    }
+    m_state = state;
+    const long long dur = m_proxy->GetMovieDur();
+    m_playStart = start < 0 ? m_proxy->GetMoviePos() : (clamp ? std::min(start, dur) : start);
+    m_playEnd = end < 0 ? dur : (clamp ? std::min(end, dur) : end);
+    if (m_savedFrameDuration != 0) {
+        m_proxy->SetMovieParam(kMovieFrameDuration, static_cast<int>(m_savedFrameBase / m_savedFrameDuration),
+                               m_savedFrameBase, nullptr, false);
+        RequestFrame();
+        m_savedFrameDuration = 0;
+    }
+    m_lastPlayPos = m_playStart;
+    m_proxy->SetMoviePos(m_playStart);
+    RequestFrame();
+    m_proxy->StartPlay();
+}
+
+void QmEngine::Play(long long start, long long end)
+{
+    m_stateLock.Lock();
+    KLOG_INFO("current state: {}", static_cast<int>(m_state.load()));
+    switch (m_state.load()) {
+    case Playing:
+    case Previewing: Stop(); break;
+    case Paused:
+        Resume();
+        m_stateLock.Unlock();
+        return;
+    case Making: m_stateLock.Unlock(); return;
+    default: break;
+    }
+    StartRange(start, end, true, Playing);
+    m_stateLock.Unlock();
+}
+
+void QmEngine::Preview(long long start, long long end)
+{
+    m_stateLock.Lock();
+    KLOG_INFO("current state: {}", static_cast<int>(m_state.load()));
+    switch (m_state.load()) {
+    case Playing:
+    case Paused:
+    case Previewing: Stop(); break;
+    case Making: m_stateLock.Unlock(); return;
+    default: break;
+    }
+    StartRange(start, end, false, Previewing);
+    m_stateLock.Unlock();
+}
+
+void QmEngine::Pause()
+{
+    m_stateLock.Lock();
+    KLOG_INFO("current state: {}", static_cast<int>(m_state.load()));
+    if (m_state != Paused && m_state != Making && m_proxy) {
+        int running = 0;
+        m_proxy->GetMovieParam(kMovieClock, &running, nullptr, nullptr);
+        if (running != 0) {
+            m_proxy->SetMovieParam(kMovieClock, 0, m_lastPlayPos, nullptr, false);
+            RequestFrame();
+            m_state = Paused;
+        }
+    }
+    m_stateLock.Unlock();
+}
+
+void QmEngine::Resume()
+{
+    m_stateLock.Lock();
+    KLOG_INFO("current state: {}", static_cast<int>(m_state.load()));
+    if (m_state != Playing && m_state != Previewing && m_state != Making && m_proxy) {
+        int running = 0;
+        m_proxy->GetMovieParam(kMovieClock, &running, nullptr, nullptr);
+        if (running == 0) {
+            m_proxy->SetMovieParam(kMovieClock, 0, m_lastPlayPos, nullptr, false);
+            RequestFrame();
+            m_state = Playing;
+        }
+    }
+    m_stateLock.Unlock();
+}
+
+void QmEngine::Stop()
+{
+    m_stateLock.Lock();
+    KLOG_INFO("current state: {}", static_cast<int>(m_state.load()));
+    if (m_state != Edit) {
+        m_state = Edit;
+        if (m_proxy) {
+            m_proxy->Stop();
+            m_proxy->SetMoviePos(m_lastPlayPos);
+            RequestFrame();
+        }
+        m_lastPlayPos = 0;
+        if (m_onPlayCancel) {
+            m_onPlayCancel();
+        }
+        if (m_onStateChange) {
+            m_onStateChange(Edit);
+        }
+        RequestFrame();
+    }
+    m_stateLock.Unlock();
+}
+
+void QmEngine::UpdatePlayPos(long long pos)
+{
+    m_stateLock.Lock();
+    QmTimelineState s = m_state;
+    if (s == Playing || s == Previewing) {
+        long long p = std::min(pos, m_playEnd);
+        if (m_onPlayTime) {
+            m_onPlayTime(p);
+        }
+        s = m_state;
+        const long long end = m_playEnd;
+        m_lastPlayPos = p;
+        if (p >= end) {
+            m_state = Edit;
+            if (m_proxy) {
+                m_proxy->StopPlay();
+                m_proxy->SetMoviePos(m_lastPlayPos);
+            }
+            RequestFrame();
+            m_lastPlayPos = 0;
+            if (m_onPlayStop) {
+                m_onPlayStop();
+            }
+            if (m_onStateChange) {
+                m_onStateChange(Edit);
+            }
+        }
+        if (s == Previewing && p >= end) {
+            if (m_onPreviewEOF) {
+                m_onPreviewEOF();
+            }
+        } else if (s == Playing && p >= (m_proxy ? m_proxy->GetMovieDur() : 0)) {
+            if (m_onPlayEOF) {
+                m_onPlayEOF();
+            }
+        }
+        RequestFrame();
+    }
+    m_stateLock.Unlock();
+}
+
+int QmEngine::SetMoviePos(long long pos)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    int rc = static_cast<int>(m_proxy->SetMoviePos(pos));
+    RequestFrame();
+    return rc;
+}
+
+long long QmEngine::GetMoviePos()
+{
+    return m_proxy ? m_proxy->GetMoviePos() : 0;
+}
+
+long long QmEngine::GetMovieDur()
+{
+    return m_proxy ? m_proxy->GetMovieDur() : 0;
+}
+
+uint8_t* QmEngine::GetMovieImage(long long pos, int& width, int& height)
+{
+    if (!m_proxy || m_state != Edit) {
+        return nullptr;
+    }
+    return m_proxy->GetMovieImage(pos, &width, &height);
+}
+
+// ---------------------------------------------------------------- export
+
+void QmEngine::Make(const char* path, const QmMakeConfig& config, bool /*flag*/)
+{
+    KLOG_INFO("current state: {}", static_cast<int>(m_state.load()));
+    if (!path) {
+        KLOG_ERROR("filePath is null");
+        return;
+    }
+    QmTimelineState s = m_state;
+    if (s == Playing || s == Paused || s == Previewing) {
+        Stop();
+    } else if (s == Making) {
+        return;
+    }
+    const std::string full(path);
+    const size_t slash = full.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
+    bool usable = false;
+    struct stat st {};
+    if (!folder.empty() && ::stat(folder.c_str(), &st) == 0) {
+        usable = S_ISDIR(st.st_mode);
+    } else if (!folder.empty() && errno == ENOENT) {
+        usable = ::mkdir(folder.c_str(), 0755) == 0;
+    }
+    if (!usable) {
+        KLOG_ERROR("invalid file path:{}", full);
+        m_lastExportRes = MakeFileError;
+        if (m_onMakeDone) {
+            m_onMakeDone();
+        }
+        return;
+    }
+    m_makeCompleted = false;
+    if (m_proxy) {
+        m_proxy->SetMovieParam(kMovieWidth, config.width, 0, nullptr, false);
+        RequestFrame();
+        m_proxy->SetMovieParam(kMovieHeight, config.height, 0, nullptr, false);
+        RequestFrame();
+        m_proxy->SetMovieParam(kMovieQuality, config.quality, 0, nullptr, false);
+        RequestFrame();
+        m_proxy->GetMovieParam(kMovieFrameDuration, &m_savedFrameDuration, &m_savedFrameBase, nullptr);
+        m_proxy->SetMovieParam(kMovieFrameDuration, config.fpsNum, static_cast<long long>(config.fpsDen) * 1000000,
+                               nullptr, false);
+        RequestFrame();
+        m_proxy->SetMovieParam(kMovieCodec, config.codec, 0, nullptr, false);
+        RequestFrame();
+        m_proxy->SetMovieParam(kMovieChannels, 2, 0, nullptr, false);
+        RequestFrame();
+        m_proxy->SetMoviePos(0);
+        RequestFrame();
+        m_proxy->StartMake(full);
+    }
+    m_state = Making;
+    if (m_onStateChange) {
+        m_onStateChange(Making);
+    }
+}
+
+// ---------------------------------------------------------------- movie parameters
+
+int QmEngine::SetMovieParam(int id, int value, long long llValue, void* data)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    if (id == kUndoBegin) {
+        m_undoRestoring = true;
+    } else if (id == kRedoBegin) {
+        m_redoRestoring = true;
+    }
+    int rc = m_proxy->SetMovieParam(id, value, llValue, data, MovieParamOnWorker(id));
+    if (id == kUndoEnd) {
+        m_undoRestoring = false;
+    } else if (id == kRedoEnd) {
+        m_redoRestoring = false;
+    }
+    if (id < kUndoBegin || id > kRedoEnd) {
+        RequestFrame();
+    }
+    return rc;
+}
+
+int QmEngine::GetMovieParam(int id, int* value, long long* llValue, void* data)
+{
+    return m_proxy ? m_proxy->GetMovieParam(id, value, llValue, data) : kFailed;
+}
+
+int QmEngine::SetMovieSize(float ratio, int height)
+{
+    const float product = static_cast<float>(height) * ratio;
+    KLOG_INFO("Set movie size, width {}, height {}, aspect ratio {}", product, height, ratio);
+    m_aspectRatio = ratio;
+    if (!m_proxy) {
+        return kFailed;
+    }
+    int rc = m_proxy->SetMovieParam(kMovieSize, static_cast<int>(product), height, nullptr, false);
+    RequestFrame();
+    m_proxy->RequestUpdateView();
+    return rc;
+}
+
+int QmEngine::SetPreviewSize(float ratio, int height)
+{
+    KLOG_INFO("Set preview size, height {}, aspect ratio {}", height, ratio);
+    return m_proxy ? m_proxy->SetPreviewSize(ratio, height) : kFailed;
+}
+
+int QmEngine::MuteMovie(bool mute)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    int rc = m_proxy->SetMovieParam(kMovieMute, mute ? 1 : 0, 0, nullptr, false);
+    RequestFrame();
+    return rc;
+}
+
+bool QmEngine::IsMovieMuted()
+{
+    int value = 0;
+    return m_proxy && m_proxy->GetMovieParam(kMovieMute, &value, nullptr, nullptr) == 0 && value != 0;
+}
+
+// ---------------------------------------------------------------- tracks
+
+void* QmEngine::CreateTrack(int index)
+{
+    return m_proxy ? m_proxy->CreateTrack(index) : nullptr;
+}
+
+int QmEngine::RemoveTrack(void* track)
+{
+    return m_proxy ? m_proxy->RemoveTrack(track) : kFailed;
+}
+
+int QmEngine::ReIndexTrack(void* track, int index)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    int rc = m_proxy->SetMovieParam(kMovieTrackIndex, index, 0, track, false);
+    RequestFrame();
+    return rc;
+}
+
+int QmEngine::MuteTrack(void* track, bool mute)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    int rc = m_proxy->SetMovieParam(kTrackAudioRule, mute ? 1 : 0, 0, track, false);
+    RequestFrame();
+    return rc;
+}
+
+bool QmEngine::IsTrackMuted(void* track)
+{
+    int value = 0;
+    return m_proxy && m_proxy->GetMovieParam(kTrackAudioRule, &value, nullptr, track) == 0 && value != 0;
+}
+
+// ---------------------------------------------------------------- items
+
+void* QmEngine::AddMedia(void* track, const char* path, QMA_ITEM type, long long time)
+{
+    if (!m_proxy) {
+        return nullptr;
+    }
+    StopIfBusy();
+    void* item = m_proxy->AddMedia(track, path, type, time);
+    RequestFrame();
+    return item;
+}
+
+int QmEngine::RemoveMedia(void* item)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    StopIfBusy();
+    std::lock_guard<std::mutex> lock(m_editMutex);
+    int rc = m_proxy->RemoveMedia(item);
+    RequestFrame();
+    return rc;
+}
+
+int QmEngine::MoveMedia(void* item, void* track, long long time)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    StopIfBusy();
+    std::lock_guard<std::mutex> lock(m_editMutex);
+    int rc = m_proxy->MovMovieItem(item, track, time);
+    RequestFrame();
+    return rc;
+}
+
+int QmEngine::MoveMedias(qmaItemMoving* moves, int count)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    StopIfBusy();
+    std::lock_guard<std::mutex> lock(m_editMutex);
+    int rc = m_proxy->MoveMedias(moves, count, 0);
+    RequestFrame();
+    return rc;
+}
+
+int QmEngine::SplitMedia(void* item, long long time, int mode, void** outItem)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    StopIfBusy();
+    std::lock_guard<std::mutex> lock(m_editMutex);
+    return m_proxy->CutMovieItem(item, time, mode, outItem);
+}
+
+int QmEngine::CopyMedia(void* item, int trackIndex, long long time, void** outItem)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    StopIfBusy();
+    void* slot = item;
+    int rc = m_proxy->SetMovieParam(kMovieCopyItem, trackIndex, time, &slot, true);
+    RequestFrame();
+    if (rc != 0) {
+        return rc;
+    }
+    if (outItem) {
+        *outItem = slot;
+    }
+    return 0;
+}
+
+int QmEngine::StayMedia(void* item, long long time, long long duration, void** outStill, void** outRight)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    StopIfBusy();
+    if (time <= 0) {
+        return kBadArgument;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_editMutex);
+        int rc = m_proxy->CutMovieItem(item, time, 0, outRight);
+        if (rc != 0) {
+            return rc;
+        }
+    }
+    if (!outRight || !*outRight) {
+        return kFailed;
+    }
+    int rc = m_proxy->SetMediaParam(item, kMediaStay, static_cast<int>(duration), time, outStill, false);
+    RequestFrame();
+    return rc;
+}
+
+int QmEngine::Upend(void* item, bool reverse)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    StopIfBusy();
+    return m_proxy->SetMediaParam(item, kMediaReverse, reverse ? 1 : 0, 0, nullptr, false);
+}
+
+int QmEngine::MuteMedia(void* item, bool mute)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    StopIfBusy();
+    int kind = 0;
+    if (m_proxy->GetMediaParam(item, kMediaKind, &kind, nullptr, nullptr, false) != 0) {
+        return kBadArgument;
+    }
+    int rc = kBadArgument;
+    if (kind == QMA_ITEM_AUDIO) {
+        rc = m_proxy->SetMediaParam(item, kMediaAudioMute, mute ? 1 : 0, 0, nullptr, false);
+    } else if (kind == QMA_ITEM_VIDEO) {
+        rc = m_proxy->SetMediaParam(item, kMediaVideoSound, mute ? 0 : 1, 0, nullptr, false);
+    }
+    if (rc == 0) {
+        RequestFrame();
+    }
+    return rc;
+}
+
+void* QmEngine::DetachAudio(void* item, void* track)
+{
+    if (!m_proxy) {
+        return nullptr;
+    }
+    StopIfBusy();
+    if (!track) {
+        m_proxy->SetMediaParam(item, kMediaDetach, 0, 0, nullptr, false);
+        RequestFrame();
+        return nullptr;
+    }
+    void* slot = track;
+    int rc = m_proxy->SetMediaParam(item, kMediaDetach, 0, 0, &slot, false);
+    RequestFrame();
+    if (rc != 0 || !slot || slot == track) {
+        return nullptr;
+    }
+    for (int id : {kMediaInPoint, kMediaTrimIn, kMediaTrimOut}) {
+        long long value = 0;
+        if (m_proxy->GetMediaParam(item, id, nullptr, &value, nullptr, false) == 0) {
+            m_proxy->SetMediaParam(slot, id, 0, value, nullptr, false);
+        }
+        RequestFrame();
+    }
+    return slot;
+}
+
+int QmEngine::FillThumbData(void* item, long long from, long long to, int step, qmaVideoData* data)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    std::lock_guard<std::mutex> lock(m_editMutex);
+    data->nPixFmt = 2;
+    return m_proxy->FillThumbData(item, from, to, step, data);
+}
+
+int QmEngine::SetMediaParam(void* item, int id, int value, long long llValue, void* data)
+{
+    if (!m_proxy) {
+        return kFailed;
+    }
+    if (id == kMediaPosition || id == kMediaScale || id == kMediaCrop || id == kMediaRotation) {
+        int rc = m_proxy->SetMediaParam(item, id, value, llValue, data, false);
+        // A refused value changes nothing on screen: report it as it is.
+        if (rc != 0 || m_undoRestoring || m_redoRestoring) {
+            return rc;
+        }
+        const long long pos = m_proxy->GetMoviePos();
+        long long in = 0;
+        long long out = -1;
+        m_proxy->GetMediaParam(item, kMediaInPoint, nullptr, &in, nullptr, false);
+        m_proxy->GetMediaParam(item, kMediaOutPoint, nullptr, &out, nullptr, false);
+        if (in <= pos && pos <= out) {
+            return m_proxy->RequestUpdateView() ? 0 : kFailed;
+        }
+        return rc;
+    }
+    int rc = m_proxy->SetMediaParam(item, id, value, llValue, data, MediaParamOnWorker(id));
+    if (rc == 0) {
+        RequestFrame();
+    }
+    return rc;
+}
+
+int QmEngine::GetMediaParam(void* item, int id, int* value, long long* llValue, void* data, bool onWorker)
+{
+    return m_proxy ? m_proxy->GetMediaParam(item, id, value, llValue, data, onWorker) : kFailed;
+}
+
+bool QmEngine::IsUpended(void* item)
+{
+    if (!m_proxy) {
+        return false;
+    }
+    int state = 0;
+    const char* path = nullptr;
+    if (m_proxy->GetMediaParam(item, kMediaReverse, &state, nullptr, &path, false) != 0) {
+        return false;
+    }
+    struct stat st {};
+    return state > 0 && path && *path && ::stat(path, &st) == 0;
+}
+
+bool QmEngine::IsAudioMuted(void* item)
+{
+    if (!m_proxy) {
+        return false;
+    }
+    int kind = 0;
+    if (m_proxy->GetMediaParam(item, kMediaKind, &kind, nullptr, nullptr, false) != 0) {
+        return false;
+    }
+    int value = -1;
+    if (kind == QMA_ITEM_VIDEO) {
+        if (m_proxy->GetMediaParam(item, kMediaVideoSound, &value, nullptr, nullptr, false) != 0 || value == -1) {
+            return false;
+        }
+        return value <= 0;
+    }
+    if (kind == QMA_ITEM_AUDIO) {
+        if (m_proxy->GetMediaParam(item, kMediaAudioMute, &value, nullptr, nullptr, false) != 0 || value == -1) {
+            return false;
+        }
+        return value > 0;
+    }
+    return false;
+}
+
+bool QmEngine::IsAudioDetached(void* item)
+{
+    int value = 0;
+    return m_proxy && m_proxy->GetMediaParam(item, kMediaDetach, &value, nullptr, nullptr, false) == 0 &&
+           value != 0;
+}
+
+// ---------------------------------------------------------------- textures and registries
+
+CanvasTexture QmEngine::TakeTexture()
+{
+    return m_proxy ? m_proxy->TakeTexture() : CanvasTexture();
+}
+
+void QmEngine::ReleaseTexture()
+{
+    if (m_proxy) {
+        m_proxy->ReleaseTexture();
+    }
+}
+
+bool QmEngine::RequestNewTexture()
+{
+    return m_proxy ? m_proxy->RequestNewTexture() : false;
+}
+
+void QmEngine::RegisterCanvas(void* owner, VoidFn callback)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_canvasMutex);
+        first = m_canvasRegistry.empty();
+    }
+    // The state change waits for the worker's pass, which may be walking the
+    // registry: never hold the registry lock across it.
+    if (first && m_proxy) {
+        m_proxy->SetState(CCanvasWorker::StateEdit);
+    }
+    std::lock_guard<std::mutex> lock(m_canvasMutex);
+    m_canvasRegistry[owner] = std::move(callback);
+}
+
+void QmEngine::UnRegisterCanvas(void* owner)
+{
+    bool empty = false;
+    {
+        std::lock_guard<std::mutex> lock(m_canvasMutex);
+        m_canvasRegistry.erase(owner);
+        empty = m_canvasRegistry.empty();
+    }
+    if (empty && m_proxy) {
+        m_proxy->SetState(CCanvasWorker::StateIdle);
+    }
+}
+
+void QmEngine::RegisterRedraw(void* owner, VoidFn callback)
+{
+    m_redrawRegistry[owner] = std::move(callback);
+}
+
+void QmEngine::UnRegisterRedraw(void* owner)
+{
+    m_redrawRegistry.erase(owner);
+}
+
+void QmEngine::NotifyTextureReady()
+{
+    if (m_timeline) {
+        m_timeline->BufferClipVertex();
+    }
+    std::vector<VoidFn> callbacks;
+    {
+        std::lock_guard<std::mutex> lock(m_canvasMutex);
+        for (const auto& entry : m_canvasRegistry) {
+            callbacks.push_back(entry.second);
+        }
+    }
+    for (const auto& cb : callbacks) {
+        if (cb) {
+            cb();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+void QmEngine::HandleEvent(void* user, qmaEventItem* event)
+{
+    if (user != static_cast<IEngineEventSink*>(this) || !event) {
+        return;
+    }
+    switch (event->nEventID) {
+    case kEventItemChanged:
+    case 0x13000002:
+    case 0x13000003:
+    case 0x14000000: RequestFrame(); break;
+    case kEventThumbs:
+        if (m_onClipThumb) {
+            m_onClipThumb(event->pData);
+        }
+        RequestFrame();
+        break;
+    case kEventPlayPos:
+        if (event->nValue < 0) {
+            CNotifyManager::removeEventByID(kEventPlayPos);
+        } else {
+            RequestFrame();
+        }
+        break;
+    case kEventUpendProc:
+        if (m_onUpendProc) {
+            m_onUpendProc(event->nValue);
+        }
+        break;
+    case kEventUpendFail:
+        if (m_onUpendFail) {
+            m_onUpendFail();
+        }
+        break;
+    case kEventMakeProc:
+        if (m_state == Making && m_onMakeProc) {
+            m_onMakeProc(event->llValue, event->nValue);
+        }
+        break;
+    case kEventMakeDone: {
+        if (event->nValue != -1) {
+            break;
+        }
+        const auto res = static_cast<QmMakeRes>(static_cast<int>(event->llValue));
+        KLOG_INFO("export result:{}", static_cast<int>(res));
+        // The worker reports "quit" when the facade stops it after the engine
+        // announced the end: the export stays a success then.
+        if (!(m_makeCompleted && res == MakeQuit)) {
+            m_lastExportRes = res;
+        }
+        if (res == MakeSucceeded || res == MakeQuit) {
+            break;
+        }
+        Stop();
+        if (m_onMakeDone) {
+            m_onMakeDone();
+        }
+        break;
+    }
+    case kEventMakeEnd:
+        if (m_makeCompleted) {
+            break;  // reported once per export
+        }
+        KLOG_INFO("Making movie completed");
+        if (m_onMakeProc) {
+            m_onMakeProc(GetMovieDur(), 100);
+        }
+        Stop();
+        m_lastExportRes = MakeSucceeded;
+        m_makeCompleted = true;
+        if (m_onMakeDone) {
+            m_onMakeDone();
+        }
+        break;
+    default: break;
+    }
+}
+
+}  // namespace qma

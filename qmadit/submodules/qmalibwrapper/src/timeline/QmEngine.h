@@ -1,0 +1,175 @@
+// The engine facade: the one object through which a timeline talks to the
+// engine. It owns the engine proxy (and through it the canvas worker), keeps
+// the playback state machine, starts exports, decides per parameter whether a
+// change runs on the worker, and dispatches engine events to the callbacks the
+// timeline registers.
+//
+// Threads: the main thread calls everything except UpdatePlayPos and
+// NotifyTextureReady, which the canvas worker calls on its own thread. The
+// callbacks called from UpdatePlayPos (PlayTime, PlayStop, PlayEOF,
+// PreviewEOF, StateChange) run on the worker thread holding m_stateLock;
+// receivers hand them to their own thread. A caller holding the canvas
+// texture (TakeTexture .. ReleaseTexture) must release it before any other
+// call of this facade (see CanvasWorker.h).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "CanvasWorker.h"
+#include "NotifyManager.h"
+#include "qmaCoreApi.h"
+
+namespace qma {
+
+class QmTimeline;
+
+enum QmTimelineState : int32_t {
+    None = 0,
+    Edit = 1,
+    Playing = 2,
+    Paused = 3,
+    Previewing = 4,
+    Making = 5,
+};
+
+struct QmMakeConfig {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t fpsNum = 30;
+    int32_t fpsDen = 1;
+    int32_t bitrate = 0;
+    int32_t quality = 60;
+    int32_t codec = 0;  // 0 H.264, 1 HEVC
+};
+
+// The text the export dialog shows for an export result ("" for success).
+const char* MakeResText(QmMakeRes res);
+
+class QmEngine : public IEngineEventSink, public ICanvasOwner {
+public:
+    using StateChangeFn = std::function<void(QmTimelineState)>;
+    using MakeProcFn = std::function<void(long long, int)>;
+    using VoidFn = std::function<void()>;
+    using PlayTimeFn = std::function<void(long long)>;
+    using PercentFn = std::function<void(int)>;
+    using ClipThumbFn = std::function<void(void*)>;
+
+    explicit QmEngine(QmTimeline* timeline);
+    ~QmEngine() override;
+    QmEngine(const QmEngine&) = delete;
+    QmEngine& operator=(const QmEngine&) = delete;
+
+    bool Init();
+    int LastError() const;
+
+    // Playback.
+    void Play(long long start, long long end);
+    void Preview(long long start, long long end);
+    void Pause();
+    void Resume();
+    void Stop();
+    int SetMoviePos(long long pos);
+    long long GetMoviePos();
+    long long GetMovieDur();
+    // A still image (BGRA) in the edit state; the caller frees it with delete[].
+    uint8_t* GetMovieImage(long long pos, int& width, int& height);
+    QmTimelineState State() const { return m_state; }
+    void UpdatePlayPos(long long pos) override;
+
+    // Export.
+    void Make(const char* path, const QmMakeConfig& config, bool flag);
+    void OnMakeFinished(QmMakeRes res) { m_lastExportRes = res; }
+    QmMakeRes LastExportRes() const { return m_lastExportRes; }
+
+    // Movie parameters.
+    int SetMovieParam(int id, int value, long long llValue, void* data);
+    int GetMovieParam(int id, int* value, long long* llValue, void* data);
+    int SetMovieSize(float ratio, int height);
+    int SetPreviewSize(float ratio, int height);
+    float AspectRatio() const { return m_aspectRatio; }
+    int MuteMovie(bool mute);
+    bool IsMovieMuted();
+
+    // Tracks.
+    void* CreateTrack(int index);
+    int RemoveTrack(void* track);
+    int ReIndexTrack(void* track, int index);
+    int MuteTrack(void* track, bool mute);
+    bool IsTrackMuted(void* track);
+
+    // Items.
+    void* AddMedia(void* track, const char* path, QMA_ITEM type, long long time);
+    int RemoveMedia(void* item);
+    int MoveMedia(void* item, void* track, long long time);
+    int MoveMedias(qmaItemMoving* moves, int count);
+    int SplitMedia(void* item, long long time, int mode, void** outItem);
+    int CopyMedia(void* item, int trackIndex, long long time, void** outItem);
+    int StayMedia(void* item, long long time, long long duration, void** outStill, void** outRight);
+    int Upend(void* item, bool reverse);
+    int MuteMedia(void* item, bool mute);
+    void* DetachAudio(void* item, void* track);
+    int FillThumbData(void* item, long long from, long long to, int step, qmaVideoData* data);
+    int SetMediaParam(void* item, int id, int value, long long llValue, void* data);
+    int GetMediaParam(void* item, int id, int* value, long long* llValue, void* data, bool onWorker = false);
+    bool IsUpended(void* item);
+    bool IsAudioMuted(void* item);
+    bool IsAudioDetached(void* item);
+
+    // Textures and registries.
+    CanvasTexture TakeTexture();
+    void ReleaseTexture();
+    bool RequestNewTexture();
+    void RegisterCanvas(void* owner, VoidFn callback);
+    void UnRegisterCanvas(void* owner);
+    void RegisterRedraw(void* owner, VoidFn callback);
+    void UnRegisterRedraw(void* owner);
+    void NotifyTextureReady() override;
+    IEngineEventSink* EventSink() override { return this; }
+
+    void HandleEvent(void* user, qmaEventItem* event) override;
+
+    // Callback slots; the timeline registers them.
+    StateChangeFn m_onStateChange;
+    MakeProcFn m_onMakeProc;
+    VoidFn m_onMakeDone;
+    PlayTimeFn m_onPlayTime;
+    VoidFn m_onPlayEOF;
+    VoidFn m_onPlayStop;
+    VoidFn m_onPreviewEOF;
+    VoidFn m_onPlayCancel;
+    PercentFn m_onUpendProc;
+    VoidFn m_onUpendFail;
+    ClipThumbFn m_onClipThumb;
+
+    qmaEngineProxy* Proxy() const { return m_proxy; }
+
+private:
+    void RequestFrame();
+    void StopIfBusy();
+    void StartRange(long long start, long long end, bool clamp, QmTimelineState state);
+
+    std::map<void*, VoidFn> m_redrawRegistry;
+    std::mutex m_canvasMutex;
+    std::map<void*, VoidFn> m_canvasRegistry;
+    QmTimeline* m_timeline;
+    qmaEngineProxy* m_proxy = nullptr;
+    std::atomic<QmTimelineState> m_state{Edit};
+    long long m_playStart = 0;
+    long long m_playEnd = 0;
+    long long m_lastPlayPos = 0;
+    int m_savedFrameDuration = 0;
+    long long m_savedFrameBase = 0;
+    float m_aspectRatio = 0.f;
+    std::mutex m_editMutex;
+    QmMakeRes m_lastExportRes = MakeFailed;
+    bool m_makeCompleted = false;  // this export's end was reported by the engine
+    CMutexLock m_stateLock;
+    bool m_undoRestoring = false;
+    bool m_redoRestoring = false;
+    bool m_registered = false;
+};
+
+}  // namespace qma
