@@ -2,6 +2,8 @@
 // per-process temporary folder.
 #pragma once
 
+#include <cerrno>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -58,8 +60,11 @@ inline std::string Make(const std::string& name, const std::string& args) {
     std::string tmp = TempDir() + "/part-" + tag + name;
     std::string cmd = "ffmpeg -nostdin -y -v error " + args + " '" + tmp + "' 2>/dev/null";
     if (system(cmd.c_str()) != 0) return std::string();
-    if (rename(tmp.c_str(), out.c_str()) != 0) return std::string();
-    return out;
+    // link() never replaces a fixture another process placed first: a test
+    // may already be reading it, or keying names on its time stamps.
+    const bool placed = link(tmp.c_str(), out.c_str()) == 0 || errno == EEXIST;
+    unlink(tmp.c_str());
+    return placed ? out : std::string();
 }
 
 // 1920x1080 25 fps, 2 s, H.264 with a key frame every 25 frames.
