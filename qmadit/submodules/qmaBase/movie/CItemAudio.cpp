@@ -272,7 +272,9 @@ int CItemAudio::fillSourceData(qmaAudioData* audio, bool interleaved)
 {
     if (!audio || audio->nSize <= 0 || !audio->pBuff)
         return 0;
-    const int want = audio->nSize / 4 / 2;
+    // A mono block takes the average of the two converted sides.
+    const bool mono = !interleaved && audio->nChannels == 1;
+    const int want = audio->nSize / 4 / (mono ? 1 : 2);
     auto* out = static_cast<float*>(audio->pBuff);
     int done = 0;
     while (done < want) {
@@ -290,6 +292,8 @@ int CItemAudio::fillSourceData(qmaAudioData* audio, bool interleaved)
             if (interleaved) {
                 out[2 * (done + i)] = fifoL[fifoHead + i];
                 out[2 * (done + i) + 1] = fifoR[fifoHead + i];
+            } else if (mono) {
+                out[done + i] += 0.5f * (fifoL[fifoHead + i] + fifoR[fifoHead + i]);
             } else {
                 out[done + i] += fifoL[fifoHead + i];
                 out[want + done + i] += fifoR[fifoHead + i];
@@ -298,7 +302,7 @@ int CItemAudio::fillSourceData(qmaAudioData* audio, bool interleaved)
         fifoHead += n;
         done += n;
     }
-    return done * 2 * 4;
+    return done * (mono ? 1 : 2) * 4;
 }
 
 int CItemAudio::fillEffectData(qmaAudioData* audio, float gainDb)
@@ -320,7 +324,8 @@ int CItemAudio::fillEffectData(qmaAudioData* audio, float gainDb)
         effectSetup = false;
     }
     effect->SetVolumeGainFilter(true, gainDb);
-    const int want = audio->nSize / 4 / 2;
+    const bool mono = audio->nChannels == 1;
+    const int want = audio->nSize / 4 / (mono ? 1 : 2);
     auto* out = static_cast<float*>(audio->pBuff);
     int done = 0;
     workBuffer.resize(static_cast<size_t>(std::max(chunkSamples, 256)) * 2);
@@ -332,6 +337,10 @@ int CItemAudio::fillEffectData(qmaAudioData* audio, float gainDb)
             std::vector<float> tmp(static_cast<size_t>(n) * 2);
             int got = effect->Receive(tmp.data(), n * 8) / 8;
             for (int i = 0; i < got; ++i) {
+                if (mono) {
+                    out[done + i] += 0.5f * (tmp[2 * i] + tmp[2 * i + 1]);
+                    continue;
+                }
                 out[done + i] += tmp[2 * i];
                 out[want + done + i] += tmp[2 * i + 1];
             }
@@ -354,7 +363,7 @@ int CItemAudio::fillEffectData(qmaAudioData* audio, float gainDb)
         if (effect->Send(workBuffer.data(), bytes) < 0)
             break;
     }
-    return done * 8;
+    return done * (mono ? 4 : 8);
 }
 
 float CItemAudio::gainAt(long long t)

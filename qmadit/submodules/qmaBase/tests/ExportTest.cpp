@@ -126,3 +126,38 @@ TEST(Export, EmptyMovieHasNothingToExport) {
     std::string line = HostMake("set 12 320 240\nmake " + out + "\n");
     EXPECT_NE(std::string::npos, line.find("step=0x84000104")) << line;
 }
+
+namespace {
+// RMS level (dB) of the sound of path between from and to seconds.
+double RmsDb(const std::string& path, double from, double to) {
+    std::string out = Run("ffmpeg -nostdin -i '" + path + "' -af atrim=" + std::to_string(from) + ":" + std::to_string(to) +
+                          ",astats=measure_overall=RMS_level:measure_perchannel=none -f null - 2>&1");
+    size_t at = out.find("RMS level dB:");
+    return at == std::string::npos ? -999 : atof(out.c_str() + at + 13);
+}
+}  // namespace
+
+TEST(Export, ClipSoundKeepsItsLevelAndTimingToTheLastMilliseconds) {
+    // A 1 kHz tone for the first half second of a one-second clip, then silence:
+    // the export must carry the tone at the source's level, keep its tail
+    // (the encoder drained) and end it on time, for stereo and mono movies
+    // (a mono movie is written with the same sound on both sides).
+    std::string video = Make("exp1s.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25,trim=end_frame=25 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+    std::string tone = Make("tone05s.wav", "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=0.5 -af apad=whole_dur=1 -c:a pcm_s16le");
+    ASSERT_FALSE(video.empty());
+    ASSERT_FALSE(tone.empty());
+    const double source = RmsDb(tone, 0.05, 0.45);
+    struct {
+        int channels;
+        double level;  // the mono tone reaches both stereo sides 3 dB down
+    } cases[] = {{2, source - 3.01}, {1, source - 3.01}};
+    for (auto& c : cases) {
+        std::string out = TempDir() + "/sound" + std::to_string(c.channels) + ".mp4";
+        std::string line = HostMake("set 12 320 240\nset 3 25 1000000\nset 6 " + std::to_string(c.channels) +
+                                    "\ntrack 0\ntrack 1\nadd 0 1 0 " + video + "\nadd 1 2 0 " + tone + "\nmake " + out + "\n");
+        EXPECT_NE(std::string::npos, line.find("finished=1 failed=0")) << line;
+        EXPECT_NEAR(c.level, RmsDb(out, 0.05, 0.45), 0.5) << c.channels;
+        EXPECT_NEAR(c.level, RmsDb(out, 0.45, 0.5), 0.5) << c.channels;  // the last 50 ms of the tone
+        EXPECT_LT(RmsDb(out, 0.55, 0.95), -60) << c.channels;            // nothing after it
+    }
+}

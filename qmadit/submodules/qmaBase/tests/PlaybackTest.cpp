@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "MediaTestUtil.h"
 #include "base/CBaseInst.h"
 #include "engine/CEngnPreview.h"
+#include "movie/CMovieMng.h"
+#include "movie/CMovieTrack.h"
 #include "os/qmaOS.h"
 #include "output/CAudioQueueRender.h"
 
@@ -168,4 +172,70 @@ TEST(Playback, RandomControlCallsNeverHang) {
     }
     done = true;
     watchdog.join();
+}
+
+namespace {
+
+// The null sink, keeping the left plane of every chunk it is handed and the
+// movie time of the first one.
+class RecordingSink : public CAudioQueueRender {
+public:
+    explicit RecordingSink(CBaseInst* inst) : CAudioQueueRender(inst, false) {}
+    int Render(unsigned char* data, int size, long long time) override {
+        if (data && size > 0) {
+            std::lock_guard<std::mutex> g(lock);
+            if (left.empty()) firstTime = time;
+            const float* p = (const float*)data;
+            left.insert(left.end(), p, p + size / (Channels() * 4));
+        }
+        return CAudioQueueRender::Render(data, size, time);
+    }
+    std::mutex lock;
+    std::vector<float> left;
+    long long firstTime = -1;
+};
+
+}  // namespace
+
+TEST(Playback, ToneIsHeardFromThePlayPosition) {
+    // A 1 kHz tone placed at 1000 ms. Playing from 900 ms, the tone begins
+    // 100 ms into the sound handed to the sink (within 25 ms); playing from
+    // inside the tone, the first chunk already carries it.
+    std::string tone = mediatest::Make("tone2s.wav", "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=2 -c:a pcm_s16le");
+    ASSERT_FALSE(tone.empty());
+    struct {
+        long long from, onsetMs;
+    } cases[] = {{900, 100}, {1500, 0}};
+    for (auto& c : cases) {
+        CBaseInst inst;
+        inst.m_nChannels = 2;
+        inst.m_nFrameDuration = 40000;
+        CMovieMng* movie = new CMovieMng(&inst);
+        inst.m_pMovieMng = movie;
+        CMovieTrack* track = new CMovieTrack(&inst, 0);
+        ASSERT_EQ(0, movie->AddTrack(track));
+        ASSERT_NE(nullptr, movie->AddItem(track, tone.c_str(), QMA_ITEM_AUDIO, 1000));
+        movie->UpdateDur();
+        inst.m_llMovieDur = 3000;
+        inst.m_nEngnState = QMA_STATE_PLAYING;
+        CEngnPreview* preview = new CEngnPreview(&inst);
+        RecordingSink* sink = new RecordingSink(&inst);
+        preview->SetAudioOut(sink);
+        inst.m_llCurPos = c.from;
+        ASSERT_EQ(0, preview->Play());
+        inst.m_nRenderedFrames = 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        preview->Stop();
+        {
+            std::lock_guard<std::mutex> g(sink->lock);
+            EXPECT_EQ(c.from, sink->firstTime);
+            size_t onset = 0;
+            while (onset < sink->left.size() && std::fabs(sink->left[onset]) < 0.01f) ++onset;
+            ASSERT_LT(onset, sink->left.size()) << c.from;
+            EXPECT_NEAR((double)c.onsetMs, onset * 1000.0 / 44100, 25.0) << c.from;
+        }
+        delete preview;
+        inst.m_pMovieMng = nullptr;
+        delete movie;
+    }
 }
