@@ -254,6 +254,12 @@ TEST_F(FacadeTest, PlayPastTheEndStopsWithCallbacksInOrder)
     timeline->Play(20000, -1);
     EXPECT_EQ(Playing, timeline->CurState());
     ASSERT_TRUE(Pump([&] { return timeline->CurState() == Edit; }, 5000));
+    // The callbacks come through the notification queue on the main thread,
+    // possibly after the state has already changed.
+    Pump([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return calls.size() >= 4;
+    }, 5000);
     std::lock_guard<std::mutex> lock(m);
     std::vector<std::string> want = {"time", "stop", "state1", "eof"};
     EXPECT_EQ(want, calls);
