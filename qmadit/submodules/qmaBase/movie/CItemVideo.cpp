@@ -53,6 +53,7 @@ CItemVideo::CItemVideo(CMovieTrack* track, CBaseInst* inst) : CItemOpgl(track, i
     videoWidth = videoHeight = 0;
     mediaEnd = 0;
     mediaDur = 0;
+    colorProp = &colorRecord;
 }
 
 CItemVideo::~CItemVideo()
@@ -66,6 +67,13 @@ CItemVideo::~CItemVideo()
     // Items are destroyed on the GL thread.
     if (frameTexture)
         glDeleteTextures(1, &frameTexture);
+    if (colorRnd[1])
+        qmaDestroyColorRnd(colorRnd);
+    if (colorTextures[0])
+        glDeleteTextures(2, colorTextures);
+    if (colorFbo)
+        glDeleteFramebuffers(1, &colorFbo);
+    colorProp = nullptr;
 }
 
 int CItemVideo::OpenFile(const char* path, int mode)
@@ -407,5 +415,53 @@ int CItemVideo::fillItemCanvas(qmaVideoData* vd)
         vd->nWidth = textureWidth;
         vd->nHeight = textureHeight;
     }
+    rendColor(vd);
     return drawItem(vd);
+}
+
+int CItemVideo::rendColor(qmaVideoData* vd)
+{
+    if (vd->nTexture == 0 || vd->nWidth <= 0 || vd->nHeight <= 0)
+        return 0;
+    // Nothing set at this moment: the step is skipped altogether.
+    if (FillPropColor(vd->llTime) != 0)
+        return 0;
+    if (!colorRnd[1]) {
+        if (qmaCreateColorRnd(colorRnd, 0) != 0)
+            return QMA_ERR_FAILED;
+        reinterpret_cast<qmaColorInitFn>(colorRnd[2])(colorRnd[1], 0, &colorData);
+    }
+    if (colorTextures[0] == 0 || colorWidth != vd->nWidth || colorHeight != vd->nHeight) {
+        if (colorTextures[0] == 0)
+            glGenTextures(2, colorTextures);
+        for (unsigned tex : colorTextures)
+            bindTexture(nullptr, vd->nWidth, vd->nHeight, vd->nWidth * 4, 4, tex);
+        colorWidth = vd->nWidth;
+        colorHeight = vd->nHeight;
+    }
+    if (colorFbo == 0)
+        glGenFramebuffers(1, &colorFbo);
+
+    // The item draws into the track's frame buffer afterwards: keep its binding and viewport.
+    GLint boundFbo = 0, viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFbo);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    qmaVideoData cv{};
+    cv.nTexture = vd->nTexture;
+    cv.nCanvasTex = colorTextures[0];
+    cv.nCanvasFbo = colorFbo;
+    cv.nWidth = cv.nPosW = vd->nWidth;
+    cv.nHeight = cv.nPosH = vd->nHeight;
+    cv.fSrcLeft = cv.fSrcTop = 0;
+    cv.fSrcRight = cv.fSrcBottom = 1;
+    colorRecord.values[QMA_COLOR_TEXTEMP] = static_cast<int32_t>(colorTextures[1]);
+    const int r = reinterpret_cast<qmaColorRendFn>(colorRnd[3])(colorRnd[1], &cv, &colorRecord);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(boundFbo));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBindVertexArray(0);
+    if (r == 0)
+        vd->nTexture = colorTextures[0];
+    return r;
 }

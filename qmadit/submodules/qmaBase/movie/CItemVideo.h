@@ -5,6 +5,7 @@
 // hands it.
 #pragma once
 
+#include "effect/CItemColorRnd.h"
 #include "movie/CItemOpgl.h"
 
 struct AVFrame;
@@ -49,6 +50,9 @@ private:
     // Opens the audio companion on the clip's file; false without sound.
     bool makeAudio();
     int uploadFrame(AVFrame* frame, qmaVideoData* vd);
+    // Colour correction of the frame texture in vd at vd's time; when any
+    // adjustment is set, vd's texture becomes the corrected one.
+    int rendColor(qmaVideoData* vd);
 
     AVFrame* pictureFrame = nullptr;
     AVFrame* rgbaFrame = nullptr;
@@ -56,4 +60,13 @@ private:
     unsigned frameTexture = 0;
     int textureWidth = 0;
     int textureHeight = 0;
+
+    qmaColorProp colorRecord{};
+    qmaColorData colorData{1};
+    void* colorRnd[4] = {nullptr, nullptr, nullptr, nullptr};
+    // Output and intermediate textures of the colour step, and its frame buffer.
+    unsigned colorTextures[2] = {0, 0};
+    unsigned colorFbo = 0;
+    int colorWidth = 0;
+    int colorHeight = 0;
 };

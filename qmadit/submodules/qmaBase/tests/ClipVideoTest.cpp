@@ -179,7 +179,7 @@ namespace {
 // The movie frame at 1000 ms of a clip filling a W x H movie, against
 // ffmpeg's bt709 RGB frame 25 (ffmpeg turns the picture after its display
 // matrix); the PSNR in dB.
-double renderPsnr(const std::string& clip, int W, int H)
+double renderPsnr(const std::string& clip, int W, int H, int brightness = 0, std::vector<uint8_t>* out = nullptr)
 {
     std::string raw = mediatest::TempDir() + "/ref1000-" + std::to_string(W) + ".rgba";
     if (system(("ffmpeg -nostdin -v error -y -i '" + clip + "' -vf select='eq(n\\,25)',scale=in_color_matrix=bt709 -frames:v 1 -pix_fmt rgba -f rawvideo '" + raw + "'").c_str()) != 0)
@@ -195,6 +195,8 @@ double renderPsnr(const std::string& clip, int W, int H)
     CItemBase* item = engn.AddMovieItem(engn.CreateMovieTrack(0), clip.c_str(), QMA_ITEM_VIDEO, 0);
     if (!dynamic_cast<CItemVideo*>(item))
         return -4;
+    if (brightness != 0 && item->SetParam(0x10053, brightness, 0, nullptr) != 0)
+        return -6;
     CMovieMng* movie = engn.GetMovieMng();
     movie->RendVideoData(1000, 0, 0, 3);
     for (int i = 0; i < 5000 && !movie->IsAllReady(); ++i)
@@ -215,6 +217,8 @@ double renderPsnr(const std::string& clip, int W, int H)
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
+    if (out)
+        *out = px;
     return mediatest::Psnr(px.data(), W * 4, ref.data(), W * 4, W, H, 4, true);
 }
 
@@ -244,6 +248,26 @@ TEST(ClipRender, QuarterTurnedFileShowsUprightInTheSwappedSize)
     std::string turned = mediatest::Make("render-rot.mp4", "-i '" + renderClip() + "' -c copy -metadata:s:v:0 rotate=270");
     ASSERT_FALSE(turned.empty());
     EXPECT_GT(renderPsnr(turned, 240, 320), 35.0);
+}
+
+TEST(ClipRender, ColourCorrectionBrightensTheDrawnFrame)
+{
+    QmaGLContext gl;
+    std::string error;
+    if (!gl.Create(3, 3, &error))
+        GTEST_SKIP() << error;
+    auto mean = [](const std::vector<uint8_t>& px) {
+        double s = 0;
+        for (size_t i = 0; i < px.size(); i += 4)
+            s += px[i] + px[i + 1] + px[i + 2];
+        return s / (px.size() / 4 * 3);
+    };
+    std::vector<uint8_t> plain, bright;
+    ASSERT_GT(renderPsnr(renderClip(), 320, 240, 0, &plain), 35.0);
+    const double psnr = renderPsnr(renderClip(), 320, 240, 40, &bright);
+    ASSERT_GT(psnr, 0.0);
+    EXPECT_LT(psnr, 35.0) << "the adjustment shows in the movie frame";
+    EXPECT_GT(mean(bright), mean(plain) + 10);
 }
 
 namespace {

@@ -1,0 +1,106 @@
+// Colour correction of one frame held in a GL texture: temperature, hue,
+// brightness, contrast, highlights, shadows, saturation and vignette in one
+// colour pass, sharpening in a second pass; a plain copy when nothing is set.
+//
+// Reached through a four-word table filled by qmaCreateColorRnd:
+//   word 0  version 0x10000000
+//   word 1  handle (a CItemColorRnd that belongs to the table)
+//   word 2  qmaColor_Init (handle, int, qmaColorData*)
+//   word 3  qmaColor_Rend (handle, qmaVideoData*, qmaColorProp*)
+// Every table renders through the one shared renderer of the process, made by
+// the first Init on the render thread.
+//
+// Fields of qmaVideoData read by Rend:
+//   nTexture               input texture (the frame to adjust)
+//   nCanvasTex             output texture
+//   nCanvasFbo             frame buffer the passes draw through
+//   nWidth, nHeight        frame size (the sharpen pass scales by it)
+//   nPosW, nPosH           render size (the viewport)
+//   fSrcLeft..fSrcBottom   crop rectangle in texture coordinates; right <= 0: whole frame, turned
+// qmaColorProp: values[1..9] in hundredths (temperature, hue, brightness,
+// contrast, highlights, shadows, saturation, sharpen, vignette); values[10] is
+// the caller's intermediate texture, the size of the output.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "movie/ItemRecords.h"
+#include "qmaCoreApi.h"
+
+class CShaderImp;
+
+struct qmaColorData {
+  int32_t version;
+};
+
+#define QMA_COLOR_TABLE_VERSION 0x10000000
+
+typedef int (*qmaColorInitFn)(void* handle, int reserved, qmaColorData* data);
+typedef int (*qmaColorRendFn)(void* handle, qmaVideoData* vd, qmaColorProp* prop);
+
+int qmaCreateColorRnd(void** table, int reserved);
+int qmaDestroyColorRnd(void** table);
+int qmaColor_Init(void* handle, int reserved, qmaColorData* data);
+int qmaColor_Rend(void* handle, qmaVideoData* vd, qmaColorProp* prop);
+
+// Indices into qmaColorProp::values.
+enum {
+  QMA_COLOR_TEMP = 1,
+  QMA_COLOR_HUE,
+  QMA_COLOR_BRIGHT,
+  QMA_COLOR_CONTRAST,
+  QMA_COLOR_HIGHLIGHT,
+  QMA_COLOR_SHADOW,
+  QMA_COLOR_SATURATION,
+  QMA_COLOR_SHARPEN,
+  QMA_COLOR_VIGNETTE,
+  QMA_COLOR_TEXTEMP,
+};
+
+class CItemColorRnd {
+ public:
+  typedef void (*UniformSetter)(CShaderImp*, qmaVideoData*, qmaColorProp*);
+  struct FilterNode {
+    CShaderImp* shader;
+    GLuint inTexture;
+    GLuint outTexture;
+    UniformSetter setUniform;
+  };
+
+  CItemColorRnd();
+  virtual ~CItemColorRnd();
+  CItemColorRnd(const CItemColorRnd&) = delete;
+  CItemColorRnd& operator=(const CItemColorRnd&) = delete;
+
+  virtual int Init(int reserved, qmaColorData* data);
+  virtual int Rend(qmaVideoData* vd, qmaColorProp* prop);
+
+  static CItemColorRnd* getInstance(int reserved, qmaColorData* data);
+  static CItemColorRnd* instance;
+
+  int createShader(const char* vs, const char* fs, CShaderImp*& out);
+  void updateFilterLink(qmaVideoData* vd, qmaColorProp* prop, std::vector<FilterNode>* nodes);
+  int setupVertex(const RECTF* rect, const RECTF* unused, int width, int height);
+  void renderShader(int inTex, int outTex, int fbo, CShaderImp* shader, qmaVideoData* vd, qmaColorProp* prop,
+                    UniformSetter setter);
+
+  // Diagnostics for tests: how many programs exist, the texture coordinates
+  // last uploaded.
+  size_t ProgramCount() const { return m_shaders.size() + (m_screenShader ? 1 : 0); }
+  const float* Vertices() const { return m_vertices; }
+  CShaderImp* Program(size_t i) const { return i < m_shaders.size() ? m_shaders[i] : nullptr; }
+
+ private:
+  void runNode(const FilterNode& node, qmaVideoData* vd, qmaColorProp* prop);
+
+  GLuint m_vbo = 0;
+  GLuint m_vao = 0;
+  float m_vertices[20];
+  CShaderImp* m_screenShader = nullptr;
+  std::vector<CShaderImp*> m_shaders;
+};
+
+extern CItemColorRnd* g_qmaInstColor;
