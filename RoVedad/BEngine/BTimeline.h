@@ -11,6 +11,7 @@
 
 class BTimeline : public QObject, public qma::QmTimeline {
     Q_OBJECT
+    Q_PROPERTY(int trackCount READ trackCount)
 public:
     using QObject::QObject;
     ~BTimeline() override;
@@ -40,6 +41,9 @@ public:
     bool GetImage(long long time, int width, int height, QImage& image);
 
     virtual void SetPreviewSize(float ratio, int height);
+
+    // Number of tracks (the engine list less its reserved first slot).
+    int trackCount() { return TrackCount() > 0 ? TrackCount() - 1 : 0; }
 
 signals:
     void sigEnginePlayTime(long long pos);

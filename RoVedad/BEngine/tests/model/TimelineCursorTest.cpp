@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BTimeline.h"
+#include "BTrack.h"
 #include "ModelEngineFixture.h"
 #include "timelineObject/QmClip.h"
 
@@ -22,7 +23,9 @@ protected:
         ASSERT_FALSE(model_test::Clip().empty());
         timeline.reset(new BTimeline());
         ASSERT_TRUE(timeline->Init());
-        track.reset(new qma::QmTrack(1, timeline.get()));
+        track.reset(new BTrack(1, timeline.get()));
+        ASSERT_TRUE(track->IsValid());
+        EXPECT_EQ(1, timeline->property("trackCount").toInt());
         clip = new qma::QmClip(model_test::Clip().c_str(), "clip", qma::ClipVideo, 0, track.get());
         ASSERT_TRUE(clip->IsValid());
     }
@@ -33,7 +36,7 @@ protected:
         timeline.reset();
     }
     std::unique_ptr<BTimeline> timeline;
-    std::unique_ptr<qma::QmTrack> track;
+    std::unique_ptr<BTrack> track;
     qma::QmClip* clip = nullptr;
 };
 
