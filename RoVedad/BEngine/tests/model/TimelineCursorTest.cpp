@@ -1,0 +1,124 @@
+// The timeline model against the real engine: the cursor on the frame grid,
+// duration reports and frame grabs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "BTimeline.h"
+#include "BTrack.h"
+#include "ModelEngineFixture.h"
+#include "timelineObject/QmClip.h"
+
+namespace {
+
+class TimelineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model_test::EnsureEngineApp();
+        ASSERT_FALSE(model_test::Clip().empty());
+        timeline.reset(new BTimeline());
+        ASSERT_TRUE(timeline->Init());
+        track.reset(new BTrack(1, timeline.get()));
+        ASSERT_TRUE(track->IsValid());
+        EXPECT_EQ(1, timeline->property("trackCount").toInt());
+        clip = new qma::QmClip(model_test::Clip().c_str(), "clip", qma::ClipVideo, 0, track.get());
+        ASSERT_TRUE(clip->IsValid());
+    }
+    void TearDown() override
+    {
+        delete clip;
+        track.reset();
+        timeline.reset();
+    }
+    std::unique_ptr<BTimeline> timeline;
+    std::unique_ptr<BTrack> track;
+    qma::QmClip* clip = nullptr;
+};
+
+TEST_F(TimelineTest, CursorMovesOnTheFrameGridAndSmallMovesAreSilent)
+{
+    std::vector<long long> positions;
+    QObject::connect(timeline.get(), &BTimeline::sigCurPos, [&](long long pos) { positions.push_back(pos); });
+
+    timeline->SetCurPos(16, true);  // snaps onto frame 0, where the cursor is
+    EXPECT_TRUE(positions.empty());
+    EXPECT_EQ(0, timeline->GetCurPos());
+
+    timeline->SetCurPos(50, true);
+    EXPECT_NEAR(200.0 / 3.0, timeline->GetCurPos(), 1e-9);
+    EXPECT_EQ(66, timeline->GetCurSeekPos());
+    ASSERT_EQ(std::vector<long long>{66}, positions);
+
+    positions.clear();
+    timeline->SetCurPos(66.9, false);  // less than 1 ms away
+    EXPECT_TRUE(positions.empty());
+
+    timeline->SetCurPos(-40, false);  // raised to 0
+    EXPECT_EQ(0, timeline->GetCurPos());
+    EXPECT_EQ(std::vector<long long>{0}, positions);
+}
+
+TEST_F(TimelineTest, DurationIsReportedOnlyWhenItChanges)
+{
+    std::vector<long long> reports;
+    QObject::connect(timeline.get(), &BTimeline::sigTimelineDurationChanged,
+                     [&](long long d) { reports.push_back(d); });
+    const long long duration = timeline->GetDuration();
+    EXPECT_NEAR(10000, duration, 50);
+    timeline->UpdateTimelineWidth();
+    ASSERT_EQ(std::vector<long long>{duration}, reports);
+}
+
+double Psnr(const uint8_t* a, const uint8_t* b, size_t n)
+{
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+    }
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (sum / double(n)));
+}
+
+TEST_F(TimelineTest, FrameGrabMatchesFfmpegAtPreviewSize)
+{
+    timeline->SetPreviewSize(16.f / 9.f, 360);
+    std::vector<std::vector<uint8_t>> refs;
+    for (int n : {150, 151}) {
+        const std::string ref = model_test::MediaDir().file("grab" + std::to_string(n) + ".bgr");
+        ASSERT_TRUE(bridge_test::Ffmpeg("-i '" + model_test::Clip() + "' -vf 'select=eq(n\\," + std::to_string(n) +
+                                        "),scale=in_color_matrix=bt709' -frames:v 1 -pix_fmt bgr24 -f rawvideo '" +
+                                        ref + "'"));
+        std::ifstream in(ref, std::ios::binary);
+        refs.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(640u * 360u * 3u, refs.back().size());
+    }
+    double best = 0;
+    for (int attempt = 0; attempt < 10 && best <= 35; ++attempt) {
+        QImage image;
+        if (!timeline->GetImage(5000, 0, 0, image)) {
+            continue;
+        }
+        ASSERT_EQ(QImage::Format_BGR888, image.format());
+        ASSERT_EQ(QSize(640, 360), image.size());
+        std::vector<uint8_t> packed;
+        for (int y = 0; y < image.height(); ++y) {
+            packed.insert(packed.end(), image.constScanLine(y), image.constScanLine(y) + 640 * 3);
+        }
+        for (const auto& ref : refs) {
+            best = std::max(best, Psnr(packed.data(), ref.data(), ref.size()));
+        }
+    }
+    EXPECT_GT(best, 35.0);
+
+    // Scaled grabs keep the aspect ratio inside the box.
+    QImage small;
+    ASSERT_TRUE(timeline->GetImage(5000, 320, 320, small));
+    EXPECT_EQ(QSize(320, 180), small.size());
+}
+
+}  // namespace
