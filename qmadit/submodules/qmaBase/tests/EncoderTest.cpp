@@ -14,14 +14,7 @@ using namespace mediatest;
 namespace {
 
 std::string Run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
+    return CommandOutput(cmd);
 }
 
 std::string Probe(const std::string& path, const std::string& what) {

@@ -108,6 +108,18 @@ inline bool WriteAll(const std::string& path, const std::vector<uint8_t>& data) 
     return fclose(f) == 0 && ok;
 }
 
+// Standard output of a shell command (ffprobe, ffmpeg), whatever its exit.
+inline std::string CommandOutput(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
 // Output of "ffmpeg <args> -f rawvideo -" (the args name the input and
 // options; the output format and pixel format are given by the caller).
 inline std::vector<uint8_t> FfmpegRaw(const std::string& args) {

@@ -69,21 +69,7 @@ public:
     std::vector<qmaEventItem> events;
 };
 
-// Runs the notification queue on this (main) thread until pred holds.
-template <class Pred>
-bool PumpUntil(Pred pred, int ms)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        CNotifyManager::checkEvent();
-        if (pred()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    CNotifyManager::checkEvent();
-    return pred();
-}
+using bridge_test::PumpQueue;
 
 class CanvasWorkerTest : public ::testing::Test {
 protected:
@@ -285,7 +271,7 @@ TEST_F(CanvasWorkerTest, EditsDuringPlaybackRunOnceAndEndedPlaybackStaysEnded)
     void* track = nullptr;
     ASSERT_NE(nullptr, AddClip(&track));
     worker->SetState(CCanvasWorker::StatePlay);
-    ASSERT_TRUE(PumpUntil([&] { return owner.lastPos.load() >= 0; }, 5000));
+    ASSERT_TRUE(PumpQueue([&] { return owner.lastPos.load() >= 0; }, 5000));
     std::string clip = Clip();
     for (int i = 0; i < 500; ++i) {
         void* item = worker->AddMedia(track, clip.c_str(), QMA_ITEM_VIDEO, 20000 + i);
@@ -304,7 +290,7 @@ TEST_F(CanvasWorkerTest, EditsDuringPlaybackRunOnceAndEndedPlaybackStaysEnded)
         ASSERT_NE(nullptr, item);
         ASSERT_EQ(0, worker->RemoveMedia(item));
     }
-    ASSERT_TRUE(PumpUntil([&] { return owner.stops.load() > 0; }, 2000));
+    ASSERT_TRUE(PumpQueue([&] { return owner.stops.load() > 0; }, 2000));
     worker->RequestUpdateView();
     EXPECT_EQ(CCanvasWorker::StateEdit, worker->State());
 }
@@ -343,10 +329,10 @@ TEST_F(CanvasWorkerTest, StopDuringExportReportsQuitOnce)
     bridge_test::TempDir dir;
     worker->SetMakePath(dir.file("out.mp4"));
     worker->SetState(CCanvasWorker::StateMake);
-    ASSERT_TRUE(PumpUntil([&] { return !owner.Events(0x16000000).empty(); }, 10000));
+    ASSERT_TRUE(PumpQueue([&] { return !owner.Events(0x16000000).empty(); }, 10000));
     worker->Stop();
-    ASSERT_TRUE(PumpUntil([&] { return !owner.Events(qma::kEventMakeDone).empty(); }, 2000));
-    PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(PumpQueue([&] { return !owner.Events(qma::kEventMakeDone).empty(); }, 2000));
+    PumpQueue([] { return false; }, 100);
     auto done = owner.Events(qma::kEventMakeDone);
     ASSERT_EQ(1u, done.size());
     EXPECT_EQ(-1, done[0].nValue);
@@ -360,8 +346,8 @@ TEST_F(CanvasWorkerTest, ExportOfEmptyMovieEndsAtOnceWithOneEvent)
     bridge_test::TempDir dir;
     worker->SetMakePath(dir.file("out.mp4"));
     worker->SetState(CCanvasWorker::StateMake);
-    ASSERT_TRUE(PumpUntil([&] { return !owner.Events(qma::kEventMakeDone).empty(); }, 5000));
-    PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(PumpQueue([&] { return !owner.Events(qma::kEventMakeDone).empty(); }, 5000));
+    PumpQueue([] { return false; }, 100);
     auto done = owner.Events(qma::kEventMakeDone);
     ASSERT_EQ(1u, done.size());
     EXPECT_NE(qma::MakeSucceeded, done[0].llValue);

@@ -21,20 +21,7 @@ using namespace qma;
 
 namespace {
 
-template <class Pred>
-bool Pump(Pred pred, int ms)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        CNotifyManager::checkEvent();
-        if (pred()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    CNotifyManager::checkEvent();
-    return pred();
-}
+using bridge_test::PumpQueue;
 
 class FacadeTest : public ::testing::Test {
 protected:
@@ -76,7 +63,7 @@ TEST_F(FacadeTest, PreviewSizeAndCanvasFrames)
     int height = 0;
     timeline->GetPreviewSize(ratio, height);
     EXPECT_FLOAT_EQ(16.f / 9.f, ratio);
-    ASSERT_TRUE(Pump([&] { return frames.load() > 0; }, 3000));
+    ASSERT_TRUE(PumpQueue([&] { return frames.load() > 0; }, 3000));
     CanvasTexture tex = timeline->TakeTexture();
     EXPECT_EQ(1280, tex.width);
     EXPECT_EQ(720, tex.height);
@@ -214,7 +201,7 @@ TEST_F(FacadeTest, ClipCornersAreReadOnceThenFollowTheFrames)
     EXPECT_NE(corners[0].y, corners[2].y);
     const int seen = frames.load();
     timeline->RequestNewTexture();
-    ASSERT_TRUE(Pump([&] { return frames.load() > seen; }, 3000));
+    ASSERT_TRUE(PumpQueue([&] { return frames.load() > seen; }, 3000));
     EXPECT_EQ(4, clip.GetVertexRect(0).size());
     timeline->UnRegisterCanvas(&owner);
 }
@@ -253,10 +240,10 @@ TEST_F(FacadeTest, PlayPastTheEndStopsWithCallbacksInOrder)
     EXPECT_EQ(Edit, timeline->CurState());
     timeline->Play(20000, -1);
     EXPECT_EQ(Playing, timeline->CurState());
-    ASSERT_TRUE(Pump([&] { return timeline->CurState() == Edit; }, 5000));
+    ASSERT_TRUE(PumpQueue([&] { return timeline->CurState() == Edit; }, 5000));
     // The callbacks come through the notification queue on the main thread,
     // possibly after the state has already changed.
-    Pump([&] {
+    PumpQueue([&] {
         std::lock_guard<std::mutex> lock(m);
         return calls.size() >= 4;
     }, 5000);
@@ -289,9 +276,9 @@ TEST_F(FacadeTest, ExportWritesTheMovieAndReportsSuccessOnce)
     struct stat st {};
     ASSERT_EQ(0, ::stat((dir.path() + "/made").c_str(), &st));
     EXPECT_EQ(0755u, st.st_mode & 0777u);
-    ASSERT_TRUE(Pump([&] { return done > 0; }, 60000));
+    ASSERT_TRUE(PumpQueue([&] { return done > 0; }, 60000));
     // Let the worker's late "quit" report arrive: it must not undo the success.
-    Pump([] { return false; }, 200);
+    PumpQueue([] { return false; }, 200);
     EXPECT_EQ(1, done);
     EXPECT_EQ(MakeSucceeded, timeline->LastExportRes());
     EXPECT_EQ(Edit, timeline->CurState());
@@ -314,7 +301,7 @@ TEST_F(FacadeTest, ExportIntoUnusablePathReportsFileError)
         int done = 0;
         timeline->RegisterMakeDone([&] { ++done; });
         timeline->Make(p.c_str(), QmMakeConfig());
-        Pump([] { return false; }, 50);
+        PumpQueue([] { return false; }, 50);
         EXPECT_EQ(1, done) << p;
         EXPECT_EQ(MakeFileError, timeline->LastExportRes()) << p;
         EXPECT_EQ(Edit, timeline->CurState()) << p;

@@ -6,6 +6,11 @@
 #include <QGuiApplication>
 #include <QSurfaceFormat>
 
+#include <chrono>
+#include <thread>
+
+#include "NotifyManager.h"
+
 namespace bridge_test {
 
 inline void EnsureGuiApp()
@@ -22,6 +27,23 @@ inline void EnsureGuiApp()
     format.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(format);
     new QGuiApplication(argc, argv);
+}
+
+// Hands due engine notifications to their receivers on this (main) thread
+// until pred holds or ms pass; answers pred's last value.
+template <class Pred>
+bool PumpQueue(Pred pred, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        qma::CNotifyManager::checkEvent();
+        if (pred()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    qma::CNotifyManager::checkEvent();
+    return pred();
 }
 
 }  // namespace bridge_test
