@@ -390,6 +390,23 @@ typedef struct qmaFileData {
     void* pReserved;          /* reserved, NULL */
 } qmaFileData;
 
+/* Media parameters 0x10060, 0x10061, 0x10062 of a video clip (in, out and
+ * combined animation): the effect package that animates the clip. */
+typedef struct qmaAnimationData {
+    intptr_t nReserved;       /* not read by the engine */
+    const char* pPath;        /* effect package folder (UTF-8) */
+} qmaAnimationData;
+
+/* Media parameter 0x20100 of a video clip: adds a sub-item of nKind (2 audio,
+ * 3 image, 4 caption, 5 filter, 6 effect) opened on pPath; the engine writes
+ * the new item's handle into hItem. The clip owns the sub-item. */
+typedef struct qmaSubItemData {
+    int32_t nReserved;        /* not read by the engine */
+    int32_t nKind;            /* item kind, 2 to 6 */
+    const char* pPath;        /* file or package to open (UTF-8) */
+    void* hItem;              /* out: the new sub-item */
+} qmaSubItemData;
+
 /* One entry of a group move (qma_MovMovieItems). */
 typedef struct qmaItemMoving {
     void* pItem;              /* the item handle */

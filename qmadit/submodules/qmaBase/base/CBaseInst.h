@@ -15,6 +15,7 @@ class CEngnEditor;
 class CMediaMng;
 class CMovieMng;
 class TextureConvert;
+class CItemColorRnd;
 namespace pellux {
 struct PelluxEngineInterface;
 }
@@ -88,6 +89,7 @@ public:
     CMediaMng* m_pMediaMng = nullptr;
     CMovieMng* m_pMovieMng = nullptr;
     TextureConvert* m_pTextureConvert = nullptr;
+    CItemColorRnd* m_pColorRnd = nullptr;  // colour correction on this engine's GL context
     std::atomic<bool> m_bRebuild1{false};
     std::atomic<bool> m_bRebuild2{false};
     std::atomic<void*> m_pUserData{nullptr};

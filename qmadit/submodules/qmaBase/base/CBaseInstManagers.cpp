@@ -1,7 +1,9 @@
 // Creation and release of the movie and media managers of an instance. The
-// texture converter, made by whoever first needs it, is freed here; the
-// engine is released on the thread that holds its GL context.
+// texture converter and the colour renderer, made by whoever first needs
+// them, are freed here; the engine is released on the thread that holds its
+// GL context.
 #include "base/CBaseInst.h"
+#include "effect/CItemColorRnd.h"
 #include "gl/TextureConvert.h"
 #include "movie/CMediaMng.h"
 #include "movie/CMovieMng.h"
@@ -27,4 +29,6 @@ void CBaseInst::releaseManagers()
     m_pMovieMng = nullptr;
     delete m_pTextureConvert;
     m_pTextureConvert = nullptr;
+    delete m_pColorRnd;
+    m_pColorRnd = nullptr;
 }

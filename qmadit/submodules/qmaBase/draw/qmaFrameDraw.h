@@ -21,12 +21,15 @@ extern "C" {
 
 #include "qmaCoreApi.h"
 
-struct tagRECT {
-    int32_t left, top, right, bottom;  // right and bottom exclusive
-};
+#ifndef QMA_RECT_TYPES_DEFINED
+#define QMA_RECT_TYPES_DEFINED
 struct RECTF {
     float left, top, right, bottom;
 };
+struct tagRECT {
+    int32_t left, top, right, bottom;  // right and bottom exclusive
+};
+#endif
 // Corner radii: top-left, top-right, bottom-left, bottom-right.
 struct BorderRadius {
     int32_t topLeft, topRight, bottomLeft, bottomRight;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/CBaseInst.h"
 #include "gl/CShaderImp.h"
 #include "log/qmaLog.h"
 
@@ -309,15 +310,33 @@ int CItemColorRnd::Rend(qmaVideoData* vd, qmaColorProp* prop) {
   return 0;
 }
 
-int qmaCreateColorRnd(void** table, int) {
+CItemColorRnd* CItemColorRnd::sharedRenderer() const { return m_owner ? m_owner->m_pColorRnd : instance; }
+
+CItemColorRnd* CItemColorRnd::makeSharedRenderer(int reserved, qmaColorData* data) {
+  if (!m_owner) return getInstance(reserved, data);
+  if (!m_owner->m_pColorRnd) {
+    auto* r = new CItemColorRnd();
+    // As for the process's renderer: one whose programs failed stays, and
+    // its Rend reports the GL error.
+    r->Init(reserved, data);
+    m_owner->m_pColorRnd = r;
+  }
+  return m_owner->m_pColorRnd;
+}
+
+int qmaCreateColorRnd(void** table, CBaseInst* inst) {
   if (!table) return QMA_ERR_POINTER;
   std::memset(table, 0, sizeof(void*) * 4);
+  auto* handle = new CItemColorRnd();
+  handle->setOwner(inst);
   table[0] = reinterpret_cast<void*>(static_cast<uintptr_t>(QMA_COLOR_TABLE_VERSION));
-  table[1] = new CItemColorRnd();
+  table[1] = handle;
   table[2] = reinterpret_cast<void*>(&qmaColor_Init);
   table[3] = reinterpret_cast<void*>(&qmaColor_Rend);
   return 0;
 }
+
+int qmaCreateColorRnd(void** table, int) { return qmaCreateColorRnd(table, static_cast<CBaseInst*>(nullptr)); }
 
 int qmaDestroyColorRnd(void** table) {
   if (!table || !table[1]) return QMA_ERR_POINTER;
@@ -328,11 +347,12 @@ int qmaDestroyColorRnd(void** table) {
 
 int qmaColor_Init(void* handle, int reserved, qmaColorData* data) {
   if (!handle) return QMA_ERR_POINTER;
-  if (!CItemColorRnd::instance) CItemColorRnd::getInstance(reserved, data);
+  static_cast<CItemColorRnd*>(handle)->makeSharedRenderer(reserved, data);
   return 0;
 }
 
 int qmaColor_Rend(void* handle, qmaVideoData* vd, qmaColorProp* prop) {
-  if (!handle || !CItemColorRnd::instance) return QMA_ERR_POINTER;
-  return CItemColorRnd::instance->Rend(vd, prop);
+  CItemColorRnd* renderer = handle ? static_cast<CItemColorRnd*>(handle)->sharedRenderer() : nullptr;
+  if (!renderer) return QMA_ERR_POINTER;
+  return renderer->Rend(vd, prop);
 }

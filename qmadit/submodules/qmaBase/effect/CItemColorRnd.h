@@ -7,8 +7,11 @@
 //   word 1  handle (a CItemColorRnd that belongs to the table)
 //   word 2  qmaColor_Init (handle, int, qmaColorData*)
 //   word 3  qmaColor_Rend (handle, qmaVideoData*, qmaColorProp*)
-// Every table renders through the one shared renderer of the process, made by
-// the first Init on the render thread.
+// GL objects belong to one context, so the shared renderer belongs to one
+// engine: a table made for an engine instance renders through that engine's
+// renderer (made by the first Init of any of its tables on the engine's GL
+// thread, freed with the engine); a table made without an engine renders
+// through the one renderer of the process, made by the first Init.
 //
 // Fields of qmaVideoData read by Rend:
 //   nTexture               input texture (the frame to adjust)
@@ -41,7 +44,11 @@ struct qmaColorData {
 typedef int (*qmaColorInitFn)(void* handle, int reserved, qmaColorData* data);
 typedef int (*qmaColorRendFn)(void* handle, qmaVideoData* vd, qmaColorProp* prop);
 
+class CBaseInst;
+
 int qmaCreateColorRnd(void** table, int reserved);
+// The same table for the colour step of an engine instance (null: as above).
+int qmaCreateColorRnd(void** table, CBaseInst* inst);
 int qmaDestroyColorRnd(void** table);
 int qmaColor_Init(void* handle, int reserved, qmaColorData* data);
 int qmaColor_Rend(void* handle, qmaVideoData* vd, qmaColorProp* prop);
@@ -81,6 +88,13 @@ class CItemColorRnd {
   static CItemColorRnd* getInstance(int reserved, qmaColorData* data);
   static CItemColorRnd* instance;
 
+  // The renderer a table's handle draws through: its engine's, or the
+  // process's; null before the first Init.
+  CItemColorRnd* sharedRenderer() const;
+  // Makes that renderer when it does not exist yet.
+  CItemColorRnd* makeSharedRenderer(int reserved, qmaColorData* data);
+  void setOwner(CBaseInst* inst) { m_owner = inst; }
+
   int createShader(const char* vs, const char* fs, CShaderImp*& out);
   void updateFilterLink(qmaVideoData* vd, qmaColorProp* prop, std::vector<FilterNode>* nodes);
   int setupVertex(const RECTF* rect, const RECTF* unused, int width, int height);
@@ -96,6 +110,7 @@ class CItemColorRnd {
  private:
   void runNode(const FilterNode& node, qmaVideoData* vd, qmaColorProp* prop);
 
+  CBaseInst* m_owner = nullptr;  // the engine of a table's handle
   GLuint m_vbo = 0;
   GLuint m_vao = 0;
   float m_vertices[20];

@@ -1,28 +1,37 @@
 #include "movie/CItemVideo.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
-
-#include <libyuv/rotate_argb.h>
 
 #include "base/CBaseInst.h"
 #include "base/CMD5Func.h"
 #include "codec/CFFMpegResizeCC.h"
 #include "codec/CFFMpegSource.h"
 #include "codec/CFFMpegVideoDec.h"
+#include "codec/CFFMpegVideoEnc.h"
+#include "draw/qmaFrameDraw.h"
+#include "gl/TextureConvert.h"
 #include "movie/CItemAudio.h"
 #include "movie/CMediaMng.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 #include "movie/CMovieTrackMedia.h"
+#include "movie/CMovieVideoRes.h"
+#include "movie/ItemHost.h"
+#include "log/qmaLog.h"
 #include "os/qmaOS.h"
 
 namespace {
@@ -62,11 +71,17 @@ CItemVideo::~CItemVideo()
     if (m_pBaseInst && m_pBaseInst->m_pMediaMng)
         m_pBaseInst->m_pMediaMng->RemMedia(this);
     av_frame_free(&pictureFrame);
-    av_frame_free(&rgbaFrame);
-    av_frame_free(&turnedFrame);
+    av_frame_free(&convertFrame);
+    av_frame_free(&softFrame);
+    delete converter;
     // Items are destroyed on the GL thread.
     if (frameTexture)
         glDeleteTextures(1, &frameTexture);
+    if (frameFbo)
+        glDeleteFramebuffers(1, &frameFbo);
+    for (unsigned& t : planeTextures)
+        if (t)
+            glDeleteTextures(1, &t);
     if (colorRnd[1])
         qmaDestroyColorRnd(colorRnd);
     if (colorTextures[0])
@@ -187,8 +202,22 @@ int CItemVideo::GetFrmAudio(qmaAudioData* audio)
     const int state = m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT;
     if (state != QMA_STATE_EDIT && audio->nSize > 0 && (audio->llTime < GetMoviePos() || audio->llTime > GetMovieEnd()))
         return 0;
-    if (audioItem && audioDetached <= 0)
-        static_cast<CItemBase*>(audioItem)->GetFrmAudio(audio);
+    if (audioItem && audioDetached <= 0) {
+        auto* companion = static_cast<CItemBase*>(audioItem);
+        if (audioResync.exchange(false)) {
+            // The sound was switched during playback: seek to the request's time first.
+            const int32_t size = audio->nSize;
+            audio->nSize = -1;
+            companion->GetFrmAudio(audio);
+            audio->nSize = size;
+        }
+        companion->GetFrmAudio(audio);
+    }
+    for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
+        CItemBase* sub = subItems.GetNext(pos);
+        if (sub && sub->itemType == QMA_ITEM_AUDIO)
+            sub->GetFrmAudio(audio);
+    }
     return 0;
 }
 
@@ -256,10 +285,23 @@ void CItemVideo::changed()
         ownerTrack->OnItemChanged(this);
 }
 
+void CItemVideo::followSubItems()
+{
+    // Sub-items stay tied to the same moment of this clip's media.
+    for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
+        CItemBase* sub = subItems.GetNext(pos);
+        if (sub)
+            sub->moviePos = sub->offsetPos + GetMoviePos() - GetMediaPos();
+    }
+}
+
 int CItemVideo::SetMoviePos(int64_t t)
 {
     if (CItemOpgl::SetMoviePos(t) != 0)
         return QMA_ERR_POINTER;
+    if (audioItem)
+        static_cast<CItemBase*>(audioItem)->SetMoviePos(GetMoviePos());
+    followSubItems();
     changed();
     return 0;
 }
@@ -267,6 +309,9 @@ int CItemVideo::SetMoviePos(int64_t t)
 int CItemVideo::SetMoviePosBarely(int64_t t)
 {
     int r = CItemOpgl::SetMoviePosBarely(t);
+    if (audioItem)
+        static_cast<CItemBase*>(audioItem)->SetMoviePosBarely(GetMoviePos());
+    followSubItems();
     changed();
     return r;
 }
@@ -274,6 +319,8 @@ int CItemVideo::SetMoviePosBarely(int64_t t)
 int CItemVideo::SetMediaPos(int64_t t)
 {
     int r = CItemOpgl::SetMediaPos(t);
+    if (audioItem)
+        static_cast<CItemBase*>(audioItem)->SetMediaPos(t);
     changed();
     return r;
 }
@@ -282,7 +329,160 @@ int CItemVideo::SetMediaEnd(int64_t t)
 {
     if (CItemOpgl::SetMediaEnd(t) != 0)
         return QMA_ERR_FAILED;
+    if (audioItem)
+        static_cast<CItemBase*>(audioItem)->SetMediaEnd(t);
+    // The out-animation keeps to the clip's end.
+    if (outAnimation)
+        outAnimation->SetMoviePos(GetMovieEnd() - outAnimation->GetMediaEnd());
     changed();
+    return 0;
+}
+
+std::string CItemVideo::stillFolder() const
+{
+    std::string folder;
+    if (m_pBaseInst && m_pBaseInst->m_szDraftFolder[0]) {
+        folder = m_pBaseInst->m_szDraftFolder;
+    } else {
+        // Never beside the program: without a draft folder the per-user cache.
+        char cache[QMA_MAX_PATH];
+        if (qmaGetCachePath(nullptr, cache) != 0)
+            return std::string();
+        folder = std::string(cache) + "stills";
+    }
+    if (folder.back() != '/')
+        folder += '/';
+    qmaCreateFolder(folder.c_str());
+    return folder;
+}
+
+int CItemVideo::cloneData(CItemVideo* other, int64_t time)
+{
+    if (!other)
+        return QMA_ERR_POINTER;
+    scale = other->scale;
+    position = other->position;
+    cropRect = other->cropRect;
+    angle = other->angle;
+    flipX = other->flipX;
+    flipY = other->flipY;
+    alpha = other->alpha;
+    if (colorProp && other->colorProp)
+        for (int i = 1; i <= 9; ++i)
+            colorProp->values[i] = other->colorProp->values[i];
+    // The other clip's key-frame values at that moment become this clip's static values.
+    other->getKeyPoint(&other->scaleKeys, time, &scale.x);
+    other->getKeyPoint(&other->positionKeys, time, &position.x);
+    alpha = other->GetAlpha(time);
+    angle = static_cast<int32_t>(other->GetAngle(time));
+    if (colorProp && other->colorProp)
+        for (int i = 1; i <= 9; ++i)
+            colorProp->values[i] = other->getKeyValue(&other->colorKeys[i - 1], time, other->colorProp->values[i]);
+    return 0;
+}
+
+int CItemVideo::handleStayPic(int64_t time, int duration, void* out)
+{
+    CMovieMng* movie = m_pBaseInst ? m_pBaseInst->m_pMovieMng : nullptr;
+    CMovieVideoRes* res = movie ? movie->GetVideoRes() : nullptr;
+    if (!res || !ownerTrack)
+        return QMA_ERR_STATUS;
+    AVFrame* frame = res->GetVideoFrame(this, time);
+    if (!frame)
+        return QMA_ERR_STATUS;
+    auto freeFrame = [](AVFrame* f) { av_frame_free(&f); };
+    std::unique_ptr<AVFrame, decltype(freeFrame)> src(frame, freeFrame);
+    if (frame->hw_frames_ctx) {
+        AVFrame* soft = av_frame_alloc();
+        if (!soft || av_hwframe_transfer_data(soft, frame, 0) < 0) {
+            av_frame_free(&soft);
+            return QMA_ERR_FAILED;
+        }
+        av_frame_copy_props(soft, frame);
+        src.reset(soft);
+    }
+
+    // A full-range 4:2:0 picture, turned upright.
+    const int turn = rotateAngle == 90 || rotateAngle == 180 || rotateAngle == 270 ? rotateAngle : 0;
+    std::unique_ptr<AVFrame, decltype(freeFrame)> picture(nullptr, freeFrame);
+    auto newPicture = [](int w, int h) {
+        AVFrame* f = av_frame_alloc();
+        if (!f)
+            return f;
+        f->format = AV_PIX_FMT_YUVJ420P;
+        f->width = w;
+        f->height = h;
+        f->color_range = AVCOL_RANGE_JPEG;
+        f->colorspace = AVCOL_SPC_BT709;
+        if (av_frame_get_buffer(f, 32) < 0)
+            av_frame_free(&f);
+        return f;
+    };
+    const bool fullRange420 = src->format == AV_PIX_FMT_YUVJ420P ||
+                              (src->format == AV_PIX_FMT_YUV420P && src->color_range == AVCOL_RANGE_JPEG);
+    AVFrame* upright = src.get();
+    std::unique_ptr<AVFrame, decltype(freeFrame)> converted(nullptr, freeFrame);
+    if (!fullRange420 || turn != 0) {
+        converted.reset(newPicture(src->width, src->height));
+        CFFMpegResizeCC cc(m_pBaseInst);
+        if (!converted || cc.ResizeCC(src.get(), converted.get()) != 0)
+            return QMA_ERR_FAILED;
+        upright = converted.get();
+    }
+    if (turn != 0) {
+        const bool swap = turn != 180;
+        picture.reset(newPicture(swap ? upright->height : upright->width, swap ? upright->width : upright->height));
+        if (!picture || qmaFrameRotate(upright, picture.get(), turn) != 0)
+            return QMA_ERR_FAILED;
+        upright = picture.get();
+    }
+    upright->pts = -1;
+
+    CFFMpegVideoEnc enc(m_pBaseInst);
+    AVPacket* pkt = nullptr;
+    if (enc.EncodeVideo(upright, AV_CODEC_ID_MJPEG, &pkt) != 0 || !pkt)
+        return QMA_ERR_FAILED;
+    const std::string folder = stillFolder();
+    if (folder.empty()) {
+        av_packet_free(&pkt);
+        return QMA_ERR_FAILED;
+    }
+    CMD5Func md5;
+    const std::string path = folder + md5.GetMD5ByTime() + ".jpg";
+    const std::string part = path + ".part";
+    FILE* f = std::fopen(part.c_str(), "wb");
+    bool written = f && std::fwrite(pkt->data, 1, static_cast<size_t>(pkt->size), f) == static_cast<size_t>(pkt->size);
+    if (f && std::fclose(f) != 0)
+        written = false;
+    av_packet_free(&pkt);
+    if (!written || std::rename(part.c_str(), path.c_str()) != 0) {
+        std::remove(part.c_str());
+        QMA_LOGW("CItemVideo", "freeze frame: cannot write %s", path.c_str());
+        return QMA_ERR_FAILED;
+    }
+
+    CItemBase* made = CMovieMng::CreateNewItem(ownerTrack, QMA_ITEM_VIDEO);
+    auto* still = dynamic_cast<CItemVideo*>(made);
+    if (!still) {
+        delete made;
+        return QMA_ERR_FAILED;
+    }
+    still->cloneData(this, time);
+    still->moviePos = time;
+    still->mediaPos = 0;
+    still->mediaEnd = duration;
+    const int opened = still->OpenFile(path.c_str(), 0);
+    if (opened != 0) {
+        delete still;
+        return opened;
+    }
+    const int added = ownerTrack->AddItem(still, time);
+    if (added != 0) {
+        delete still;
+        return added;
+    }
+    if (out)
+        *static_cast<CItemBase**>(out) = still;
     return 0;
 }
 
@@ -302,14 +502,133 @@ int CItemVideo::updateVideoCrop(const RECTF* crop)
     return 0;
 }
 
-int CItemVideo::SetParamLocked(int id, int value, int64_t time, void* data)
+namespace {
+// Parameters of the clip's sound that belong to the audio companion.
+bool isSoundParam(int id)
 {
     switch (id) {
+    case 0x10301:
+    case 0x10302:
+    case 0x10303:
+    case 0x10305:
+    case 0x10306:
+    case 0x10307:
+    case 0x21600:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int forwardSet(CItemBase* to, int id, int value, int64_t time, void* data)
+{
+    return to ? to->SetParam(id, value, time, data) : QMA_ERR_STATUS;
+}
+
+int forwardGet(CItemBase* to, int id, int* value, int64_t* time, void* data)
+{
+    return to ? to->GetParam(id, value, time, data) : QMA_ERR_STATUS;
+}
+
+// Masks, the colour cutout and the chroma key come from item classes that
+// are made on demand; without them such a request is refused.
+int missingPart(const char* what, int id)
+{
+    QMA_LOGW("CItemVideo", "parameter 0x%x needs a %s, which this engine cannot make", id, what);
+    return QMA_ERR_NOTIMPL;
+}
+
+constexpr const char* kDefaultCaptionStyle = "/res/subtt/huazi/default";
+}  // namespace
+
+void CItemVideo::itemChanged()
+{
+    if (m_pBaseInst)
+        m_pBaseInst->NotifyEvent(QMA_EVENT_ITEM_CHANGED, 0, 0, this, 0);
+}
+
+int CItemVideo::SetParamLocked(int id, int value, int64_t time, void* data)
+{
+    const bool playing = m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_PLAYING;
+    if (isSoundParam(id))
+        return forwardSet(static_cast<CItemBase*>(audioItem), id, value, time, data);
+    switch (id) {
+    case 0x1000D:
+        if (!data) {
+            // Only the flag: the clip's own sound is left out or comes back.
+            audioDetached = value == 1 ? 1 : 0;
+            return 0;
+        }
+        return detachSound(data, time);
+    case 0x10031:
+        if (playing)
+            audioResync = true;
+        if (audioItem)
+            static_cast<CItemBase*>(audioItem)->SetParam(0x10304, value == 0 ? 1 : 0, time, data);
+        return 0;
+    case 0x10304:
+        if (playing)
+            audioResync = true;
+        if (audioItem)
+            static_cast<CItemBase*>(audioItem)->SetParam(0x10304, value, time, data);
+        return 0;
+    case 0x10035:
+    case 0x10037:
+    case 0x10038:
+        if (value == 100 && maskItem)
+            return maskItem->SetParam(id, 100, time, data);
+        return CItemOpgl::SetParamLocked(id, value, time, data);
+    case 0x10040:
+        if (data && *static_cast<const int*>(data) == 100 && maskItem)
+            return maskItem->SetParam(id, value, time, data);
+        return CItemOpgl::SetParamLocked(id, value, time, data);
     case 0x1003F:
         return updateVideoCrop(static_cast<const RECTF*>(data));
+    case 0x10060:
+    case 0x10061:
+    case 0x10062:
+        return setAnimation(id, value, static_cast<const qmaAnimationData*>(data));
+    case 0x10075:
+        if (!maskItem && value == 0)
+            return 0;
+        return maskItem ? maskItem->SetParam(id, value, time, data) : missingPart("mask", id);
+    case 0x10076:
+    case 0x10077:
+    case 0x10078:
+    case 0x1007E:
+        return forwardSet(maskItem, id, value, time, data);
+    case 0x1007C:
+        return maskItem ? maskItem->SetParam(id, value, time, data) : missingPart("mask", id);
+    case 0x10079:
+    case 0x1007A:
+    case 0x1007B:
+        return cutoutItem ? cutoutItem->SetParam(id, value, time, data) : missingPart("colour cutout", id);
+    case 0x10090:
+        return setCaption(static_cast<const char*>(data));
+    case 0x10700:
+        if (mattingItem)
+            return mattingItem->SetParam(id, value, time, data);
+        return value == 1 ? missingPart("chroma key", id) : 0;
+    case 0x10701:
+    case 0x10702:
+    case 0x10703:
+    case 0x10704:
+        return forwardSet(mattingItem, id, value, time, data);
+    case 0x20100:
+        return addSubItem(static_cast<qmaSubItemData*>(data));
+    case 0x20101: {
+        auto* sub = static_cast<CItemBase*>(data);
+        if (sub && subItems.RemoveObject(sub))
+            releaseSubItem(sub);
+        return 0;
+    }
+    case 0x20102:
+        return attachSubItem(static_cast<CItemBase*>(data), time);
     case 0x30011:
         SetMediaPos(time);
         return 0;
+    case 0x40049:
+        return handleStayPic(time, value, data);
     default:
         return CItemOpgl::SetParamLocked(id, value, time, data);
     }
@@ -317,71 +636,524 @@ int CItemVideo::SetParamLocked(int id, int value, int64_t time, void* data)
 
 int CItemVideo::GetParamLocked(int id, int* value, int64_t* time, void* data)
 {
-    if (id == 0x1003F) {
+    if (isSoundParam(id))
+        return forwardGet(static_cast<CItemBase*>(audioItem), id, value, time, data);
+    switch (id) {
+    case 0x1000D:
+        if (!value)
+            return QMA_ERR_POINTER;
+        *value = audioDetached;
+        return 0;
+    case 0x10031:
+        if (audioItem && value) {
+            int muted = 0;
+            static_cast<CItemBase*>(audioItem)->GetParam(0x10304, &muted, time, data);
+            *value = muted == 0 ? 1 : 0;
+        }
+        return 0;
+    case 0x10304:
+        if (audioItem)
+            static_cast<CItemBase*>(audioItem)->GetParam(0x10304, value, time, data);
+        return 0;
+    case 0x10035:
+    case 0x10037:
+    case 0x10038:
+        if (value && *value == 100 && maskItem)
+            return maskItem->GetParam(id, value, time, data);
+        return CItemOpgl::GetParamLocked(id, value, time, data);
+    case 0x10040:
+        if (data && *static_cast<const int*>(data) == 100 && maskItem)
+            return maskItem->GetParam(id, value, time, data);
+        return CItemOpgl::GetParamLocked(id, value, time, data);
+    case 0x1003E:
+        return calculateCropOffset(value, time, data);
+    case 0x1003F:
         if (!data)
             return QMA_ERR_POINTER;
         *static_cast<RECTF*>(data) = cropRect;
         return 0;
+    case 0x10060:
+    case 0x10061:
+    case 0x10062: {
+        CItemBase* anim = animationSlot(id);
+        if (anim && value)
+            *value = static_cast<int>(anim->GetMediaEnd());
+        return 0;
     }
-    return CItemOpgl::GetParamLocked(id, value, time, data);
+    case 0x10075:
+        if (!value)
+            return QMA_ERR_POINTER;
+        *value = maskItem ? maskItem->GetMaskType() : 0;
+        return 0;
+    case 0x10076:
+    case 0x10077:
+    case 0x10078:
+    case 0x1007D:
+        return forwardGet(maskItem, id, value, time, data);
+    case 0x10079:
+    case 0x1007A:
+    case 0x1007B:
+        return forwardGet(cutoutItem, id, value, time, data);
+    case 0x10090: {
+        // The first sub-item that answers ends the query.
+        int r = QMA_ERR_STATUS;
+        for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
+            CItemBase* sub = subItems.GetNext(pos);
+            if (sub && (r = sub->GetParam(0x10090, value, time, data)) == 0)
+                break;
+        }
+        return r;
+    }
+    case 0x10700:
+        if (!value)
+            return QMA_ERR_POINTER;
+        *value = 0;
+        if (mattingItem)
+            return mattingItem->GetParam(id, value, time, data);
+        return 0;
+    case 0x10701:
+    case 0x10702:
+    case 0x10703:
+    case 0x10704:
+        return forwardGet(mattingItem, id, value, time, data);
+    case 0x20105: {
+        if (!data)
+            return QMA_ERR_POINTER;
+        auto** out = static_cast<CItemBase**>(data);
+        const int n = value ? *value : 0;
+        if (n < 0 || n >= subItems.GetCount()) {
+            *out = nullptr;
+            return QMA_ERR_NODATA;
+        }
+        *out = subItems.Get(subItems.GetPosition(n));
+        return 0;
+    }
+    default:
+        return CItemOpgl::GetParamLocked(id, value, time, data);
+    }
 }
 
-int CItemVideo::uploadFrame(AVFrame* frame, qmaVideoData* vd)
+int CItemVideo::detachSound(void* data, int64_t time)
 {
-    if (!frame || frame->width <= 0 || frame->height <= 0)
+    auto* companion = static_cast<CItemBase*>(audioItem);
+    if (!companion)
+        return QMA_ERR_STATUS;
+    CMovieTrack* track = *static_cast<CMovieTrack**>(data);
+    if (!track)
+        return QMA_ERR_POINTER;
+    CItemBase* sound = CMovieMng::CreateNewItem(track, QMA_ITEM_AUDIO);
+    if (!sound)
         return QMA_ERR_FAILED;
-    if (!rgbaFrame || rgbaFrame->width != frame->width || rgbaFrame->height != frame->height) {
-        av_frame_free(&rgbaFrame);
-        rgbaFrame = av_frame_alloc();
-        rgbaFrame->format = AV_PIX_FMT_RGBA;
-        rgbaFrame->width = frame->width;
-        rgbaFrame->height = frame->height;
-        if (av_frame_get_buffer(rgbaFrame, 32) < 0) {
-            av_frame_free(&rgbaFrame);
+    if (sound->OpenFile(GetSrcFileName(), 0) != 0) {
+        delete sound;
+        return QMA_ERR_FAILED;
+    }
+    sound->CloneData(companion);
+    if (track->AddItem(sound, time) != 0) {
+        delete sound;
+        return QMA_ERR_FAILED;
+    }
+    // The clip falls silent only once its sound lives on in the new clip.
+    audioDetached = 1;
+    *static_cast<CItemBase**>(data) = sound;
+    return 0;
+}
+
+CItemBase*& CItemVideo::animationSlot(int id)
+{
+    return id == 0x10060 ? inAnimation : (id == 0x10061 ? outAnimation : comboAnimation);
+}
+
+void CItemVideo::dropAnimation(CItemBase*& slot)
+{
+    if (!slot)
+        return;
+    anmtItems.RemoveObject(slot);
+    releaseSubItem(slot);
+    slot = nullptr;
+}
+
+int CItemVideo::setAnimation(int id, int duration, const qmaAnimationData* data)
+{
+    CItemBase*& slot = animationSlot(id);
+    if (data || duration <= 0)
+        dropAnimation(slot);
+    if (data) {
+        // In and out animations and the combined one exclude each other.
+        if (id == 0x10062) {
+            dropAnimation(inAnimation);
+            dropAnimation(outAnimation);
+        } else {
+            dropAnimation(comboAnimation);
+        }
+        CItemBase* anim = CMovieMng::CreateNewItem(nullptr, QMA_ITEM_EFFECT);
+        if (!anim)
+            return QMA_ERR_FAILED;
+        anim->parentItem = this;
+        if (!data->pPath || anim->OpenFile(data->pPath, 0) != 0) {
+            delete anim;
             return QMA_ERR_FAILED;
         }
-    }
-    AVFrame* rgba = frame;
-    if (frame->format != AV_PIX_FMT_RGBA) {
-        CFFMpegResizeCC cc(m_pBaseInst);
-        if (cc.ResizeCC(frame, rgbaFrame) != 0)
-            return QMA_ERR_FAILED;
-        rgba = rgbaFrame;
-    }
-    // A display matrix that turns the picture: turn it before the upload, so
-    // that the texture is upright in the item's (swapped) size.
-    const int turn = rotateAngle == 90 || rotateAngle == 180 || rotateAngle == 270 ? rotateAngle : 0;
-    if (turn != 0) {
-        const bool swap = turn != 180;
-        const int tw = swap ? rgba->height : rgba->width, th = swap ? rgba->width : rgba->height;
-        if (!turnedFrame || turnedFrame->width != tw || turnedFrame->height != th) {
-            av_frame_free(&turnedFrame);
-            turnedFrame = av_frame_alloc();
-            turnedFrame->format = AV_PIX_FMT_RGBA;
-            turnedFrame->width = tw;
-            turnedFrame->height = th;
-            if (av_frame_get_buffer(turnedFrame, 32) < 0) {
-                av_frame_free(&turnedFrame);
-                return QMA_ERR_FAILED;
-            }
+        anim->SetMediaEnd(duration);
+        anim->SetMoviePos(id == 0x10061 ? GetMovieEnd() - duration : GetMoviePos());
+        anim->itemAnmt = id == 0x10060 ? 1 : (id == 0x10061 ? 2 : 3);
+        anmtItems.AddTail(anim);
+        slot = anim;
+    } else if (duration > 0) {
+        // Only the length changes; no event.
+        if (slot) {
+            slot->SetMediaEnd(duration);
+            if (id == 0x10061)
+                slot->SetMoviePos(GetMovieEnd() - duration);
         }
-        libyuv::ARGBRotate(rgba->data[0], rgba->linesize[0], turnedFrame->data[0], turnedFrame->linesize[0], rgba->width,
-                           rgba->height,
-                           turn == 90 ? libyuv::kRotate90 : (turn == 180 ? libyuv::kRotate180 : libyuv::kRotate270));
-        rgba = turnedFrame;
+        return 0;
+    }
+    itemChanged();
+    return 0;
+}
+
+int CItemVideo::addSubItem(qmaSubItemData* rec)
+{
+    if (!rec)
+        return QMA_ERR_POINTER;
+    if (rec->nKind < QMA_ITEM_AUDIO || rec->nKind > QMA_ITEM_EFFECT)
+        return QMA_ERR_POINTER;
+    CItemBase* sub = CMovieMng::CreateNewItem(nullptr, rec->nKind);
+    if (!sub)
+        return QMA_ERR_FAILED;
+    sub->parentItem = this;
+    if (!rec->pPath || sub->OpenFile(rec->pPath, 0) != 0) {
+        delete sub;
+        return QMA_ERR_FAILED;
+    }
+    if (sub->GetMediaDur() > GetMediaDur())
+        sub->SetMediaEnd(GetMediaDur());
+    sub->offsetPos = GetMediaPos();
+    sub->moviePos = GetMoviePos();
+    sub->SetMoviePos(GetMoviePos());
+    if (sub->GetMovieEnd() > GetMovieEnd())
+        sub->SetMediaEnd(GetMovieEnd() - sub->GetMoviePos());
+    subItems.AddTail(sub);
+    rec->hItem = sub;
+    itemChanged();
+    return 0;
+}
+
+int CItemVideo::attachSubItem(CItemBase* item, int64_t time)
+{
+    if (!item || item == this)
+        return QMA_ERR_POINTER;
+    if (item->itemType == QMA_ITEM_VIDEO)
+        return QMA_ERR_POINTER;
+    if (item->ownerTrack)
+        item->ownerTrack->DelItem(item);
+    item->ownerTrack = ownerTrack;
+    item->parentItem = this;
+    subItems.AddTail(item);
+    item->SetMoviePos(time);
+    itemChanged();
+    return 0;
+}
+
+int CItemVideo::setCaption(const char* path)
+{
+    for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
+        CItemBase* sub = subItems.GetNext(pos);
+        if (sub && sub->itemType == QMA_ITEM_CAPTION)
+            return sub->LoadSubText(path, 0);
+    }
+    CItemBase* caption = CMovieMng::CreateNewItem(nullptr, QMA_ITEM_CAPTION);
+    if (!caption)
+        return QMA_ERR_FAILED;
+    caption->parentItem = this;
+    if (caption->OpenFile(kDefaultCaptionStyle, 0) != 0) {
+        delete caption;
+        return QMA_ERR_FAILED;
+    }
+    caption->SetMoviePos(GetMoviePos());
+    subItems.AddTail(caption);
+    caption->LoadSubText(path, 0);
+    if (m_pBaseInst)
+        m_pBaseInst->NotifyEvent(QMA_EVENT_LOAD_SUBITEM, 0, 0, caption, 0);
+    return 0;
+}
+
+namespace {
+void matMul(const float* a, const float* b, float* c)
+{
+    float r[16];
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k)
+                s += a[k * 4 + row] * b[col * 4 + k];
+            r[col * 4 + row] = s;
+        }
+    std::memcpy(c, r, sizeof(r));
+}
+
+void matIdentity(float* m)
+{
+    std::memset(m, 0, 16 * sizeof(float));
+    m[0] = m[5] = m[10] = m[15] = 1;
+}
+
+void matTranslate(float* m, float x, float y)
+{
+    float t[16];
+    matIdentity(t);
+    t[12] = x, t[13] = y;
+    matMul(m, t, m);
+}
+
+void matScale(float* m, float x, float y)
+{
+    float t[16];
+    matIdentity(t);
+    t[0] = x, t[5] = y;
+    matMul(m, t, m);
+}
+
+void matRotate(float* m, float degrees)
+{
+    const float r = degrees * float(M_PI) / 180.0f;
+    float t[16];
+    matIdentity(t);
+    t[0] = std::cos(r), t[1] = std::sin(r), t[4] = -std::sin(r), t[5] = std::cos(r);
+    matMul(m, t, m);
+}
+}  // namespace
+
+void CItemVideo::getRendMat(float aspect, float scaleX, float scaleY, float fitX, float fitY, float posX, float posY,
+                            float offX, float offY, float angle, float out[16])
+{
+    const float a = aspect;
+    float m[16];
+    // The item projection: x -1..1, y -a..a, near 0.1, far 0.
+    matIdentity(m);
+    m[5] = 1.0f / a;
+    m[10] = 20;
+    m[14] = 1;
+    matTranslate(m, posX + offX, a * (posY + offY));
+    matRotate(m, angle);
+    matScale(m, scaleX, scaleY);
+    matTranslate(m, -offX, -a * offY);
+    matScale(m, fitX, a * fitY);
+    std::memcpy(out, m, sizeof(m));
+}
+
+int CItemVideo::calculateCropOffset(int*, int64_t* time, void* data)
+{
+    if (!data)
+        return QMA_ERR_POINTER;
+    const RECTF proposed = *static_cast<const RECTF*>(data);
+    float pos[2] = {position.x, position.y};
+    float scl[2] = {scale.x, scale.y};
+    float deg = static_cast<float>(angle);
+    if (time) {
+        getKeyPoint(&positionKeys, *time, pos);
+        getKeyPoint(&scaleKeys, *time, scl);
+        deg = GetAngle(*time);
+    }
+    const int mw = m_pBaseInst ? m_pBaseInst->m_nMovieWidth : 0, mh = m_pBaseInst ? m_pBaseInst->m_nMovieHeight : 0;
+    const float a = mw > 0 && mh > 0 ? float(mh) / float(mw) : 1.0f;
+    auto matFor = [&](const RECTF& c, float* out) {
+        getRendMat(a, scl[0], scl[1], fitScale.x, fitScale.y, pos[0], -pos[1], (c.left + c.right - 1) * fitScale.x,
+                   (c.top + c.bottom - 1) * fitScale.y, deg, out);
+    };
+    float m1[16], m2[16];
+    matFor(cropRect, m1);
+    matFor(proposed, m2);
+    float* out = static_cast<float*>(data);
+    out[0] = m2[12] - m1[12];
+    out[1] = m1[13] - m2[13];
+    out[2] = 0;
+    return 0;
+}
+
+void CItemVideo::setupVtxPos()
+{
+    IItemHost* h = host();
+    if (h && !h->VertexUpdate())
+        return;
+    const float xl = 2 * cropRect.left - 1, xr = 2 * cropRect.right - 1;
+    const float yt = 2 * cropRect.top - 1, yb = 2 * cropRect.bottom - 1;
+    const float mx = (xl + xr) / 2, my = (yt + yb) / 2;
+    const float pts[14][2] = {{xl, yt},           {xr, yt},           {xr, yb},          {xl, yb},
+                              {mx, yb + 0.1f * (yb - yt)}, {mx, yb + 0.1f * (yb - yt)}, {mx - 0.1f, yb},
+                              {mx + 0.1f, yb},    {xr, my - 0.1f},    {xr, my + 0.1f},   {mx - 0.1f, yt},
+                              {mx + 0.1f, yt},    {xl, my - 0.1f},    {xl, my + 0.1f}};
+    const float* m = transformMatrix;
+    for (int i = 0; i < 14; ++i) {
+        framePoints[i][0] = m[0] * pts[i][0] + m[4] * pts[i][1] + m[12];
+        framePoints[i][1] = m[1] * pts[i][0] + m[5] * pts[i][1] + m[13];
+    }
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        cornerPoints[i][0] = m[0] * corners[i][0] + m[4] * corners[i][1] + m[12];
+        cornerPoints[i][1] = m[1] * corners[i][0] + m[5] * corners[i][1] + m[13];
+    }
+}
+
+int CItemVideo::SetPreviewRes(int width, int height, int maxHeight, int& outWidth, int& outHeight)
+{
+    if (width <= 0 || height <= 0)
+        return -1;
+    outWidth = static_cast<int>(static_cast<long long>(width) * maxHeight / height);
+    outHeight = maxHeight;
+    return 0;
+}
+
+int CItemVideo::setPositionFlag() const
+{
+    // rotateAngle is the clockwise turn that shows the picture upright.
+    switch (rotateAngle) {
+    case 90:
+        return 4;
+    case 180:
+        return 5;
+    case 270:
+    case -90:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+AVFrame* CItemVideo::bindableFrame(AVFrame* frame)
+{
+    if (frame->hw_frames_ctx) {
+        if (!softFrame)
+            softFrame = av_frame_alloc();
+        av_frame_unref(softFrame);
+        if (!softFrame || av_hwframe_transfer_data(softFrame, frame, 0) < 0 || av_frame_copy_props(softFrame, frame) < 0)
+            return nullptr;
+        frame = softFrame;
+    }
+    if (TextureConvert::querryPixfmt(frame->format) == 0)
+        return frame;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    const AVPixelFormat target = desc && desc->comp[0].depth > 8 ? AV_PIX_FMT_P010LE : AV_PIX_FMT_NV12;
+    if (!convertFrame || convertFrame->width != frame->width || convertFrame->height != frame->height ||
+        convertFrame->format != target) {
+        av_frame_free(&convertFrame);
+        convertFrame = av_frame_alloc();
+        if (!convertFrame)
+            return nullptr;
+        convertFrame->format = target;
+        convertFrame->width = frame->width;
+        convertFrame->height = frame->height;
+        if (av_frame_get_buffer(convertFrame, 32) < 0) {
+            av_frame_free(&convertFrame);
+            return nullptr;
+        }
+    }
+    if (!converter)
+        converter = new CFFMpegResizeCC(m_pBaseInst);
+    if (converter->ResizeCC(frame, convertFrame) != 0)
+        return nullptr;
+    convertFrame->pts = frame->pts;
+    convertFrame->color_range = frame->color_range;
+    convertFrame->colorspace = frame->colorspace;
+    convertFrame->color_primaries = frame->color_primaries;
+    convertFrame->color_trc = frame->color_trc;
+    return convertFrame;
+}
+
+int CItemVideo::rendFrame(AVFrame* frame, qmaVideoData* vd)
+{
+    if (!frame || frame->width <= 0 || frame->height <= 0 || !m_pBaseInst)
+        return QMA_ERR_FAILED;
+    const int tag = setPositionFlag();
+    // The same picture as last time: its texture is still current.
+    // A reference to the same decoded picture shares its buffer, not its AVBufferRef.
+    const void* buffer = frame->buf[0] ? static_cast<const void*>(frame->buf[0]->buffer) : nullptr;
+    if (frameTexture != 0 && shown.data == frame->data[0] && shown.buffer == buffer && shown.pts == frame->pts &&
+        shown.width == frame->width && shown.height == frame->height && shown.format == frame->format &&
+        shown.tag == tag) {
+        vd->nTexture = frameTexture;
+        vd->nWidth = textureWidth;
+        vd->nHeight = textureHeight;
+        return 0;
+    }
+    AVFrame* src = bindableFrame(frame);
+    if (!src)
+        return QMA_ERR_FAILED;
+
+    // Frames taller than the preview limit are drawn at that height, except in an export.
+    int w = src->width, h = src->height;
+    const bool exporting = m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING;
+    const int limit = m_pBaseInst->m_nPrevwHeightLimit;
+    if (!exporting && limit > 0 && h > limit)
+        SetPreviewRes(w, h, limit, w, h);
+    if (TextureConvert::checkSizeSwapped(tag))
+        std::swap(w, h);
+
+    if (!m_pBaseInst->m_pTextureConvert) {
+        auto* conv = new TextureConvert();
+        if (conv->init() != 0) {
+            delete conv;
+            return QMA_ERR_FAILED;
+        }
+        m_pBaseInst->m_pTextureConvert = conv;
     }
     if (frameTexture == 0)
         glGenTextures(1, &frameTexture);
-    if (textureWidth != rgba->width || textureHeight != rgba->height) {
-        bindTexture(rgba->data[0], rgba->width, rgba->height, rgba->linesize[0], 4, frameTexture);
-        textureWidth = rgba->width;
-        textureHeight = rgba->height;
-    } else {
-        bindSubTexture(rgba->data[0], rgba->width, rgba->height, rgba->linesize[0], 4, frameTexture);
+    if (frameFbo == 0)
+        glGenFramebuffers(1, &frameFbo);
+    if (textureWidth != w || textureHeight != h) {
+        glBindTexture(GL_TEXTURE_2D, frameTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        textureWidth = w;
+        textureHeight = h;
     }
+    for (unsigned& t : planeTextures)
+        if (t == 0)
+            glGenTextures(1, &t);
+
+    qmaVideoData rec{};
+    qmaFrame2VideoData(src, &rec, true);
+    rec.nTexture = 0;
+    rec.nPosTag = tag;
+    rec.fSrcLeft = rec.fSrcTop = 0;
+    rec.fSrcRight = rec.fSrcBottom = 1;
+    rec.nPosX = rec.nPosY = 0;
+    rec.nPosW = w;
+    rec.nPosH = h;
+
+    // The item draws into the track's frame buffer afterwards: keep its binding and viewport.
+    GLint boundFbo = 0, viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFbo);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLboolean blend = glIsEnabled(GL_BLEND);
+    glDisable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameTexture, 0);
+    const int r = m_pBaseInst->m_pTextureConvert->rend(&rec, planeTextures);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(boundFbo));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (blend)
+        glEnable(GL_BLEND);
+    if (r != 0) {
+        shown = Shown{};
+        return QMA_ERR_FAILED;
+    }
+    ++conversions;
+    shown.data = frame->data[0];
+    shown.buffer = buffer;
+    shown.pts = frame->pts;
+    shown.width = frame->width;
+    shown.height = frame->height;
+    shown.format = frame->format;
+    shown.tag = tag;
     vd->nTexture = frameTexture;
-    vd->nWidth = rgba->width;
-    vd->nHeight = rgba->height;
+    vd->nWidth = textureWidth;
+    vd->nHeight = textureHeight;
     return 0;
 }
 
@@ -407,7 +1179,7 @@ int CItemVideo::fillItemCanvas(qmaVideoData* vd)
     if (r != 0)
         return r;
     if (frame) {
-        r = uploadFrame(frame, vd);
+        r = rendFrame(frame, vd);
         if (r != 0)
             return r;
     } else {
@@ -427,7 +1199,7 @@ int CItemVideo::rendColor(qmaVideoData* vd)
     if (FillPropColor(vd->llTime) != 0)
         return 0;
     if (!colorRnd[1]) {
-        if (qmaCreateColorRnd(colorRnd, 0) != 0)
+        if (qmaCreateColorRnd(colorRnd, m_pBaseInst) != 0)
             return QMA_ERR_FAILED;
         reinterpret_cast<qmaColorInitFn>(colorRnd[2])(colorRnd[1], 0, &colorData);
     }

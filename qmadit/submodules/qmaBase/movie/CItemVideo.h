@@ -5,10 +5,14 @@
 // hands it.
 #pragma once
 
+#include <atomic>
+#include <string>
+
 #include "effect/CItemColorRnd.h"
 #include "movie/CItemOpgl.h"
 
 struct AVFrame;
+class CFFMpegResizeCC;
 
 class CItemVideo : public CItemOpgl {
 public:
@@ -35,6 +39,26 @@ public:
     int SetMediaEnd(int64_t t) override;
     // Crop within 0..1 (edges swapped into order); -1 outside, null resets.
     int updateVideoCrop(const RECTF* crop);
+    // The offset (dx, dy, 0, written into the first three floats of data) to
+    // add to the position so that the picture stays in place when the crop
+    // becomes the rectangle in data, at the movie time *time (the static
+    // values without time). QMA_ERR_POINTER for null data.
+    int calculateCropOffset(int* value, int64_t* time, void* data);
+    // The item transform (column-major): P * T(posX + offX, a (posY + offY))
+    // * Rz(angle) * S(scaleX, scaleY) * T(-offX, -a offY) * S(fitX, a fitY),
+    // with a = aspect (height / width) and P the item projection.
+    static void getRendMat(float aspect, float scaleX, float scaleY, float fitX, float fitY, float posX, float posY,
+                           float offX, float offY, float angle, float out[16]);
+    // Outline points of the cropped picture and the corners of the whole quad.
+    void setupVtxPos() override;
+    // Freeze frame: a still picture of the frame at the movie time, written
+    // as a JPEG file and placed on the clip's track as a new clip of the
+    // duration at that time; the new item goes into *out (a CItemBase**).
+    int handleStayPic(int64_t time, int duration, void* out);
+    // Takes over the look of another video clip at a moment. QMA_ERR_POINTER for null.
+    int cloneData(CItemVideo* other, int64_t time);
+    // Folder of freeze-frame pictures: the draft folder, else the per-user cache.
+    std::string stillFolder() const;
 
     int SetParamLocked(int id, int value, int64_t time, void* data) override;
     int GetParamLocked(int id, int* value, int64_t* time, void* data) override;
@@ -42,24 +66,65 @@ public:
     // Registers the class as the maker of kind 1 items.
     static void Register();
 
+    // Size of a frame drawn under a preview height limit: outHeight =
+    // maxHeight, outWidth = width * maxHeight / height. -1 (outputs
+    // untouched) when width or height is not positive.
+    static int SetPreviewRes(int width, int height, int maxHeight, int& outWidth, int& outHeight);
+    // Orientation tag of the texture converter for the clip's rotation.
+    int setPositionFlag() const;
+    // How many times a decoded picture was converted into the frame texture.
+    int64_t ConversionCount() const { return conversions; }
+
 protected:
     int fillItemCanvas(qmaVideoData* vd) override;
 
 private:
     void changed();
+    // Animations (0x10060 in, 0x10061 out, 0x10062 combined).
+    int setAnimation(int id, int duration, const qmaAnimationData* data);
+    CItemBase*& animationSlot(int id);
+    void dropAnimation(CItemBase*& slot);
+    // Sub-items (0x20100 add, 0x20101 remove, 0x20102 attach) and the caption line (0x10090).
+    int addSubItem(qmaSubItemData* rec);
+    int attachSubItem(CItemBase* item, int64_t time);
+    int setCaption(const char* path);
+    // The sound goes to an audio clip of its own on the track (0x1000D).
+    int detachSound(void* data, int64_t time);
+    void itemChanged();
+    void followSubItems();
     // Opens the audio companion on the clip's file; false without sound.
     bool makeAudio();
-    int uploadFrame(AVFrame* frame, qmaVideoData* vd);
+    // Converts the decoded frame on the GPU into the frame texture (upright,
+    // at most the preview height unless exporting) and points vd at it. The
+    // texture is kept while the same picture comes again.
+    int rendFrame(AVFrame* frame, qmaVideoData* vd);
+    // The frame as the converter can bind it: itself, a software copy of a
+    // hardware frame, or an NV12 / P010 copy of another format; null on failure.
+    AVFrame* bindableFrame(AVFrame* frame);
     // Colour correction of the frame texture in vd at vd's time; when any
     // adjustment is set, vd's texture becomes the corrected one.
     int rendColor(qmaVideoData* vd);
 
     AVFrame* pictureFrame = nullptr;
-    AVFrame* rgbaFrame = nullptr;
-    AVFrame* turnedFrame = nullptr;  // the picture turned upright
+    CFFMpegResizeCC* converter = nullptr;
+    AVFrame* convertFrame = nullptr;  // NV12 or P010 copy for formats the GPU cannot bind
+    AVFrame* softFrame = nullptr;     // software copy of a hardware frame
     unsigned frameTexture = 0;
+    unsigned frameFbo = 0;
     int textureWidth = 0;
     int textureHeight = 0;
+    // Identity of the picture in frameTexture.
+    struct Shown {
+        const void* data = nullptr;
+        const void* buffer = nullptr;
+        int64_t pts = 0;
+        int width = 0, height = 0, format = -1, tag = -1;
+    } shown;
+    int64_t conversions = 0;
+
+    // Set by a sound switch during playback: the next audio fetch first
+    // makes the companion seek.
+    std::atomic<bool> audioResync{false};
 
     qmaColorProp colorRecord{};
     qmaColorData colorData{1};

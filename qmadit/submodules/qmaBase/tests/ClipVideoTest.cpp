@@ -179,7 +179,13 @@ namespace {
 // The movie frame at 1000 ms of a clip filling a W x H movie, against
 // ffmpeg's bt709 RGB frame 25 (ffmpeg turns the picture after its display
 // matrix); the PSNR in dB.
-double renderPsnr(const std::string& clip, int W, int H, int brightness = 0, std::vector<uint8_t>* out = nullptr)
+struct RenderCounts {
+    int64_t itemConversions = -1;   // after drawing the same moment twice
+    int64_t engineConversions = -1;
+};
+
+double renderPsnr(const std::string& clip, int W, int H, int brightness = 0, std::vector<uint8_t>* out = nullptr,
+                  RenderCounts* counts = nullptr)
 {
     std::string raw = mediatest::TempDir() + "/ref1000-" + std::to_string(W) + ".rgba";
     if (system(("ffmpeg -nostdin -v error -y -i '" + clip + "' -vf select='eq(n\\,25)',scale=in_color_matrix=bt709 -frames:v 1 -pix_fmt rgba -f rawvideo '" + raw + "'").c_str()) != 0)
@@ -209,6 +215,16 @@ double renderPsnr(const std::string& clip, int W, int H, int brightness = 0, std
     vd.nHeight = vd.nPosH = H;
     if (engn.FillVideoData(&vd) != 0 || vd.nTexture == 0)
         return -5;
+    if (counts) {
+        qmaVideoData again = vd;
+        again.nTexture = 0;
+        if (engn.FillVideoData(&again) != 0)
+            return -7;
+        counts->itemConversions = static_cast<CItemVideo*>(item)->ConversionCount();
+        TextureConvert* conv = engn.GetInst()->m_pTextureConvert;
+        counts->engineConversions = conv ? conv->CallCount() : 0;
+        vd.nTexture = again.nTexture;
+    }
     std::vector<uint8_t> px((size_t)W * H * 4);
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
@@ -222,9 +238,9 @@ double renderPsnr(const std::string& clip, int W, int H, int brightness = 0, std
     return mediatest::Psnr(px.data(), W * 4, ref.data(), W * 4, W, H, 4, true);
 }
 
-std::string renderClip()
+std::string renderClip(const std::string& pixFmt = "yuv420p")
 {
-    return mediatest::Make("render.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709");
+    return mediatest::Make("render-" + pixFmt + ".mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 25 -pix_fmt " + pixFmt + " -colorspace bt709 -color_primaries bt709 -color_trc bt709");
 }
 
 }  // namespace
@@ -235,7 +251,14 @@ TEST(ClipRender, FrameAt1000MatchesFfmpegRgb)
     std::string error;
     if (!gl.Create(3, 3, &error))
         GTEST_SKIP() << error;
-    EXPECT_GT(renderPsnr(renderClip(), 320, 240), 35.0);
+    // 4:2:0 is bound directly; 10-bit and 4:2:2 frames go through a P010 or
+    // NV12 copy first.
+    for (const char* fmt : {"yuv420p", "yuv420p10le", "yuv422p"}) {
+        RenderCounts counts;
+        EXPECT_GT(renderPsnr(renderClip(fmt), 320, 240, 0, nullptr, &counts), 35.0) << fmt;
+        EXPECT_EQ(counts.itemConversions, 1) << fmt << ": the same frame drawn again reuses its texture";
+        EXPECT_EQ(counts.engineConversions, 1) << fmt;
+    }
 }
 
 TEST(ClipRender, QuarterTurnedFileShowsUprightInTheSwappedSize)
@@ -268,6 +291,29 @@ TEST(ClipRender, ColourCorrectionBrightensTheDrawnFrame)
     ASSERT_GT(psnr, 0.0);
     EXPECT_LT(psnr, 35.0) << "the adjustment shows in the movie frame";
     EXPECT_GT(mean(bright), mean(plain) + 10);
+}
+
+TEST(ClipRender, ColourCorrectionOnEachNewEngineAndContext)
+{
+    auto mean = [](const std::vector<uint8_t>& px) {
+        double s = 0;
+        for (size_t i = 0; i < px.size(); i += 4)
+            s += px[i] + px[i + 1] + px[i + 2];
+        return s / (px.size() / 4 * 3);
+    };
+    // One engine after another, each on a context of its own: the colour
+    // step of the second must not reach for the first one's GL objects.
+    for (int round = 0; round < 2; ++round) {
+        QmaGLContext gl;
+        std::string error;
+        if (!gl.Create(3, 3, &error))
+            GTEST_SKIP() << error;
+        std::vector<uint8_t> plain, bright;
+        ASSERT_GT(renderPsnr(renderClip(), 320, 240, 0, &plain), 35.0) << round;
+        ASSERT_GT(renderPsnr(renderClip(), 320, 240, 40, &bright), 0.0) << round;
+        EXPECT_GT(mean(bright), mean(plain) + 10) << "context " << round;
+        EXPECT_EQ(glGetError(), GL_NO_ERROR) << round;
+    }
 }
 
 namespace {
