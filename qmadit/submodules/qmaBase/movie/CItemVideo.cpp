@@ -1060,7 +1060,7 @@ AVFrame* CItemVideo::bindableFrame(AVFrame* frame)
     return convertFrame;
 }
 
-int CItemVideo::rendFrame(AVFrame* frame, qmaVideoData* vd)
+int CItemVideo::rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0 || !m_pBaseInst)
         return QMA_ERR_FAILED;
@@ -1068,7 +1068,8 @@ int CItemVideo::rendFrame(AVFrame* frame, qmaVideoData* vd)
     // The same picture as last time: its texture is still current.
     // A reference to the same decoded picture shares its buffer, not its AVBufferRef.
     const void* buffer = frame->buf[0] ? static_cast<const void*>(frame->buf[0]->buffer) : nullptr;
-    if (frameTexture != 0 && shown.data == frame->data[0] && shown.buffer == buffer && shown.pts == frame->pts &&
+    if (frameTexture != 0 && shown.stamp == stamp && shown.data == frame->data[0] && shown.buffer == buffer &&
+        shown.pts == frame->pts &&
         shown.width == frame->width && shown.height == frame->height && shown.format == frame->format &&
         shown.tag == tag) {
         vd->nTexture = frameTexture;
@@ -1119,6 +1120,10 @@ int CItemVideo::rendFrame(AVFrame* frame, qmaVideoData* vd)
     qmaVideoData rec{};
     qmaFrame2VideoData(src, &rec, true);
     rec.nTexture = 0;
+    // An untagged picture is read as BT.709, as the engine's software
+    // converter reads it, so that an export hands the source's YUV back.
+    if (rec.nColorSpace == AVCOL_SPC_UNSPECIFIED || rec.nColorSpace == AVCOL_SPC_RESERVED)
+        rec.nColorSpace = AVCOL_SPC_BT709;
     rec.nPosTag = tag;
     rec.fSrcLeft = rec.fSrcTop = 0;
     rec.fSrcRight = rec.fSrcBottom = 1;
@@ -1144,6 +1149,7 @@ int CItemVideo::rendFrame(AVFrame* frame, qmaVideoData* vd)
         return QMA_ERR_FAILED;
     }
     ++conversions;
+    shown.stamp = stamp;
     shown.data = frame->data[0];
     shown.buffer = buffer;
     shown.pts = frame->pts;
@@ -1162,6 +1168,7 @@ int CItemVideo::fillItemCanvas(qmaVideoData* vd)
     if (!vd)
         return QMA_ERR_POINTER;
     AVFrame* frame = pictureFrame;
+    int64_t stamp = -1;
     if (!isPicture) {
         if (!ownerTrack)
             return QMA_ERR_FAILED;
@@ -1173,13 +1180,14 @@ int CItemVideo::fillItemCanvas(qmaVideoData* vd)
                 return 0;
         } else {
             frame = mf->frame;
+            stamp = mf->start;
         }
     }
     int r = CItemOpgl::fillItemCanvas(vd);
     if (r != 0)
         return r;
     if (frame) {
-        r = rendFrame(frame, vd);
+        r = rendFrame(frame, stamp, vd);
         if (r != 0)
             return r;
     } else {

@@ -97,7 +97,8 @@ private:
     // Converts the decoded frame on the GPU into the frame texture (upright,
     // at most the preview height unless exporting) and points vd at it. The
     // texture is kept while the same picture comes again.
-    int rendFrame(AVFrame* frame, qmaVideoData* vd);
+    // stamp: the movie start of the decoded frame (-1 for a picture).
+    int rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd);
     // The frame as the converter can bind it: itself, a software copy of a
     // hardware frame, or an NV12 / P010 copy of another format; null on failure.
     AVFrame* bindableFrame(AVFrame* frame);
@@ -117,6 +118,7 @@ private:
     struct Shown {
         const void* data = nullptr;
         const void* buffer = nullptr;
+        int64_t stamp = -1;
         int64_t pts = 0;
         int width = 0, height = 0, format = -1, tag = -1;
     } shown;
