@@ -279,6 +279,40 @@ int CItemVideo::SetVideoSize(int width, int height)
     return 0;
 }
 
+int CItemVideo::SetVideoRatio(int num, int den)
+{
+    CItemOpgl::SetVideoRatio(num, den);
+    const int r0 = videoRatio[0], r1 = videoRatio[1];
+    if (r0 > 0 && r1 > 0) {
+        if (r0 < r1)
+            fitScale.x *= float(r0) / float(r1);
+        else
+            fitScale.y *= float(r1) / float(r0);
+    }
+    return 0;
+}
+
+int CItemVideo::SetSelect(bool on)
+{
+    selected = on;
+    if (!on) {
+        for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
+            CItemBase* sub = subItems.GetNext(pos);
+            if (sub)
+                sub->SetSelect(false);
+        }
+    }
+    return 0;
+}
+
+int CItemVideo::SyncKeyParamPos()
+{
+    const int r = CItemOpgl::SyncKeyParamPos();
+    if (audioItem)
+        static_cast<CItemBase*>(audioItem)->SyncKeyParamPos();
+    return r;
+}
+
 void CItemVideo::changed()
 {
     if (ownerTrack)

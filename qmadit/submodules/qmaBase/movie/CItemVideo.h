@@ -33,6 +33,11 @@ public:
     int GetChannelNum() override;
 
     int SetVideoSize(int width, int height) override;
+    // Stores the ratio and applies it once more to the current fit.
+    int SetVideoRatio(int num, int den) override;
+    // Switching a clip off switches its sub-items off too.
+    int SetSelect(bool on) override;
+    int SyncKeyParamPos() override;
     int SetMoviePos(int64_t t) override;
     int SetMoviePosBarely(int64_t t) override;
     int SetMediaPos(int64_t t) override;

@@ -83,6 +83,20 @@ TEST(VideoTransform, RendMatIsTheMatrixTheItemDrawsWith)
     }
 }
 
+TEST(VideoTransform, PreviewSizeKeepsTheAspect)
+{
+    int w = -1, h = -1;
+    ASSERT_EQ(CItemVideo::SetPreviewRes(3840, 2160, 1080, w, h), 0);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+    ASSERT_EQ(CItemVideo::SetPreviewRes(1000, 1001, 720, w, h), 0);
+    EXPECT_EQ(w, 719) << "integer division";
+    w = h = -1;
+    EXPECT_EQ(CItemVideo::SetPreviewRes(1000, 0, 720, w, h), -1);
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(h, -1);
+}
+
 TEST_F(VideoParams, CropOffsetKeepsThePictureInPlace)
 {
     CItemVideo video(track, &inst);
