@@ -2,7 +2,11 @@
 // (a JPEG or PNG file, or a frame handed over as a freeze frame). It probes
 // the file, fits the picture into the movie frame, keeps the crop, tells its
 // track when its timing changes and draws the frame that the track decoder
-// hands it.
+// hands it: the engine's texture converter turns the decoded planes into an
+// upright RGBA texture on the GPU, kept while the same picture comes again.
+// Its sound lives in an audio companion; animations, sub-items (sound,
+// pictures, captions, filters, effects) and freeze frames are made through
+// the movie manager's item classes.
 #pragma once
 
 #include <atomic>
