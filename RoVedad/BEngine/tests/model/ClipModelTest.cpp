@@ -337,3 +337,73 @@ TEST_F(ClipEngineTest, MissingClipKeepsItsOriginDurationWhenTrimmed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClipModel, CaptionTextIsKeptAndAnnounced)
+{
+    BCaptionClip caption(nullptr, qma::ClipText, "t", nullptr);
+    EXPECT_TRUE(caption.GetText().isEmpty());
+    QList<int> changed;
+    QObject::connect(&caption, &BClip::signalMediaParamChanged, [&](int id) { changed << id; });
+    const QString text = QString::fromUtf8("Grüße, 字幕 ✓");
+    caption.SetText(text);
+    EXPECT_EQ(text, caption.GetText());
+    EXPECT_EQ(text, caption.AssetInfo().content);
+    EXPECT_EQ(QList<int>{0x10104}, changed);
+}
+
+TEST_F(ClipEngineTest, ChangeParentMovesTheClipOnlyFromATrackParent)
+{
+    BTrack* other = timeline->InsertTrack(2);
+    BClip* loose = Make(0);
+    ASSERT_NE(nullptr, loose);
+    loose->ChangeParent(other);  // no track parent: nothing happens
+    EXPECT_EQ(track->Index(), loose->GetTrackIndex());
+
+    void* item = track->qma::QmTrack::InsertClip(model_test::Clip().c_str(), "owned", qma::ClipVideo, 20000);
+    ASSERT_NE(nullptr, item);
+    auto* owned = new BClip(item, qma::ClipVideo, "owned", track, track);
+    owned->ChangeParent(nullptr);
+    EXPECT_EQ(track, owned->parent());
+    owned->ChangeParent(other);
+    EXPECT_EQ(other, owned->parent());
+    // The editor's registration moves; the engine item stays where it is.
+    EXPECT_EQ(other, owned->Track());
+    EXPECT_EQ(owned, (*other)[owned->Item()]);
+    EXPECT_EQ(nullptr, (*track)[owned->Item()]);
+    delete owned;
+}
+
+TEST_F(ClipEngineTest, ReversingMovesMarksWithTheTrim)
+{
+    BClip* clip = Make(0);
+    ASSERT_NE(nullptr, clip);
+    clip->UpdateTrimIn(1000);
+    clip->UpdateTrimOut(4000);
+    clip->SetMarkSet({1500, 3000});
+    int changes = 0;
+    QObject::connect(clip, &BClip::sigUnpendChange, [&] { ++changes; });
+    const long long before = clip->GetTrimIn();
+    clip->Upend(true, false);
+    const long long shift = clip->GetTrimIn() - before;
+    EXPECT_EQ(1, changes);
+    EXPECT_EQ((QSet<long long>{1500 + shift, 3000 + shift}), clip->GetMarkSet());
+}
+
+TEST_F(ClipEngineTest, KeyFrameValuesAreReadFromTheEngineOnTheFrameGrid)
+{
+    BClip* clip = Make(0);
+    ASSERT_NE(nullptr, clip);
+    clip->GetKeyframeManager()->ResetAllUIKeyframe({{10, {0x10037, 0x10040}}, {2000, {0x10301}}}, {});
+    const BKeyVariantMap values = clip->GetAllKeyframe();
+    ASSERT_EQ((QList<long long>{10, 2000}), values.keys());
+    ASSERT_EQ(2, values[10].size());
+    EXPECT_EQ(0x10037, values[10][0].first);
+    EXPECT_EQ(int(QMetaType::QPointF), values[10][0].second.userType());
+    EXPECT_EQ(0x10040, values[10][1].first);
+    EXPECT_EQ(int(QMetaType::Int), values[10][1].second.userType());
+    EXPECT_EQ(int(QMetaType::Float), values[2000][0].second.userType());
+}
+
+}  // namespace

@@ -62,6 +62,8 @@ protected:
 
 TEST_F(TimelineQueryTest, TracksWithoutClipsAreEmpty)
 {
+    BTimeline idle;
+    EXPECT_EQ(-1, idle.property("trackCount").toInt());  // no engine list before Init
     EXPECT_EQ(0, timeline->trackCount());
     BTrack* a = timeline->InsertTrack(1);
     BTrack* b = timeline->InsertTrack(2);
