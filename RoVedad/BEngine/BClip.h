@@ -108,10 +108,10 @@ public:
     // Speed.
     BSpeedInfo SpeedInfo() const { return m_speedInfo; }
     void GetSpeed(BSpeedInfo& out) const { out = m_speedInfo; }
-    // Stores the record and, with apply, sets it on the engine clip.
-    // Answers true when the speed was stored (and, with apply, the engine
-    // accepted it); false when the engine refused it. Note: true means
-    // success, unlike the earlier form of this call.
+    // Stores the record and, with apply, sets it on the engine clip. Answers
+    // true on success: always without apply, and with apply when the engine
+    // accepted the speed; false when the engine refused it. Key frames are
+    // refreshed either way.
     bool SetSpeed(const BSpeedInfo& info, bool apply);
     bool IsSpeeded() const { return m_speedInfo.IsSpeeded(); }
 
