@@ -41,12 +41,23 @@ public:
     // 1 past the greatest out point; 0 without clips.
     long long GetClipsMaxOutPoint();
     // Checks whether a transition fits at time; the answer is GetFailReason().
+    // The clip at time pairs with its previous neighbour when time lies in its
+    // first half (the middle included), else with its next one.
     void CheckAbleAddTransition(long long time);
-    // Checks the pair of clip positions; answers the fail reason.
+    // Checks the pair of clip positions (in GetClips order); answers the fail
+    // reason. Neighbours join under the same gap rule as
+    // BTransitionClip::IsValid.
     int CheckAbleAddTransition(int prevPos, int nextPos);
     int GetFailReason() const { return m_failReason; }
 
+    // Asks the engine track for an item of the asset's file and kind at time
+    // and wraps it; null when the engine makes none.
     QPointer<BClip> CreateClip(const BAssetInfo& asset, long long time, bool notify);
+    // Wraps an engine item in a clip of the kind's class, applies the kind's
+    // length rule (keepLength keeps the engine's length, except for the
+    // three-series overlay and the black block) and takes the asset record.
+    // With notify the current timeline hears of the new clip (never for a
+    // black block). Null for a null item.
     QPointer<BClip> CreateClip(void* item, const QString& name, int type, const BAssetInfo& asset, bool notify,
                                bool keepLength);
 
@@ -56,6 +67,9 @@ public:
     QPointer<BClip> FreezeClip(QPointer<BClip> clip, long long time, QPointer<BClip>& freeze);
     QPointer<BClip> UpendClip(QPointer<BClip> clip, bool reversed);
     QPointer<BClip> CopyClip(QPointer<BClip> clip, long long time);
+    // Moves the clip's engine item onto this track at time and wraps it in a
+    // new clip object; the old object no longer owns the item. Null, with the
+    // old object keeping its item, when the engine refused the move.
     QPointer<BClip> MoveClip(QPointer<BClip> clip, long long time);
     QPointer<BClip> PasteClip(BClipBoardInfo* info, long long time);
     QPointer<BClip> PasteClip(BClipboard* clipboard, long long time, int index);
@@ -63,5 +77,10 @@ public:
     void CloneClipMark(QPointer<BClip> source, QPointer<BClip> target);
 
 private:
+    // The current timeline hears that a clip this track made is gone.
+    void OnClipDestroyed();
+
     int m_failReason = 0;
+    // Set while the track goes away: its clips leave without notices.
+    bool m_closing = false;
 };
