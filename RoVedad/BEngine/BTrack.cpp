@@ -276,10 +276,7 @@ QPointer<BClip> BTrack::InsertClip(const BAssetInfo& asset, long long time)
 
     if (asset.type == qma::ClipTransition) {
         BAssetInfo copy = asset;
-        const bool fromDraft = copy.itemName.endsWith(kFromDraftMarker);
-        if (fromDraft) {
-            copy.itemName.remove(QRegularExpression(QStringLiteral("kivo-from-draft$")));
-        }
+        const int duration = TransitionDurationFor(copy);
         if (QPointer<BClip> at = GetClipByPos(time)) {
             at->RemoveSwtichClipAt(time);
         }
@@ -292,9 +289,7 @@ QPointer<BClip> BTrack::InsertClip(const BAssetInfo& asset, long long time)
         if (!transition) {
             return {};
         }
-        const bool keepsLength = fromDraft && copy.duration >= BTransitionClip::kMinDuration &&
-                                 copy.duration <= BTransitionClip::kMaxDuration;
-        transition->UpdateDuration(keepsLength ? static_cast<int>(copy.duration) : kDefaultTransitionMs);
+        transition->UpdateDuration(duration);
         return clip;
     }
 
@@ -312,6 +307,16 @@ QPointer<BClip> BTrack::InsertClip(const BAssetInfo& asset, long long time)
         clip->UpdateTrimOut(clip->GetTrimIn() + out - in - excess);
     }
     return clip;
+}
+
+int BTrack::TransitionDurationFor(BAssetInfo& asset)
+{
+    if (!asset.itemName.endsWith(kFromDraftMarker)) {
+        return kDefaultTransitionMs;
+    }
+    asset.itemName.remove(QRegularExpression(QStringLiteral("kivo-from-draft$")));
+    const bool keeps = asset.duration >= BTransitionClip::kMinDuration && asset.duration <= BTransitionClip::kMaxDuration;
+    return keeps ? static_cast<int>(asset.duration) : kDefaultTransitionMs;
 }
 
 // ---------------------------------------------------------------- edits

@@ -33,7 +33,15 @@ public:
     // neighbour is a black block.
     enum FailReason { FailNone = 0, FailNoClips = 1, FailNoPair = 2, FailTooShort = 3, FailBlackBlock = 4 };
 
+    // Makes a clip of the asset at time. A transition goes between the clips
+    // at time when the check allows; a black block starts at time; any other
+    // clip starts and ends on the 30 fps grid. Null when refused.
     QPointer<BClip> InsertClip(const BAssetInfo& asset, long long time);
+    // The length a new transition of this asset takes: a transition that the
+    // track list restores from a draft (its itemName ends with
+    // "kivo-from-draft", which is removed here) keeps a duration of 100 to
+    // 10000 ms; any other gets 1000 ms.
+    static int TransitionDurationFor(BAssetInfo& asset);
     // The clips in track order (a new list on every call).
     QList<QPointer<BClip>> GetClips();
     // The first clip that is not a transition with in <= time <= out.

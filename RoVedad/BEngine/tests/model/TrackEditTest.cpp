@@ -13,6 +13,8 @@
 
 #include "BClip.h"
 #include "BClipboard.h"
+#include "BImageClip.h"
+#include "BMissClip.h"
 #include "BEngineManager.h"
 #include "BTimeline.h"
 #include "BTrack.h"
@@ -191,6 +193,74 @@ TEST_F(TrackEditTest, InsertedClipsStartAndEndOnTheFrameGrid)
         EXPECT_EQ(qma::ClipVideo, clip->GetClipType());
         EXPECT_EQ(QString::fromStdString(c.path), clip->AssetInfo().srcPath);
     }
+}
+
+TEST(TrackTransitionLengthTest, OnlyTransitionsRestoredFromADraftKeepTheirLength)
+{
+    struct Case {
+        const char* name;
+        long long duration;
+        int length;
+        const char* nameAfter;
+    };
+    const Case cases[] = {
+        {"fadekivo-from-draft", 5000, 5000, "fade"},
+        {"fadekivo-from-draft", 50, 1000, "fade"},     // outside 100..10000
+        {"fadekivo-from-draft", 10001, 1000, "fade"},
+        {"fadekivo-from-draft", 100, 100, "fade"},
+        {"fade", 5000, 1000, "fade"},                  // new from the material list
+        {"fadekivo-from-DRAFT", 5000, 1000, "fadekivo-from-DRAFT"},
+        {"kivo-from-draft-fade", 5000, 1000, "kivo-from-draft-fade"},
+    };
+    for (const Case& c : cases) {
+        BAssetInfo asset;
+        asset.type = qma::ClipTransition;
+        asset.itemName = QString::fromUtf8(c.name);
+        asset.duration = c.duration;
+        EXPECT_EQ(c.length, BTrack::TransitionDurationFor(asset)) << c.name << " " << c.duration;
+        EXPECT_EQ(QString::fromUtf8(c.nameAfter), asset.itemName) << c.name;
+    }
+}
+
+TEST_F(TrackEditTest, EachKindGetsItsClassAndLength)
+{
+    ASSERT_FALSE(BlackClip().empty());
+    BAssetInfo picture = Asset(qma::ClipPicture, model_test::Clip(), 2500);
+    BAssetInfo missing = Asset(qma::ClipMissing, model_test::Clip());
+    missing.originClipType = qma::ClipVideo;
+    missing.originDuration = 8000;
+    missing.originSrcFile = QStringLiteral("/gone/away.mp4");
+    BAssetInfo black = Asset(qma::ClipBlack, BlackClip(), 1200);
+
+    QPointer<BClip> video = track->CreateClip(Asset(qma::ClipVideo, model_test::Clip(), 2500), 0, false);
+    ASSERT_TRUE(video);
+    EXPECT_STREQ("BClip", video->metaObject()->className());
+    EXPECT_EQ(10000, video->GetVisibleDuration()) << "a video keeps its media's length";
+
+    QPointer<BClip> still = track->CreateClip(picture, 11000, false);
+    ASSERT_TRUE(qobject_cast<BImageClip*>(still.data()));
+    EXPECT_EQ(2500, still->GetVisibleDuration()) << "a picture takes the asset's duration";
+    EXPECT_EQ(picture.srcPath, still->AssetInfo().srcPath);
+
+    void* copiedItem = track->qma::QmTrack::CopyClip(still, 14000);
+    QPointer<BClip> kept = track->CreateClip(copiedItem, "kept", qma::ClipPicture, picture, false, true);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(still->GetVisibleDuration(), kept->GetVisibleDuration()) << "keep-length leaves the engine's length";
+
+    QPointer<BClip> gone = track->CreateClip(missing, 20000, false);
+    auto* missingClip = qobject_cast<BMissClip*>(gone.data());
+    ASSERT_TRUE(missingClip);
+    EXPECT_EQ(qma::ClipVideo, missingClip->OriginClipType());
+    EXPECT_EQ(8000, missingClip->OriginDuration());
+    EXPECT_EQ(QStringLiteral("/gone/away.mp4"), missingClip->OriginSrcFile());
+    EXPECT_TRUE(missingClip->CanBeSwitched());
+
+    QPointer<BClip> block = track->CreateClip(black, 31000, false);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(1200, block->GetVisibleDuration()) << "a black block always takes the asset's duration";
+
+    EXPECT_TRUE(track->CreateClip(nullptr, "none", qma::ClipVideo, picture, true, false).isNull());
+    EXPECT_EQ(5, track->GetClips().size());
 }
 
 TEST_F(TrackEditTest, BlackBlockGoesToItsTimeWithoutNotice)
