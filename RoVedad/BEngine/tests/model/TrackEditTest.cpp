@@ -31,6 +31,15 @@ std::string MakeMedia(const std::string& name, const std::string& args)
     return bridge_test::Ffmpeg(args + " '" + path + "'") ? path : std::string();
 }
 
+// 10 s of small test picture at 30 fps, quick to make.
+const std::string& TenSeconds()
+{
+    static const std::string path = MakeMedia(
+        "ten.mp4", "-f lavfi -i testsrc2=size=160x90:rate=30:duration=10 -c:v libx264 -preset ultrafast "
+                   "-pix_fmt yuv420p");
+    return path;
+}
+
 // 6 s at 30 fps of flat pictures whose brightness rises by 1.4 levels a
 // frame, for the exports: cheap enough to encode that the export's small
 // bit rate keeps them near lossless, while a picture one frame off shows
@@ -47,7 +56,7 @@ const std::string& ShortClip()
 const std::string& BlackClip()
 {
     static const std::string path = MakeMedia(
-        "black.mp4", "-f lavfi -i color=black:size=320x180:rate=30:duration=2 -c:v libx264 -preset ultrafast "
+        "black.mp4", "-f lavfi -i color=black:size=160x90:rate=30:duration=2 -c:v libx264 -preset ultrafast "
                      "-pix_fmt yuv420p");
     return path;
 }
@@ -56,7 +65,7 @@ const std::string& BlackClip()
 const std::string& OddLengthClip()
 {
     static const std::string path = MakeMedia(
-        "odd.mp4", "-f lavfi -i testsrc2=size=320x180:rate=50:duration=1.02 -c:v libx264 -preset ultrafast "
+        "odd.mp4", "-f lavfi -i testsrc2=size=160x90:rate=50:duration=1.02 -c:v libx264 -preset ultrafast "
                    "-pix_fmt yuv420p");
     return path;
 }
@@ -128,7 +137,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(nullptr, BEngineManager::Inst());
-        ASSERT_FALSE(model_test::Clip().empty());
+        ASSERT_FALSE(TenSeconds().empty());
         timeline = BEngineManager::Inst()->MainTimeline();
         ASSERT_TRUE(timeline);
         track.reset(new BTrack(1, timeline));
@@ -180,8 +189,8 @@ TEST_F(TrackEditTest, InsertedClipsStartAndEndOnTheFrameGrid)
         long long visible;
     };
     const Case cases[] = {
-        {model_test::Clip(), 1010, 1000, 10000},
-        {model_test::Clip(), 1017, 1033, 10000},  // ends 33 ms after a grid frame: kept
+        {TenSeconds(), 1010, 1000, 10000},
+        {TenSeconds(), 1017, 1033, 10000},  // ends 33 ms after a grid frame: kept
         {OddLengthClip(), 0, 0, 1000},            // ends 20 ms after a grid frame: cut back
     };
     for (const Case& c : cases) {
@@ -197,6 +206,7 @@ TEST_F(TrackEditTest, InsertedClipsStartAndEndOnTheFrameGrid)
 
 TEST(TrackTransitionLengthTest, OnlyTransitionsRestoredFromADraftKeepTheirLength)
 {
+    model_test::EnsureEngineApp();  // the asset record holds a picture
     struct Case {
         const char* name;
         long long duration;
@@ -225,14 +235,14 @@ TEST(TrackTransitionLengthTest, OnlyTransitionsRestoredFromADraftKeepTheirLength
 TEST_F(TrackEditTest, EachKindGetsItsClassAndLength)
 {
     ASSERT_FALSE(BlackClip().empty());
-    BAssetInfo picture = Asset(qma::ClipPicture, model_test::Clip(), 2500);
-    BAssetInfo missing = Asset(qma::ClipMissing, model_test::Clip());
+    BAssetInfo picture = Asset(qma::ClipPicture, TenSeconds(), 2500);
+    BAssetInfo missing = Asset(qma::ClipMissing, TenSeconds());
     missing.originClipType = qma::ClipVideo;
     missing.originDuration = 8000;
     missing.originSrcFile = QStringLiteral("/gone/away.mp4");
     BAssetInfo black = Asset(qma::ClipBlack, BlackClip(), 1200);
 
-    QPointer<BClip> video = track->CreateClip(Asset(qma::ClipVideo, model_test::Clip(), 2500), 0, false);
+    QPointer<BClip> video = track->CreateClip(Asset(qma::ClipVideo, TenSeconds(), 2500), 0, false);
     ASSERT_TRUE(video);
     EXPECT_STREQ("BClip", video->metaObject()->className());
     EXPECT_EQ(10000, video->GetVisibleDuration()) << "a video keeps its media's length";
@@ -272,7 +282,7 @@ TEST_F(TrackEditTest, BlackBlockGoesToItsTimeWithoutNotice)
     QObject::connect(timeline, &BTimeline::sigClipAdd, &listener, [&](QPointer<BClip>) { ++added; });
     QObject::connect(timeline, &BTimeline::sigClipRemoved, &listener, [&] { ++removed; });
 
-    QPointer<BClip> video = Place(track.get(), 0, 3999, model_test::Clip());
+    QPointer<BClip> video = Place(track.get(), 0, 3999, TenSeconds());
     ASSERT_TRUE(video);
     EXPECT_EQ(3999, video->GetOutPoint());
     EXPECT_EQ(4000, track->GetClipsMaxOutPoint());
@@ -320,12 +330,12 @@ TEST_F(TrackEditTest, TransitionCheckNamesWhyAPairCannotTakeOne)
     };
     for (const Case& c : cases) {
         BTrack pair(2, timeline);
-        QPointer<BClip> first = Place(&pair, 0, c.firstLength, model_test::Clip());
+        QPointer<BClip> first = Place(&pair, 0, c.firstLength, TenSeconds());
         ASSERT_TRUE(first) << c.name;
         const long long cut = first->GetOutPoint();
         QPointer<BClip> second = c.blackSecond
                                      ? pair.InsertClip(Asset(qma::ClipBlack, BlackClip(), 500), cut + c.gap)
-                                     : Place(&pair, cut + c.gap, 500, model_test::Clip());
+                                     : Place(&pair, cut + c.gap, 500, TenSeconds());
         ASSERT_TRUE(second) << c.name;
         ASSERT_EQ(cut + c.gap, second->GetInPoint()) << c.name;
         pair.CheckAbleAddTransition(cut + c.timeFromCut);
@@ -335,7 +345,7 @@ TEST_F(TrackEditTest, TransitionCheckNamesWhyAPairCannotTakeOne)
 
 TEST_F(TrackEditTest, SplitLeavesTwoClipsWithTheSettingsAndMarksOfEachHalf)
 {
-    QPointer<BClip> left = track->InsertClip(Asset(qma::ClipVideo, model_test::Clip()), 0);
+    QPointer<BClip> left = track->InsertClip(Asset(qma::ClipVideo, TenSeconds()), 0);
     ASSERT_TRUE(left);
     left->SetMarkSet({1000, 6000});
     SBMatting keying;
@@ -370,7 +380,7 @@ TEST_F(TrackEditTest, SplitLeavesTwoClipsWithTheSettingsAndMarksOfEachHalf)
 
 TEST_F(TrackEditTest, MoveMakesOneNewOwnerOrNone)
 {
-    QPointer<BClip> clip = track->InsertClip(Asset(qma::ClipVideo, model_test::Clip()), 0);
+    QPointer<BClip> clip = track->InsertClip(Asset(qma::ClipVideo, TenSeconds()), 0);
     ASSERT_TRUE(clip);
     clip->SetFontId(11);
     void* item = clip->Item();
@@ -406,7 +416,7 @@ TEST_F(TrackEditTest, MoveMakesOneNewOwnerOrNone)
 
 TEST_F(TrackEditTest, CopyAndPasteMakeIndependentClips)
 {
-    QPointer<BClip> source = Place(track.get(), 0, 2000, model_test::Clip());
+    QPointer<BClip> source = Place(track.get(), 0, 2000, TenSeconds());
     ASSERT_TRUE(source);
     SBMatting keying;
     keying.mattingOpen = 1;
