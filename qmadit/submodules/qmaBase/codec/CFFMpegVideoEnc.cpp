@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "codec/CFFMpegResizeCC.h"
+#include "codec/GlYuvReadback.h"
 #include "codec/qmaCodecLog.h"
 #include "draw/qmaFrameDraw.h"
 
@@ -66,6 +67,20 @@ int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data) {
     }
     if (!dst) return QMA_ERR_RETRY;
     const int w = data->nWidth, h = data->nHeight;
+    // The canvas converted to YUV 4:2:0 on the GPU: a third of the bytes of
+    // an RGBA read-back and no conversion on this thread.
+    if (data->nCanvasTex) {
+        if (!m_pYuvRead) m_pYuvRead = new GlYuvReadback();
+        if (m_pYuvRead->Read(data->nCanvasTex, w, h, dst) == 0) {
+            dst->pts = av_rescale_q(data->llTime, AVRational{1, 1000}, m_pCodecCtx->time_base);
+            {
+                CAutoLock guard(&m_lock);
+                m_ready.AddTail(dst);
+            }
+            wake();
+            return 0;
+        }
+    }
     m_rgba.resize((size_t)w * h * 4);
     GLint prev = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prev);
@@ -108,6 +123,10 @@ int CFFMpegVideoEncSoft::Uninit() {
     }
     CBaseVideoEnc::Uninit();
     freeFrmVideo(true);
+    // Uninit runs on the thread that renders the export (its GL context
+    // current), as EncodeVideo does.
+    delete m_pYuvRead;
+    m_pYuvRead = nullptr;
     sws_freeContext(m_pSws);
     m_pSws = nullptr;
     return 0;

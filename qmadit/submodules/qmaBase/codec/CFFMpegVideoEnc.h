@@ -13,6 +13,8 @@
 
 #include "codec/CBaseVideoEnc.h"
 
+class GlYuvReadback;
+
 // The movie's frame rate as a fraction, recovered from the instance's frame
 // duration in microseconds: durations of the NTSC rates (1001-based) give
 // 24000/1001, 30000/1001, 60000/1001 ...; whole rates give n/1; durations of
@@ -80,7 +82,8 @@ private:
 
     AVRational m_fps{25, 1};
     AVRational m_forcedFps{0, 1};
-    std::vector<uint8_t> m_rgba;      // read-back of the canvas
+    std::vector<uint8_t> m_rgba;      // read-back of the canvas (CPU path)
+    GlYuvReadback* m_pYuvRead = nullptr;  // the canvas converted on the GPU
     struct SwsContext* m_pSws = nullptr;
     int m_nSetup = 0;
     std::mutex m_waitMutex;
