@@ -17,29 +17,29 @@ void main() { gl_Position = vec4(pos, 0.0, 1.0); }
 )";
 
 // Target: (w / 2) x (3 h). Rows [0, 2h): luma, two rows per picture row
-// (left half, then right half). Rows [2h, 2h + h/2): Cb. Then Cr.
+// (left half, then right half). Rows [2h, 2h + h/2): Cb. Then Cr. One draw
+// per plane keeps the shader free of branches that differ within a draw, and
+// only shifts and masks index the texels (integer division is slow on
+// software rasterisers).
 const char* const kFragment = R"(#version 330 core
 uniform sampler2D src;
-uniform int width;
-uniform int height;
+uniform int plane;    // 0 luma, 1 Cb, 2 Cr
+uniform int halfW;    // w / 2
+uniform int rowBase;  // first target row of the plane
 out vec4 color;
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
-    int hw = width / 2;
     float v;
-    if (p.y < 2 * height) {
-        vec3 c = texelFetch(src, ivec2(p.x + (p.y % 2) * hw, p.y / 2), 0).rgb;
+    if (plane == 0) {
+        vec3 c = texelFetch(src, ivec2(p.x + (p.y & 1) * halfW, p.y >> 1), 0).rgb;
         v = (16.0 + 219.0 * dot(c, kLuma)) / 255.0;
     } else {
-        int r = p.y - 2 * height;
-        bool red = r >= height / 2;
-        if (red) r -= height / 2;
-        ivec2 s = ivec2(2 * p.x, 2 * r);
+        ivec2 s = ivec2(p.x, p.y - rowBase) << 1;
         vec3 c = (texelFetch(src, s, 0).rgb + texelFetch(src, s + ivec2(1, 0), 0).rgb +
                   texelFetch(src, s + ivec2(0, 1), 0).rgb + texelFetch(src, s + ivec2(1, 1), 0).rgb) * 0.25;
         float y = dot(c, kLuma);
-        float d = red ? (c.r - y) / 1.5748 : (c.b - y) / 1.8556;
+        float d = plane == 2 ? (c.r - y) / 1.5748 : (c.b - y) / 1.8556;
         v = (128.0 + 224.0 * d) / 255.0;
     }
     color = vec4(v, 0.0, 0.0, 1.0);
@@ -123,17 +123,22 @@ int GlYuvReadback::Read(GLuint texture, int w, int h, AVFrame* dst)
     int r = setup(w, h);
     if (r == 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        glViewport(0, 0, w / 2, 3 * h);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_SCISSOR_TEST);
         m_program->Bind();
         m_program->SetInt("src", 0);
-        m_program->SetInt("width", w);
-        m_program->SetInt("height", h);
+        m_program->SetInt("halfW", w / 2);
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindVertexArray(m_vao);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        // Luma, Cb, Cr: each plane is one viewport of the target.
+        const int rows[3][2] = {{0, 2 * h}, {2 * h, h / 2}, {2 * h + h / 2, h / 2}};
+        for (int plane = 0; plane < 3; ++plane) {
+            glViewport(0, rows[plane][0], w / 2, rows[plane][1]);
+            m_program->SetInt("plane", plane);
+            m_program->SetInt("rowBase", rows[plane][0]);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
 
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);

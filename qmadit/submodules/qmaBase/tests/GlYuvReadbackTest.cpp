@@ -1,6 +1,6 @@
-// The export's GPU read-back: an RGBA picture comes back as BT.709
-// limited-range YUV 4:2:0, top row first, whether the frame's strides match
-// the packed layout or not.
+// The export's two colour conversions of the canvas, on the GPU and on the
+// CPU: an RGBA picture becomes BT.709 limited-range YUV 4:2:0, top row first,
+// whether the frame's strides match the packed layout or not.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,15 +13,17 @@ extern "C" {
 }
 
 #include "GlTestContext.h"
+#include "codec/CFFMpegVideoEnc.h"
 #include "codec/GlYuvReadback.h"
 
 namespace {
 
 uint8_t clip8(double v) { return static_cast<uint8_t>(std::lround(std::min(255.0, std::max(0.0, v)))); }
 
-TEST(GlYuvReadback, MatchesBt709LimitedRangeWithBoxChroma) {
+TEST(CanvasToYuv, GpuAndCpuMatchBt709LimitedRangeWithBoxChroma) {
   if (!gltest::Acquire()) GTEST_SKIP() << "no OpenGL 3.3 core context";
   // 64 x 48 frames have the packed strides; 62 x 46 ones are padded.
+  for (bool gpu : {true, false})
   for (auto size : {std::pair<int, int>{64, 48}, std::pair<int, int>{62, 46}}) {
     const int w = size.first, h = size.second;
     std::vector<uint8_t> rgba((size_t)w * h * 4);
@@ -43,7 +45,10 @@ TEST(GlYuvReadback, MatchesBt709LimitedRangeWithBoxChroma) {
     f->height = h;
     ASSERT_EQ(av_frame_get_buffer(f, 32), 0);
     GlYuvReadback reader;
-    ASSERT_EQ(reader.Read(tex, w, h, f), 0) << w << "x" << h;
+    if (gpu)
+      ASSERT_EQ(reader.Read(tex, w, h, f), 0) << w << "x" << h;
+    else
+      qmaRgbaToYuv420Bt709(rgba.data(), w * 4, w, h, f);
 
     auto luma = [&](int x, int y, double* r, double* g, double* b) {
       const uint8_t* p = &rgba[((size_t)y * w + x) * 4];
@@ -70,7 +75,7 @@ TEST(GlYuvReadback, MatchesBt709LimitedRangeWithBoxChroma) {
         worst = std::max(worst, std::abs(int(f->data[1][(size_t)y * f->linesize[1] + x]) - cb));
         worst = std::max(worst, std::abs(int(f->data[2][(size_t)y * f->linesize[2] + x]) - cr));
       }
-    EXPECT_LE(worst, 1) << w << "x" << h;
+    EXPECT_LE(worst, 1) << (gpu ? "GPU " : "CPU ") << w << "x" << h;
 
     // Odd sizes and other formats are left to the caller's CPU path.
     f->format = AV_PIX_FMT_NV12;
