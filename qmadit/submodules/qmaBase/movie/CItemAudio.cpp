@@ -264,8 +264,9 @@ void CItemAudio::seek(long long sourceMs)
     fifoHead = 0;
     sourceDone = false;
     effectSetup = true;
+    // What the chain still holds belongs to the old position: dropped.
     if (effect)
-        effect->Flush(false);
+        effect->Flush(true);
 }
 
 bool CItemAudio::refill()

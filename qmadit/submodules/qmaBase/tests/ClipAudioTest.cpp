@@ -182,6 +182,24 @@ TEST_F(AudioClip, SpeedCurveSoundEndsWithThePicture)
     }
 }
 
+// A seek drops what the effect chain still held: after playing a while and
+// seeking back to the start, the sound is the start's sound again.
+TEST_F(AudioClip, SeekDropsWhatTheChainHeld)
+{
+    CItemAudio item(nullptr, &inst);
+    ASSERT_EQ(item.OpenFile(path.c_str(), 0), 0);
+    item.speed = 2.0;
+    const std::vector<float> fresh = mix(item, inst, 200);
+    ASSERT_GT(fresh.size(), 4096u);
+    mix(item, inst, 700);  // leaves the chain holding later sound
+    const std::vector<float> again = mix(item, inst, 200);
+    ASSERT_GE(again.size(), fresh.size());
+    float worst = 0;
+    for (size_t i = 0; i < 4096; ++i)
+        worst = std::max(worst, std::fabs(again[i] - fresh[i]));
+    EXPECT_LT(worst, 1e-3f);
+}
+
 TEST_F(AudioClip, ParametersAndRefusals)
 {
     CItemAudio item(nullptr, &inst);
