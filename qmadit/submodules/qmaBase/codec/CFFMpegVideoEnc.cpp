@@ -1,6 +1,7 @@
 #include "codec/CFFMpegVideoEnc.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <GL/glew.h>
 
@@ -10,6 +11,7 @@ extern "C" {
 }
 
 #include "codec/CFFMpegResizeCC.h"
+#include "codec/GlYuvReadback.h"
 #include "codec/qmaCodecLog.h"
 #include "draw/qmaFrameDraw.h"
 
@@ -66,28 +68,44 @@ int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data) {
     }
     if (!dst) return QMA_ERR_RETRY;
     const int w = data->nWidth, h = data->nHeight;
-    m_rgba.resize((size_t)w * h * 4);
-    GLint prev = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prev);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, data->nCanvasFbo);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m_rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)prev);
-    // The movie canvas keeps the picture's top row first.
-    const uint8_t* src[4] = {m_rgba.data(), nullptr, nullptr, nullptr};
-    const int stride[4] = {w * 4, 0, 0, 0};
-    m_pSws = sws_getCachedContext(m_pSws, w, h, AV_PIX_FMT_RGBA, dst->width, dst->height, AV_PIX_FMT_YUV420P,
-                                  SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!m_pSws) {
-        CAutoLock guard(&m_lock);
-        m_free.AddHead(dst);
-        return QMA_ERR_FAILED;
+    // On a hardware GPU the canvas is converted to YUV 4:2:0 there and a
+    // third of the bytes come back. A software rasteriser runs that shader
+    // slower than the CPU converts, so there the RGBA picture is read back
+    // (a plain copy) and converted on the encoder's worker, overlapping the
+    // rendering of the next frame.
+    if (m_nGpuConvert < 0) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const bool software = !renderer || strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe") ||
+                              strstr(renderer, "Software") || strstr(renderer, "SWR");
+        m_nGpuConvert = software ? 0 : 1;
+        qmaCodecInfo(GetObjectName(), __LINE__, "Export colour conversion on the %s (%s)", software ? "CPU" : "GPU",
+                     renderer ? renderer : "unknown renderer");
     }
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(m_pSws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    sws_scale(m_pSws, src, stride, 0, h, dst->data, dst->linesize);
+    dst->opaque = nullptr;
+    bool converted = false;
+    if (m_nGpuConvert == 1 && data->nCanvasTex) {
+        if (!m_pYuvRead) m_pYuvRead = new GlYuvReadback();
+        converted = m_pYuvRead->Read(data->nCanvasTex, w, h, dst) == 0;
+    }
+    if (!converted) {
+        if ((w & 1) || (h & 1) || w != dst->width || h != dst->height) {
+            CAutoLock guard(&m_lock);
+            m_free.AddHead(dst);
+            return QMA_ERR_POINTER;
+        }
+        std::vector<uint8_t>& rgba = m_rgba[dst];
+        rgba.resize((size_t)w * h * 4);
+        GLint prev = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prev);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, data->nCanvasFbo);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        // The movie canvas keeps the picture's top row first.
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)prev);
+        dst->opaque = &rgba;
+    }
     dst->pts = av_rescale_q(data->llTime, AVRational{1, 1000}, m_pCodecCtx->time_base);
     {
         CAutoLock guard(&m_lock);
@@ -95,6 +113,35 @@ int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data) {
     }
     wake();
     return 0;
+}
+
+void qmaRgbaToYuv420Bt709(const uint8_t* rgba, int stride, int w, int h, AVFrame* dst) {
+    // BT.709 with the limited-range scale folded in, 16-bit fixed point.
+    const int yr = 11966, yg = 40254, yb = 4064;
+    const int ur = -6596, ug = -22188, ub = 28784;
+    const int vr = 28784, vg = -26144, vb = -2640;
+    for (int y = 0; y < h; y += 2) {
+        const uint8_t* s0 = rgba + (size_t)y * stride;
+        const uint8_t* s1 = s0 + stride;
+        uint8_t* y0 = dst->data[0] + (size_t)y * dst->linesize[0];
+        uint8_t* y1 = y0 + dst->linesize[0];
+        uint8_t* u = dst->data[1] + (size_t)(y / 2) * dst->linesize[1];
+        uint8_t* v = dst->data[2] + (size_t)(y / 2) * dst->linesize[2];
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* a = s0 + 4 * x;
+            const uint8_t* b = s1 + 4 * x;
+            y0[x] = (uint8_t)(((yr * a[0] + yg * a[1] + yb * a[2] + 32768) >> 16) + 16);
+            y1[x] = (uint8_t)(((yr * b[0] + yg * b[1] + yb * b[2] + 32768) >> 16) + 16);
+        }
+        for (int x = 0; x < w / 2; ++x) {
+            const uint8_t* a = s0 + 8 * x;
+            const uint8_t* b = s1 + 8 * x;
+            const int r = a[0] + a[4] + b[0] + b[4], g = a[1] + a[5] + b[1] + b[5], bl = a[2] + a[6] + b[2] + b[6];
+            // Sums of four pixels: the mean is folded into the final shift.
+            u[x] = (uint8_t)(((ur * r + ug * g + ub * bl + (1 << 17)) >> 18) + 128);
+            v[x] = (uint8_t)(((vr * r + vg * g + vb * bl + (1 << 17)) >> 18) + 128);
+        }
+    }
 }
 
 int CFFMpegVideoEncSoft::Uninit() {
@@ -108,6 +155,11 @@ int CFFMpegVideoEncSoft::Uninit() {
     }
     CBaseVideoEnc::Uninit();
     freeFrmVideo(true);
+    // Uninit runs on the thread that renders the export (its GL context
+    // current), as EncodeVideo does.
+    delete m_pYuvRead;
+    m_pYuvRead = nullptr;
+    m_rgba.clear();
     sws_freeContext(m_pSws);
     m_pSws = nullptr;
     return 0;
@@ -247,6 +299,11 @@ int CFFMpegVideoEncSoft::OnWorkItem() {
         f = m_ready.RemoveHead();
     }
     if (f) {
+        if (f->opaque) {
+            const auto* rgba = static_cast<const std::vector<uint8_t>*>(f->opaque);
+            qmaRgbaToYuv420Bt709(rgba->data(), f->width * 4, f->width, f->height, f);
+            f->opaque = nullptr;
+        }
         int r = avcodec_send_frame(m_pCodecCtx, f);
         if (r == 0)
             drainPackets();

@@ -9,15 +9,23 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "codec/CBaseVideoEnc.h"
+
+class GlYuvReadback;
 
 // The movie's frame rate as a fraction, recovered from the instance's frame
 // duration in microseconds: durations of the NTSC rates (1001-based) give
 // 24000/1001, 30000/1001, 60000/1001 ...; whole rates give n/1; durations of
 // 1000 us or less give 25/1.
 AVRational qmaFrameRateOf(int frameDurationUs);
+
+// RGBA (top row first, alpha ignored) to BT.709 limited-range YUV 4:2:0,
+// chroma the mean of each 2 x 2 block; w and h even, dst a YUV420P frame of
+// that size. Fixed-point, one pass over the picture.
+void qmaRgbaToYuv420Bt709(const uint8_t* rgba, int stride, int w, int h, AVFrame* dst);
 
 // Bit rates of the software encoder (bits per second).
 struct qmaSoftRates {
@@ -80,7 +88,11 @@ private:
 
     AVRational m_fps{25, 1};
     AVRational m_forcedFps{0, 1};
-    std::vector<uint8_t> m_rgba;      // read-back of the canvas
+    // Canvas read-backs waiting for conversion on the worker, one per pooled
+    // frame (the frame's opaque field points at its buffer while queued).
+    std::unordered_map<AVFrame*, std::vector<uint8_t>> m_rgba;
+    GlYuvReadback* m_pYuvRead = nullptr;  // the canvas converted on the GPU
+    int m_nGpuConvert = -1;               // -1 not decided yet, 0 CPU, 1 GPU
     struct SwsContext* m_pSws = nullptr;
     int m_nSetup = 0;
     std::mutex m_waitMutex;

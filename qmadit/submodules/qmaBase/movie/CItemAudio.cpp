@@ -115,6 +115,28 @@ int CItemAudio::openFile()
     return 0;
 }
 
+int CItemAudio::CloneData(CItemProp* other)
+{
+    int r = CItemBase::CloneData(other);
+    if (r != 0)
+        return r;
+    if (auto* o = dynamic_cast<CItemAudio*>(other); o && o != this) {
+        noiseLevel = o->noiseLevel;
+        pitchShift = o->pitchShift;
+        volumeKeys.Set(o->volumeKeys.Copy());
+        effectSetup = true;
+    }
+    return 0;
+}
+
+int CItemAudio::SyncKeyParamPos()
+{
+    float vol[2] = {volume, 0};
+    syncKeyPoint(&volumeKeys, vol);
+    volume = vol[0];
+    return 0;
+}
+
 // ---- Timing ---------------------------------------------------------------
 
 int64_t CItemAudio::GetMediaPos()
@@ -163,6 +185,8 @@ int CItemAudio::SetMediaPos(int64_t p)
     if (x >= mediaEnd.load())
         return QMA_ERR_POINTER;
     mediaPos = x < 0 ? 0 : x;
+    if (x >= 0 && !keySyncHeld())
+        SyncKeyParamPos();
     return 0;
 }
 
@@ -172,6 +196,8 @@ int CItemAudio::SetMediaEnd(int64_t e)
     if (y <= mediaPos.load())
         return QMA_ERR_POINTER;
     mediaEnd = fileDur.load() > 0 && y > fileDur.load() ? fileDur.load() : y;
+    if (!keySyncHeld())
+        SyncKeyParamPos();
     return 0;
 }
 
@@ -216,9 +242,20 @@ int CItemAudio::GetParamLocked(int id, int* value, int64_t* time, void* data)
 
 // ---- Sound --------------------------------------------------------------------
 
+long long CItemAudio::seekTarget(long long t)
+{
+    if (itemVideo)
+        return itemVideo->GetVideoTime(std::max<long long>(t, GetMoviePos()));
+    if (t >= GetMoviePos() && t <= GetMovieEnd())
+        return mediaPos.load() + static_cast<long long>((t - GetMoviePos()) * speed.load());
+    return mediaPos.load();
+}
+
 void CItemAudio::seek(long long sourceMs)
 {
     startPos = sourceMs;
+    curvePos = sourceMs;
+    curveDone = false;
     source->SetPos(sourceMs);
     decoder->Flush();
     resampler->Flush();
@@ -227,8 +264,9 @@ void CItemAudio::seek(long long sourceMs)
     fifoHead = 0;
     sourceDone = false;
     effectSetup = true;
+    // What the chain still holds belongs to the old position: dropped.
     if (effect)
-        effect->Flush(false);
+        effect->Flush(true);
 }
 
 bool CItemAudio::refill()
@@ -326,24 +364,12 @@ int CItemAudio::fillEffectData(qmaAudioData* audio, float gainDb)
     effect->SetVolumeGainFilter(true, gainDb);
     const bool mono = audio->nChannels == 1;
     const int want = audio->nSize / 4 / (mono ? 1 : 2);
-    auto* out = static_cast<float*>(audio->pBuff);
     int done = 0;
     workBuffer.resize(static_cast<size_t>(std::max(chunkSamples, 256)) * 2);
     bool flushed = false;
     while (done < want) {
-        int avail = effect->GetAvailableSize() / 8;
-        if (avail > 0) {
-            int n = std::min(avail, want - done);
-            std::vector<float> tmp(static_cast<size_t>(n) * 2);
-            int got = effect->Receive(tmp.data(), n * 8) / 8;
-            for (int i = 0; i < got; ++i) {
-                if (mono) {
-                    out[done + i] += 0.5f * (tmp[2 * i] + tmp[2 * i + 1]);
-                    continue;
-                }
-                out[done + i] += tmp[2 * i];
-                out[want + done + i] += tmp[2 * i + 1];
-            }
+        if (effect->GetAvailableSize() >= 8) {
+            int got = receiveEffect(audio, done, want);
             done += got;
             if (got <= 0)
                 break;
@@ -356,12 +382,140 @@ int CItemAudio::fillEffectData(qmaAudioData* audio, float gainDb)
         work.nSize = chunkSamples * 2 * 4;
         int bytes = fillSourceData(&work, true);
         if (bytes <= 0) {
-            effect->Flush(true);
+            // End of the source: the chain lets its tail out.
+            effect->Flush(false);
             flushed = true;
             continue;
         }
         if (effect->Send(workBuffer.data(), bytes) < 0)
             break;
+    }
+    return done * (mono ? 4 : 8);
+}
+
+int CItemAudio::receiveEffect(qmaAudioData* audio, int done, int want)
+{
+    const bool mono = audio->nChannels == 1;
+    auto* out = static_cast<float*>(audio->pBuff);
+    int n = std::min(effect->GetAvailableSize() / 8, want - done);
+    if (n <= 0)
+        return 0;
+    if (workBuffer.size() < static_cast<size_t>(n) * 2)
+        workBuffer.resize(static_cast<size_t>(n) * 2);
+    int got = effect->Receive(workBuffer.data(), n * 8) / 8;
+    const float* tmp = workBuffer.data();
+    for (int i = 0; i < got; ++i) {
+        if (mono) {
+            out[done + i] += 0.5f * (tmp[2 * i] + tmp[2 * i + 1]);
+            continue;
+        }
+        out[done + i] += tmp[2 * i];
+        out[want + done + i] += tmp[2 * i + 1];
+    }
+    return std::max(got, 0);
+}
+
+int CItemAudio::fillResampleData(qmaAudioData* audio, float gainDb)
+{
+    const bool exporting = m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING;
+    const double play = exporting || !m_pBaseInst ? 1.0 : m_pBaseInst->m_dPlaySpeed;
+    const long long minSpan = exporting ? 100 : 150;
+    if (effectSetup) {
+        effect->ResetFilter();
+        effect->SetResampleFilter(true, 1.0, true);
+        if (noiseLevel != 0)
+            effect->SetNoiseCancelingFilter(true, noiseLevel);
+        effectSetup = false;
+    }
+    effect->SetVolumeGainFilter(true, gainDb);
+
+    auto* video = static_cast<CItemSpeed*>(itemVideo);
+    const auto table = video->Table();
+    const auto& segs = table->segments;
+    const long long srcEnd = video->mediaEnd.load();
+    // Entry i of the curve, with one more entry closing the last segment.
+    auto entry = [&](size_t i) -> qmaSpdTime {
+        if (i < segs.size())
+            return segs[i];
+        const qmaSpdTime& last = segs.back();
+        long long srcStep = segs.size() > 1 ? last.srcTime - segs[segs.size() - 2].srcTime : video->frameTime.load() / 1000;
+        return {last.spdTime + last.step, 0, last.srcTime + std::max(1LL, srcStep)};
+    };
+    // Samples are counted at the engine's rate: the converted samples are
+    // already at that rate, whatever the source's rate was.
+    const int rate = engineRate();
+    auto samplesAt = [rate](long long ms) { return static_cast<long long>(std::llround(double(ms) * rate / 1000.0)); };
+
+    const bool mono = audio->nChannels == 1;
+    const int want = audio->nSize / 4 / (mono ? 1 : 2);
+    int done = 0;
+    while (done < want) {
+        if (effect->GetAvailableSize() >= 8) {
+            int got = receiveEffect(audio, done, want);
+            if (got <= 0)
+                break;
+            done += got;
+            continue;
+        }
+        if (curveDone || segs.empty())
+            break;
+        // The anchor: where the previous segment ended (or the seek landed),
+        // placed on the media axis inside the table entry that holds it.
+        size_t i;
+        if (table->srcAscending) {
+            i = static_cast<size_t>(std::upper_bound(segs.begin(), segs.end(), curvePos,
+                                                     [](long long v, const qmaSpdTime& a) { return v < a.srcTime; }) -
+                                    segs.begin());
+        } else {
+            i = static_cast<size_t>(std::find_if(segs.begin(), segs.end(),
+                                                 [this](const qmaSpdTime& a) { return a.srcTime > curvePos; }) -
+                                    segs.begin());
+        }
+        if (curvePos >= srcEnd) {
+            curveDone = true;
+            effect->Flush(false);
+            continue;
+        }
+        const size_t a = i == 0 ? 0 : i - 1;
+        const qmaSpdTime at = entry(a), next = entry(a + 1);
+        const long long srcSpan0 = std::max(1LL, static_cast<long long>(next.srcTime - at.srcTime));
+        const double anchorSpd = at.spdTime + double(curvePos - at.srcTime) * double(next.spdTime - at.spdTime) / srcSpan0;
+        // Further entries until one lies the minimum span after the anchor.
+        size_t j = a + 1;
+        while (j < segs.size() && entry(j).srcTime - curvePos < minSpan)
+            ++j;
+        qmaSpdTime p = entry(j);
+        long long pSrc = std::min<long long>(p.srcTime, srcEnd);
+        double pSpd = p.spdTime;
+        if (pSrc < p.srcTime) {
+            const qmaSpdTime q = entry(j - 1);
+            pSpd = q.spdTime + double(pSrc - q.srcTime) * double(p.spdTime - q.spdTime) / std::max(1LL, static_cast<long long>(p.srcTime - q.srcTime));
+        }
+        const long long s = pSrc - curvePos;
+        const double m = pSpd - anchorSpd;
+        const long long count = samplesAt(pSrc) - samplesAt(curvePos);
+        curvePos = pSrc;
+        if (j >= segs.size() || pSrc >= srcEnd)
+            curveDone = true;
+        if (s <= 0 || m <= 0 || count <= 0)
+            continue;
+        effect->SetResampleFilter(true, double(s) / m * play, true);
+        if (workBuffer.size() < static_cast<size_t>(count) * 2)
+            workBuffer.resize(static_cast<size_t>(count) * 2);
+        qmaAudioData work{};
+        work.pBuff = workBuffer.data();
+        work.nSize = static_cast<int>(count * 2 * 4);
+        work.nChannels = 2;
+        const int bytes = fillSourceData(&work, true);
+        if (bytes <= 0) {
+            curveDone = true;
+            effect->Flush(false);
+            continue;
+        }
+        if (effect->Send(workBuffer.data(), bytes) < 0)
+            break;
+        if (curveDone)
+            effect->Flush(false);
     }
     return done * (mono ? 4 : 8);
 }
@@ -401,24 +555,25 @@ int CItemAudio::GetFrmAudio(qmaAudioData* audio)
     if (!source || !decoder)
         return 0;
     if (audio->nSize < 0) {
-        if (audio->llTime < 0) {
-            seek(0);
-            return 0;
-        }
-        long long start = mediaPos.load();
-        if (itemVideo)
-            start = itemVideo->GetVideoTime(std::max<long long>(audio->llTime, GetMoviePos()));
-        else if (audio->llTime >= GetMoviePos() && audio->llTime <= GetMovieEnd())
-            start = mediaPos.load() + static_cast<long long>((audio->llTime - GetMoviePos()) * speed.load());
-        seek(start);
+        seek(audio->llTime < 0 ? 0 : seekTarget(audio->llTime));
         return 0;
     }
     const float gain = gainAt(audio->llTime);
+    if (itemVideo && static_cast<CItemSpeed*>(itemVideo)->speedType.load() == 2)
+        return fillResampleData(audio, gain);
     const double play = state == QMA_STATE_MAKING || !m_pBaseInst ? 1.0 : m_pBaseInst->m_dPlaySpeed;
     if (std::fabs(play - 1.0) > 1e-6 || std::fabs(speed.load() - 1.0) > 1e-6 || std::fabs(gain) > 1e-6f ||
         noiseLevel != 0)
         return fillEffectData(audio, gain);
     return fillSourceData(audio, false);
+}
+
+int CItemAudio::Play(int64_t moviePosMs)
+{
+    if (!source || !decoder)
+        return 0;
+    seek(seekTarget(moviePosMs));
+    return 0;
 }
 
 int CItemAudio::GetSrcAudio(qmaAudioData* audio)

@@ -20,6 +20,13 @@ public:
     ~CItemAudio() override;
 
     int OpenFile(const char* path, int flags) override;
+    // Copies the base data, then the noise level and the pitch flag.
+    int CloneData(CItemProp* other) override;
+    // Synchronises the volume keys only (the item has no picture keys).
+    int SyncKeyParamPos() override;
+    // Positions the source where a seek to the movie position would, for the
+    // preview track's playback.
+    int Play(int64_t moviePosMs) override;
     // The item's contribution added into the block; the bytes produced. A
     // negative size seeks to the block's time.
     int GetFrmAudio(qmaAudioData* audio) override;
@@ -49,10 +56,17 @@ private:
     int openFile();
     void closeFile();
     void seek(long long sourceMs);
+    // The source position a seek to movie time t chooses.
+    long long seekTarget(long long t);
     // Adds (or, with interleaved set, writes interleaved) up to the block's
     // size of converted samples; the bytes produced.
     int fillSourceData(qmaAudioData* audio, bool interleaved);
     int fillEffectData(qmaAudioData* audio, float gainDb);
+    // Sound of a video item with a speed curve, resampled segment by segment.
+    int fillResampleData(qmaAudioData* audio, float gainDb);
+    // Adds what the effect chain holds (at most the rest of the block) into
+    // the block's planes from sample `done`; the samples added.
+    int receiveEffect(qmaAudioData* audio, int done, int want);
     bool refill();
     int engineRate() const;
     float gainAt(long long t);
@@ -66,6 +80,8 @@ private:
     long long startPos = -1;
     bool sourceDone = false;
     CItemBase* itemVideo = nullptr;
+    long long curvePos = 0;  // source ms up to which the curve has been applied
+    bool curveDone = false;  // the curve's last segment has been sent
     CAudioEffect* effect = nullptr;
     bool effectSetup = true;
     std::vector<float> workBuffer;

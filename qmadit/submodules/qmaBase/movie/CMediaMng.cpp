@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
+#include <libyuv.h>
 
 #include "base/CBaseInst.h"
 #include "codec/CFFMpegResizeCC.h"
@@ -80,6 +81,8 @@ int CMediaVideo::OpenMedia(CItemBase* pItem)
         m_pBaseInst->m_nMovieWidth = m_nWidth;
         m_pBaseInst->m_nMovieHeight = m_nHeight;
     }
+    if (pItem->rotateAngle == 0)
+        pItem->rotateAngle = (m_pSource->GetRotateAng() + 45) / 90 % 4 * 90;
     if (pItem->fileDur.load() == 0 || pItem->fileDur.load() == 0x7fffffff) {
         pItem->fileDur = m_llDuration;
         pItem->mediaDur = m_llDuration;
@@ -463,26 +466,42 @@ int CMediaMng::FillThumb(CItemBase* pItem, long long llStart, long long llEnd, i
         if (!pic)
             return QMA_ERR_STATUS;
         column.data[0] = pStrip->pData[0] + static_cast<size_t>(needed) * thumbW * 4;
-        // A centred crop with the column's aspect ratio.
-        const int w = pic->width, h = pic->height, W = thumbW, H = pStrip->nHeight;
+        // A file whose display matrix turns the picture: the thumbnail is
+        // cut and scaled in the stored orientation, then turned upright.
+        const int r = ((pItem->rotateAngle % 360) + 360) % 360;
+        const int turn = r == 90 || r == 180 || r == 270 ? r : 0;
+        const bool swap = turn == 90 || turn == 270;
+        const int W = swap ? pStrip->nHeight : thumbW, H = swap ? thumbW : pStrip->nHeight;
+        // A centred crop with the (unturned) column's aspect ratio.
+        const int w = pic->width, h = pic->height;
         int cw = w, ch = h;
         if ((long long)H * w < (long long)W * h)
             ch = static_cast<int>((long long)H * w / W);
         else
             cw = static_cast<int>((long long)W * h / H);
         AVFrame crop = *pic;
-        crop.width = cw & ~1;
-        crop.height = ch & ~1;
+        crop.width = std::max(2, cw & ~1);
+        crop.height = std::max(2, ch & ~1);
         const int dy = (h - ch) / 2, dx = (w - cw) / 2;
         crop.data[0] = pic->data[0] + (size_t)dy * pic->linesize[0] + dx;
         crop.data[1] = pic->data[1] + (size_t)(dy / 2) * pic->linesize[1] + dx / 2;
         crop.data[2] = pic->data[2] + (size_t)(dy / 2) * pic->linesize[2] + dx / 2;
         crop.buf[0] = nullptr;
+        uint8_t* dst[4] = {column.data[0], nullptr, nullptr, nullptr};
+        int dstStride[4] = {column.linesize[0], 0, 0, 0};
+        if (turn != 0) {
+            m_turned.resize((size_t)W * H * 4);
+            dst[0] = m_turned.data();
+            dstStride[0] = W * 4;
+        }
         SwsContext* sws = sws_getContext(crop.width, crop.height, static_cast<AVPixelFormat>(crop.format), W, H,
                                          AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (sws)
-            sws_scale(sws, crop.data, crop.linesize, 0, crop.height, column.data, column.linesize);
+            sws_scale(sws, crop.data, crop.linesize, 0, crop.height, dst, dstStride);
         sws_freeContext(sws);
+        if (turn != 0)
+            libyuv::ARGBRotate(m_turned.data(), W * 4, column.data[0], column.linesize[0], W, H,
+                               turn == 90 ? libyuv::kRotate90 : turn == 270 ? libyuv::kRotate270 : libyuv::kRotate180);
         av_frame_free(&pic);
         ++needed;
     }

@@ -109,4 +109,5 @@ public:
 private:
     std::recursive_mutex m_lock;
     std::vector<CMediaVideo*> m_media;
+    std::vector<uint8_t> m_turned;  // a thumbnail before its quarter turn
 };

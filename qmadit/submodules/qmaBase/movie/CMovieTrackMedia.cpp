@@ -590,6 +590,22 @@ int CMovieTrackMedia::onPlayMediaRes(CMovieMediaRes* res, long long llCurPos)
     return covers || r == 0 ? 0 : QMA_ERR_RETRY;
 }
 
+long long CMovieTrackMedia::sourceStamp(CMovieMediaRes* res, const AVFrame* f, long long s)
+{
+    // In the export the millisecond stamp gets back the part of a
+    // millisecond the source dropped, from the packet's raw stamp that the
+    // source kept (pkt_pos); other states stay on the millisecond axis.
+    const long long ms = f->pts;
+    AVStream* st = res->resource ? res->resource->Stream() : nullptr;
+    if (s != 1000 || !st || st->time_base.num <= 0 || st->time_base.den <= 0 || f->pkt_pos == -1 ||
+        f->pkt_pos == AV_NOPTS_VALUE)
+        return ms * s;
+    const __int128 raw = f->pkt_pos;
+    const long long rawUs = static_cast<long long>(raw * st->time_base.num * 1000000 / st->time_base.den);
+    const long long rawMs = static_cast<long long>(raw * st->time_base.num * 1000 / st->time_base.den);
+    return ms * 1000 + (rawUs - rawMs * 1000);
+}
+
 int CMovieTrackMedia::fillPlayList(CMovieMediaRes* res)
 {
     CItemBase* item = res->item;
@@ -633,7 +649,7 @@ int CMovieTrackMedia::fillPlayList(CMovieMediaRes* res)
     long long t;
     const auto table = item->Table();
     if (table->segments.size() < 3 || item->speedType.load() == 0)
-        t = s * (item->GetMoviePos() - item->GetMediaPos()) + f->pts * s;
+        t = s * (item->GetMoviePos() - item->GetMediaPos()) + sourceStamp(res, f, s);
     else
         t = s * item->GetMovieTime(f->pts);
     const long long d = s * sourceFrameUs(res) / 1000;
@@ -775,7 +791,11 @@ CMediaFrame* CMovieTrackMedia::GetVideoFrame(CItemBase* pItem, long long llPos, 
                 std::lock_guard<std::mutex> lock(m_frameLock);
                 for (auto it = m_frameQueue.begin(); it != m_frameQueue.end();) {
                     CMediaFrame* f = *it;
-                    if (f->end <= llPos) {
+                    // Export positions are whole milliseconds while frames
+                    // carry microsecond stamps: a frame that ends within half
+                    // a millisecond after the position belongs to the frame
+                    // before (29.97 fps frame k starts at k x 33366.7 us).
+                    if (f->end <= llPos + 500) {
                         delete f;
                         it = m_frameQueue.erase(it);
                         continue;

@@ -130,6 +130,8 @@ private:
     long long scale() const;
     int movieFrameMs() const;
     int sourceFrameUs(CMovieMediaRes* res) const;
+    // A decoded frame's source stamp scaled by s (microseconds in the export).
+    long long sourceStamp(CMovieMediaRes* res, const AVFrame* f, long long s);
     int engineState() const;
     CMediaFrame* handOut(CMediaFrame* found, CItemBase* pItem);
     CMediaFrame* makeFrame(AVFrame* src, CItemBase* pItem, int64_t start, int64_t duration);

@@ -9,6 +9,7 @@
 #include "MediaTestUtil.h"
 #include "base/CBaseInst.h"
 #include "movie/CItemAudio.h"
+#include "movie/CItemBase.h"
 
 namespace {
 
@@ -142,6 +143,61 @@ TEST_F(AudioClip, DoubleSpeedHalvesTheLengthAndKeepsThePitch)
     EXPECT_NEAR((double)s.size(), 2.5 * 44100, 44100 * 0.1);
     ASSERT_GT(s.size(), 44100u * 2);
     EXPECT_NEAR(peakHz(s, 22050, 22050, 44100), 1000, 10);
+}
+
+// A 48 kHz source in a 44.1 kHz movie under a speed curve that speeds the
+// clip up from normal to about five times: the tone stops (source 3 s) at
+// the movie time the curve maps 3 s to, and the sound ends with the picture.
+TEST_F(AudioClip, SpeedCurveSoundEndsWithThePicture)
+{
+    const std::string marked = mediatest::Make(
+        "tone3s-pad5s.wav", "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=3 -af apad=whole_dur=5 -ac 2 -c:a pcm_s16le");
+    ASSERT_FALSE(marked.empty());
+    CItemBase video(nullptr, &inst);
+    video.itemType = QMA_ITEM_VIDEO;
+    video.frameTime = 40000;
+    video.fileDur = 5000;
+    video.mediaDur = 5000;
+    video.mediaEnd = 5000;
+    qmaPoint a{0, 0, 0}, b{1, 0.5f, 1};
+    std::vector<qmaPoint*> points{&a, &b};
+    ASSERT_EQ(video.SetParam(0x10200, 2, 0, &points), 0);
+    ASSERT_EQ(video.speedType.load(), 2);
+    const double movieMs = video.GetMovieEnd() - video.GetMoviePos();
+    const double toneEndMs = video.GetMovieTime(3000) - video.GetMoviePos();
+    ASSERT_LT(movieMs, 4000.0) << "the curve shortens the clip";
+
+    for (int state : {QMA_STATE_MAKING, QMA_STATE_PLAYING}) {
+        inst.m_nEngnState = state;
+        CItemAudio item(nullptr, &inst);
+        ASSERT_EQ(item.OpenFile(marked.c_str(), 0), 0);
+        item.SetItemVideo(&video);
+        std::vector<float> s = mix(item, inst, 8000);
+        size_t lastLoud = 0;
+        for (size_t i = 0; i < s.size(); ++i)
+            if (std::fabs(s[i]) > 0.05f)
+                lastLoud = i;
+        EXPECT_NEAR(s.size() * 1000.0 / 44100, movieMs, 25) << "state " << state;
+        EXPECT_NEAR(lastLoud * 1000.0 / 44100, toneEndMs, 25) << "state " << state;
+    }
+}
+
+// A seek drops what the effect chain still held: after playing a while and
+// seeking back to the start, the sound is the start's sound again.
+TEST_F(AudioClip, SeekDropsWhatTheChainHeld)
+{
+    CItemAudio item(nullptr, &inst);
+    ASSERT_EQ(item.OpenFile(path.c_str(), 0), 0);
+    item.speed = 2.0;
+    const std::vector<float> fresh = mix(item, inst, 200);
+    ASSERT_GT(fresh.size(), 4096u);
+    mix(item, inst, 700);  // leaves the chain holding later sound
+    const std::vector<float> again = mix(item, inst, 200);
+    ASSERT_GE(again.size(), fresh.size());
+    float worst = 0;
+    for (size_t i = 0; i < 4096; ++i)
+        worst = std::max(worst, std::fabs(again[i] - fresh[i]));
+    EXPECT_LT(worst, 1e-3f);
 }
 
 TEST_F(AudioClip, ParametersAndRefusals)

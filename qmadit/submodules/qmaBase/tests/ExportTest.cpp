@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "MediaTestUtil.h"
 
@@ -88,6 +90,44 @@ TEST(Export, EveryFrameOnceAtTheMoviesRate) {
         EXPECT_GE(avg, 28.0) << c.rate;
         EXPECT_GE(worst, 20.0) << c.rate;
     }
+}
+
+// Output frames that look more like the source frame before or after their
+// own than like it (a doubled frame shifts the ones after it by one).
+int MisplacedFrames(const std::string& out, const std::string& src) {
+    auto stats = [&](const std::string& a, const std::string& b, const std::string& name) {
+        std::string file = TempDir() + "/" + name;
+        Run("ffmpeg -nostdin -v error -i '" + out + "' -i '" + src + "' -lavfi '[0:v]" + a + "setpts=N[a];[1:v]" + b +
+            "setpts=N[b];[a][b]psnr=stats_file=" + file + "' -f null - 2>&1");
+        std::vector<double> y;
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            size_t at = line.find("psnr_y:");
+            if (at != std::string::npos) y.push_back(atof(line.c_str() + at + 7));
+        }
+        return y;
+    };
+    const std::vector<double> same = stats("", "", "same.txt");
+    const std::vector<double> later = stats("", "trim=start_frame=1,", "later.txt");   // out i vs src i+1
+    const std::vector<double> earlier = stats("trim=start_frame=1,", "", "earlier.txt");  // out i+1 vs src i
+    int misplaced = 0;
+    for (size_t i = 0; i < same.size(); ++i) {
+        double best = i < later.size() ? later[i] : 0;
+        if (i > 0 && i - 1 < earlier.size()) best = std::max(best, earlier[i - 1]);
+        if (best > same[i]) ++misplaced;
+    }
+    return same.empty() ? -1 : misplaced;
+}
+
+TEST(Export, NtscSourceWithBFramesKeepsEveryFrameInItsPlace) {
+    std::string src = Make("ntsc-bf.mp4", "-f lavfi -i testsrc2=size=320x240:rate=30000/1001,trim=end_frame=60 -c:v libx264 -preset fast -bf 3 -crf 8 -pix_fmt yuv420p");
+    ASSERT_FALSE(src.empty());
+    std::string out = TempDir() + "/ntsc-bf.mp4";
+    std::string line = HostMake("set 12 320 240\nset 3 30000 1001000000\nset 4 100\ntrack 0\nadd 0 1 0 " + src + "\nmake " + out + "\n");
+    EXPECT_NE(std::string::npos, line.find("finished=1 failed=0")) << line;
+    EXPECT_EQ("60\n", Probe(out, "-select_streams v -count_frames -show_entries stream=nb_read_frames"));
+    EXPECT_EQ(0, MisplacedFrames(out, src));
 }
 
 TEST(Export, HevcWithHardwareOffIsHevc) {

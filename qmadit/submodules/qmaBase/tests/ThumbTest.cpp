@@ -133,3 +133,45 @@ TEST_F(Thumbs, ShortFilesSkipTheSampledPassAndBadFilesGiveNoMedia)
     EXPECT_EQ(media->AddMedia(nullptr), QMA_ERR_POINTER);
     EXPECT_EQ(media->MediaCount(), 1);
 }
+
+// A file whose display matrix asks for a quarter turn: thumbnails are cut
+// from the stored picture and turned upright, like ffmpeg's transpose.
+TEST_F(Thumbs, QuarterTurnedFileGivesUprightThumbnails)
+{
+    const std::string path = mediatest::RotatedClip();
+    ASSERT_FALSE(path.empty());
+    CItemVideo clip(track, &inst);
+    ASSERT_EQ(clip.OpenFile(path.c_str(), 0), 0);
+    ASSERT_EQ(media->AddMedia(&clip), 0);
+    EXPECT_EQ(clip.rotateAngle, 90);
+    CMediaVideo* m = media->findMedia(&clip);
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 20000 && m->InKeyPass(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(m->InKeyPass());
+
+    const int W = 48, H = 36;
+    std::vector<uint8_t> strip((size_t)W * H * 4, 0);
+    qmaVideoData vd{};
+    vd.pData[0] = strip.data();
+    vd.nStride[0] = W * 4;
+    vd.nWidth = W;
+    vd.nHeight = H;
+    vd.fSrcRight = W;
+    ASSERT_EQ(media->FillThumb(&clip, 0, 1000, 1000, &vd), 0);
+    // The cache's 48 x 36 picture, its centre cut to the turned column's
+    // shape (26 x 36), scaled to 36 x 48 and turned: upright against the
+    // same cut turned the wrong way.
+    auto ref = [&](const char* transpose) {
+        return mediatest::FfmpegRaw("-noautorotate -i '" + path +
+                                    "' -frames:v 1 -vf scale=48:36:flags=area,format=yuv420p,crop=26:36,scale=36:48:flags=bicubic,transpose=" +
+                                    transpose + " -pix_fmt bgra -f rawvideo");
+    };
+    const std::vector<uint8_t> upright = ref("clock"), wrong = ref("cclock");
+    ASSERT_EQ(upright.size(), strip.size());
+    ASSERT_EQ(wrong.size(), strip.size());
+    const double good = mediatest::Psnr(strip.data(), W * 4, upright.data(), W * 4, W, H, 4, true);
+    const double bad = mediatest::Psnr(strip.data(), W * 4, wrong.data(), W * 4, W, H, 4, true);
+    EXPECT_GT(good, 25.0);
+    EXPECT_GT(good, bad + 5.0);
+}
