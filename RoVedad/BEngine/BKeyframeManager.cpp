@@ -24,6 +24,8 @@ constexpr int kRemoveKey = 0x7FFFFFFF;
 constexpr int kParamPosition = 0x10037;
 constexpr int kParamScale = 0x10038;
 constexpr int kParamVolume = 0x10301;
+// The item's frame duration in microseconds.
+constexpr int kParamFrameTime = 0x10005;
 
 bool KeyIdOf(int paramId, int& keyId)
 {
@@ -122,6 +124,25 @@ bool BKeyframeManager::RemoveEngineKeys(int paramId, const std::function<bool(lo
     return true;
 }
 
+bool BKeyframeManager::MergesWithNeighbour(int paramId, long long offset)
+{
+    // The engine replaces a key frame that lies within one of the clip's own
+    // frames of a new one; on a clip of 30 fps or less that is the key frame
+    // of a neighbouring frame of the grid.
+    int frameMicros = 0;
+    long long unit = 0;
+    QList<long long> offsets;
+    if (m_clip->GetMediaParam(kParamFrameTime, &frameMicros, &unit, nullptr) != 0 ||
+        !EngineOffsets(paramId, offsets)) {
+        return false;
+    }
+    const long long tolerance = frameMicros / 1000;
+    const long long frame = Snap(offset);
+    return std::any_of(offsets.begin(), offsets.end(), [&](long long o) {
+        return Snap(o) != frame && o - tolerance <= offset && offset <= o + tolerance;
+    });
+}
+
 bool BKeyframeManager::UpdateToEngine(long long time, int paramId, bool remove, const BKeyValue& value,
                                       bool atGivenTime)
 {
@@ -140,6 +161,10 @@ bool BKeyframeManager::UpdateToEngine(long long time, int paramId, bool remove, 
         if (timeline) {
             at = BFrameGrid::SnapMs(timeline->GetCurPos());
         }
+    }
+    if (MergesWithNeighbour(paramId, at - m_clip->GetInPoint())) {
+        KLOG_WARN("key frame {:#x} at {} would overwrite the neighbouring one", paramId, at);
+        return false;
     }
     int number = 0;
     float data[2] = {0.f, 0.f};

@@ -104,11 +104,11 @@ TEST_F(KeyframeTest, AddsLandOnTheFrameGridOncePerFrame)
 
     // A second property at a time that has key frames tells nothing new.
     calls.clear();
-    EXPECT_TRUE(keys->AddKeyframe(1017, kOpacity, int32_t(50), true));
     EXPECT_TRUE(keys->AddKeyframe(1000, kOpacity, int32_t(80), true));
+    EXPECT_TRUE(keys->AddKeyframe(3017, kOpacity, int32_t(50), true));
     EXPECT_EQ((QList<int>{kRotation, kOpacity}), keys->GetParamIDByTime(1000));
-    EXPECT_EQ((QList<long long>{1000, 1033}), keys->GetParamTimestamp(kOpacity));
-    EXPECT_EQ((std::vector<Call>{{1033, false}}), calls);
+    EXPECT_EQ((QList<long long>{1000, 3033}), keys->GetParamTimestamp(kOpacity));
+    EXPECT_EQ((std::vector<Call>{{3033, false}}), calls);
 }
 
 TEST_F(KeyframeTest, DeletionsReachTheEngineAndReportEmptiedTimes)
@@ -277,6 +277,24 @@ TEST_F(KeyframeTest, ManagerWithoutClipStaysOffTheEngine)
     EXPECT_TRUE(keys->HasKeyframe(QList<int>{kBrightness, kOpacity}));
     keys->RefreshAllKeyframe();
     EXPECT_TRUE(keys->GetAllKeyframe().isEmpty()) << "the engine has none of them";
+}
+
+TEST_F(KeyframeTest, AddOnANeighbouringFrameDoesNotOverwriteItsKeyFrame)
+{
+    // The engine merges key frames within one frame of the clip (33 ms here).
+    ASSERT_TRUE(keys->AddKeyframe(1000, kRotation, int32_t(10), true));
+    calls.clear();
+    EXPECT_FALSE(keys->AddKeyframe(1033, kRotation, int32_t(20), true));
+    EXPECT_EQ(std::vector<long long>{1000}, EngineRotationKeys(clip));
+    EXPECT_EQ(10, RotationAt(clip, 1000));
+    EXPECT_EQ(QList<long long>{1000}, keys->GetParamTimestamp(kRotation));
+    EXPECT_TRUE(calls.empty());
+
+    ASSERT_TRUE(keys->AddKeyframe(1066, kRotation, int32_t(20), true));
+    EXPECT_TRUE(keys->AddKeyframe(1033, kOpacity, int32_t(20), true)) << "other properties are apart";
+    EXPECT_TRUE(keys->DeleteKeyframe(1066, kRotation));
+    EXPECT_EQ(std::vector<long long>{1000}, EngineRotationKeys(clip));
+    EXPECT_EQ(10, RotationAt(clip, 1000));
 }
 
 }  // namespace
