@@ -121,13 +121,10 @@ TEST_F(ClipboardTest, KeyFramedCopyPastesTheSameKeysAfterItsSourceIsDeleted)
     EXPECT_EQ(QSet<long long>{5}, board.infoIdSet());
 
     DeleteSource();
-    void* item = PasteItem(info->ClipIndex(), 8000);
-    ASSERT_NE(nullptr, item) << "the engine kept the copied item for the clipboard";
-    pasted.push_back(new BClip(item, qma::ClipVideo, "pasted", track.get()));
-    BClip* copy = pasted.back();
+    QPointer<BClip> copy = track->PasteClip(&board, 8000, 0);
+    ASSERT_TRUE(copy) << "the engine kept the copied item for the clipboard";
     EXPECT_EQ(8000, copy->GetInPoint());
-    copy->ResetAllUIKeyframe(info->GetKeyFrames());
-    copy->RefreshAllKeyframe();
+    EXPECT_NE(5, copy->GetId());
     EXPECT_EQ(ById(copied), ById(copy->GetAllKeyframe()));
 }
 

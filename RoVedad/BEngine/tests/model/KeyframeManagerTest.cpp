@@ -59,11 +59,6 @@ protected:
         clips.push_back(new BClip(model_test::Clip().c_str(), type, time, "clip", track.get()));
         return clips.back();
     }
-    BClip* Wrap(void* item)
-    {
-        clips.push_back(new BClip(item, qma::ClipVideo, "part", track.get()));
-        return clips.back();
-    }
     // The engine's rotation keys of a clip, as offsets into the clip.
     static std::vector<long long> EngineRotationKeys(BClip* c)
     {
@@ -222,14 +217,8 @@ TEST_F(KeyframeTest, SplitHalvesListTheKeyFramesTheEngineGaveThem)
 {
     ASSERT_TRUE(keys->AddKeyframe(1010, kRotation, int32_t(30), true));
     ASSERT_TRUE(keys->AddKeyframe(2016, kRotation, int32_t(60), true));
-    // The engine split alone; the track's own split wraps the same steps.
-    void* item = track->qma::QmTrack::SplitClip(clip, 1500);
-    ASSERT_NE(nullptr, item);
-    BClip* right = Wrap(item);
-    right->Clone(clip);
-    clip->OnInOutPointChanged();
-    right->OnInOutPointChanged();
-    EXPECT_EQ(std::vector<bool>{false}, buttons);
+    QPointer<BClip> right = track->SplitClip(clip, 1500);
+    ASSERT_TRUE(right);
 
     // Each half keeps the key frames on its side and one at the cut with
     // the value there, so the animation runs on unchanged.
