@@ -124,16 +124,14 @@ bool BKeyframeManager::RemoveEngineKeys(int paramId, const std::function<bool(lo
     return true;
 }
 
-bool BKeyframeManager::MergesWithNeighbour(int paramId, long long offset)
+bool BKeyframeManager::MergesWithNeighbour(const QList<long long>& offsets, long long offset)
 {
     // The engine replaces a key frame that lies within one of the clip's own
     // frames of a new one; on a clip of 30 fps or less that is the key frame
     // of a neighbouring frame of the grid.
     int frameMicros = 0;
     long long unit = 0;
-    QList<long long> offsets;
-    if (m_clip->GetMediaParam(kParamFrameTime, &frameMicros, &unit, nullptr) != 0 ||
-        !EngineOffsets(paramId, offsets)) {
+    if (m_clip->GetMediaParam(kParamFrameTime, &frameMicros, &unit, nullptr) != 0) {
         return false;
     }
     const long long tolerance = frameMicros / 1000;
@@ -162,7 +160,13 @@ bool BKeyframeManager::UpdateToEngine(long long time, int paramId, bool remove, 
             at = BFrameGrid::SnapMs(timeline->GetCurPos());
         }
     }
-    if (MergesWithNeighbour(paramId, at - m_clip->GetInPoint())) {
+    QList<long long> offsets;
+    if (!EngineOffsets(paramId, offsets)) {
+        // The engine would take the value and keep no key frame for it.
+        KLOG_WARN("engine keeps no key frames of {:#x} for this clip", paramId);
+        return false;
+    }
+    if (MergesWithNeighbour(offsets, at - m_clip->GetInPoint())) {
         KLOG_WARN("key frame {:#x} at {} would overwrite the neighbouring one", paramId, at);
         return false;
     }

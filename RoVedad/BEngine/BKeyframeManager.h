@@ -78,9 +78,10 @@ private:
     // time less trim-in). False when there is no clip, the parameter has no
     // key-frame id or the engine gives no list.
     bool EngineOffsets(int paramId, QList<long long>& offsets);
-    // Whether an engine key frame of another grid frame lies close enough
-    // to offset that the engine would overwrite it instead of adding one.
-    bool MergesWithNeighbour(int paramId, long long offset);
+    // Whether one of the engine key frames (offsets) of another grid frame
+    // lies so close to offset that the engine would overwrite it instead of
+    // adding one.
+    bool MergesWithNeighbour(const QList<long long>& offsets, long long offset);
     // Removes the parameter's engine key frames whose snapped offset matches.
     bool RemoveEngineKeys(int paramId, const std::function<bool(long long)>& which);
     // The parameter's engine key frames, snapped, ascending, once each.

@@ -183,6 +183,10 @@ TEST_F(KeyframeTest, RefusedEngineEditsLeaveTheTablesAlone)
     EXPECT_TRUE(audioKeys->GetAllKeyframe().isEmpty());
 
     EXPECT_FALSE(keys->AddKeyframe(1000, 0x10046, int32_t(10), true)) << "no key-frame id";
+    // The engine takes a filter intensity key silently but keeps no list of
+    // them: such a key frame could never be deleted again.
+    EXPECT_FALSE(keys->AddKeyframe(1000, 0x10400, int32_t(10), true));
+    EXPECT_FALSE(keys->HasKeyframe(0x10400));
     EXPECT_TRUE(calls.empty());
 
     // A clip whose engine is gone removes nothing and keeps its key frames.
