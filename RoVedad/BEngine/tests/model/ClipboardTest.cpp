@@ -12,6 +12,7 @@
 #include "BClip.h"
 #include "BClipboard.h"
 #include "BTimeline.h"
+#include "BTransitionClip.h"
 #include "BTrack.h"
 #include "ModelEngineFixture.h"
 
@@ -95,8 +96,22 @@ TEST_F(ClipboardTest, NewClipboardIsEmptyAndTakesOnlyItsOwnEntries)
     EXPECT_EQ(nullptr, other.GetBoardInfoIndex(1));
 
     // The transition form takes transitions between two clips only.
-    EXPECT_EQ(nullptr, board.AddBoardInfo(source, asset, {}, false, QJsonObject(), source, source));
+    BClip* after = new BClip(model_test::Clip().c_str(), qma::ClipVideo, 6000, "after", track.get());
+    pasted.push_back(after);
+    source->SetId(5);
+    after->SetId(9);
+    const QJsonObject json{{"name", "fade"}};
+    EXPECT_EQ(nullptr, board.AddBoardInfo(source, asset, {}, false, json, source, after));
+    BTransitionClip transition(nullptr, qma::ClipTransition, "transition", nullptr);
+    EXPECT_EQ(nullptr, board.AddBoardInfo(&transition, asset, {}, false, json, source, nullptr));
     EXPECT_EQ(0, board.Count());
+    BClipBoardInfo* entry = board.AddBoardInfo(&transition, asset, {}, false, json, source, after);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_TRUE(entry->GetKeyFrames().isEmpty());
+    EXPECT_EQ(json, entry->m_transitionJson);
+    EXPECT_EQ(5, entry->property("preId").toLongLong());
+    EXPECT_EQ(9, entry->property("backId").toLongLong());
+    EXPECT_EQ(1, board.Count());
 }
 
 TEST_F(ClipboardTest, KeyFramedCopyPastesTheSameKeysAfterItsSourceIsDeleted)
