@@ -66,8 +66,9 @@ TEST_F(Clip, NearbyKeyIsReplacedWithinOneFrame) {
 }
 
 TEST_F(Clip, CloseKeysAreTakenNearestFirst) {
-  // Keys closer than two frames (40 ms), as a split leaves one at its edge
-  // beside a key frame: a removal between them takes the nearer one.
+  // Keys about one frame apart (41 ms, frames of 40 ms), as a split leaves
+  // one at its edge beside a key frame: a removal between them, within a
+  // frame of both, takes the nearer one.
   item.SetKeyValue(10, 1000, &item.alphaKeys, &item.alpha);
   item.SetKeyValue(20, 1041, &item.alphaKeys, &item.alpha);
   ASSERT_EQ((std::vector<int64_t>{1000, 1041}), times(item.alphaKeys));
