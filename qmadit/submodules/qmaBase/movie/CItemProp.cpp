@@ -161,8 +161,15 @@ int CItemProp::setKey(bool remove, int64_t t, const V& v, KeyList<K>* list, V* p
   const int64_t keyTime = base + rel;
   const int64_t tol = keyTolerance();
   std::vector<K> keys = list->Copy();
-  auto near = std::find_if(keys.begin(), keys.end(),
-                           [&](const K& k) { return k.time - tol <= keyTime && keyTime <= k.time + tol; });
+  // The key nearest to the time within the tolerance: two keys may lie
+  // closer than that (a split leaves one at its edge), and a removal at one
+  // of them must not take the other.
+  auto near = keys.end();
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    const int64_t d = it->time > keyTime ? it->time - keyTime : keyTime - it->time;
+    if (d <= tol && (near == keys.end() || d < (near->time > keyTime ? near->time - keyTime : keyTime - near->time)))
+      near = it;
+  }
   if (remove) {
     // A removal maps t as the setter does and never adds a key.
     if (near == keys.end()) return QMA_ERR_POINTER;

@@ -65,6 +65,17 @@ TEST_F(Clip, NearbyKeyIsReplacedWithinOneFrame) {
   EXPECT_EQ(3u, item.alphaKeys.Size());
 }
 
+TEST_F(Clip, CloseKeysAreTakenNearestFirst) {
+  // Keys about one frame apart (41 ms, frames of 40 ms), as a split leaves
+  // one at its edge beside a key frame: a removal between them, within a
+  // frame of both, takes the nearer one.
+  item.SetKeyValue(10, 1000, &item.alphaKeys, &item.alpha);
+  item.SetKeyValue(20, 1041, &item.alphaKeys, &item.alpha);
+  ASSERT_EQ((std::vector<int64_t>{1000, 1041}), times(item.alphaKeys));
+  EXPECT_EQ(0, item.SetKeyValue(kKeyRemove, 1030, &item.alphaKeys, &item.alpha));
+  EXPECT_EQ(std::vector<int64_t>{1000}, times(item.alphaKeys)) << "1041 is 11 ms away, 1000 is 30";
+}
+
 TEST_F(Clip, RemovalMapsTimeLikeTheSetterAndNeverAdds) {
   // In point 2000 in the media, placed at movie 5000.
   item.mediaEnd = 6000;
