@@ -460,11 +460,9 @@ TEST_F(TrackEditTest, CopyAndPasteMakeIndependentClips)
     EXPECT_EQ(QList<QPointer<BClip>>{source}, track->GetClips());
 }
 
-// Disabled until the engine's export takes every source frame once: at
-// 30 fps it now shows the neighbouring frame in one of every three output
-// frames (42 dB against the source there), and which third that is changes
-// when a clip is split, so the two exports differ by one frame in places.
-TEST_F(TrackEditTest, DISABLED_SplitTimelineExportsLikeTheUnsplitOne)
+// Every output frame shows its own source frame, so a split changes nothing
+// in the export.
+TEST_F(TrackEditTest, SplitTimelineExportsLikeTheUnsplitOne)
 {
     ASSERT_FALSE(ShortClip().empty());
     QPointer<BClip> clip = track->InsertClip(Asset(qma::ClipVideo, ShortClip()), 0);
@@ -479,7 +477,6 @@ TEST_F(TrackEditTest, DISABLED_SplitTimelineExportsLikeTheUnsplitOne)
     // The pictures are the source's, not an empty movie.
     EXPECT_NEAR(119 * 1.4, FrameLuma(split, 119), 3);
     EXPECT_NEAR(120 * 1.4, FrameLuma(split, 120), 3);
-
 }
 
 }  // namespace
