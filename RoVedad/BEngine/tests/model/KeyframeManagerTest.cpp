@@ -237,6 +237,18 @@ TEST_F(KeyframeTest, SplitHalvesListTheKeyFramesTheEngineGaveThem)
     EXPECT_EQ((std::vector<long long>{1000, 1500}), EngineRotationKeys(clip)) << "the left half is its own";
 }
 
+TEST_F(KeyframeTest, SplitAfterADeletionGivesTheRightHalfItsOneKey)
+{
+    ASSERT_TRUE(keys->AddKeyframe(1010, kRotation, int32_t(30), true));
+    ASSERT_TRUE(keys->AddKeyframe(2016, kRotation, int32_t(60), true));
+    ASSERT_TRUE(keys->DeleteKeyframe(1000, kRotation));
+    QPointer<BClip> right = track->SplitClip(clip, 1500);
+    ASSERT_TRUE(right);
+    const BKeyVariantMap rightKeys{{500, {{kRotation, QVariant(60)}}}};
+    EXPECT_EQ(rightKeys, right->GetAllKeyframe());
+    EXPECT_EQ(std::vector<long long>{500}, EngineRotationKeys(right));
+}
+
 TEST_F(KeyframeTest, PanelAddsTakeTheTimelinesPlayPosition)
 {
     ASSERT_TRUE(BEngineManager::Register());
