@@ -21,6 +21,8 @@ add_library(kivo::yuv ALIAS kivo_yuv)
 
 pkg_check_modules(CJSON REQUIRED IMPORTED_TARGET libcjson)
 add_library(kivo::cjson ALIAS PkgConfig::CJSON)
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+add_library(kivo::jsoncpp ALIAS PkgConfig::JSONCPP)
 
 pkg_check_modules(IMAGE REQUIRED IMPORTED_TARGET libjpeg libpng libwebp)
 add_library(kivo::image ALIAS PkgConfig::IMAGE)

@@ -1,0 +1,79 @@
+#pragma once
+// Which animatable properties of one clip have key frames, and at which
+// times. The values live in the engine item behind the clip; this keeps the
+// editor's index of times and parameters, adds and removes engine key frames
+// through the clip's media-parameter calls and re-reads the engine's key
+// lists when the clip's timing changes.
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+#include <variant>
+
+class BClip;
+
+// A key-frame value: an integer (0 on an add stands for the property's
+// current value), a float, or a pair of floats (x, y).
+using BKeyValue = std::variant<int32_t, float, std::pair<float, float>>;
+// Key-frame time -> (parameter id, value) pairs.
+using BKeyValueMap = QMap<long long, QList<QPair<int, BKeyValue>>>;
+
+// Editor media-parameter id -> engine key-frame parameter id (16 pairs,
+// constant after start-up).
+extern const std::map<int32_t, int32_t> g_keyParamMap;
+
+// Callbacks of a manager; an empty one is skipped.
+struct BKeyframeCallback {
+    // A time gained its first (remove false) or lost its last (true) key frame.
+    std::function<void(long long timestamp, bool remove)> updateKeyframe;
+    // The key-frame buttons must refresh; reset tells that all were reset.
+    std::function<void(bool reset)> updateButtonStatus;
+};
+
+class BKeyframeManager {
+public:
+    // Binds to clip when it is given and of a known kind; otherwise logs an
+    // error and stays without a clip.
+    explicit BKeyframeManager(BClip* clip);
+    virtual ~BKeyframeManager();
+
+    void RegisterCallback(const BKeyframeCallback& callback);
+    // Copies the time and parameter tables only.
+    BKeyframeManager& operator=(const BKeyframeManager& other);
+
+    bool AddKeyframe(long long time, int paramId, const BKeyValue& value, bool atGivenTime);
+    bool IsKeyframe(int paramId, long long time) const;
+    bool UpdateToEngine(long long time, int paramId, bool remove, const BKeyValue& value, bool atGivenTime);
+    bool DeleteKeyframe(long long time, int paramId);
+    bool DeleteKeyframeByTimestamp(long long time);
+    bool DeleteKeyframeByParam(int paramId);
+    bool DeleteAllKeyframe();
+    bool HasKeyframe(int paramId) const;
+    bool HasKeyframe(const QList<int>& paramIds) const;
+    long long GetParamPreTimestamp(int paramId, long long time) const;
+    long long GetParamNextTimestamp(int paramId, long long time) const;
+    QList<long long> GetParamTimestamp(int paramId) const;
+    QList<int> GetParamIDByTime(long long time) const;
+    QList<int> GetAllParams() const;
+    QList<long long> GetAllTimestamp() const;
+    QMap<long long, QList<int>> GetAllKeyframe() const;
+    BKeyValueMap GetAllKeyframeInternal();
+    void ResetAllKeyframeInternal(const BKeyValueMap& frames);
+    void ResetAllUIKeyframe(const QMap<long long, QList<int>>& times, const QMap<int, QList<long long>>& params);
+    void OnInOutPointChanged();
+    void RefreshAllKeyframe();
+    void RefreshTimeStmpByID(int paramId);
+
+private:
+    BClip* m_clip = nullptr;
+    BKeyframeCallback m_callback;
+    QMap<long long, QList<int>> m_timeMap;
+    QMap<int, QList<long long>> m_paramMap;
+    std::map<long long, std::set<long long>> m_offsetCache;
+};
