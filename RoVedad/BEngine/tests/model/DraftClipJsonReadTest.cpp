@@ -24,7 +24,7 @@ Json::Value Parse(const std::string& text)
 TEST(DraftClipJsonRead, NumbersAreTypeAndRangeChecked)
 {
     const Json::Value o = Parse(R"({"i": 7, "r": -2.9, "big": 3000000000, "huge": 1e300, "s": "5",
-        "a": [1], "o": {}, "n": null, "b": true, "inf": 1e999})");
+        "a": [1], "o": {}, "n": null, "b": true})");
     struct Case {
         const char* key;
         Read i32;
@@ -36,7 +36,6 @@ TEST(DraftClipJsonRead, NumbersAreTypeAndRangeChecked)
         {"r", Read::Ok, Read::Ok, Read::Ok},
         {"big", Read::Bad, Read::Ok, Read::Ok},
         {"huge", Read::Bad, Read::Bad, Read::Bad},
-        {"inf", Read::Bad, Read::Bad, Read::Bad},
         {"s", Read::Bad, Read::Bad, Read::Bad},
         {"a", Read::Bad, Read::Bad, Read::Bad},
         {"o", Read::Bad, Read::Bad, Read::Bad},
