@@ -2,6 +2,9 @@
 // The clips the user copied or cut on one timeline, as entries holding a
 // snapshot of each clip's editor-side state and its engine item, which the
 // engine keeps alive while the entry exists so that a paste can copy it.
+// The item is kept and released through the timeline of the clip it came
+// from, whichever timeline is current; removing an entry, clearing the
+// clipboard or destroying it releases the items. Main thread only.
 
 #include <QJsonObject>
 #include <QList>
@@ -79,6 +82,9 @@ public:
     long long m_networkFontId = 0;
     std::string m_clipJson;
     int m_clipType = 0;
+    // The timeline whose engine keeps the item for this entry; null once
+    // released, or when that timeline is gone (and its engine with it).
+    QPointer<BTimeline> m_keeper;
 };
 
 class BClipboard : public QObject {
@@ -105,6 +111,10 @@ public:
     QSet<QPair<long long, bool>>& RecoveryList() { return m_recovery; }
 
 private:
+    // Lets the keeping timeline release the entry's item, unless an entry
+    // still listed holds the same item.
+    void Release(BClipBoardInfo* info);
+
     BClipboardType m_type = BClipboardClips;
     QList<BClipBoardInfo*> m_infos;
     QSet<QPair<long long, bool>> m_recovery;

@@ -3,7 +3,9 @@
 // times. The values live in the engine item behind the clip; this keeps the
 // editor's index of times and parameters, adds and removes engine key frames
 // through the clip's media-parameter calls and re-reads the engine's key
-// lists when the clip's timing changes.
+// lists when the clip's timing changes. Times are milliseconds from the
+// clip's start on the 30 fps grid. An add or removal the engine refuses
+// changes no table and answers false. Main thread only.
 
 #include <QList>
 #include <QMap>
@@ -12,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <utility>
 #include <variant>
 
@@ -71,9 +72,25 @@ public:
     void RefreshTimeStmpByID(int paramId);
 
 private:
+    void NotifyKeyframe(long long time, bool removed);
+    void NotifyButtons(bool reset);
+    // The parameter's engine key times as offsets into the clip (engine key
+    // time less trim-in). False when there is no clip, the parameter has no
+    // key-frame id or the engine gives no list.
+    bool EngineOffsets(int paramId, QList<long long>& offsets);
+    // Whether an engine key frame of another grid frame lies close enough
+    // to offset that the engine would overwrite it instead of adding one.
+    bool MergesWithNeighbour(int paramId, long long offset);
+    // Removes the parameter's engine key frames whose snapped offset matches.
+    bool RemoveEngineKeys(int paramId, const std::function<bool(long long)>& which);
+    // The parameter's engine key frames, snapped, ascending, once each.
+    bool ReadTimes(int paramId, QList<long long>& times);
+    void RebuildTimeMap();
+
     BClip* m_clip = nullptr;
     BKeyframeCallback m_callback;
+    // Time -> parameters with a key frame there, in the order of adding.
     QMap<long long, QList<int>> m_timeMap;
+    // Parameter -> its key-frame times, ascending.
     QMap<int, QList<long long>> m_paramMap;
-    std::map<long long, std::set<long long>> m_offsetCache;
 };

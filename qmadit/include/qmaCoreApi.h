@@ -188,6 +188,24 @@ typedef int32_t QMA_ITEM;
 #define QMA_IPARAM_SEND_KEY       0x4004b
 #define QMA_IPARAM_MOUSE_DOWN     0x4004c
 #define QMA_IPARAM_SEND_CHAR      0x4004d
+#define QMA_IPARAM_KEY_TIMES      0x21670 /* get data: qmaKeyTimes* (below) */
+
+/* The times of one key-frame list of an item, read with QMA_IPARAM_KEY_TIMES.
+ * The host sets nKeyId to a key-frame parameter (0x21502-0x21507,
+ * 0x21550-0x21558, 0x21600), pTimes to a buffer of nCapacity entries. The
+ * engine writes min(nCapacity, key count) key times, ascending, on the
+ * item's media axis (trim-in + time into the clip), and sets nCount to the
+ * number of keys in the list, which may exceed nCapacity: the host then asks
+ * again with more room. pTimes may be NULL when nCapacity is 0. Results: 0,
+ * QMA_ERR_POINTER without a record, QMA_ERR_FAILED for an id that names no
+ * key-frame list of the item. The list is a snapshot taken during the call. */
+typedef struct qmaKeyTimes {
+    int32_t nKeyId;     /* in: key-frame parameter id */
+    int32_t nCapacity;  /* in: entries pTimes has room for */
+    int32_t nCount;     /* out: keys in the list */
+    int32_t nReserved;  /* zero */
+    int64_t* pTimes;    /* in: caller's buffer; out: key times (ms) */
+} qmaKeyTimes;
 
 /* Picture kind of qma_GetVideoData (the engine ignores it). */
 typedef int32_t QMA_VIDEO;

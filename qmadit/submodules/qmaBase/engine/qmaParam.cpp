@@ -297,6 +297,42 @@ int copyRecord(void* pRecord, void* pData, size_t nSize, bool bToItem)
     return 0;
 }
 
+// Copies the times of one key list into the host's record.
+template <class K>
+int copyKeyTimes(const KeyList<K>& list, qmaKeyTimes* rec)
+{
+    const auto keys = list.Get();
+    const size_t n = keys->size();
+    const size_t room = rec->nCapacity > 0 ? static_cast<size_t>(rec->nCapacity) : 0;
+    if (rec->pTimes) {
+        for (size_t i = 0; i < n && i < room; ++i)
+            rec->pTimes[i] = (*keys)[i].time;
+    }
+    rec->nCount = static_cast<int32_t>(n);
+    return 0;
+}
+
+int getKeyTimes(CItemBase* pItem, qmaKeyTimes* rec)
+{
+    if (!rec)
+        return QMA_ERR_POINTER;
+    rec->nCount = 0;
+    const int id = rec->nKeyId;
+    switch (id) {
+    case 0x21502: return copyKeyTimes(pItem->videoRectKeys, rec);
+    case 0x21503: return copyKeyTimes(pItem->angleKeys, rec);
+    case 0x21504: return copyKeyTimes(pItem->alphaKeys, rec);
+    case 0x21505: return copyKeyTimes(pItem->valueKeys, rec);
+    case 0x21506: return copyKeyTimes(pItem->scaleKeys, rec);
+    case 0x21507: return copyKeyTimes(pItem->positionKeys, rec);
+    case 0x21600: return copyKeyTimes(pItem->volumeKeys, rec);
+    default:
+        if (id >= 0x21550 && id <= 0x21558)
+            return copyKeyTimes(pItem->colorKeys[id - 0x21550], rec);
+        return QMA_ERR_FAILED;
+    }
+}
+
 const size_t kColorRecordSize = 44;
 const size_t kFaceRecordSize = 20;
 
@@ -434,6 +470,8 @@ int qmaGetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int* pValue,
         return 0;
     case QMA_IPARAM_SELECT:
         return pItem->GetSelect() ? 1 : 0;
+    case QMA_IPARAM_KEY_TIMES:
+        return getKeyTimes(pItem, static_cast<qmaKeyTimes*>(pData));
     default:
         return pItem->GetParam(nId, pValue, reinterpret_cast<int64_t*>(pllValue), pData);
     }

@@ -173,3 +173,39 @@ TEST_F(EditorFixture, MediaParametersOfPlacedItems)
     qmaEngnListRemove(&other);
     qmaRegisterItemClass(QMA_ITEM_VIDEO, nullptr);
 }
+
+TEST_F(EditorFixture, KeyTimesAreCopiedIntoTheHostsBuffer)
+{
+    qmaRegisterItemClass(QMA_ITEM_VIDEO, makeFixedClip);
+    CMovieTrack* track = m_engn->CreateMovieTrack(0);
+    CItemBase* item = m_engn->AddMovieItem(track, "/media/a.mp4", QMA_ITEM_VIDEO, 500);
+    qmaRegisterItemClass(QMA_ITEM_VIDEO, nullptr);
+    ASSERT_NE(item, nullptr);
+
+    // Key times are on the media axis: movie 2500 and 1510 lie 2000 and 1010 into the item.
+    ASSERT_EQ(qmaSetMediaParam(m_engn, item, 0x21503, 30, 2500, nullptr), 0);
+    ASSERT_EQ(qmaSetMediaParam(m_engn, item, 0x21503, 60, 1510, nullptr), 0);
+    float xy[2] = {0.25f, 0.5f};
+    ASSERT_EQ(qmaSetMediaParam(m_engn, item, 0x21507, 0, 900, xy), 0);
+
+    int64_t times[4] = {-1, -1, -1, -1};
+    qmaKeyTimes rec{0x21503, 1, -1, 0, times};
+    ASSERT_EQ(qmaGetMediaParam(m_engn, item, QMA_IPARAM_KEY_TIMES, nullptr, nullptr, &rec), 0);
+    EXPECT_EQ(rec.nCount, 2) << "the count tells the caller to ask again with more room";
+    EXPECT_EQ(times[0], 1010);
+    EXPECT_EQ(times[1], -1) << "nothing is written beyond the capacity";
+    rec.nCapacity = 4;
+    ASSERT_EQ(qmaGetMediaParam(m_engn, item, QMA_IPARAM_KEY_TIMES, nullptr, nullptr, &rec), 0);
+    EXPECT_EQ(times[1], 2000);
+
+    qmaKeyTimes pos{0x21507, 0, -1, 0, nullptr};
+    ASSERT_EQ(qmaGetMediaParam(m_engn, item, QMA_IPARAM_KEY_TIMES, nullptr, nullptr, &pos), 0);
+    EXPECT_EQ(pos.nCount, 1);
+    qmaKeyTimes none{0x21551, 4, -1, 0, times};
+    ASSERT_EQ(qmaGetMediaParam(m_engn, item, QMA_IPARAM_KEY_TIMES, nullptr, nullptr, &none), 0);
+    EXPECT_EQ(none.nCount, 0);
+
+    qmaKeyTimes unknown{0x10040, 4, -1, 0, times};
+    EXPECT_EQ(qmaGetMediaParam(m_engn, item, QMA_IPARAM_KEY_TIMES, nullptr, nullptr, &unknown), QMA_ERR_FAILED);
+    EXPECT_EQ(qmaGetMediaParam(m_engn, item, QMA_IPARAM_KEY_TIMES, nullptr, nullptr, nullptr), QMA_ERR_POINTER);
+}

@@ -206,6 +206,28 @@ TEST_F(FacadeTest, ClipCornersAreReadOnceThenFollowTheFrames)
     timeline->UnRegisterCanvas(&owner);
 }
 
+TEST_F(FacadeTest, KeyTimesComeBackOnTheMediaAxis)
+{
+    StartTimeline();
+    QmTrack track(1, timeline.get());
+    QmClip clip(Clip().c_str(), "a", ClipVideo, 2000, &track);
+    ASSERT_TRUE(clip.IsValid());
+    ASSERT_EQ(2000, clip.GetInPoint());
+    std::vector<long long> times{42};
+    ASSERT_TRUE(clip.GetKeyTimes(0x21503, times));
+    EXPECT_TRUE(times.empty());
+    // Movie times 5000, 3000, 4000 lie 3000, 1000 and 2000 into the clip.
+    for (long long t : {5000LL, 3000LL, 4000LL}) {
+        ASSERT_EQ(0, clip.SetMediaParam(0x21503, 15, t, nullptr));
+    }
+    ASSERT_TRUE(clip.GetKeyTimes(0x21503, times));
+    EXPECT_EQ((std::vector<long long>{1000, 2000, 3000}), times);
+    EXPECT_FALSE(clip.GetKeyTimes(0x10040, times)) << "not a key-frame list";
+    EXPECT_TRUE(times.empty());
+    timeline->UnInit();
+    EXPECT_FALSE(clip.GetKeyTimes(0x21503, times));
+}
+
 TEST_F(FacadeTest, ShutDownTimelineLeavesClipsInert)
 {
     StartTimeline();

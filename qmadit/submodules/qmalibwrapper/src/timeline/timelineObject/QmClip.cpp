@@ -168,6 +168,27 @@ int QmClip::GetMediaParam(int id, int* value, long long* llValue, void* data)
     return IsValid() ? m_engine->GetMediaParam(m_item, id, value, llValue, data, false) : kFailed;
 }
 
+bool QmClip::GetKeyTimes(int keyId, std::vector<long long>& times)
+{
+    times.clear();
+    std::vector<int64_t> buffer;
+    qmaKeyTimes rec{keyId, 0, 0, 0, nullptr};
+    // The list may grow between the two calls: ask until it fits.
+    for (;;) {
+        rec.nCapacity = static_cast<int32_t>(buffer.size());
+        rec.pTimes = buffer.empty() ? nullptr : buffer.data();
+        if (GetMediaParam(QMA_IPARAM_KEY_TIMES, nullptr, nullptr, &rec) != 0) {
+            return false;
+        }
+        if (rec.nCount <= rec.nCapacity) {
+            break;
+        }
+        buffer.resize(static_cast<size_t>(rec.nCount));
+    }
+    times.assign(buffer.begin(), buffer.begin() + rec.nCount);
+    return true;
+}
+
 int QmClip::SetMovieParam(int id, int value, long long llValue, void* data)
 {
     int rc = IsValid() ? m_engine->SetMovieParam(id, value, llValue, data) : kFailed;

@@ -117,6 +117,11 @@ public:
 
     int SetMediaParam(int id, int value, long long llValue, void* data, bool notify = false);
     int GetMediaParam(int id, int* value, long long* llValue, void* data);
+    // The times of the item's key-frame list keyId (a key-frame parameter
+    // such as 0x21503), ascending on the item's media axis (trim-in + time
+    // into the clip). False, times emptied, when the clip is gone or the
+    // engine keeps no such list for the item.
+    bool GetKeyTimes(int keyId, std::vector<long long>& times);
     int SetMovieParam(int id, int value, long long llValue, void* data);
     int GetMovieParam(int id, int* value, long long* llValue, void* data);
 
