@@ -139,7 +139,8 @@ std::string BDraftClip::ToHex(int id)
 
 std::string BDraftClip::toJson()
 {
-    if (!m_clip) {
+    // Without an engine item there is nothing to read the clip from.
+    if (!m_clip || !m_clip->IsValid()) {
         return "{}";
     }
     Json::Value root(Json::objectValue);

@@ -23,7 +23,8 @@ public:
 
     // 0 for success, 1 for failure; failures are recorded in errors.
     virtual int fromJson(const std::string& json, QJsonObject& errors);
-    // The clip object as indented JSON text; "{}" without a clip.
+    // The clip object as indented JSON text; "{}" without a clip or without
+    // its engine item.
     virtual std::string toJson();
 
     // Member name of a media parameter: lowercase hex without prefix.
