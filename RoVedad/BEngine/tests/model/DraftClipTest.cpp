@@ -28,6 +28,7 @@ constexpr int kVideoRect = 0x10033;
 constexpr int kOpacity = 0x10043;
 constexpr int kRotation = 0x10040;
 constexpr int kPosition = 0x10037;
+constexpr int kScale = 0x10038;
 
 Json::Value Parse(const std::string& text)
 {
@@ -154,7 +155,17 @@ TEST_F(DraftClipTest, ClipSurvivesWriteAndReadOnAFreshTimeline)
     clip->AddMark(2500);
     clip->SetFreezeImage(true);
     clip->SetFontId(7);
+    ASSERT_TRUE(clip->AddKeyframe(0, kPosition, QPointF(0.1, 0.2), true));
+    ASSERT_TRUE(clip->AddKeyframe(1000, kPosition, QPointF(0.3, -0.4), true));
+    ASSERT_TRUE(clip->AddKeyframe(0, kScale, QPointF(1.5, 1.5), true));
+    ASSERT_TRUE(clip->AddKeyframe(2000, kScale, QPointF(0.5, 0.75), true));
+    ASSERT_TRUE(clip->AddKeyframe(500, kVolume, QVariant(-3.0), true));
     const std::string written = clip->toJson();
+    const Json::Value keys = Parse(written)["keyFrameArray"];
+    ASSERT_EQ(5u, keys.size()) << written;
+    for (Json::ArrayIndex i = 1; i < keys.size(); ++i) {
+        EXPECT_LE(keys[i - 1]["timeStamp"].asInt64(), keys[i]["timeStamp"].asInt64());
+    }
 
     Project fresh;
     ASSERT_TRUE(fresh.ok);
@@ -168,6 +179,21 @@ TEST_F(DraftClipTest, ClipSurvivesWriteAndReadOnAFreshTimeline)
     EXPECT_EQ(2.0, copy->SpeedInfo().speedRate);
     EXPECT_EQ((QSet<long long>{1500, 2500}), copy->GetMarkSet());
     EXPECT_EQ(1, copy->MattingInfo().mattingOpen);
+    EXPECT_EQ((QList<long long>{0, 1000}), copy->GetParamTimestamp(kPosition));
+    EXPECT_EQ((QList<long long>{500}), copy->GetParamTimestamp(kVolume));
+}
+
+TEST_F(DraftClipTest, KeyFrameIdAsNumberOrAsHexStringNamesTheSameParameter)
+{
+    for (const char* id : {"65591", "\"10037\""}) {
+        BClip* target = project->AddVideo();
+        Json::Value draft = Parse(target->toJson());
+        draft["keyFrameArray"] = Parse(std::string(R"([{"id": )") + id +
+                                       R"(, "metaType": 26, "timeStamp": 1000, "pointX": 0.5, "pointY": -0.5}])");
+        QJsonObject errors;
+        EXPECT_EQ(0, target->fromJson(Write(draft), errors)) << id;
+        EXPECT_EQ((QList<long long>{1000}), target->GetParamTimestamp(kPosition)) << id;
+    }
 }
 
 TEST_F(DraftClipTest, VolumeOfDraftsWithoutTheDecibelFlag)
