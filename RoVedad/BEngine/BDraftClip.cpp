@@ -447,7 +447,12 @@ QString BDraftClip::GetCapText()
 
 int BDraftClip::fromJson(const std::string& text, QJsonObject& errors)
 {
+    // The caller's map is used only while the read runs.
     m_errors = &errors;
+    struct Forget {
+        QJsonObject*& errors;
+        ~Forget() { errors = nullptr; }
+    } forget{m_errors};
     if (!m_clip) {
         return 1;
     }
