@@ -6,7 +6,9 @@
 
 #include <json/json.h>
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QJsonObject>
 #include <iterator>
 #include <QSet>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <random>
 
+#include "BCaptionClip.h"
 #include "BClip.h"
 #include "BDraftClip.h"
 #include "BTimeline.h"
@@ -309,6 +312,40 @@ TEST_F(DraftClipTest, UnparsableTextIsRefusedAndEmptyTextChangesNothing)
     // Nesting deep enough that jsoncpp gives up by throwing.
     EXPECT_EQ(1, clip->fromJson(std::string(5000, '[') + std::string(5000, ']'), errors));
     EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST(DraftClipCaption, DefaultFontIsTakenOnlyFromAnExistingFile)
+{
+    model_test::EnsureEngineApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString font = dir.path() + "/font.ttf";
+    QFile file(font);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+
+    BCaptionClip caption(nullptr, qma::ClipText, "caption", nullptr);
+    caption.SetDefaultFontPath("/kept.ttf");
+    struct Case {
+        Json::Value path;  // null: member absent
+        QString after;
+    };
+    const Case cases[] = {
+        {Json::Value("/no/such/font.ttf"), "/kept.ttf"},
+        {Json::Value(dir.path().toStdString()), "/kept.ttf"},  // a folder
+        {Json::Value(font.toStdString()), font},
+        {Json::Value(), QString()},
+    };
+    for (const Case& c : cases) {
+        Json::Value draft(Json::objectValue);
+        if (!c.path.isNull()) {
+            draft["srcFontPath"] = c.path;
+        }
+        QJsonObject errors;
+        caption.fromJson(Write(draft), errors);
+        EXPECT_EQ(c.after, caption.GetDefaultFontPath()) << Write(c.path);
+    }
 }
 
 // Replaces, removes or shortens one member somewhere in v.
