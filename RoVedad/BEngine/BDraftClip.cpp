@@ -1,33 +1,417 @@
 #include "BDraftClip.h"
 
-#include <cstdio>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QPointF>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <variant>
 
+#include "BAssetInfo.h"
+#include "BCaptionClip.h"
 #include "BClip.h"
+#include "BDraftJson.h"
+#include "KivoLog.h"
+
+using BDraftJson::Read;
+
+namespace {
+
+constexpr int kEngineFailed = static_cast<int>(0x80100001);
+// Recorded for a member the reader could not use: wrong type, short array,
+// value out of range. The engine's "bad argument" code, so the error map
+// keeps one kind of entry.
+constexpr int kBadValue = static_cast<int>(0x80100004);
+
+constexpr int kParamReverse = 0x10045;
+constexpr int kParamSpeed = 0x10044;
+constexpr int kParamVolume = 0x10301;
+constexpr int kParamFontFile = 0x10081;
+constexpr int kParamFontName = 0x10105;
+constexpr int kParamCapText = 0x10104;
+constexpr int kParamCorners = 0x10035;
+constexpr int kParamPosition = 0x10037;
+constexpr int kParamScale = 0x10038;
+constexpr int kParamVideoRect = 0x10033;
+constexpr int kParamCrop = 0x1003f;
+constexpr int kParamRotation = 0x10040;
+constexpr int kParamMaskType = 0x10075;
+constexpr int kParamMaskFeather = 0x10076;
+constexpr int kParamMaskReverse = 0x10077;
+constexpr int kParamMaskRoundAngle = 0x10078;
+constexpr int kParamTrimIn = 0x30011;
+constexpr int kParamTrimOut = 0x30012;
+constexpr int kParamInPoint = 0x30021;
+// Constant speed rates a draft may set.
+constexpr double kMinSpeedRate = 0.01;
+constexpr double kMaxSpeedRate = 100.0;
+// "metaType" of a key frame: Qt's type ids of int, double and QPointF.
+constexpr int kMetaInt = 2;
+constexpr int kMetaFloat = 6;
+constexpr int kMetaPair = 26;
+// In the integer slot of position and scale and as the data of rotation, it
+// addresses the clip's mask instead of its picture.
+constexpr int kMaskSelector = 100;
+
+// The integer parameters the writer stores, in writing order.
+constexpr int kWrittenIntParams[] = {
+    0x10043, 0x10041, 0x10042, 0x10302, 0x10303, 0x10087, 0x10088, 0x10089, 0x10092, 0x10095, 0x10101,
+    0x10093, 0x10094, 0x10096, 0x10097, 0x10098, 0x10099, 0x10100, 0x10102, 0x10103, 0x10082, 0x10501,
+    0x10400, 0x10051, 0x10052, 0x10053, 0x10054, 0x10055, 0x10057, 0x10059, 0x10058, 0x10056, 0x10045,
+    0x10306, 0x10031, 0x10304, 0x1000d, 0x10083, 0x10084, 0x10085, 0x10307, 0x10040,
+};
+
+// The parameters the reader applies to every kind, in reading order (the
+// volume among them has its own rule).
+constexpr int kReadParams[] = {
+    0x10043, 0x10040, 0x10041, 0x10042, 0x10302, 0x10303, 0x10301, 0x10087, 0x10088, 0x10089, 0x10092,
+    0x10095, 0x10101, 0x10093, 0x10094, 0x10096, 0x10097, 0x10098, 0x10099, 0x10100, 0x10102, 0x10103,
+    0x10082, 0x10501, 0x10045, 0x10306, 0x10031, 0x10304, 0x1000d, 0x10307, 0x10400,
+};
+// Read only for video, picture and colour-adjustment clips.
+constexpr int kColourParams[] = {0x10051, 0x10052, 0x10053, 0x10054, 0x10055, 0x10057, 0x10058, 0x10056, 0x10059};
+// Read only for text and subtitle clips.
+constexpr int kStyleParams[] = {0x10083, 0x10084, 0x10085};
+
+bool IsCaptionKind(int kind) { return kind == qma::ClipText || kind == qma::ClipSubtitle; }
+bool IsColourKind(int kind)
+{
+    return kind == qma::ClipVideo || kind == qma::ClipPicture || kind == qma::ClipColor;
+}
+
+Json::Value ToJsonValue(const QJsonValue& v)
+{
+    switch (v.type()) {
+    case QJsonValue::Bool:
+        return Json::Value(v.toBool());
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        // Whole numbers stay integers in the draft.
+        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9007199254740992.0) {
+            return Json::Value(static_cast<Json::Int64>(d));
+        }
+        return Json::Value(d);
+    }
+    case QJsonValue::String:
+        return Json::Value(v.toString().toStdString());
+    case QJsonValue::Array: {
+        Json::Value out(Json::arrayValue);
+        for (const QJsonValue& e : v.toArray()) {
+            out.append(ToJsonValue(e));
+        }
+        return out;
+    }
+    case QJsonValue::Object: {
+        Json::Value out(Json::objectValue);
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            out[it.key().toStdString()] = ToJsonValue(it.value());
+        }
+        return out;
+    }
+    default:
+        return Json::Value();
+    }
+}
+
+}  // namespace
 
 BDraftClip::BDraftClip(BClip* clip)
 {
     if (clip && clip->GetClipType() != 0) {
         m_clip = clip;
+    } else {
+        KLOG_ERROR("unexpected clip!");
     }
 }
 
 BDraftClip::~BDraftClip() = default;
 
-int BDraftClip::fromJson(const std::string&, QJsonObject& errors)
-{
-    m_errors = &errors;
-    m_errors = nullptr;
-    return 0;
-}
-
-std::string BDraftClip::toJson() { return "{}"; }
-
 std::string BDraftClip::ToHex(int id)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(id));
-    return buf;
+    return QString::number(static_cast<uint32_t>(id), 16).toStdString();
 }
+
+// ------------------------------------------------------------------ writer
+
+std::string BDraftClip::toJson()
+{
+    // Without an engine item there is nothing to read the clip from.
+    if (!m_clip || !m_clip->IsValid()) {
+        return "{}";
+    }
+    Json::Value root(Json::objectValue);
+    ToJsonProperty(root);
+    ToJsonAssetInfo(root);
+    root["originTrimIn"] = Json::Int64(m_clip->GetOriginTrimIn());
+    root["originTrimOut"] = Json::Int64(m_clip->GetOriginTrimOut());
+    ToJsonSpeedInfo(root);
+    ToJsonMarkPointInfo(root);
+    ToJsonParams(root);
+    ToJsonInt64(root);
+    ToJsonDouble(root);
+    ToJsonFloat(root);
+    root["IsDBVolume"] = true;
+    ToJsonString(root);
+    ToJsonPointFVec(root, m_clip->GetVertexRect(0), kParamCorners);
+    ToJsonPointF(root, 2, kParamPosition);
+    ToJsonPointF(root, 2, kParamScale);
+    ToJsonVideoRect(root, kParamVideoRect);
+    ToJsonKeyFrameInfo(root);
+    if (!IsCaptionKind(m_clip->GetClipType())) {
+        ToJsonMaskInfo(root);
+        ToJsonMattingInfo(root);
+    }
+    ToJsonCutInfo(root);
+    root["FreezeImage"] = m_clip->IsFreezeImage();
+
+    Json::StreamWriterBuilder builder;
+    return Json::writeString(builder, root);
+}
+
+void BDraftClip::ToJsonProperty(Json::Value& root)
+{
+    root["trimIn"] = Json::Int64(m_clip->GetTrimIn());
+    root["trimOut"] = Json::Int64(m_clip->GetTrimOut());
+    root["inPoint"] = Json::Int64(m_clip->GetInPoint());
+    root["outPoint"] = Json::Int64(m_clip->GetOutPoint());
+    root["duration"] = Json::Int64(m_clip->GetDuration());
+    root["m_id"] = Json::Int64(m_clip->GetId());
+    root["fileNamePath"] = m_clip->GetFileNamePath().toStdString();
+    root["network_font_id"] = Json::Int64(m_clip->NetworkFontId());
+    root["font_id"] = Json::Int64(m_clip->FontId());
+}
+
+void BDraftClip::ToJsonAssetInfo(Json::Value& root)
+{
+    const int kind = m_clip->GetClipType();
+    const BAssetInfo info = m_clip->AssetInfo();
+    const qint64 visible = kind == qma::ClipTransition ? m_clip->GetVisibleDuration() : 0;
+    root["AssetInfo"] = ToJsonValue(BAssetInfoToJson(info, kind, visible));
+}
+
+void BDraftClip::ToJsonSpeedInfo(Json::Value& root)
+{
+    const BSpeedInfo speed = m_clip->SpeedInfo();
+    Json::Value info(Json::objectValue);
+    info["BSpeedType"] = speed.speedType;
+    info["speedRate"] = speed.speedRate;
+    info["speedCurveTypeName"] = speed.speedCurveTypeName.toStdString();
+    Json::Value xs(Json::arrayValue);
+    Json::Value ys(Json::arrayValue);
+    for (const QPointF& p : speed.pointList) {
+        xs.append(p.x());
+        ys.append(p.y());
+    }
+    info["pointListX"] = xs;
+    info["pointListY"] = ys;
+    root["BSpeedInfo"] = info;
+}
+
+void BDraftClip::ToJsonMarkPointInfo(Json::Value& root)
+{
+    Json::Value marks(Json::arrayValue);
+    for (long long mark : m_clip->GetMarkSet()) {
+        Json::Value m(Json::objectValue);
+        m["key"] = Json::Int64(mark);
+        marks.append(m);
+    }
+    root["MarkPointInfo"] = marks;
+}
+
+void BDraftClip::ToJsonParams(Json::Value& root)
+{
+    for (int id : kWrittenIntParams) {
+        int value = 0;
+        long long time = 0;
+        m_clip->GetMediaParam(id, &value, &time, nullptr);
+        root[ToHex(id)] = value;
+    }
+}
+
+void BDraftClip::ToJsonInt(Json::Value& root)
+{
+    ToJsonParams(root);
+}
+
+void BDraftClip::ToJsonInt64(Json::Value& root)
+{
+    for (int id : {kParamTrimIn, kParamTrimOut, kParamInPoint}) {
+        int value = 0;
+        long long wide = 0;
+        m_clip->GetMediaParam(id, &value, &wide, nullptr);
+        root[ToHex(id)] = Json::Int64(wide);
+    }
+}
+
+void BDraftClip::ToJsonDouble(Json::Value& root)
+{
+    int value = 0;
+    long long time = 0;
+    double rate = 0;
+    m_clip->GetMediaParam(kParamSpeed, &value, &time, &rate);
+    root[ToHex(kParamSpeed)] = rate;
+}
+
+void BDraftClip::ToJsonFloat(Json::Value& root)
+{
+    int value = 0;
+    long long time = 0;
+    float volume = 0;
+    m_clip->GetMediaParam(kParamVolume, &value, &time, &volume);
+    root[ToHex(kParamVolume)] = static_cast<double>(volume);
+}
+
+void BDraftClip::ToJsonString(Json::Value& root)
+{
+    for (int id : {kParamFontFile, kParamFontName}) {
+        int value = 0;
+        long long time = 0;
+        char* text = nullptr;
+        // The engine hands out its own copy of the text; it is ours to free.
+        const int rc = m_clip->GetMediaParam(id, &value, &time, &text);
+        if (rc == 0 && text) {
+            root[ToHex(id)] = std::string(text);
+        }
+        std::free(text);
+    }
+    if (IsCaptionKind(m_clip->GetClipType())) {
+        if (auto* caption = qobject_cast<BCaptionClip*>(m_clip)) {
+            root["srcFontPath"] = caption->GetDefaultFontPath().toStdString();
+        }
+    }
+}
+
+void BDraftClip::ToJsonPointFVec(Json::Value& root, const QList<QPointF>& points, int id)
+{
+    Json::Value values(Json::arrayValue);
+    for (const QPointF& p : points) {
+        values.append(p.x());
+        values.append(p.y());
+    }
+    root[ToHex(id)] = values;
+}
+
+void BDraftClip::ToJsonPointF(Json::Value& root, int count, int id)
+{
+    std::vector<float> values(count > 0 ? count : 0, 0.f);
+    int value = 0;
+    long long time = 0;
+    if (m_clip->GetMediaParam(id, &value, &time, values.data()) != 0) {
+        return;
+    }
+    Json::Value out(Json::arrayValue);
+    for (float f : values) {
+        out.append(static_cast<double>(f));
+    }
+    root[ToHex(id)] = out;
+}
+
+void BDraftClip::ToJsonVideoRect(Json::Value& root, int id)
+{
+    float rect[4] = {0, 0, 1, 1};
+    int value = 0;
+    long long time = 0;
+    m_clip->GetMediaParam(id, &value, &time, rect);
+    Json::Value out(Json::objectValue);
+    out["L"] = static_cast<double>(rect[0]);
+    out["T"] = static_cast<double>(rect[1]);
+    out["R"] = static_cast<double>(rect[2]);
+    out["B"] = static_cast<double>(rect[3]);
+    root[ToHex(id)] = out;
+}
+
+void BDraftClip::ToJsonCutInfo(Json::Value& root)
+{
+    float rect[4] = {0, 0, 1, 1};
+    int value = 0;
+    long long time = 0;
+    m_clip->GetMediaParam(kParamCrop, &value, &time, rect);
+    Json::Value out(Json::objectValue);
+    out["bottom"] = static_cast<double>(rect[3]);
+    out["left"] = static_cast<double>(rect[0]);
+    out["right"] = static_cast<double>(rect[2]);
+    out["top"] = static_cast<double>(rect[1]);
+    root["cutInfo"] = out;
+}
+
+void BDraftClip::ToJsonKeyFrameInfo(Json::Value& root)
+{
+    Json::Value keys(Json::arrayValue);
+    const BKeyValueMap frames = m_clip->GetAllKeyframeInternal();
+    for (auto it = frames.constBegin(); it != frames.constEnd(); ++it) {
+        for (const QPair<int, BKeyValue>& entry : it.value()) {
+            Json::Value key(Json::objectValue);
+            key["id"] = ToHex(entry.first);
+            key["timeStamp"] = Json::Int64(it.key());
+            const BKeyValue& value = entry.second;
+            if (const int32_t* i = std::get_if<int32_t>(&value)) {
+                key["metaType"] = BClip::VariantType(typeid(int32_t));
+                key["value"] = *i;
+            } else if (const float* f = std::get_if<float>(&value)) {
+                key["metaType"] = BClip::VariantType(typeid(float));
+                key["value"] = static_cast<double>(*f);
+            } else if (const auto* p = std::get_if<std::pair<float, float>>(&value)) {
+                key["metaType"] = BClip::VariantType(typeid(std::pair<float, float>));
+                key["pointX"] = static_cast<double>(p->first);
+                key["pointY"] = static_cast<double>(p->second);
+            }
+            keys.append(key);
+        }
+    }
+    root["keyFrameArray"] = keys;
+}
+
+void BDraftClip::ToJsonMaskInfo(Json::Value& root)
+{
+    auto readInt = [this](int id) {
+        int value = 0;
+        long long time = 0;
+        m_clip->GetMediaParam(id, &value, &time, nullptr);
+        return value;
+    };
+    auto readPair = [this](int id, float pair[2]) {
+        int selector = kMaskSelector;
+        long long time = 0;
+        m_clip->GetMediaParam(id, &selector, &time, pair);
+    };
+    Json::Value mask(Json::objectValue);
+    mask["maskType"] = readInt(kParamMaskType);
+    mask["maskFeather"] = readInt(kParamMaskFeather);
+    float centre[2] = {0, 0};
+    readPair(kParamPosition, centre);
+    mask["maskCenterX"] = static_cast<double>(centre[0]);
+    mask["maskCenterY"] = static_cast<double>(centre[1]);
+    float scale[2] = {0, 0};
+    readPair(kParamScale, scale);
+    mask["maskScaleX"] = static_cast<double>(scale[0]);
+    mask["maskScaleY"] = static_cast<double>(scale[1]);
+    int rotation = 0;
+    int selector = kMaskSelector;
+    long long time = 0;
+    m_clip->GetMediaParam(kParamRotation, &rotation, &time, &selector);
+    mask["maskRotation"] = rotation;
+    mask["maskRoundAngle"] = readInt(kParamMaskRoundAngle);
+    mask["maskReverse"] = readInt(kParamMaskReverse);
+    root["maskInfo"] = mask;
+}
+
+void BDraftClip::ToJsonMattingInfo(Json::Value& root)
+{
+    const SBMatting matting = m_clip->MattingInfo();
+    Json::Value out(Json::objectValue);
+    out["mattingOpen"] = matting.mattingOpen;
+    out["mattingColor"] = Json::Int64(matting.mattingColor);
+    out["mattingTolerance"] = static_cast<double>(matting.mattingTolerance);
+    out["mattingSoftness"] = static_cast<double>(matting.mattingSoftness);
+    out["mattingRadius"] = static_cast<double>(matting.mattingRadius);
+    root["mattingInfo"] = out;
+}
+
+// ------------------------------------------------------------------ reader
 
 void BDraftClip::update_error_info(const QString& key, const QString& value)
 {
@@ -36,43 +420,594 @@ void BDraftClip::update_error_info(const QString& key, const QString& value)
     }
 }
 
-bool BDraftClip::IsDBVolume(const Json::Value& root)
+void BDraftClip::RecordCode(int id, int code)
 {
-    return root.isObject() && root.isMember("IsDBVolume") && root["IsDBVolume"].isBool() &&
-           root["IsDBVolume"].asBool();
+    update_error_info(QString("%1").arg(id), QString::number(code));
 }
 
-QString BDraftClip::GetCapText() { return {}; }
-void BDraftClip::ToJsonParams(Json::Value&) {}
+bool BDraftClip::IsDBVolume(const Json::Value& root)
+{
+    bool db = false;
+    return BDraftJson::Bool(root, "IsDBVolume", db) == Read::Ok && db;
+}
 
-int BDraftClip::FromJsonInt(const Json::Value&) { return 0; }
-int BDraftClip::FromJsonFloat(const Json::Value&) { return 0; }
-int BDraftClip::FromJsonPointF(const Json::Value&) { return 0; }
-int BDraftClip::FromJsonVideoRect(const Json::Value&, int) { return 0; }
-QList<QPointF> BDraftClip::FromJsonPointFVec(const Json::Value&, int) { return {}; }
-int BDraftClip::FromJsonString(const Json::Value&) { return 0; }
-int BDraftClip::FromJsonSpeedInfo(const Json::Value&) { return 0; }
-int BDraftClip::FromJsonProperty(const Json::Value&) { return 0; }
-int BDraftClip::FromJsonCutInfo(const Json::Value&) { return 0; }
-int BDraftClip::FromJsonMarkPointInfo(const Json::Value&) { return 0; }
-int BDraftClip::FromJsonParams(const Json::Value&) { return 0; }
-int BDraftClip::FromJsonMaskInfo(const Json::Value&) { return 0; }
-int BDraftClip::FromJosnKeyFrameInfo(const Json::Value&) { return 0; }
-int BDraftClip::FromJsonMattingInfo(const Json::Value&) { return 0; }
+QString BDraftClip::GetCapText()
+{
+    if (!m_clip || !IsCaptionKind(m_clip->GetClipType())) {
+        return QString();
+    }
+    int value = 0;
+    long long length = 0;
+    const char* text = nullptr;
+    if (m_clip->GetMediaParam(kParamCapText, &value, &length, &text) != 0 || !text) {
+        return QString();
+    }
+    return QString::fromUtf8(text);
+}
 
-void BDraftClip::ToJsonInt(Json::Value&) {}
-void BDraftClip::ToJsonInt64(Json::Value&) {}
-void BDraftClip::ToJsonDouble(Json::Value&) {}
-void BDraftClip::ToJsonFloat(Json::Value&) {}
-void BDraftClip::ToJsonString(Json::Value&) {}
-void BDraftClip::ToJsonVideoRect(Json::Value&, int) {}
-void BDraftClip::ToJsonPointF(Json::Value&, int, int) {}
-void BDraftClip::ToJsonPointFVec(Json::Value&, const QList<QPointF>&, int) {}
-void BDraftClip::ToJsonProperty(Json::Value&) {}
-void BDraftClip::ToJsonAssetInfo(Json::Value&) {}
-void BDraftClip::ToJsonSpeedInfo(Json::Value&) {}
-void BDraftClip::ToJsonMarkPointInfo(Json::Value&) {}
-void BDraftClip::ToJsonKeyFrameInfo(Json::Value&) {}
-void BDraftClip::ToJsonMaskInfo(Json::Value&) {}
-void BDraftClip::ToJsonMattingInfo(Json::Value&) {}
-void BDraftClip::ToJsonCutInfo(Json::Value&) {}
+int BDraftClip::fromJson(const std::string& text, QJsonObject& errors)
+{
+    // The caller's map is used only while the read runs.
+    m_errors = &errors;
+    struct Forget {
+        QJsonObject*& errors;
+        ~Forget() { errors = nullptr; }
+    } forget{m_errors};
+    if (!m_clip) {
+        return 1;
+    }
+    if (text.empty()) {
+        return 0;
+    }
+    Json::Value root;
+    std::string parseErrors;
+    bool parsed = false;
+    try {
+        Json::CharReaderBuilder builder;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &parseErrors);
+    } catch (const std::exception& e) {
+        // jsoncpp throws instead of reporting for input nested too deeply.
+        parsed = false;
+        parseErrors = e.what();
+    }
+    if (!parsed || !parseErrors.empty() || !root.isObject()) {
+        if (parseErrors.empty()) {
+            parseErrors = "not a JSON object";
+        }
+        KLOG_WARN("json parse error {}", parseErrors);
+        return 1;
+    }
+
+    bool failed = false;
+    failed |= FromJsonInt(root) != 0;
+    failed |= FromJsonSpeedInfo(root) != 0;
+    failed |= FromJsonProperty(root) != 0;
+    failed |= FromJsonCutInfo(root) != 0;
+    failed |= FromJsonMarkPointInfo(root) != 0;
+    failed |= FromJsonParams(root) != 0;
+    failed |= FromJsonString(root) != 0;
+    QList<QPointF> corners;
+    if (ReadPoints(root, kParamCorners, corners) == 0) {
+        // The engine clip applies them only when there are at least four.
+        m_clip->SetVertexRect(corners, 0);
+    } else {
+        failed = true;
+    }
+    failed |= FromJsonVideoRect(root, kParamVideoRect) != 0;
+    failed |= FromJsonPointF(root) != 0;
+    failed |= FromJsonMaskInfo(root) != 0;
+    failed |= FromJosnKeyFrameInfo(root) != 0;
+    failed |= FromJsonMattingInfo(root) != 0;
+
+    bool freeze = false;
+    if (BDraftJson::Bool(root, "FreezeImage", freeze) == Read::Bad) {
+        update_error_info("FreezeImage", "failed");
+        failed = true;
+    }
+    m_clip->SetFreezeImage(freeze);
+    return failed ? 1 : 0;
+}
+
+int BDraftClip::ReadIntParam(const Json::Value& root, int id)
+{
+    int32_t value = 0;
+    switch (BDraftJson::Int32(root, ToHex(id).c_str(), value)) {
+    case Read::Absent:
+        return 1;
+    case Read::Bad:
+        RecordCode(id, kBadValue);
+        return kBadValue;
+    case Read::Ok:
+        break;
+    }
+    const int rc = m_clip->SetMediaParam(id, value, 0, nullptr, true);
+    if (rc != 0) {
+        RecordCode(id, rc);
+    }
+    return rc;
+}
+
+int BDraftClip::ReadFloatParam(const Json::Value& root, int id)
+{
+    float value = 0;
+    switch (BDraftJson::Float(root, ToHex(id).c_str(), value)) {
+    case Read::Absent:
+        return 1;
+    case Read::Bad:
+        RecordCode(id, kBadValue);
+        return kBadValue;
+    case Read::Ok:
+        break;
+    }
+    const int rc = m_clip->SetMediaParam(id, 0, 0, &value, true);
+    if (rc != 0) {
+        RecordCode(id, rc);
+    }
+    return rc;
+}
+
+int BDraftClip::FromJsonInt(const Json::Value& root)
+{
+    return ReadIntParam(root, kParamReverse);
+}
+
+int BDraftClip::FromJsonFloat(const Json::Value& root)
+{
+    return ReadFloatParam(root, kParamVolume);
+}
+
+int BDraftClip::ReadPercentVolume(const Json::Value& root)
+{
+    // Older drafts kept the volume in percent. A draft without a volume keeps
+    // the clip's own (0 dB for a new clip) rather than silencing it.
+    int32_t percent = 0;
+    switch (BDraftJson::Int32(root, ToHex(kParamVolume).c_str(), percent)) {
+    case Read::Absent:
+        return 0;
+    case Read::Bad:
+        RecordCode(kParamVolume, kBadValue);
+        return kBadValue;
+    case Read::Ok:
+        break;
+    }
+    float db = percent <= 0 ? -60.f : static_cast<float>(20.0 * std::log10(percent / 100.0));
+    const int rc = m_clip->SetMediaParam(kParamVolume, 0, 0, &db, true);
+    if (rc != 0) {
+        RecordCode(kParamVolume, rc);
+    }
+    return rc;
+}
+
+int BDraftClip::FromJsonParams(const Json::Value& root)
+{
+    bool failed = false;
+    for (int id : kReadParams) {
+        int rc = 0;
+        if (id != kParamVolume) {
+            rc = ReadIntParam(root, id);
+        } else if (IsDBVolume(root)) {
+            rc = FromJsonFloat(root);
+        } else {
+            rc = ReadPercentVolume(root);
+        }
+        failed |= rc != 0;
+    }
+    const int kind = m_clip->GetClipType();
+    if (IsColourKind(kind)) {
+        for (int id : kColourParams) {
+            failed |= ReadIntParam(root, id) != 0;
+        }
+    }
+    if (IsCaptionKind(kind)) {
+        for (int id : kStyleParams) {
+            failed |= ReadIntParam(root, id) != 0;
+        }
+    }
+    return failed ? 1 : 0;
+}
+
+int BDraftClip::FromJsonString(const Json::Value& root)
+{
+    bool failed = false;
+    for (int id : {kParamFontFile, kParamFontName}) {
+        std::string text;
+        const Read read = BDraftJson::String(root, ToHex(id).c_str(), text);
+        if (read == Read::Absent) {
+            continue;
+        }
+        if (read == Read::Bad) {
+            RecordCode(id, kBadValue);
+            failed = true;
+            continue;
+        }
+        if (id == kParamFontFile && BDraftJson::ExistingFile(text).isEmpty()) {
+            // A font file that is not on this machine: the caption keeps its
+            // current font.
+            KLOG_WARN("draft font file not found, kept the current font: {}", text);
+            continue;
+        }
+        const int rc = m_clip->SetMediaParam(id, 0, 0, const_cast<char*>(text.c_str()), true);
+        if (rc != 0) {
+            RecordCode(id, rc);
+            failed = true;
+        }
+    }
+    if (IsCaptionKind(m_clip->GetClipType())) {
+        if (auto* caption = qobject_cast<BCaptionClip*>(m_clip)) {
+            std::string path;
+            const Read read = BDraftJson::String(root, "srcFontPath", path);
+            if (read == Read::Bad) {
+                update_error_info("srcFontPath", "failed");
+                failed = true;
+            } else if (read == Read::Absent || path.empty()) {
+                caption->SetDefaultFontPath(QString());
+            } else {
+                const QString existing = BDraftJson::ExistingFile(path);
+                if (existing.isEmpty()) {
+                    KLOG_WARN("draft default font not found, kept the current one: {}", path);
+                } else {
+                    caption->SetDefaultFontPath(existing);
+                }
+            }
+        }
+    }
+    return failed ? 1 : 0;
+}
+
+QList<QPointF> BDraftClip::FromJsonPointFVec(const Json::Value& root, int paramId)
+{
+    QList<QPointF> points;
+    ReadPoints(root, paramId, points);
+    return points;
+}
+
+int BDraftClip::ReadPoints(const Json::Value& root, int id, QList<QPointF>& points)
+{
+    points.clear();
+    std::vector<float> values;
+    const Read read = BDraftJson::FloatArray(root, ToHex(id).c_str(), values);
+    if (read == Read::Bad) {
+        RecordCode(id, kBadValue);
+        return kBadValue;
+    }
+    for (size_t i = 0; i < values.size(); i += 2) {
+        const float y = i + 1 < values.size() ? values[i + 1] : 0.f;
+        points.append(QPointF(values[i], y));
+    }
+    return 0;
+}
+
+int BDraftClip::FromJsonPointF(const Json::Value& root)
+{
+    const int position = ReadPairParam(root, kParamPosition);
+    const int scale = ReadPairParam(root, kParamScale);
+    return position != 0 ? position : scale;
+}
+
+int BDraftClip::ReadPairParam(const Json::Value& root, int id)
+{
+    std::vector<float> values;
+    const Read read = BDraftJson::FloatArray(root, ToHex(id).c_str(), values);
+    if (read == Read::Absent) {
+        return 0;
+    }
+    // The engine reads an x and a y: fewer numbers are refused here.
+    if (read == Read::Bad || values.size() < 2) {
+        RecordCode(id, kBadValue);
+        return kBadValue;
+    }
+    const int rc = m_clip->SetMediaParam(id, 0, 0, values.data(), true);
+    if (rc != 0) {
+        RecordCode(id, rc);
+    }
+    return rc;
+}
+
+int BDraftClip::ReadRect(const Json::Value& root, const char* member, const char* const keys[4], int id)
+{
+    const Json::Value* object = BDraftJson::Member(root, member);
+    if (!object) {
+        return 0;  // keeps the clip's rectangle (full frame for a new clip)
+    }
+    if (!object->isObject()) {
+        RecordCode(id, kBadValue);
+        return kBadValue;
+    }
+    float rect[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        if (BDraftJson::Float(*object, keys[i], rect[i]) == Read::Bad) {
+            RecordCode(id, kBadValue);
+            return kBadValue;
+        }
+    }
+    const int rc = m_clip->SetMediaParam(id, 0, 0, rect, true);
+    if (rc != 0) {
+        RecordCode(id, rc);
+    }
+    return rc;
+}
+
+int BDraftClip::FromJsonVideoRect(const Json::Value& root, int id)
+{
+    static const char* const keys[4] = {"L", "T", "R", "B"};
+    return ReadRect(root, ToHex(id).c_str(), keys, id);
+}
+
+int BDraftClip::FromJsonCutInfo(const Json::Value& root)
+{
+    static const char* const keys[4] = {"left", "top", "right", "bottom"};
+    return ReadRect(root, "cutInfo", keys, kParamCrop);
+}
+
+int BDraftClip::FromJsonSpeedInfo(const Json::Value& root)
+{
+    BSpeedInfo speed;
+    speed.speedType = 1;
+    speed.speedRate = 1.0;
+    bool bad = false;
+    const Json::Value* info = BDraftJson::Member(root, "BSpeedInfo");
+    if (info && !info->isObject()) {
+        bad = true;
+    } else if (info) {
+        // Members that are absent keep the constant rate 1.0.
+        int32_t type = speed.speedType;
+        bad |= BDraftJson::Int32(*info, "BSpeedType", type) == Read::Bad;
+        bad |= BDraftJson::Double(*info, "speedRate", speed.speedRate) == Read::Bad;
+        std::string name;
+        bad |= BDraftJson::String(*info, "speedCurveTypeName", name) == Read::Bad;
+        speed.speedType = type;
+        speed.speedCurveTypeName = QString::fromStdString(name);
+        const Json::Value* xs = BDraftJson::Member(*info, "pointListX");
+        const Json::Value* ys = BDraftJson::Member(*info, "pointListY");
+        if ((xs && !xs->isArray()) || (ys && !ys->isArray())) {
+            bad = true;
+        } else if (xs) {
+            for (Json::ArrayIndex k = 0; k < xs->size(); ++k) {
+                float x = 0;
+                float y = 0;
+                bad |= BDraftJson::ValueFloat((*xs)[k], x) != Read::Ok;
+                if (ys && k < ys->size()) {
+                    bad |= BDraftJson::ValueFloat((*ys)[k], y) != Read::Ok;
+                }
+                speed.pointList.append(QPointF(x, y));
+            }
+        }
+        // A rate outside what the editor plays (zero, negative, or so small
+        // that the clip's length overflows) is not applied.
+        bad |= !(speed.speedRate >= kMinSpeedRate && speed.speedRate <= kMaxSpeedRate);
+        bad |= speed.speedType != 1 && speed.speedType != 2;
+    }
+    if (bad || !m_clip->SetSpeed(speed, true)) {
+        update_error_info("speed", "failed");
+        return 1;
+    }
+    return 0;
+}
+
+int BDraftClip::FromJsonProperty(const Json::Value& root)
+{
+    bool bad = false;
+    struct Setter {
+        const char* key;
+        std::function<void(long long)> apply;
+    };
+    BClip* clip = m_clip;
+    const Setter setters[] = {
+        {"trimOut", [clip](long long v) { clip->UpdateTrimOut(v); }},
+        {"trimIn", [clip](long long v) { clip->UpdateTrimIn(v); }},
+        {"inPoint", [clip](long long v) { clip->UpdateInPoint(v); }},
+        {"outPoint", [clip](long long v) { clip->UpdateOutPoint(v); }},
+        {"m_id", [clip](long long v) { clip->SetId(v); }},
+        {"network_font_id", [clip](long long v) { clip->SetNetworkFontId(v); }},
+        {"font_id", [clip](long long v) { clip->SetFontId(v); }},
+    };
+    for (const Setter& s : setters) {
+        int64_t value = 0;
+        const Read read = BDraftJson::Int64(root, s.key, value);
+        if (read == Read::Ok) {
+            s.apply(value);
+        } else if (read == Read::Bad) {
+            update_error_info(s.key, "failed");
+            bad = true;
+        }
+    }
+    return bad ? 1 : 0;
+}
+
+int BDraftClip::FromJsonMarkPointInfo(const Json::Value& root)
+{
+    const Json::Value* marks = BDraftJson::Member(root, "MarkPointInfo");
+    if (!marks) {
+        return 0;
+    }
+    bool bad = !marks->isArray();
+    if (marks->isArray()) {
+        for (Json::ArrayIndex i = 0; i < marks->size(); ++i) {
+            int64_t key = 0;
+            if (BDraftJson::Int64((*marks)[i], "key", key) != Read::Ok) {
+                bad = true;
+                continue;
+            }
+            m_clip->AddMark(key);
+        }
+    }
+    if (bad) {
+        update_error_info("MarkPointInfo", "failed");
+    }
+    return bad ? 1 : 0;
+}
+
+int BDraftClip::FromJsonMaskInfo(const Json::Value& root)
+{
+    if (IsCaptionKind(m_clip->GetClipType())) {
+        return 0;
+    }
+    const Json::Value* mask = BDraftJson::Member(root, "maskInfo");
+    if (!mask) {
+        return 0;
+    }
+    if (!mask->isObject()) {
+        RecordCode(kParamMaskType, kBadValue);
+        return kBadValue;
+    }
+    bool failed = false;
+    int32_t type = 0;
+    auto readInt = [&](const char* key, int id, int32_t& out) {
+        if (BDraftJson::Int32(*mask, key, out) == Read::Bad) {
+            RecordCode(id, kBadValue);
+            failed = true;
+            return false;
+        }
+        return true;
+    };
+    auto readFloat = [&](const char* key, int id, float& out) {
+        if (BDraftJson::Float(*mask, key, out) == Read::Bad) {
+            RecordCode(id, kBadValue);
+            failed = true;
+            return false;
+        }
+        return true;
+    };
+    auto apply = [&](int id, int value, void* data, bool counts) {
+        const int rc = m_clip->SetMediaParam(id, value, 0, data, true);
+        if (rc != 0 && counts) {
+            RecordCode(id, rc);
+            failed = true;
+        }
+    };
+    if (!readInt("maskType", kParamMaskType, type)) {
+        return kBadValue;  // nothing sensible can follow without the kind
+    }
+    apply(kParamMaskType, type, nullptr, true);
+
+    int32_t rotation = 0;
+    if (readInt("maskRotation", kParamRotation, rotation)) {
+        int selector = kMaskSelector;
+        apply(kParamRotation, rotation, &selector, true);
+    }
+    int32_t reverse = 0;
+    if (readInt("maskReverse", kParamMaskReverse, reverse)) {
+        apply(kParamMaskReverse, reverse, nullptr, type != 0);
+    }
+    float centre[2] = {0, 0};
+    if (readFloat("maskCenterX", kParamPosition, centre[0]) && readFloat("maskCenterY", kParamPosition, centre[1])) {
+        apply(kParamPosition, kMaskSelector, centre, true);
+    }
+    int32_t feather = 0;
+    if (readInt("maskFeather", kParamMaskFeather, feather)) {
+        apply(kParamMaskFeather, feather, nullptr, type != 0);
+    }
+    float scale[2] = {0, 0};
+    if (readFloat("maskScaleX", kParamScale, scale[0]) && readFloat("maskScaleY", kParamScale, scale[1])) {
+        apply(kParamScale, kMaskSelector, scale, true);
+    }
+    if (type == 3) {
+        int32_t round = 0;
+        if (readInt("maskRoundAngle", kParamMaskRoundAngle, round)) {
+            apply(kParamMaskRoundAngle, round, nullptr, true);
+        }
+    }
+    return failed ? 1 : 0;
+}
+
+int BDraftClip::FromJosnKeyFrameInfo(const Json::Value& root)
+{
+    const Json::Value* keys = BDraftJson::Member(root, "keyFrameArray");
+    if (!keys) {
+        return 0;
+    }
+    bool failed = !keys->isArray();
+    if (keys->isArray()) {
+        for (Json::ArrayIndex i = 0; i < keys->size(); ++i) {
+            const Json::Value& key = (*keys)[i];
+            int32_t id = 0;
+            const Json::Value* idValue = BDraftJson::Member(key, "id");
+            if (!idValue) {
+                failed = true;
+                continue;
+            }
+            if (idValue->isString()) {
+                if (!BDraftJson::LeadingHex(idValue->asString(), id)) {
+                    failed = true;
+                    continue;
+                }
+            } else if (BDraftJson::ValueInt32(*idValue, id) != Read::Ok) {
+                failed = true;
+                continue;
+            }
+            int32_t metaType = 0;
+            int64_t time = 0;
+            if (BDraftJson::Int32(key, "metaType", metaType) != Read::Ok ||
+                BDraftJson::Int64(key, "timeStamp", time) != Read::Ok) {
+                failed = true;
+                continue;
+            }
+            BKeyValue value;
+            bool ok = true;
+            if (metaType == kMetaInt) {
+                int32_t i = 0;
+                ok = BDraftJson::Int32(key, "value", i) == Read::Ok;
+                value = i;
+            } else if (metaType == kMetaFloat) {
+                float f = 0;
+                ok = BDraftJson::Float(key, "value", f) == Read::Ok;
+                value = f;
+            } else if (metaType == kMetaPair) {
+                float x = 0;
+                float y = 0;
+                ok = BDraftJson::Float(key, "pointX", x) == Read::Ok && BDraftJson::Float(key, "pointY", y) == Read::Ok;
+                value = std::make_pair(x, y);
+            } else {
+                continue;  // a value kind this editor does not know
+            }
+            if (!ok || !m_clip->AddKeyframeInteranal(time, id, value, true)) {
+                failed = true;
+            }
+        }
+    }
+    if (failed) {
+        update_error_info("keyframe", "failed");
+    }
+    return failed ? 1 : 0;
+}
+
+int BDraftClip::FromJsonMattingInfo(const Json::Value& root)
+{
+    if (IsCaptionKind(m_clip->GetClipType())) {
+        return 0;
+    }
+    const Json::Value* matting = BDraftJson::Member(root, "mattingInfo");
+    if (!matting) {
+        return 0;
+    }
+    SBMatting m;
+    int32_t open = 0;
+    // Members that are absent keep the record's initial values.
+    double colour = static_cast<double>(m.mattingColor);
+    bool bad = !matting->isObject();
+    if (!bad) {
+        bad |= BDraftJson::Int32(*matting, "mattingOpen", open) == Read::Bad;
+        bad |= BDraftJson::Double(*matting, "mattingColor", colour) == Read::Bad;
+        bad |= BDraftJson::Float(*matting, "mattingTolerance", m.mattingTolerance) == Read::Bad;
+        bad |= BDraftJson::Float(*matting, "mattingSoftness", m.mattingSoftness) == Read::Bad;
+        bad |= BDraftJson::Float(*matting, "mattingRadius", m.mattingRadius) == Read::Bad;
+        bad |= std::fabs(colour) >= 9223372036854775808.0;
+    }
+    if (bad) {
+        update_error_info("matting", "failed");
+        return 1;
+    }
+    const bool on = open == 1;
+    bool ok = m_clip->OpenPropMatting(on);
+    ok &= m_clip->SetPropMattingColor(static_cast<long long>(colour));
+    ok &= m_clip->SetPropMattingTolerance(m.mattingTolerance);
+    ok &= m_clip->SetPropMattingSoftness(m.mattingSoftness);
+    ok &= m_clip->SetPropMattingRadius(m.mattingRadius);
+    ok &= m_clip->OpenPropMatting(on);
+    if (!ok && on) {
+        update_error_info("matting", "failed");
+        return 1;
+    }
+    return 0;
+}

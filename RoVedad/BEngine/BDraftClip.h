@@ -23,7 +23,8 @@ public:
 
     // 0 for success, 1 for failure; failures are recorded in errors.
     virtual int fromJson(const std::string& json, QJsonObject& errors);
-    // The clip object as indented JSON text; "{}" without a clip.
+    // The clip object as indented JSON text; "{}" without a clip or without
+    // its engine item.
     virtual std::string toJson();
 
     // Member name of a media parameter: lowercase hex without prefix.
@@ -35,10 +36,15 @@ public:
     void ToJsonParams(Json::Value& root);
 
     // Section readers: 0 for success, non-zero for failure.
+    // Reversed playback (0x10045), read before the speed.
     int FromJsonInt(const Json::Value& root);
+    // The volume "10301" in decibels.
     int FromJsonFloat(const Json::Value& root);
+    // Position "10037", then scale "10038".
     int FromJsonPointF(const Json::Value& root);
     int FromJsonVideoRect(const Json::Value& root, int paramId);
+    // The corner points "10035" taken in pairs (empty when the member is
+    // absent or not an array of numbers, which is recorded).
     QList<QPointF> FromJsonPointFVec(const Json::Value& root, int paramId);
     int FromJsonString(const Json::Value& root);
     int FromJsonSpeedInfo(const Json::Value& root);
@@ -69,6 +75,19 @@ public:
     void ToJsonCutInfo(Json::Value& root);
 
 private:
+    // Readers of one parameter member. An absent member fails without an
+    // entry; a member of the wrong type or range, or a refused engine call,
+    // is recorded under the id.
+    int ReadIntParam(const Json::Value& root, int paramId);
+    int ReadFloatParam(const Json::Value& root, int paramId);
+    int ReadPairParam(const Json::Value& root, int paramId);
+    // The volume of drafts without "IsDBVolume": percent, converted to dB.
+    int ReadPercentVolume(const Json::Value& root);
+    int ReadPoints(const Json::Value& root, int paramId, QList<QPointF>& points);
+    int ReadRect(const Json::Value& root, const char* member, const char* const keys[4], int paramId);
+    // Records code under the parameter id in decimal.
+    void RecordCode(int paramId, int code);
+
     BClip* m_clip = nullptr;
     QJsonObject* m_errors = nullptr;
 };

@@ -1,0 +1,437 @@
+// The per-clip draft JSON against the real engine: what a clip writes comes
+// back on a fresh clip, old volume units convert, and drafts from outside
+// (wrong types, short arrays, missing members) are refused member by member
+// without a crash.
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QJsonObject>
+#include <iterator>
+#include <QSet>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "BCaptionClip.h"
+#include "BClip.h"
+#include "BDraftClip.h"
+#include "BTimeline.h"
+#include "BTrack.h"
+#include "ModelEngineFixture.h"
+
+namespace {
+
+constexpr int kVolume = 0x10301;
+constexpr int kCrop = 0x1003f;
+constexpr int kVideoRect = 0x10033;
+constexpr int kOpacity = 0x10043;
+constexpr int kRotation = 0x10040;
+constexpr int kPosition = 0x10037;
+constexpr int kScale = 0x10038;
+
+Json::Value Parse(const std::string& text)
+{
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
+    return root;
+}
+
+std::string Write(const Json::Value& v)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, v);
+}
+
+// One timeline with one track, and a video clip made on it.
+struct Project {
+    Project()
+    {
+        timeline.reset(new BTimeline());
+        ok = timeline->Init();
+        if (ok) {
+            track.reset(new BTrack(1, timeline.get()));
+            ok = track->IsValid();
+        }
+    }
+    BClip* AddVideo(long long at = 0)
+    {
+        clips.emplace_back(new BClip(model_test::Clip().c_str(), qma::ClipVideo, at, "clip", track.get()));
+        return clips.back().get();
+    }
+    ~Project()
+    {
+        clips.clear();
+        track.reset();
+        timeline.reset();
+    }
+    bool ok = false;
+    std::unique_ptr<BTimeline> timeline;
+    std::unique_ptr<BTrack> track;
+    std::vector<std::unique_ptr<BClip>> clips;
+};
+
+float Volume(BClip* clip)
+{
+    int v = 0;
+    long long t = 0;
+    float db = 123.f;
+    clip->GetMediaParam(kVolume, &v, &t, &db);
+    return db;
+}
+
+int IntParam(BClip* clip, int id)
+{
+    int v = 0;
+    long long t = 0;
+    clip->GetMediaParam(id, &v, &t, nullptr);
+    return v;
+}
+
+std::vector<float> Rect(BClip* clip, int id)
+{
+    float r[4] = {-1, -1, -1, -1};
+    int v = 0;
+    long long t = 0;
+    clip->GetMediaParam(id, &v, &t, r);
+    return {r[0], r[1], r[2], r[3]};
+}
+
+class DraftClipTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model_test::EnsureEngineApp();
+        ASSERT_FALSE(model_test::Clip().empty());
+        project.reset(new Project());
+        ASSERT_TRUE(project->ok);
+        clip = project->AddVideo();
+        ASSERT_TRUE(clip->IsValid());
+    }
+    std::unique_ptr<Project> project;
+    BClip* clip = nullptr;
+};
+
+// The clip's JSON without what differs between two clips of one file on
+// two timelines: the id and the paths.
+Json::Value WithoutIdsAndPaths(const std::string& text)
+{
+    Json::Value v = Parse(text);
+    v.removeMember("m_id");
+    v.removeMember("fileNamePath");
+    v["AssetInfo"].removeMember("srcPath");
+    return v;
+}
+
+TEST_F(DraftClipTest, ClipSurvivesWriteAndReadOnAFreshTimeline)
+{
+    // Speed first: it changes the clip's length, the rest is placed in it.
+    BSpeedInfo speed;
+    speed.speedRate = 2.0;
+    ASSERT_TRUE(clip->SetSpeed(speed, true));
+    ASSERT_EQ(0, clip->UpdateTrimIn(1000));
+    ASSERT_EQ(0, clip->UpdateTrimOut(7000));
+    const QList<std::pair<int, int>> ints = {{kOpacity, 60}, {kRotation, 30}, {0x10302, 500}, {0x10303, 700},
+                                             {0x10041, 1}};
+    for (const auto& p : ints) {
+        clip->SetMediaParam(p.first, p.second, 0, nullptr, true);
+    }
+    float volume = -6.f;
+    clip->SetMediaParam(kVolume, 0, 0, &volume, true);
+    float crop[4] = {0.1f, 0.2f, 0.9f, 0.8f};
+    clip->SetMediaParam(kCrop, 0, 0, crop, true);
+    float position[2] = {0.25f, -0.5f};
+    clip->SetMediaParam(kPosition, 0, 0, position, true);
+    SBMatting matting;
+    matting.mattingOpen = 1;
+    matting.mattingColor = 0x0000FF;
+    matting.mattingTolerance = 0.4f;
+    clip->SetMattingInfo(matting);
+    clip->AddMark(1500);
+    clip->AddMark(2500);
+    clip->SetFreezeImage(true);
+    clip->SetFontId(7);
+    ASSERT_TRUE(clip->AddKeyframe(0, kPosition, QPointF(0.1, 0.2), true));
+    ASSERT_TRUE(clip->AddKeyframe(1000, kPosition, QPointF(0.3, -0.4), true));
+    ASSERT_TRUE(clip->AddKeyframe(0, kScale, QPointF(1.5, 1.5), true));
+    ASSERT_TRUE(clip->AddKeyframe(2000, kScale, QPointF(0.5, 0.75), true));
+    ASSERT_TRUE(clip->AddKeyframe(500, kVolume, QVariant(-3.0), true));
+    const std::string written = clip->toJson();
+    const Json::Value keys = Parse(written)["keyFrameArray"];
+    ASSERT_EQ(5u, keys.size()) << written;
+    for (Json::ArrayIndex i = 1; i < keys.size(); ++i) {
+        EXPECT_LE(keys[i - 1]["timeStamp"].asInt64(), keys[i]["timeStamp"].asInt64());
+    }
+
+    Project fresh;
+    ASSERT_TRUE(fresh.ok);
+    BClip* copy = fresh.AddVideo();
+    QJsonObject errors;
+    EXPECT_EQ(0, copy->fromJson(written, errors));
+    EXPECT_TRUE(errors.isEmpty()) << QJsonDocument(errors).toJson().toStdString();
+    EXPECT_EQ(WithoutIdsAndPaths(written), WithoutIdsAndPaths(copy->toJson()))
+        << written << "\n----\n" << copy->toJson();
+    EXPECT_EQ(clip->GetId(), copy->GetId());  // the saved id comes back
+    EXPECT_EQ(2.0, copy->SpeedInfo().speedRate);
+    EXPECT_EQ((QSet<long long>{1500, 2500}), copy->GetMarkSet());
+    EXPECT_EQ(1, copy->MattingInfo().mattingOpen);
+    EXPECT_EQ((QList<long long>{0, 1000}), copy->GetParamTimestamp(kPosition));
+    EXPECT_EQ((QList<long long>{500}), copy->GetParamTimestamp(kVolume));
+}
+
+TEST_F(DraftClipTest, KeyFrameIdAsNumberOrAsHexStringNamesTheSameParameter)
+{
+    for (const char* id : {"65591", "\"10037\""}) {
+        BClip* target = project->AddVideo();
+        Json::Value draft = Parse(target->toJson());
+        draft["keyFrameArray"] = Parse(std::string(R"([{"id": )") + id +
+                                       R"(, "metaType": 26, "timeStamp": 1000, "pointX": 0.5, "pointY": -0.5}])");
+        QJsonObject errors;
+        EXPECT_EQ(0, target->fromJson(Write(draft), errors)) << id;
+        EXPECT_EQ((QList<long long>{1000}), target->GetParamTimestamp(kPosition)) << id;
+    }
+}
+
+TEST_F(DraftClipTest, VolumeOfDraftsWithoutTheDecibelFlag)
+{
+    Json::Value draft = Parse(clip->toJson());
+    draft.removeMember("IsDBVolume");
+    struct Case {
+        Json::Value percent;  // null: member absent
+        float db;
+    };
+    const Case cases[] = {
+        {100, 0.f}, {50, -6.0206f}, {200, 6.0206f}, {0, -60.f}, {-5, -60.f}, {Json::Value(), -60.f},
+    };
+    for (const Case& c : cases) {
+        draft.removeMember("10301");
+        if (!c.percent.isNull()) {
+            draft["10301"] = c.percent;
+        }
+        QJsonObject errors;
+        clip->fromJson(Write(draft), errors);
+        // An absent volume keeps the clip's own: -60 from the case before.
+        EXPECT_NEAR(c.db, Volume(clip), 1e-3) << Write(c.percent);
+        EXPECT_FALSE(errors.contains("66305"));
+    }
+}
+
+TEST_F(DraftClipTest, AbsentRectanglesKeepTheFullFrame)
+{
+    Json::Value draft = Parse(clip->toJson());
+    draft.removeMember("cutInfo");
+    draft.removeMember("10033");
+    QJsonObject errors;
+    EXPECT_EQ(0, clip->fromJson(Write(draft), errors));
+    const std::vector<float> full{0, 0, 1, 1};
+    EXPECT_EQ(full, Rect(clip, kCrop));
+    EXPECT_EQ(full, Rect(clip, kVideoRect));
+
+    // Members missing inside the object read as the full frame too.
+    draft["cutInfo"] = Parse(R"({"left": 0.5})");
+    EXPECT_EQ(0, clip->fromJson(Write(draft), errors));
+    EXPECT_EQ((std::vector<float>{0.5f, 0, 1, 1}), Rect(clip, kCrop));
+}
+
+TEST_F(DraftClipTest, MissingIntegerParameterFailsWithoutAnEntry)
+{
+    Json::Value draft = Parse(clip->toJson());
+    draft.removeMember("10043");
+    draft["10041"] = 1;
+    QJsonObject errors;
+    EXPECT_EQ(1, clip->fromJson(Write(draft), errors));
+    EXPECT_TRUE(errors.isEmpty()) << QJsonDocument(errors).toJson().toStdString();
+    EXPECT_EQ(1, IntParam(clip, 0x10041));
+}
+
+TEST_F(DraftClipTest, WrongTypesAndShortArraysAreRecordedNotThrown)
+{
+    const std::string base = clip->toJson();
+    struct Case {
+        const char* member;
+        const char* value;  // JSON text
+        const char* entry;  // expected error map key
+    };
+    const Case cases[] = {
+        {"10043", R"("sixty")", "65603"},
+        {"10043", "4294967296", "65603"},
+        {"10301", "[1]", "66305"},
+        {"10037", "[0.5]", "65591"},
+        {"10038", R"({"x": 1})", "65592"},
+        {"10035", R"([1, "2", 3])", "65589"},
+        {"10033", "[0, 0, 1, 1]", "65587"},
+        {"cutInfo", R"({"left": "0"})", "65599"},
+        {"10081", "12", "65665"},
+        {"BSpeedInfo", R"({"speedRate": "fast"})", "speed"},
+        {"BSpeedInfo", R"({"speedRate": 0})", "speed"},
+        {"BSpeedInfo", R"({"pointListX": [1, 2], "pointListY": 3})", "speed"},
+        {"MarkPointInfo", R"([{"key": "x"}])", "MarkPointInfo"},
+        {"MarkPointInfo", R"({"key": 5})", "MarkPointInfo"},
+        {"keyFrameArray", R"([{"id": {}, "metaType": 2, "timeStamp": 0, "value": 1}])", "keyframe"},
+        {"keyFrameArray", R"([7])", "keyframe"},
+        {"maskInfo", R"({"maskType": "round"})", "65653"},
+        {"mattingInfo", "5", "matting"},
+        {"trimIn", R"("0")", "trimIn"},
+        {"FreezeImage", "[]", "FreezeImage"},
+    };
+    for (const Case& c : cases) {
+        Json::Value draft = Parse(base);
+        draft[c.member] = Parse(c.value);
+        QJsonObject errors;
+        EXPECT_EQ(1, clip->fromJson(Write(draft), errors)) << c.member << " = " << c.value;
+        EXPECT_TRUE(errors.contains(c.entry)) << c.member << " = " << c.value << ": "
+                                              << QJsonDocument(errors).toJson().toStdString();
+    }
+    // A speed the draft gets wrong leaves the clip's speed alone.
+    EXPECT_EQ(1.0, clip->SpeedInfo().speedRate);
+}
+
+TEST_F(DraftClipTest, SpeedMembersThatAreAbsentKeepTheNormalRate)
+{
+    Json::Value draft = Parse(clip->toJson());
+    draft["BSpeedInfo"] = Json::Value(Json::objectValue);
+    QJsonObject errors;
+    EXPECT_EQ(0, clip->fromJson(Write(draft), errors));
+    EXPECT_EQ(1.0, clip->SpeedInfo().speedRate);
+    EXPECT_EQ(1, clip->SpeedInfo().speedType);
+}
+
+TEST_F(DraftClipTest, UnparsableTextIsRefusedAndEmptyTextChangesNothing)
+{
+    QJsonObject errors;
+    EXPECT_EQ(0, clip->fromJson("", errors));
+    EXPECT_EQ(1, clip->fromJson("{\"10043\": ", errors));
+    EXPECT_EQ(1, clip->fromJson("[1, 2]", errors));
+    // Nesting deep enough that jsoncpp gives up by throwing.
+    EXPECT_EQ(1, clip->fromJson(std::string(5000, '[') + std::string(5000, ']'), errors));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST(DraftClipCaption, DefaultFontIsTakenOnlyFromAnExistingFile)
+{
+    model_test::EnsureEngineApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString font = dir.path() + "/font.ttf";
+    QFile file(font);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+
+    BCaptionClip caption(nullptr, qma::ClipText, "caption", nullptr);
+    caption.SetDefaultFontPath("/kept.ttf");
+    struct Case {
+        Json::Value path;  // null: member absent
+        QString after;
+    };
+    const Case cases[] = {
+        {Json::Value("/no/such/font.ttf"), "/kept.ttf"},
+        {Json::Value(dir.path().toStdString()), "/kept.ttf"},  // a folder
+        {Json::Value(font.toStdString()), font},
+        {Json::Value(), QString()},
+    };
+    for (const Case& c : cases) {
+        Json::Value draft(Json::objectValue);
+        if (!c.path.isNull()) {
+            draft["srcFontPath"] = c.path;
+        }
+        QJsonObject errors;
+        caption.fromJson(Write(draft), errors);
+        EXPECT_EQ(c.after, caption.GetDefaultFontPath()) << Write(c.path);
+    }
+}
+
+// Replaces, removes or shortens one member somewhere in v.
+void Mutate(Json::Value& v, std::mt19937& rng)
+{
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    Json::Value* node = &v;
+    // Walk down a few levels into objects and arrays.
+    for (int depth = 0; depth < 3; ++depth) {
+        if (node->isObject() && !node->empty() && pick(3) != 0) {
+            const auto names = node->getMemberNames();
+            Json::Value& child = (*node)[names[pick(names.size())]];
+            if (!child.isObject() && !child.isArray()) {
+                break;
+            }
+            node = &child;
+        } else if (node->isArray() && !node->empty() && pick(3) != 0) {
+            node = &(*node)[static_cast<Json::ArrayIndex>(pick(node->size()))];
+        } else {
+            break;
+        }
+    }
+    static const char* const replacements[] = {
+        "null", "true", "\"x\"", "\"10037\"", "0", "-1", "2147483648", "-9223372036854775808",
+        "18446744073709551615", "1e308", "-1e308", "0.5", "[]", "[1]", "[\"a\", 1]", "{}", "{\"key\": []}",
+    };
+    if (node->isObject() && !node->empty()) {
+        const auto names = node->getMemberNames();
+        const std::string& name = names[pick(names.size())];
+        if (pick(4) == 0) {
+            node->removeMember(name);
+        } else {
+            (*node)[name] = Parse(replacements[pick(std::size(replacements))]);
+        }
+    } else if (node->isArray() && !node->empty()) {
+        if (pick(2) == 0) {
+            node->resize(static_cast<Json::ArrayIndex>(pick(node->size())));
+        } else {
+            (*node)[static_cast<Json::ArrayIndex>(pick(node->size()))] =
+                Parse(replacements[pick(std::size(replacements))]);
+        }
+    } else {
+        *node = Parse(replacements[pick(std::size(replacements))]);
+    }
+}
+
+// How many mutated drafts the crash test reads. Every read makes a few
+// dozen engine calls, some of them round trips to the canvas worker, so the
+// normal run reads a few hundred; the sanitizer run sets
+// KIVO_DRAFT_FUZZ_RUNS=10000.
+int FuzzRuns()
+{
+    const QByteArray runs = qgetenv("KIVO_DRAFT_FUZZ_RUNS");
+    bool ok = false;
+    const int n = runs.toInt(&ok);
+    return ok && n > 0 ? n : 200;
+}
+
+TEST_F(DraftClipTest, MutatedDraftsAreReadWithoutACrash)
+{
+    // Away from the cursor, so that geometry changes ask for no new frame.
+    ASSERT_EQ(0, clip->UpdateInPoint(20000));
+    // A draft with something in every section.
+    clip->AddMark(1000);
+    SBMatting matting;
+    matting.mattingOpen = 1;
+    clip->SetMattingInfo(matting);
+    Json::Value base = Parse(clip->toJson());
+    base["keyFrameArray"] = Parse(R"([{"id": "10037", "metaType": 26, "timeStamp": 0, "pointX": 0, "pointY": 0},
+        {"id": 65603, "metaType": 2, "timeStamp": 33, "value": 50}])");
+    std::mt19937 rng(1234);
+    int failures = 0;
+    const int runs = FuzzRuns();
+    for (int i = 0; i < runs; ++i) {
+        Json::Value draft = base;
+        const int mutations = 1 + static_cast<int>(rng() % 3);
+        for (int m = 0; m < mutations; ++m) {
+            Mutate(draft, rng);
+        }
+        QJsonObject errors;
+        const int result = clip->fromJson(Write(draft), errors);
+        ASSERT_TRUE(result == 0 || result == 1);
+        failures += result;
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_TRUE(clip->IsValid());
+}
+
+}  // namespace
