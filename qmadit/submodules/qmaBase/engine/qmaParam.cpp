@@ -7,6 +7,7 @@
 #include "engine/CEngnEditor.h"
 #include "engine/qmaEngineList.h"
 #include "movie/CItemBase.h"
+#include "movie/CItemSpeed.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 
@@ -325,7 +326,12 @@ int getKeyTimes(CItemBase* pItem, qmaKeyTimes* rec)
     case 0x21505: return copyKeyTimes(pItem->valueKeys, rec);
     case 0x21506: return copyKeyTimes(pItem->scaleKeys, rec);
     case 0x21507: return copyKeyTimes(pItem->positionKeys, rec);
-    case 0x21600: return copyKeyTimes(pItem->volumeKeys, rec);
+    case 0x21600: {
+        // A video clip's sound and its volume keys live in its audio companion.
+        CItemSpeed* speed = dynamic_cast<CItemSpeed*>(pItem);
+        CItemBase* owner = speed && speed->audioItem ? static_cast<CItemBase*>(speed->audioItem) : pItem;
+        return copyKeyTimes(owner->volumeKeys, rec);
+    }
     default:
         if (id >= 0x21550 && id <= 0x21558)
             return copyKeyTimes(pItem->colorKeys[id - 0x21550], rec);

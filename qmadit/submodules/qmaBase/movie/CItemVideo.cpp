@@ -1,4 +1,5 @@
 #include "movie/CItemVideo.h"
+#include "movie/CItemMatting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -640,9 +641,13 @@ int CItemVideo::SetParamLocked(int id, int value, int64_t time, void* data)
     case 0x10090:
         return setCaption(static_cast<const char*>(data));
     case 0x10700:
-        if (mattingItem)
-            return mattingItem->SetParam(id, value, time, data);
-        return value == 1 ? missingPart("chroma key", id) : 0;
+        // Keying is made on first switch-on and kept (with its settings)
+        // when switched off.
+        if (value == 1 && !mattingItem)
+            mattingItem = new CItemMatting(ownerTrack, this, m_pBaseInst);
+        else if (auto* matting = dynamic_cast<CItemMatting*>(mattingItem))
+            matting->OpenMatting(value == 1);
+        return 0;
     case 0x10701:
     case 0x10702:
     case 0x10703:
@@ -738,13 +743,13 @@ int CItemVideo::GetParamLocked(int id, int* value, int64_t* time, void* data)
         }
         return r;
     }
-    case 0x10700:
+    case 0x10700: {
         if (!value)
             return QMA_ERR_POINTER;
-        *value = 0;
-        if (mattingItem)
-            return mattingItem->GetParam(id, value, time, data);
+        auto* matting = dynamic_cast<CItemMatting*>(mattingItem);
+        *value = matting && matting->IsMattingOpened() ? 1 : 0;
         return 0;
+    }
     case 0x10701:
     case 0x10702:
     case 0x10703:

@@ -272,9 +272,9 @@ TEST_F(VideoParams, SubItemsAndPartsOfOtherClasses)
     ASSERT_EQ(clip->SetParam(0x20101, 0, 0, sub), 0);
     EXPECT_EQ(clip->subItems.GetCount(), 0);
 
-    // Masks, the colour cutout, the chroma key and captions are made by item
-    // classes this engine does not have: queries answer "none", settings of
-    // a missing part are refused and nothing is left half-made.
+    // Masks, the colour cutout and captions are made by item classes this
+    // engine does not have: queries answer "none", settings of a missing part
+    // are refused and nothing is left half-made.
     int v = 7;
     EXPECT_EQ(clip->GetParam(0x10075, &v, nullptr, nullptr), 0);
     EXPECT_EQ(v, 0);
@@ -283,13 +283,37 @@ TEST_F(VideoParams, SubItemsAndPartsOfOtherClasses)
     EXPECT_EQ(clip->SetParam(0x10075, 0, 0, nullptr), 0) << "no mask asked for";
     struct Missing { int id; int value; int result; } missing[] = {
         {0x10075, 2, QMA_ERR_NOTIMPL}, {0x10076, 1, QMA_ERR_STATUS}, {0x1007C, 1, QMA_ERR_NOTIMPL},
-        {0x10079, 1, QMA_ERR_NOTIMPL}, {0x10700, 1, QMA_ERR_NOTIMPL}, {0x10701, 1, QMA_ERR_STATUS},
+        {0x10079, 1, QMA_ERR_NOTIMPL}, {0x10701, 1, QMA_ERR_STATUS},
         {0x10090, 0, QMA_ERR_FAILED},
     };
     for (const Missing& m : missing)
         EXPECT_EQ(clip->SetParam(m.id, m.value, 0, nullptr), m.result) << std::hex << m.id;
     EXPECT_EQ(clip->maskItem, nullptr);
     EXPECT_EQ(clip->subItems.GetCount(), 0);
+
+    // Chroma-key settings are kept from the first switch-on, through
+    // switching off and on again.
+    ASSERT_EQ(clip->SetParam(0x10700, 1, 0, nullptr), 0);
+    ASSERT_NE(clip->mattingItem, nullptr);
+    float tolerance = 0.4f;
+    ASSERT_EQ(clip->SetParam(0x10701, 0, 0x0000FF, nullptr), 0);
+    ASSERT_EQ(clip->SetParam(0x10702, 0, 0, &tolerance), 0);
+    EXPECT_EQ(clip->SetParam(0x10703, 0, 0, nullptr), QMA_ERR_POINTER);
+    ASSERT_EQ(clip->SetParam(0x10700, 0, 0, nullptr), 0);
+    EXPECT_EQ(clip->GetParam(0x10700, &v, nullptr, nullptr), 0);
+    EXPECT_EQ(v, 0);
+    ASSERT_EQ(clip->SetParam(0x10700, 1, 0, nullptr), 0);
+    EXPECT_EQ(clip->GetParam(0x10700, &v, nullptr, nullptr), 0);
+    EXPECT_EQ(v, 1);
+    for (int64_t colour : {int64_t(0x0000FF), int64_t(0x00FF00), int64_t(0x123456), int64_t(0xFFFFFF)}) {
+        ASSERT_EQ(clip->SetParam(0x10701, 0, colour, nullptr), 0);
+        int64_t back = -1;
+        EXPECT_EQ(clip->GetParam(0x10701, nullptr, &back, nullptr), 0);
+        EXPECT_EQ(back, colour) << std::hex << colour;
+    }
+    float read = 0;
+    EXPECT_EQ(clip->GetParam(0x10702, nullptr, nullptr, &read), 0);
+    EXPECT_FLOAT_EQ(read, 0.4f);
 }
 
 TEST_F(VideoParams, FreezeFrameOfATurnedClipGoesToTheDraftFolder)
