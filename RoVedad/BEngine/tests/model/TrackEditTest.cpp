@@ -55,6 +55,24 @@ const std::string& ShortClip()
     return path;
 }
 
+// The same rising brightness, small and 5 s long, for the freeze export.
+const std::string& SmallRamp()
+{
+    static const std::string path = MakeMedia(
+        "ramp.mp4", "-f lavfi -i color=black:size=160x90:rate=30:duration=5 -vf \"geq=lum='N*1.4':cb=128:cr=128\" "
+                    "-c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p");
+    return path;
+}
+
+// 4 s of small picture with a 440 Hz tone.
+const std::string& WithSound()
+{
+    static const std::string path = MakeMedia(
+        "sound.mp4", "-f lavfi -i testsrc2=size=160x90:rate=30:duration=4 -f lavfi -i sine=frequency=440:duration=4 "
+                     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest");
+    return path;
+}
+
 // 2 s of black, the media of black blocks.
 const std::string& BlackClip()
 {
@@ -182,13 +200,13 @@ protected:
     }
 
     // Exports the main timeline and waits for the end of the export.
-    bool Export(const std::string& path)
+    bool Export(const std::string& path, int width = 320, int height = 180)
     {
         bool done = false;
         auto connection = QObject::connect(timeline, &BTimeline::sigMakeDone, [&] { done = true; });
         qma::QmMakeConfig config;
-        config.width = 320;
-        config.height = 180;
+        config.width = width;
+        config.height = height;
         BEngineManager::Inst()->MakeTimeline(QString::fromStdString(path), config, timeline);
         const bool ended = model_test::Pump([&] { return done; }, 60000);
         QObject::disconnect(connection);
@@ -505,10 +523,10 @@ TEST_F(TrackEditTest, DISABLED_SplitTimelineExportsLikeTheUnsplitOne)
 
 TEST_F(TrackEditTest, FreezeAddsThreeSecondsOfOneFrameToTheExport)
 {
-    ASSERT_FALSE(ShortClip().empty());
-    QPointer<BClip> clip = track->InsertClip(Asset(qma::ClipVideo, ShortClip()), 0);
+    ASSERT_FALSE(SmallRamp().empty());
+    QPointer<BClip> clip = track->InsertClip(Asset(qma::ClipVideo, SmallRamp()), 0);
     ASSERT_TRUE(clip);
-    ASSERT_EQ(6000, clip->GetOutPoint());
+    ASSERT_EQ(5000, clip->GetOutPoint());
     const long long before = timeline->GetDuration();
 
     QPointer<BClip> still;
@@ -526,9 +544,9 @@ TEST_F(TrackEditTest, FreezeAddsThreeSecondsOfOneFrameToTheExport)
     EXPECT_EQ(before + 3000, timeline->GetDuration());
 
     const std::string frozen = MediaDir().file("frozen.mp4");
-    ASSERT_TRUE(Export(frozen));
+    ASSERT_TRUE(Export(frozen, 160, 90));
     const std::vector<double> lumas = FrameLumas(frozen);
-    ASSERT_EQ(270u, lumas.size()) << "9 s at 30 fps";
+    ASSERT_EQ(240u, lumas.size()) << "8 s at 30 fps";
     // 4.0 to 7.0 s holds one picture, the source's frame at 4 s; the source
     // brightens by 1.4 a frame, so a moving picture would show at once.
     const auto held = std::minmax_element(lumas.begin() + 120, lumas.begin() + 210);
@@ -541,8 +559,8 @@ TEST_F(TrackEditTest, FreezeAddsThreeSecondsOfOneFrameToTheExport)
 
 TEST_F(TrackEditTest, DetachedSoundBecomesAnAudioClip)
 {
-    ASSERT_FALSE(model_test::Clip().empty());
-    QPointer<BClip> video = Place(track.get(), 1000, 3000, model_test::Clip());
+    ASSERT_FALSE(WithSound().empty());
+    QPointer<BClip> video = Place(track.get(), 1000, 3000, WithSound());
     ASSERT_TRUE(video);
     ASSERT_FALSE(video->IsAudioDetached());
 
