@@ -237,8 +237,15 @@ void BClip::RemoveSwtichClipAt(long long time)
     const long long sum = GetInPoint() + GetOutPoint();
     const long long mid = sum >= 0 ? sum / 2 : -((-sum + 1) / 2);
     qma::QmClip* transition = time < mid ? PrevSwitch() : NextSwitch();
-    if (transition) {
-        transition->Clear();
+    if (!transition) {
+        return;
+    }
+    // The engine item goes now, so the track no longer lists the transition;
+    // the clip object follows once control is back in the event loop, where
+    // whoever still points at it sees it gone.
+    transition->Clear();
+    if (auto* clip = dynamic_cast<BClip*>(transition)) {
+        clip->deleteLater();
     }
 }
 

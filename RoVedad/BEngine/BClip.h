@@ -75,6 +75,9 @@ public:
 
     // Structure.
     void ChangeParent(QPointer<BTrack> track);
+    // Removes the transition on the side of time (before the clip's middle:
+    // the one before it, else the one after it): its engine item at once, its
+    // clip object through deleteLater.
     void RemoveSwtichClipAt(long long time);
     void UpdateAssetInfo(const BAssetInfo& info);
     const BAssetInfo& AssetInfo() const { return m_assetInfo; }

@@ -133,7 +133,7 @@ typedef int32_t QMA_ITEM;
 #define QMA_MPARAM_COPY_ITEM      96   /* data: pointer to an item handle, replaced by the copy; ll position; int track number */
 #define QMA_MPARAM_HOLD_ITEM      97   /* data: item the host keeps a handle to */
 #define QMA_MPARAM_RELEASE_ITEM   98   /* data: item the host lets go of */
-#define QMA_MPARAM_TRACK_ITEMS    99   /* get; data: pointer to a track handle (track parameter 0x63) */
+#define QMA_MPARAM_TRACK_ITEMS    99   /* get; data: pointer to a track handle (track parameter 0x63); int: item count */
 #define QMA_MPARAM_PLAY_TIME      256  /* get ll: the playback clock's time */
 #define QMA_MPARAM_MAKE_STEP      257  /* set; data: long long* export position (may be NULL) */
 #define QMA_MPARAM_MAKE_START     258  /* ll */

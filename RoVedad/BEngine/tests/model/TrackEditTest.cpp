@@ -5,11 +5,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "BClip.h"
 #include "BClipboard.h"
@@ -18,6 +20,7 @@
 #include "BEngineManager.h"
 #include "BTimeline.h"
 #include "BTrack.h"
+#include "BTransitionClip.h"
 #include "ModelEngineFixture.h"
 
 namespace {
@@ -49,6 +52,24 @@ const std::string& ShortClip()
     static const std::string path = MakeMedia(
         "short.mp4", "-f lavfi -i color=black:size=320x180:rate=30:duration=6 -vf \"geq=lum='N*1.4':cb=128:cr=128\" "
                      "-c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p");
+    return path;
+}
+
+// The same rising brightness, small and 5 s long, for the freeze export.
+const std::string& SmallRamp()
+{
+    static const std::string path = MakeMedia(
+        "ramp.mp4", "-f lavfi -i color=black:size=160x90:rate=30:duration=5 -vf \"geq=lum='N*1.4':cb=128:cr=128\" "
+                    "-c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p");
+    return path;
+}
+
+// 4 s of small picture with a 440 Hz tone.
+const std::string& WithSound()
+{
+    static const std::string path = MakeMedia(
+        "sound.mp4", "-f lavfi -i testsrc2=size=160x90:rate=30:duration=4 -f lavfi -i sine=frequency=440:duration=4 "
+                     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest");
     return path;
 }
 
@@ -121,6 +142,24 @@ double FrameLuma(const std::string& file, int n)
     return at == std::string::npos ? -1 : std::stod(out.substr(at + 1));
 }
 
+// Mean brightness of every frame of a file, in order; empty when ffmpeg fails.
+std::vector<double> FrameLumas(const std::string& file)
+{
+    const std::string out = bridge_test::Capture(
+        "ffmpeg -nostdin -hide_banner -loglevel error -i '" + file +
+        "' -vf \"signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-\" -f null - 2>/dev/null");
+    std::vector<double> lumas;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto at = line.find("YAVG=");
+        if (at != std::string::npos) {
+            lumas.push_back(std::stod(line.substr(at + 5)));
+        }
+    }
+    return lumas;
+}
+
 class TrackEditTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -161,13 +200,13 @@ protected:
     }
 
     // Exports the main timeline and waits for the end of the export.
-    bool Export(const std::string& path)
+    bool Export(const std::string& path, int width = 320, int height = 180)
     {
         bool done = false;
         auto connection = QObject::connect(timeline, &BTimeline::sigMakeDone, [&] { done = true; });
         qma::QmMakeConfig config;
-        config.width = 320;
-        config.height = 180;
+        config.width = width;
+        config.height = height;
         BEngineManager::Inst()->MakeTimeline(QString::fromStdString(path), config, timeline);
         const bool ended = model_test::Pump([&] { return done; }, 60000);
         QObject::disconnect(connection);
@@ -477,6 +516,113 @@ TEST_F(TrackEditTest, SplitTimelineExportsLikeTheUnsplitOne)
     // The pictures are the source's, not an empty movie.
     EXPECT_NEAR(119 * 1.4, FrameLuma(split, 119), 3);
     EXPECT_NEAR(120 * 1.4, FrameLuma(split, 120), 3);
+}
+
+TEST_F(TrackEditTest, FreezeAddsThreeSecondsOfOneFrameToTheExport)
+{
+    ASSERT_FALSE(SmallRamp().empty());
+    QPointer<BClip> clip = track->InsertClip(Asset(qma::ClipVideo, SmallRamp()), 0);
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(5000, clip->GetOutPoint());
+    const long long before = timeline->GetDuration();
+
+    QPointer<BClip> still;
+    QPointer<BClip> right = track->FreezeClip(clip, 4000, still);
+    ASSERT_TRUE(right);
+    ASSERT_TRUE(still);
+    EXPECT_TRUE(still->IsFreezeImage());
+    EXPECT_EQ(qma::ClipPicture, still->AssetInfo().type);
+    EXPECT_TRUE(QFileInfo(still->GetFileNamePath()).isFile()) << still->GetFileNamePath().toStdString();
+    EXPECT_EQ((QList<QPointer<BClip>>{clip, still, right}), track->GetClips());
+    EXPECT_EQ(4000, clip->GetOutPoint());
+    EXPECT_EQ(4000, still->GetInPoint());
+    EXPECT_EQ(7000, still->GetOutPoint());
+    EXPECT_EQ(7000, right->GetInPoint());
+    EXPECT_EQ(before + 3000, timeline->GetDuration());
+
+    const std::string frozen = MediaDir().file("frozen.mp4");
+    ASSERT_TRUE(Export(frozen, 160, 90));
+    const std::vector<double> lumas = FrameLumas(frozen);
+    ASSERT_EQ(240u, lumas.size()) << "8 s at 30 fps";
+    // 4.0 to 7.0 s holds one picture, the source's frame at 4 s; the source
+    // brightens by 1.4 a frame, so a moving picture would show at once.
+    const auto held = std::minmax_element(lumas.begin() + 120, lumas.begin() + 210);
+    EXPECT_LT(*held.second - *held.first, 0.7) << *held.first << " to " << *held.second;
+    EXPECT_NEAR(120 * 1.4, lumas[150], 3);
+    // The source goes on from 4 s after the still.
+    EXPECT_NEAR(121 * 1.4, lumas[211], 3);
+    EXPECT_NEAR(119 * 1.4, lumas[119], 3);
+}
+
+TEST_F(TrackEditTest, DetachedSoundBecomesAnAudioClip)
+{
+    ASSERT_FALSE(WithSound().empty());
+    QPointer<BClip> video = Place(track.get(), 1000, 3000, WithSound());
+    ASSERT_TRUE(video);
+    ASSERT_FALSE(video->IsAudioDetached());
+
+    spare.reset(new BTrack(2, timeline));
+    QPointer<BClip> sound = spare->DetachClipAudio(video);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(qma::ClipAudio, sound->GetClipType());
+    EXPECT_NE(video->Item(), sound->Item());
+    EXPECT_EQ(QList<QPointer<BClip>>{sound}, spare->GetClips());
+    EXPECT_EQ(video->GetInPoint(), sound->GetInPoint());
+    EXPECT_EQ(video->GetTrimIn(), sound->GetTrimIn());
+    EXPECT_EQ(video->GetVisibleDuration(), sound->GetVisibleDuration());
+    EXPECT_TRUE(video->IsAudioDetached());
+    EXPECT_EQ(QList<QPointer<BClip>>{video}, track->GetClips());
+
+    // A clip without sound has none to give.
+    QPointer<BClip> silent = Place(track.get(), 6000, 1000, TenSeconds());
+    ASSERT_TRUE(silent);
+    EXPECT_TRUE(spare->DetachClipAudio(silent).isNull());
+    EXPECT_TRUE(spare->DetachClipAudio(nullptr).isNull());
+    EXPECT_EQ(1, spare->GetClips().size());
+}
+
+// The engine here has no transition kind of its own, so the transition is a
+// picture item wrapped as one and linked to the clips either side, as the
+// engine links a transition: that is all the replacement looks at.
+TEST_F(TrackEditTest, ReplacedTransitionObjectGoesAway)
+{
+    QPointer<BClip> first = Place(track.get(), 0, 2000, TenSeconds());
+    ASSERT_TRUE(first);
+    void* item = track->qma::QmTrack::InsertClip(TenSeconds().c_str(), "t", qma::ClipPicture, 2000);
+    ASSERT_NE(nullptr, item);
+    QPointer<BClip> old = track->CreateClip(item, "t", qma::ClipTransition, Asset(qma::ClipTransition, ""), false, true);
+    ASSERT_TRUE(qobject_cast<BTransitionClip*>(old.data()));
+    old->UpdateTrimOut(old->GetTrimIn() + 500);
+    old->UpdateInPoint(2000);
+    QPointer<BClip> second = Place(track.get(), 2500, 2000, TenSeconds());
+    ASSERT_TRUE(second);
+    ASSERT_EQ((QList<QPointer<BClip>>{first, old, second}), track->GetClips());
+    constexpr int kMediaPrev = 0x1004d;
+    constexpr int kMediaNext = 0x1004e;
+    ASSERT_EQ(0, first->SetMediaParam(kMediaNext, 0, 0, old->Item(), false));
+    ASSERT_EQ(0, old->SetMediaParam(kMediaPrev, 0, 0, first->Item(), false));
+    ASSERT_EQ(0, old->SetMediaParam(kMediaNext, 0, 0, second->Item(), false));
+    ASSERT_EQ(0, second->SetMediaParam(kMediaPrev, 0, 0, old->Item(), false));
+    ASSERT_EQ(old.data(), dynamic_cast<BClip*>(second->PrevSwitch()));
+    int removedNotices = 0;
+    auto connection = QObject::connect(timeline, &BTimeline::sigClipRemoved, [&] { ++removedNotices; });
+
+    // A new transition at the start of the second clip replaces the one
+    // before it (the engine cannot make the new one here).
+    track->InsertClip(Asset(qma::ClipTransition, ""), second->GetInPoint() + 100);
+    EXPECT_EQ((QList<QPointer<BClip>>{first, second}), track->GetClips());
+    ASSERT_TRUE(old) << "gone only once control is back in the event loop";
+    EXPECT_FALSE(old->qma::QmClip::IsValid());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(1, removedNotices);
+    QObject::disconnect(connection);
+
+    // Nothing to replace: the clips stay.
+    second->RemoveSwtichClipAt(second->GetInPoint() + 100);
+    first->RemoveSwtichClipAt(first->GetOutPoint() - 100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ((QList<QPointer<BClip>>{first, second}), track->GetClips());
 }
 
 }  // namespace

@@ -427,6 +427,8 @@ int CMovieTrack::GetParam(int nId, int* pValue, long long*, void* pData)
         while (pos)
             m_itemArray.push_back(m_trackItems.GetNext(pos));
         *static_cast<CItemBase***>(pData) = m_itemArray.empty() ? nullptr : m_itemArray.data();
+        if (pValue)
+            *pValue = static_cast<int>(m_itemArray.size());
         return 0;
     }
     default:

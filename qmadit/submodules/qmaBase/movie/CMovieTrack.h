@@ -94,7 +94,8 @@ public:
 
     // Parameters: 0x1001 audio block rule, 0x1002 video block rule (set and
     // get), 0x63 get: *(CItemBase***)data = the items in list order, or null
-    // when the track is empty. Others: QMA_ERR_FAILED.
+    // when the track is empty, and *value (when given) = how many there are.
+    // Others: QMA_ERR_FAILED.
     virtual int SetParam(int nId, int nValue, long long llValue, void* pData);
     virtual int GetParam(int nId, int* pValue, long long* pllValue, void* pData);
 

@@ -183,6 +183,35 @@ TEST_F(FacadeTest, ClipsMoveBetweenTracksAndRefusedMovesChangeNothing)
     EXPECT_TRUE(timeline->GetClipsByType(ClipVideo).isEmpty());
 }
 
+TEST_F(FacadeTest, TrackListsOnlyTheItemsTheEngineHas)
+{
+    StartTimeline();
+    QmTrack track(1, timeline.get());
+    auto* first = new QmClip(Clip().c_str(), "a", ClipVideo, 0, &track);
+    auto* second = new QmClip(Clip().c_str(), "b", ClipVideo, 10000, &track);
+    ASSERT_TRUE(first->IsValid());
+    ASSERT_TRUE(second->IsValid());
+    ASSERT_EQ((QList<QmClip*>{first, second}), track.GetClips());
+
+    // The engine drops the second item behind the wrapper's back: the map
+    // still holds two clips, the engine lists one. Only that one comes back,
+    // not whatever lies past the end of the engine's list.
+    void* gone = second->Item();
+    ASSERT_EQ(0, timeline->Engine()->RemoveMedia(gone));
+    int count = -1;
+    ASSERT_NE(nullptr, track.GetClipIndices(&count));
+    EXPECT_EQ(1, count);
+    EXPECT_EQ(QList<QmClip*>{first}, track.GetClips());
+
+    second->SetInValid();
+    track.RemoveClip(second);
+    delete second;
+    delete first;
+    EXPECT_EQ(nullptr, track.GetClipIndices(&count));
+    EXPECT_EQ(0, count);
+    EXPECT_TRUE(track.GetClips().isEmpty());
+}
+
 TEST_F(FacadeTest, ClipCornersAreReadOnceThenFollowTheFrames)
 {
     StartTimeline();

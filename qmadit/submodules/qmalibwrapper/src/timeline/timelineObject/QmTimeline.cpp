@@ -650,16 +650,24 @@ QmClip* QmTrack::operator[](void* item)
     return it == m_clips.end() ? nullptr : it->second;
 }
 
-void** QmTrack::GetClipIndices()
+void** QmTrack::GetClipIndices(int* count)
 {
+    if (count) {
+        *count = 0;
+    }
     if (!IsValid()) {
         return nullptr;
     }
     // Movie parameter 99: the slot holds the track handle on entry and the
-    // engine's array of item handles (or null for an empty track) on return.
+    // engine's array of item handles (or null for an empty track) on return;
+    // the int is how many handles the array holds.
     void* slot = m_handle;
-    if (m_engine->GetMovieParam(kMovieTrackItems, nullptr, nullptr, &slot) != 0 || slot == m_handle) {
+    int n = 0;
+    if (m_engine->GetMovieParam(kMovieTrackItems, &n, nullptr, &slot) != 0 || slot == m_handle || n <= 0) {
         return nullptr;
+    }
+    if (count) {
+        *count = n;
     }
     return static_cast<void**>(slot);
 }
@@ -667,13 +675,15 @@ void** QmTrack::GetClipIndices()
 QList<QmClip*> QmTrack::GetClips()
 {
     QList<QmClip*> out;
-    void** items = GetClipIndices();
+    int count = 0;
+    void** items = GetClipIndices(&count);
     if (!items) {
         return out;
     }
+    // Walk the engine's items, not the map: the map may hold clips whose
+    // items the engine no longer lists.
     auto lock = LockList();
-    const size_t n = m_clips.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto it = m_clips.find(items[i]);
         if (it != m_clips.end()) {
             out.append(it->second);

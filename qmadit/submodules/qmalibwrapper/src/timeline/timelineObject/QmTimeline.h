@@ -140,7 +140,9 @@ public:
     void AddClip(QmClip* clip);
     void RemoveClip(QmClip* clip);
     QmClip* operator[](void* item);
-    void** GetClipIndices();
+    // The engine's item handles in track order (null when none); count
+    // receives how many there are.
+    void** GetClipIndices(int* count = nullptr);
     QList<QmClip*> GetClips();
     void BufferClipVertex();
 
