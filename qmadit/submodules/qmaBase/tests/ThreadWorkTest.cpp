@@ -120,15 +120,19 @@ TEST(ThreadWork, EventsRunInOrderAndDelayedOnesNotBeforeTheirTime)
     CThreadWork work;
     work.SetWorkProc(&owner, nullptr);  // events only
     work.Start();
+    // Wait until the thread handles events, so that a slow thread start on a
+    // busy machine does not make the delayed event due before the others run.
+    work.PostEvent(new CThreadEvent(&owner, 0), 0);
+    ASSERT_TRUE(waitUntil([&] { return owner.handledCount() == 1; }));
     auto posted = Clock::now();
-    work.PostEvent(new CThreadEvent(&owner, 3), 100);
+    work.PostEvent(new CThreadEvent(&owner, 3), 300);
     work.PostEvent(new CThreadEvent(&owner, 1), 0);
     work.PostEvent(new CThreadEvent(&owner, 2), 0);
-    ASSERT_TRUE(waitUntil([&] { return owner.handledCount() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return owner.handledCount() == 4; }));
     work.Stop();
-    EXPECT_EQ(owner.handled, (std::vector<int>{1, 2, 3}));
-    EXPECT_GE(owner.handledAt[2] - posted, std::chrono::milliseconds(100));
-    EXPECT_LT(owner.handledAt[0] - posted, std::chrono::milliseconds(100));
+    EXPECT_EQ(owner.handled, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_GE(owner.handledAt[3] - posted, std::chrono::milliseconds(300));
+    EXPECT_LT(owner.handledAt[1] - posted, std::chrono::milliseconds(300));
 
     // Handled events are recycled through the free list.
     int recycled = 0;
@@ -136,7 +140,7 @@ TEST(ThreadWork, EventsRunInOrderAndDelayedOnesNotBeforeTheirTime)
         recycled++;
         delete e;
     }
-    EXPECT_EQ(recycled, 3);
+    EXPECT_EQ(recycled, 4);
     EXPECT_EQ(work.PostEvent(nullptr, 0), QMA_ERR_POINTER);
 }
 
