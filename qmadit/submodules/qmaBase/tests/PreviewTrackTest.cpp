@@ -115,7 +115,8 @@ TEST(PreviewTrack, OnePreviewAtATimeOutsideTheMovie)
     CEngnEditor engn;
     CMovieMng* movie = engn.GetMovieMng();
     CBaseInst* inst = engn.GetInst();
-    ASSERT_NE(engn.AddMovieItem(engn.CreateMovieTrack(0), red.c_str(), QMA_ITEM_VIDEO, 0), nullptr);
+    CItemBase* clip = engn.AddMovieItem(engn.CreateMovieTrack(0), red.c_str(), QMA_ITEM_VIDEO, 0);
+    ASSERT_NE(clip, nullptr);
     const long long movieDur = inst->m_llMovieDur.load();
     ASSERT_GT(movieDur, 1900);
 
@@ -159,7 +160,7 @@ TEST(PreviewTrack, OnePreviewAtATimeOutsideTheMovie)
 
     CItemBase* sound = engn.AddMovieItem(nullptr, sine.c_str(), QMA_ITEM_AUDIO, 0);
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(movie->GetPreviewTrack()->DelItem(video), QMA_ERR_STATUS) << "not the preview item";
+    EXPECT_EQ(movie->GetPreviewTrack()->DelItem(clip), QMA_ERR_STATUS) << "not the preview item";
     EXPECT_EQ(engn.DelMovieItem(sound), 0);
     EXPECT_EQ(movie->GetPreviewItem(), nullptr);
     EXPECT_NE(engn.CheckMovieMedia(sound), 0);
