@@ -280,6 +280,9 @@ int CEngnEditor::CheckMovieMedia(CItemBase* pItem)
 {
     if (!m_pMovieMng)
         return QMA_ERR_STATUS;
+    // The preview item is the movie's too: the client sets, reads and deletes it.
+    if (pItem && m_pMovieMng->GetPreviewItem() == pItem)
+        return 0;
     return m_pMovieMng->HasItem(pItem, true) ? 0 : QMA_ERR_FAILED;
 }
 

@@ -18,6 +18,7 @@
 #include "movie/CMovieRnd.h"
 #include "movie/CMovieTex.h"
 #include "movie/CMovieTrack.h"
+#include "movie/CMovieTrackPreview.h"
 #include "movie/CMovieVideoRes.h"
 #include "os/qmaOS.h"
 
@@ -268,8 +269,10 @@ CItemBase* CMovieMng::AddItem(CMovieTrack* pTrack, const char* pPath, QMA_ITEM n
     }
     CAutoLock movie(&m_movieLock);
     if (!pTrack) {
-        // The preview track comes with the preview items.
-        return nullptr;
+        // A preview: the preview track is made on first use.
+        if (!m_pPreviewTrack)
+            m_pPreviewTrack = new CMovieTrackPreview(m_pBaseInst);
+        return m_pPreviewTrack->AddItem(pPath, nType, llPos);
     }
     CAutoLock edit(&m_editLock);
     if (!m_trackList.Find(pTrack))
@@ -338,6 +341,15 @@ int CMovieMng::DelItem(CItemBase* pItem)
     CAutoLock movie(&m_movieLock);
     if (m_deletedItems.Find(pItem))
         return QMA_ERR_STATUS;
+    if (m_pPreviewTrack && m_pPreviewTrack->GetPreviewItem() == pItem) {
+        const int rc = m_pPreviewTrack->DelItem(pItem);
+        // The default size set for the preview must not stick to an empty movie.
+        if (rc == 0 && m_trackList.GetCount() == 0 && m_pBaseInst) {
+            m_pBaseInst->m_nMovieWidth = 0;
+            m_pBaseInst->m_nMovieHeight = 0;
+        }
+        return rc;
+    }
     CMovieTrack* track = trackOfItem(pItem);
     if (!track)
         return QMA_ERR_POINTER;
@@ -550,6 +562,18 @@ CItemBase* CMovieMng::FindItemByID(int nId)
     return found;
 }
 
+CItemBase* CMovieMng::GetPreviewItem()
+{
+    CAutoLock movie(&m_movieLock);
+    return m_pPreviewTrack ? m_pPreviewTrack->GetPreviewItem() : nullptr;
+}
+
+CMovieTrackPreview* CMovieMng::GetPreviewTrack()
+{
+    CAutoLock movie(&m_movieLock);
+    return m_pPreviewTrack;
+}
+
 int CMovieMng::HoldItem(CItemBase* pItem)
 {
     CAutoLock movie(&m_movieLock);
@@ -707,6 +731,8 @@ int CMovieMng::FillVideoData(qmaVideoData* frame, struct AVFrame*)
     QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         m_trackList.GetPrev(pos)->SetMoviePosType(frame->llTime, frame->nMode);
+    if (m_pPreviewTrack)
+        m_pPreviewTrack->SetMoviePosType(frame->llTime, frame->nMode);
     {
         std::lock_guard<std::mutex> lock(m_readyLock);
         m_llReadyPos = frame->llTime;
@@ -722,13 +748,18 @@ int CMovieMng::FillVideoData(qmaVideoData* frame, struct AVFrame*)
     pos = m_trackList.GetTailPosition();
     while (pos)
         m_trackList.GetPrev(pos)->FillMovieCanvas(frame, m_pMovieRnd);
+    // The preview lies over the whole movie; past its end it reports
+    // QMA_ERR_END, which goes back to the client with the frame.
+    int result = 0;
+    if (m_pPreviewTrack)
+        result = m_pPreviewTrack->FillMovieCanvas(frame, m_pMovieRnd);
     glFinish();
     frame->nTexture = m_pMovieRnd->GetTexRend();
     frame->nCanvasTex = m_pMovieRnd->GetTexRend();
     frame->nCanvasFbo = m_pMovieRnd->GetFboRend();
-    if (m_pBaseInst && m_pBaseInst->m_nEngnState.load() >= QMA_STATE_PLAYING)
+    if (result == 0 && m_pBaseInst && m_pBaseInst->m_nEngnState.load() >= QMA_STATE_PLAYING)
         m_pBaseInst->m_nRenderedFrames++;
-    return 0;
+    return result;
 }
 
 // ---- Rendering and playback -------------------------------------------------
@@ -739,6 +770,8 @@ int CMovieMng::RendVideoData(long long llPos, int, int, int nPosType)
     QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         m_trackList.GetPrev(pos)->SetMoviePosType(llPos, nPosType);
+    if (m_pPreviewTrack)
+        m_pPreviewTrack->SetMoviePosType(llPos, nPosType);
     {
         std::lock_guard<std::mutex> lock(m_readyLock);
         m_llReadyPos = llPos;
@@ -749,6 +782,9 @@ int CMovieMng::RendVideoData(long long llPos, int, int, int nPosType)
             CMovieTrack* track = m_trackList.GetPrev(pos);
             track->SetReady(track->GetItem(llPos, true) == nullptr);
         }
+        // The preview's frame is waited for like a track's.
+        if (m_pPreviewTrack)
+            m_pPreviewTrack->SetReady(m_pPreviewTrack->GetItem(llPos, true) == nullptr);
     }
     m_readyCond.notify_all();
     return 0;
@@ -772,6 +808,12 @@ int CMovieMng::checkDataReady()
             continue;
         if (track->CheckStatus(readyPos, readyMode))
             track->SetReady(true);
+        else
+            allReady = false;
+    }
+    if (m_pPreviewTrack && !m_pPreviewTrack->GetReady()) {
+        if (m_pPreviewTrack->CheckStatus(readyPos, readyMode))
+            m_pPreviewTrack->SetReady(true);
         else
             allReady = false;
     }
@@ -842,6 +884,12 @@ int CMovieMng::FillAudioData(qmaAudioData* pAudio)
     // Items add their sound into the block: start from silence.
     if (pAudio->pBuff && pAudio->nSize > 0)
         std::memset(pAudio->pBuff, 0, (size_t)pAudio->nSize);
+    // A sound or video preview is heard alone.
+    if (m_pPreviewTrack) {
+        const int kind = m_pPreviewTrack->GetPreviewType();
+        if (kind == QMA_ITEM_AUDIO || kind == QMA_ITEM_VIDEO)
+            return m_pPreviewTrack->FillAudioData(pAudio);
+    }
     int rc = 0;
     QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
@@ -855,6 +903,8 @@ int CMovieMng::Play(long long llPos)
     QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         m_trackList.GetPrev(pos)->Play(llPos);
+    if (m_pPreviewTrack)
+        m_pPreviewTrack->Play(llPos);
     // Every item still to come seeks its sound to the position.
     pos = m_trackList.GetTailPosition();
     while (pos)
@@ -872,6 +922,8 @@ int CMovieMng::Play(long long llPos)
 int CMovieMng::Stop()
 {
     CAutoLock movie(&m_movieLock);
+    if (m_pPreviewTrack)
+        m_pPreviewTrack->Stop();
     QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         m_trackList.GetPrev(pos)->Stop();
@@ -884,6 +936,8 @@ int CMovieMng::Release(bool bResetMovie)
     // (rendering, queries, the readiness worker) take only the movie lock.
     CAutoLock movie(&m_movieLock);
     CAutoLock edit(&m_editLock);
+    delete m_pPreviewTrack;
+    m_pPreviewTrack = nullptr;
     while (CMovieTrack* track = m_trackList.RemoveHead())
         delete track;
     while (CMovieTrack* track = m_removedTracks.RemoveHead())

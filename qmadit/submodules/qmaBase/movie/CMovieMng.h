@@ -23,6 +23,7 @@ class CItemBase;
 class CMovieRnd;
 class CMovieTex;
 class CMovieTrack;
+class CMovieTrackPreview;
 class CMovieVideoRes;
 
 // Memory the system can still hand out, in bytes, read from the
@@ -94,7 +95,10 @@ public:
     // True when a track of the movie lists the item, or (with bSubItems) the
     // item is a sub-item of a listed one.
     bool HasItem(const CItemBase* pItem, bool bSubItems = false);
-    CItemBase* GetPreviewItem() { return nullptr; }
+    // The item on the preview track (added with a null track), or null.
+    CItemBase* GetPreviewItem();
+    // The preview track; null until the first preview.
+    CMovieTrackPreview* GetPreviewTrack();
 
     // Items the host holds a handle to (parameters 97 and 98). An item
     // deleted while held waits with the deleted items until let go.
@@ -189,6 +193,7 @@ private:
     std::atomic<int> m_nKeySyncHold{0};
     CMovieRnd* m_pMovieRnd = nullptr;
     CMovieTex* m_pMovieTex = nullptr;
+    CMovieTrackPreview* m_pPreviewTrack = nullptr;
     CMovieVideoRes* m_pVideoRes = nullptr;
     int prepareRenderer(int nWidth, int nHeight);
     std::atomic<bool> m_bVertexUpdate{true};
