@@ -1,5 +1,7 @@
 #include "engine/CEngnUpend.h"
 
+#include "movie/CMovieMng.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@ extern "C" {
 
 #include "base/CBaseInst.h"
 #include "base/CMD5Func.h"
+#include "log/qmaLog.h"
 #include "codec/CFFMpegAudio.h"
 #include "codec/CFFMpegMuxer.h"
 #include "codec/CFFMpegVideoEnc.h"
@@ -43,17 +46,19 @@ std::string CEngnUpend::OutputPathFor(const char* path) const {
 
 int CEngnUpend::UpendFile(CItemBase* item) {
     if (!item || item->itemType != QMA_ITEM_VIDEO || !item->filePath) return QMA_ERR_POINTER;
-    if (m_bRunning) return QMA_ERR_STATUS;
-    int r = UpendPath(item->filePath);
-    if (r == 0) m_pItem = item;
-    return r;
+    return start(item->filePath, item);
 }
 
-int CEngnUpend::UpendPath(const char* path) {
+int CEngnUpend::UpendPath(const char* path) { return start(path, nullptr); }
+
+int CEngnUpend::start(const char* path, CItemBase* item) {
     if (!path) return QMA_ERR_POINTER;
     if (m_bRunning) return QMA_ERR_STATUS;
     if (m_thread.joinable()) m_thread.join();
-    m_pItem = nullptr;
+    // Only remembered here: the item may be deleted while the job runs, so
+    // the job finds it again by id when it is done.
+    m_pItem = item;
+    m_nItemId = item ? item->itemID : 0;
     m_src = path;
     m_out = OutputPathFor(path);
     m_tmpOut = m_out + ".part.mp4";
@@ -100,9 +105,18 @@ void CEngnUpend::run() {
     remove(m_a1.c_str());
     remove(m_tmpOut.c_str());
     if (done) {
-        if (m_pItem) {
-            m_pItem->SetParam(QMA_IPARAM_UPEND, 1, 0, (void*)m_out.c_str());
-            if (m_pItem->ownerTrack) m_pItem->ownerTrack->OnItemChanged(m_pItem);
+        CMovieMng* movie = inst ? inst->m_pMovieMng : nullptr;
+        if (m_pItem && movie) {
+            // Deleting an item takes the movie's lock too, so the item found
+            // here stays alive until it has taken the reversed file.
+            CAutoLock lock(movie->GetLock());
+            CItemBase* item = movie->FindItemByID(static_cast<int>(m_nItemId));
+            if (item == m_pItem) {
+                item->SetParam(QMA_IPARAM_UPEND, 1, 0, (void*)m_out.c_str());
+                if (item->ownerTrack) item->ownerTrack->OnItemChanged(item);
+            } else {
+                QMA_LOGW("CEngnUpend", "the reversed clip's item was deleted while it was reversed");
+            }
         }
         if (inst) inst->NotifyEvent(QMA_EVENT_UPEND_PROGRESS, 100, 0, nullptr, 0);
     } else if (inst) {

@@ -52,6 +52,7 @@ private:
         int64_t pts, dts, offset;
         int size, flags;
     };
+    int start(const char* path, CItemBase* item);
     void run();
     int openSource();
     int passDemux();
@@ -65,7 +66,10 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bStop{false};
+    // The video item that takes the reversed file: compared, never used,
+    // until it is found again under the movie's lock.
     CItemBase* m_pItem = nullptr;
+    uint32_t m_nItemId = 0;
     std::string m_src, m_out, m_tmpOut, m_vdo, m_a0, m_a1;
 
     struct AVFormatContext* m_pFmt = nullptr;

@@ -15,6 +15,7 @@ extern "C" {
 #include "GlTestContext.h"
 #include "MediaTestUtil.h"
 #include "base/CBaseInst.h"
+#include "engine/CEngnUpend.h"
 #include "movie/CItemOpgl.h"
 #include "movie/CItemVideo.h"
 #include "movie/CMovieMng.h"
@@ -359,4 +360,26 @@ TEST_F(VideoParams, FreezeFrameOfATurnedClipGoesToTheDraftFolder)
     CItemVideo loose(nullptr, &inst);
     ASSERT_EQ(loose.OpenFile(turned.c_str(), 0), 0);
     EXPECT_EQ(loose.SetParam(0x40049, 500, 0, &still), QMA_ERR_STATUS);
+}
+
+TEST_F(VideoParams, ReversalHandsItsFileToALiveItemOnly)
+{
+    gltest::TempDir drafts;
+    std::snprintf(inst.m_szDraftFolder, sizeof(inst.m_szDraftFolder), "%s", drafts.path.c_str());
+    const std::string kept = mediatest::Make("rev-kept.mp4", "-f lavfi -i testsrc2=size=160x90:rate=25:duration=1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+    const std::string gone = mediatest::Make("rev-gone.mp4", "-f lavfi -i testsrc2=size=160x90:rate=25:duration=2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+    CEngnUpend job(&inst);
+
+    CItemVideo* clip = place(kept, 0);
+    ASSERT_EQ(job.UpendFile(clip), 0);
+    ASSERT_TRUE(job.Wait(10000));
+    ASSERT_NE(clip->upendFileName, nullptr);
+    EXPECT_EQ(job.OutputPathFor(kept.c_str()), clip->upendFileName);
+
+    // The clip is deleted while its reversal runs: the job must not touch it.
+    CItemVideo* doomed = place(gone, 5000);
+    ASSERT_EQ(job.UpendFile(doomed), 0);
+    ASSERT_EQ(movie->DelItem(doomed), 0);
+    ASSERT_TRUE(job.Wait(10000));
+    EXPECT_EQ(clip->upendFileName, job.OutputPathFor(kept.c_str())) << "the other clip is left alone";
 }
