@@ -233,6 +233,9 @@ protected:
     bool PreviewRuns() const { return m_previewClip != nullptr && m_previewStart >= 0; }
     // Emits sigPreviewPlayPos when pos lies in the snapped preview range.
     void EmitPreviewPlayPos(double pos);
+    // Stops playback, snaps the cursor, forgets the previewed asset and
+    // removes the preview clip: the start of both ways to end a preview.
+    void StopAndRemovePreviewMedia();
 
     QPointer<BTrack> m_mainTrack;
     qma::QmPreviewClip* m_previewClip = nullptr;

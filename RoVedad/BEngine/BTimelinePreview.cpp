@@ -173,9 +173,8 @@ void BTimeline::OnTTSPreview(const AssetItemInfo* pInfo, int64_t time)
     emit sigPreviewState(false);
 }
 
-void BTimeline::ClearPreviewClip()
+void BTimeline::StopAndRemovePreviewMedia()
 {
-    KLOG_INFO("Stop previewing");
     emit sigPlayStoped();
     qma::QmTimeline::Stop();
     SetCurPos(m_curPos, true);
@@ -185,6 +184,12 @@ void BTimeline::ClearPreviewClip()
         delete m_previewClip;
         m_previewClip = nullptr;
     }
+}
+
+void BTimeline::ClearPreviewClip()
+{
+    KLOG_INFO("Stop previewing");
+    StopAndRemovePreviewMedia();
     if (m_posBeforePreview != -1) {
         SetCurPos(static_cast<double>(m_posBeforePreview), true);
     }
@@ -193,15 +198,7 @@ void BTimeline::ClearPreviewClip()
 
 void BTimeline::ClearPreviewClipWithoutSeek()
 {
-    emit sigPlayStoped();
-    qma::QmTimeline::Stop();
-    SetCurPos(m_curPos, true);
-    m_previewAsset = AssetItemInfo();
-    if (m_previewClip) {
-        KLOG_INFO("Remove preview media");
-        delete m_previewClip;
-        m_previewClip = nullptr;
-    }
+    StopAndRemovePreviewMedia();
     if (m_posBeforePreview != -1) {
         const long long p = BFrameGrid::SnapMs(m_posBeforePreview < 0 ? 0 : m_posBeforePreview);
         if (std::fabs(m_curPos - static_cast<double>(p)) >= 1.0) {

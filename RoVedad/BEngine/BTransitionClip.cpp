@@ -14,12 +14,6 @@ namespace {
 // instead of lying across the cut.
 constexpr int kMediaOverlapped = 0x10601;
 
-// A frame count becomes n * (1000 / 30) ms, truncated.
-int64_t FramesToMs(int64_t frames)
-{
-    return static_cast<int64_t>(static_cast<double>(frames) * (1000.0 / 30.0));
-}
-
 int64_t FloorHalf(int64_t n)
 {
     return n >= 0 ? n / 2 : -((-n + 1) / 2);
@@ -33,13 +27,13 @@ int64_t BTransitionClip::MaxDurationFor(int64_t shorter)
         return kMaxDuration;
     }
     const int64_t frames = FloorHalf(BFrameGrid::FrameNum(static_cast<double>(shorter)));
-    return std::max(FramesToMs(frames & ~int64_t(1)), kMinDuration);
+    return std::max(BFrameGrid::FrameTimeMs(frames & ~int64_t(1)), kMinDuration);
 }
 
 int64_t BTransitionClip::LegacyMaxDurationFor(int64_t shorter)
 {
     const int64_t frames = BFrameGrid::FrameNum(static_cast<double>(shorter));
-    return std::min(std::max(FramesToMs(frames & ~int64_t(1)), kMinDuration), kMaxDuration);
+    return std::min(std::max(BFrameGrid::FrameTimeMs(frames & ~int64_t(1)), kMinDuration), kMaxDuration);
 }
 
 BTransitionClip::Placement BTransitionClip::PlaceAtCut(int64_t duration, int64_t prevOut, int64_t nextIn,
@@ -211,7 +205,7 @@ bool BTransitionClip::AdvanceRecalculateLimits(long long prevDuration, long long
     int64_t limit = kMaxDuration;
     if (shorter < kLongNeighbour) {
         const int64_t frames = FloorHalf(BFrameGrid::FrameNum(static_cast<double>(shorter)));
-        limit = FramesToMs(frames & ~int64_t(1));
+        limit = BFrameGrid::FrameTimeMs(frames & ~int64_t(1));
     }
     const int64_t duration = GetVisibleDuration();
     return duration >= kMinDuration && duration <= limit;

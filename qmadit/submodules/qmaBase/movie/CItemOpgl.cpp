@@ -7,50 +7,14 @@
 #include "gl/CShaderImp.h"
 #include "gl/GlLog.h"
 #include "movie/ItemHost.h"
+#include "movie/ItemMatrix.h"
 #include "movie/QmaShaders.h"
 
-namespace {
-
-// c = a * b for column-major 4x4 matrices.
-void mul(const float* a, const float* b, float* c) {
-  float r[16];
-  for (int col = 0; col < 4; ++col)
-    for (int row = 0; row < 4; ++row) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += a[k * 4 + row] * b[col * 4 + k];
-      r[col * 4 + row] = s;
-    }
-  memcpy(c, r, sizeof(r));
-}
-
-void identity(float* m) {
-  memset(m, 0, 16 * sizeof(float));
-  m[0] = m[5] = m[10] = m[15] = 1;
-}
-
-void translate(float* m, float x, float y) {
-  float t[16];
-  identity(t);
-  t[12] = x, t[13] = y;
-  mul(m, t, m);
-}
-
-void scaleBy(float* m, float x, float y) {
-  float s[16];
-  identity(s);
-  s[0] = x, s[5] = y;
-  mul(m, s, m);
-}
-
-void rotateZ(float* m, float degrees) {
-  const float r = degrees * float(M_PI) / 180.0f;
-  float z[16];
-  identity(z);
-  z[0] = std::cos(r), z[1] = std::sin(r), z[4] = -std::sin(r), z[5] = std::cos(r);
-  mul(m, z, m);
-}
-
-}  // namespace
+using qmaMat::identity;
+using qmaMat::mul;
+using qmaMat::rotateZ;
+using qmaMat::scaleBy;
+using qmaMat::translate;
 
 void qmaItemMatrix(float px, float py, float sx, float sy, float bx, float by, const RECTF& crop, float angleDeg,
                    float a, float out[16]) {

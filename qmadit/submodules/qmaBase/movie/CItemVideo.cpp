@@ -1,5 +1,6 @@
 #include "movie/CItemVideo.h"
 #include "movie/CItemMatting.h"
+#include "movie/ItemMatrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -917,51 +918,6 @@ int CItemVideo::setCaption(const char* path)
     return 0;
 }
 
-namespace {
-void matMul(const float* a, const float* b, float* c)
-{
-    float r[16];
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a[k * 4 + row] * b[col * 4 + k];
-            r[col * 4 + row] = s;
-        }
-    std::memcpy(c, r, sizeof(r));
-}
-
-void matIdentity(float* m)
-{
-    std::memset(m, 0, 16 * sizeof(float));
-    m[0] = m[5] = m[10] = m[15] = 1;
-}
-
-void matTranslate(float* m, float x, float y)
-{
-    float t[16];
-    matIdentity(t);
-    t[12] = x, t[13] = y;
-    matMul(m, t, m);
-}
-
-void matScale(float* m, float x, float y)
-{
-    float t[16];
-    matIdentity(t);
-    t[0] = x, t[5] = y;
-    matMul(m, t, m);
-}
-
-void matRotate(float* m, float degrees)
-{
-    const float r = degrees * float(M_PI) / 180.0f;
-    float t[16];
-    matIdentity(t);
-    t[0] = std::cos(r), t[1] = std::sin(r), t[4] = -std::sin(r), t[5] = std::cos(r);
-    matMul(m, t, m);
-}
-}  // namespace
 
 void CItemVideo::getRendMat(float aspect, float scaleX, float scaleY, float fitX, float fitY, float posX, float posY,
                             float offX, float offY, float angle, float out[16])
@@ -969,15 +925,15 @@ void CItemVideo::getRendMat(float aspect, float scaleX, float scaleY, float fitX
     const float a = aspect;
     float m[16];
     // The item projection: x -1..1, y -a..a, near 0.1, far 0.
-    matIdentity(m);
+    qmaMat::identity(m);
     m[5] = 1.0f / a;
     m[10] = 20;
     m[14] = 1;
-    matTranslate(m, posX + offX, a * (posY + offY));
-    matRotate(m, angle);
-    matScale(m, scaleX, scaleY);
-    matTranslate(m, -offX, -a * offY);
-    matScale(m, fitX, a * fitY);
+    qmaMat::translate(m, posX + offX, a * (posY + offY));
+    qmaMat::rotateZ(m, angle);
+    qmaMat::scaleBy(m, scaleX, scaleY);
+    qmaMat::translate(m, -offX, -a * offY);
+    qmaMat::scaleBy(m, fitX, a * fitY);
     std::memcpy(out, m, sizeof(m));
 }
 
