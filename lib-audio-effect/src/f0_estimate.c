@@ -1,7 +1,9 @@
 /* The candidate confirmation: each spectral candidate carries votes from
  * frame to frame. A candidate within 0.8 to 1.25 times a candidate of the
  * previous frame inherits that one's votes times 0.7, plus one; a candidate
- * reaches the confirmation threshold of 2.5 after four frames in a row. A
+ * reaches the confirmation threshold of 2.5 after four frames in a row, and
+ * counts when its harmonic score is at least a quarter of the frame's best
+ * (window side lobes of a steady tone persist too, but score low). A
  * candidate within 3 % of this frame's autocorrelation estimate is confirmed
  * at once, so a steady voice is followed from its first voiced frame. */
 #include "f0_estimate.h"
@@ -16,6 +18,7 @@
 #define MAX_CANDIDATES 6
 #define VOTE_DECAY 0.7
 #define CONFIRM_VOTES 2.5
+#define STRONG_SCORE 0.25
 #define VOICING_LEVEL 0.01
 #define ZERO_CROSSING_LIMIT 0.15
 #define CLIP_FACTOR 0.3
@@ -255,9 +258,11 @@ double freq_estimate_process(freq_estimate *e, const double *samples, uint64_t c
       e->prev_freq[e->prev_count] = freq[i];
       e->prev_votes[e->prev_count++] = votes[i];
     }
+  const double top = keep ? e->score[best[keep - 1]] : 0.0;
   for (int i = 0; i < keep; ++i) {
     const bool agrees = est > 0.0 && fabs(freq[i] / est - 1.0) <= 0.03;
-    if (!(votes[i] >= CONFIRM_VOTES || agrees) || !(freq[i] >= 0.0) || !isfinite(freq[i])) freq[i] = 0.0;
+    const bool steady = votes[i] >= CONFIRM_VOTES && e->score[best[i]] >= STRONG_SCORE * top;
+    if (!(steady || agrees) || !(freq[i] >= 0.0) || !isfinite(freq[i])) freq[i] = 0.0;
   }
 
   /* 8. Spectral estimate: the confirmed candidate nearest in semitones to

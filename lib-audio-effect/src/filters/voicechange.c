@@ -4,7 +4,9 @@
  * estimator, one envelope per hop and the streaming synthesizer. The offline
  * path takes everything buffered as one utterance with the Harvest F0 track.
  *
- * In the real-time path each channel analyses and queues a hop exactly once,
+ * Each channel has its own frequency estimator, so that the history of one
+ * voice never steers the estimate of the other. In the real-time path each
+ * channel analyses and queues a hop exactly once,
  * even when its synthesizer cannot take it at once; the hop leaves the input
  * when every channel has it, and the channels' outputs are interleaved in
  * step. The synthesizer's frame period is the hop itself, so output keeps
@@ -17,6 +19,7 @@
 #include "../ae_filter_base.h"
 #include "../f0_estimate.h"
 #include "../world/world.h"
+#include "voicechange.h"
 
 #define VC_WINDOW 4096
 #define VC_BUFFER 64
@@ -30,7 +33,7 @@ typedef struct voicechange_priv {
   double fs;
   int channels;
   int hop;
-  freq_estimate *estimator;
+  freq_estimate *estimator[2]; /* one per channel: each follows its own voice */
   HarvestOption harvest;
   CheapTrickOption cheaptrick;
   D4COption d4c;
@@ -52,12 +55,6 @@ static bool shift_ratio_ok(double shift, double ratio) {
   return false;
 }
 
-void ParameterModification(int fs, int frames, int fft_size, double *f0, double **spectrogram, double shift,
-                           double ratio);
-
-/* F0 x shift; every envelope stretched along frequency by ratio (a feature at
- * f moves to ratio x f); with ratio below 1 the bins above the stretched
- * Nyquist repeat the last one below it. */
 void ParameterModification(int fs, int frames, int fft_size, double *f0, double **spectrogram, double shift,
                            double ratio) {
   const int bins = fft_size / 2 + 1;
@@ -98,7 +95,8 @@ static int voicechange_close(ae_filter *f) {
   AE_TRACE();
   voicechange_priv *p = f->priv;
   ae_base_close(&p->base);
-  freq_estimate_destroy(&p->estimator);
+  freq_estimate_destroy(&p->estimator[0]);
+  freq_estimate_destroy(&p->estimator[1]);
   for (int c = 0; c < 2; ++c) {
     DestroySynthesizer(&p->synth[c]);
     free(p->envelope[c]);
@@ -127,7 +125,6 @@ static int voicechange_init(ae_filter *f, int argc, char **argv) {
   p->fs = f->format.sample_rate;
   p->channels = f->format.channels;
   p->hop = (int)(0.015 * p->fs + 0.5);
-  p->estimator = freq_estimate_create(VC_WINDOW, VC_WINDOW, p->fs);
   InitializeHarvestOption(&p->harvest);
   p->harvest.f0_floor = 80.0;
   p->harvest.f0_ceil = 500.0;
@@ -140,10 +137,11 @@ static int voicechange_init(ae_filter *f, int argc, char **argv) {
   const int bins = p->cheaptrick.fft_size / 2 + 1;
   p->staging = malloc(sizeof(int32_t) * (size_t)p->hop * p->channels);
   p->aperiodicity = malloc(sizeof(double) * (size_t)bins);
-  bool ok = p->estimator && p->staging && p->aperiodicity;
+  bool ok = p->staging && p->aperiodicity;
   for (int c = 0; c < p->channels && ok; ++c) {
     p->envelope[c] = malloc(sizeof(double) * (size_t)bins);
-    ok = p->envelope[c] &&
+    p->estimator[c] = freq_estimate_create(VC_WINDOW, VC_WINDOW, p->fs);
+    ok = p->envelope[c] && p->estimator[c] &&
          InitializeSynthesizer(f->format.sample_rate, p->hop * 1000.0 / p->fs, p->cheaptrick.fft_size, VC_BUFFER,
                                VC_SLOTS, &p->synth[c]) == 0;
   }
@@ -236,7 +234,7 @@ static void analyse_hop(voicechange_priv *p, int c) {
   double *w = p->window[c];
   memmove(w, w + hop, sizeof(double) * (size_t)(VC_WINDOW - hop));
   for (int i = 0; i < hop; ++i) w[VC_WINDOW - hop + i] = p->staging[(size_t)i * C + c] * (1.0 / 32768.0);
-  double f0 = freq_estimate_process(p->estimator, w, VC_WINDOW);
+  double f0 = freq_estimate_process(p->estimator[c], w, VC_WINDOW);
   if (!(f0 > 0.0)) f0 = 0.0;
   const double t = (VC_WINDOW / 2) / p->fs;
   CheapTrick(w, VC_WINDOW, (int)p->fs, &t, &f0, 1, &p->cheaptrick, &p->envelope[c]);
