@@ -7,6 +7,10 @@
 #include "../ae_filter_base.h"
 
 #define WSOLA_MAX_PROCESS (1 << 22)
+/* A hundred times slower or faster at most: beyond that a second of input
+ * would become minutes of output held in memory. */
+#define WSOLA_MIN_FACTOR 0.01
+#define WSOLA_MAX_FACTOR 100.0
 
 void wsola_lengths(int rate, double segment_ms, double search_ms, double overlap_ms, int *R, int *S, int *V) {
   const double r = rate, s = floor(r * segment_ms / 1000.0 + 0.5), q = floor(r * search_ms / 1000.0 + 0.5);
@@ -41,8 +45,8 @@ static int set_lead(wsola *w, ae_fifo *in, int lead) {
 }
 
 int wsola_configure(wsola *w, ae_fifo *in, int channels, double factor, int R, int S, int V, bool quick) {
-  if (!(factor > 0.0) || !isfinite(factor)) {
-    AE_LOG(AE_LOG_ERROR, "tempo factor %g must be above 0", factor);
+  if (!(factor >= WSOLA_MIN_FACTOR && factor <= WSOLA_MAX_FACTOR)) {
+    AE_LOG(AE_LOG_ERROR, "tempo factor %g must be between %g and %g", factor, WSOLA_MIN_FACTOR, WSOLA_MAX_FACTOR);
     return AE_ERR_PARAM;
   }
   if (R < 0 || S < 0 || V <= 0 || S < 2 * V) {

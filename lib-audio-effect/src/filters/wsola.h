@@ -34,8 +34,8 @@ typedef struct wsola {
 /* Lengths in frames from milliseconds at rate (the tempo filter's rules). */
 void wsola_lengths(int rate, double segment_ms, double search_ms, double overlap_ms, int *R, int *S, int *V);
 
-/* Applies new settings. Refuses (AE_ERR_PARAM, logged, nothing changed)
- * factor <= 0 or not finite, S < 2V, a negative search and a segment that
+/* Applies new settings. Refuses (AE_ERR_PARAM, logged, nothing changed) a
+ * factor outside [0.01, 100] (0 and below included), S < 2V, a negative search and a segment that
  * needs more than 2^22 input frames. Before the first segment the zero lead
  * in front of in is re-made for the new search length; after it the stream
  * goes on from where it is with the segment counters started again, so the
