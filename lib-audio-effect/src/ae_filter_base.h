@@ -56,6 +56,23 @@ static inline int ae_base_pass_through(ae_filter_base *b, int32_t *buf, int capa
   }
 }
 
+/* The dictionary's text for key, logged as set_key_value implementations
+ * do ("<func> key = ... val = ..."); null when the key holds nothing. */
+static inline const char *ae_key_lookup(const ae_filter *f, const char *key, const char *func) {
+  const char *value = filter_dict_value(f, key);
+  if (value) AE_LOG(AE_LOG_INFO, "%s key = %s val = %s", func, key, value);
+  return value;
+}
+
+/* 0 when the filter runs on mono or stereo at min_rate Hz or more, else
+ * AE_ERR_PARAM (logged). */
+static inline int ae_need_mono_or_stereo(const ae_filter *f, int min_rate) {
+  if (f->format.channels >= 1 && f->format.channels <= 2 && f->format.sample_rate >= min_rate) return 0;
+  AE_LOG(AE_LOG_ERROR, "%s takes mono or stereo from %d Hz, not %d channels at %d Hz", f->cls.name, min_rate,
+         f->format.channels, f->format.sample_rate);
+  return AE_ERR_PARAM;
+}
+
 /* Truncates toward zero into the 32-bit range (saturating; NaN gives 0). */
 static inline int32_t ae_trunc32(double v) {
   if (v != v) return 0;

@@ -137,22 +137,8 @@ static int harmonic_bin(const double *M, double H, int top) {
 static double autocorrelation_f0(freq_estimate *e) {
   const uint64_t L = e->L, N2 = e->acf_size;
   double *a = e->acf;
-  memset(a, 0, sizeof(double) * N2);
-  double peak = 0.0;
-  for (uint64_t i = 0; i < L; ++i) {
-    a[i] = e->raw[i];
-    if (fabs(a[i]) > peak) peak = fabs(a[i]);
-  }
-  const double level = CLIP_FACTOR * peak;
-  for (uint64_t i = 0; i < L; ++i) a[i] = a[i] > level ? a[i] - level : a[i] < -level ? a[i] + level : 0.0;
-  ae_rdft_run(e->fft2, 1, a);
-  a[0] *= a[0];
-  a[1] *= a[1];
-  for (uint64_t k = 1; k < N2 / 2; ++k) {
-    a[2 * k] = a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1];
-    a[2 * k + 1] = 0.0;
-  }
-  ae_rdft_run(e->fft2, -1, a);
+  memcpy(a, e->raw, sizeof(double) * L);
+  ae_clipped_autocorrelation(e->fft2, a, (int)L, CLIP_FACTOR, 0);
   if (a[0] != 0.0)
     for (uint64_t i = 1; i < N2; ++i) a[i] /= a[0];
   long lo = (long)floor(e->fs / 500.0), hi = (long)floor(e->fs / 60.0);

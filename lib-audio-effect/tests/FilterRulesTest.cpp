@@ -302,7 +302,7 @@ TEST(Tempo, FactorChangeGoesOnFromWhereTheStreamIs) {
     }
   };
   feed(tone);
-  engine_set_effect_key_value(e, "t", 7, "0.5");
+  engine_set_effect_key_value(e, "t", AE_KEY_TEMPO_FACTOR, "0.5");
   feed(tone);
   engine_flush(e);
   for (int got; (got = engine_receive_samples(e, buf.data(), int(buf.size() * 4), AE_SAMPLE_FLT)) > 0;)

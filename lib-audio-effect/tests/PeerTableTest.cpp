@@ -233,7 +233,7 @@ void PannerRow() {
     engine_send_samples(e, tone.data() + pos, int(n * 4), AE_SAMPLE_FLT);
     pos += n;
     if (pos >= tone.size() / 2 && pos - n < tone.size() / 2)
-      engine_set_effect_key_value(e, "pan", 8, "90");
+      engine_set_effect_key_value(e, "pan", AE_KEY_PANNER_ANGLE, "90");
     for (int got; (got = engine_receive_samples(e, buf.data(), int(buf.size() * 4), AE_SAMPLE_FLT)) > 0;)
       out.insert(out.end(), buf.begin(), buf.begin() + got / 4);
   }

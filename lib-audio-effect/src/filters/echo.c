@@ -148,10 +148,8 @@ static int echo_common_init(ae_filter *f, int argc, char **argv, bool sequential
 
 static int echo_common_set_key_value(ae_filter *f, const char *key) {
   echo_priv *p = f->priv;
-  const char *value = filter_dict_value(f, key);
+  const char *value = ae_key_lookup(f, key, p->sequential ? "echos_set_key_value" : "echo_set_key_value");
   if (!value) return 0;
-  AE_LOG(AE_LOG_INFO, "%s key = %s val = %s", p->sequential ? "echos_set_key_value" : "echo_set_key_value",
-         key, value);
   int r = 0;
   sdl_mutex_lock(p->base.lock);
   if (strcasecmp(key, f->cls.name) == 0) {

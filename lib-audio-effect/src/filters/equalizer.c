@@ -135,9 +135,8 @@ static int equalizer_set_key_value(ae_filter *f, const char *key, int flags) {
   (void)flags;
   AE_TRACE();
   equalizer_priv *p = f->priv;
-  const char *value = filter_dict_value(f, key);
+  const char *value = ae_key_lookup(f, key, __func__);
   if (!value) return 0;
-  AE_LOG(AE_LOG_INFO, "%s key = %s val = %s", __func__, key, value);
   int r = 0;
   sdl_mutex_lock(p->base.lock);
   if (strcasecmp(key, f->cls.name) == 0) {

@@ -32,23 +32,9 @@ typedef struct pitchshift_priv {
 /* Lag of the strongest autocorrelation peak of the frame, in [lo, hi). */
 static int frame_lag(pitchshift_priv *p, const double *x, int n, int start, int lo, int hi) {
   double *a = p->frame;
-  memset(a, 0, sizeof(double) * PS_FRAME);
   const int len = n - start < PS_FRAME ? n - start : PS_FRAME;
-  double peak = 0.0;
-  for (int i = 0; i < len; ++i) {
-    a[i] = x[start + i];
-    if (fabs(a[i]) > peak) peak = fabs(a[i]);
-  }
-  const double level = 0.3 * peak;
-  for (int i = 0; i < len; ++i) a[i] = a[i] > level ? a[i] - level : a[i] < -level ? a[i] + level : 0.0;
-  ae_rdft_run(p->fft, 1, a);
-  a[0] = 0.0;
-  a[1] *= a[1];
-  for (int k = 1; k < PS_FRAME / 2; ++k) {
-    a[2 * k] = a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1];
-    a[2 * k + 1] = 0.0;
-  }
-  ae_rdft_run(p->fft, -1, a);
+  memcpy(a, x + start, sizeof(double) * (size_t)len);
+  ae_clipped_autocorrelation(p->fft, a, len, 0.3, 1);
   int best = lo;
   for (int lag = lo + 1; lag < hi; ++lag)
     if (a[lag] > a[best]) best = lag;
@@ -153,12 +139,8 @@ static int pitchshift_init(ae_filter *f, int argc, char **argv) {
   AE_TRACE();
   pitchshift_priv *p = f->priv;
   if (!p) return AE_ERR_NO_PRIV;
-  if (f->format.channels < 1 || f->format.channels > 2 || f->format.sample_rate < 1000) {
-    AE_LOG(AE_LOG_ERROR, "pitchshift takes mono or stereo from 1000 Hz, not %d channels at %d Hz",
-           f->format.channels, f->format.sample_rate);
-    return AE_ERR_PARAM;
-  }
-  int r = ae_base_open(&p->base);
+  int r = ae_need_mono_or_stereo(f, 1000);
+  if (r == 0) r = ae_base_open(&p->base);
   if (r < 0) return r;
   p->pitch = PS_DEFAULT_PITCH;
   p->fs = f->format.sample_rate;
@@ -182,9 +164,8 @@ static int pitchshift_init(ae_filter *f, int argc, char **argv) {
 static int pitchshift_set_key_value(ae_filter *f, const char *key, int flags) {
   (void)flags;
   pitchshift_priv *p = f->priv;
-  const char *value = filter_dict_value(f, key);
+  const char *value = ae_key_lookup(f, key, __func__);
   if (!value) return 0;
-  AE_LOG(AE_LOG_INFO, "%s key = %s val = %s", __func__, key, value);
   int r = 0;
   sdl_mutex_lock(p->base.lock);
   if (strcasecmp(key, f->cls.name) == 0) {

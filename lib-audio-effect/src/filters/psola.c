@@ -50,23 +50,9 @@ static void compute_periods(psola_priv *p, const double *x, int n, int E, int lo
   if (hi > PSOLA_FFT / 2) hi = PSOLA_FFT / 2;
   for (int start = 0, fr = 0; start < n; start += E, ++fr) {
     double *a = p->analysis;
-    memset(a, 0, sizeof(p->analysis));
     const int len = n - start < E ? n - start : E;
-    double peak = 0.0;
-    for (int i = 0; i < len; ++i) {
-      a[i] = x[start + i];
-      if (fabs(a[i]) > peak) peak = fabs(a[i]);
-    }
-    const double level = 0.3 * peak;
-    for (int i = 0; i < len; ++i) a[i] = a[i] > level ? a[i] - level : a[i] < -level ? a[i] + level : 0.0;
-    ae_rdft_run(p->fft, 1, a);
-    a[0] = 0.0;
-    a[1] *= a[1];
-    for (int k = 1; k < PSOLA_FFT / 2; ++k) {
-      a[2 * k] = a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1];
-      a[2 * k + 1] = 0.0;
-    }
-    ae_rdft_run(p->fft, -1, a);
+    memcpy(a, x + start, sizeof(double) * (size_t)len);
+    ae_clipped_autocorrelation(p->fft, a, len, 0.3, 1);
     int best = lo;
     for (int lag = lo + 1; lag < hi; ++lag)
       if (a[lag] > a[best]) best = lag;
@@ -256,9 +242,8 @@ static int psola_init(ae_filter *f, int argc, char **argv) {
 static int psola_set_key_value(ae_filter *f, const char *key, int flags) {
   (void)flags;
   psola_priv *p = f->priv;
-  const char *value = filter_dict_value(f, key);
+  const char *value = ae_key_lookup(f, key, __func__);
   if (!value) return 0;
-  AE_LOG(AE_LOG_INFO, "%s key = %s val = %s", __func__, key, value);
   int r = 0;
   sdl_mutex_lock(p->base.lock);
   if (strcasecmp(key, f->cls.name) == 0) {

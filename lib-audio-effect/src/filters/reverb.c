@@ -144,9 +144,8 @@ static int reverb_set_key_value(ae_filter *f, const char *key, int flags) {
   (void)flags;
   AE_TRACE();
   reverb_priv *p = f->priv;
-  const char *value = filter_dict_value(f, key);
+  const char *value = ae_key_lookup(f, key, __func__);
   if (!value) return 0;
-  AE_LOG(AE_LOG_INFO, "%s key = %s val = %s", __func__, key, value);
   int r = 0;
   bool restart = true;
   sdl_mutex_lock(p->base.lock);

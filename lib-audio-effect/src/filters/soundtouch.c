@@ -121,9 +121,8 @@ static int sound_touch_init(ae_filter *f, int argc, char **argv) {
 static int sound_touch_set_key_value(ae_filter *f, const char *key, int flags) {
   (void)flags;
   soundtouch_priv *p = f->priv;
-  const char *value = filter_dict_value(f, key);
+  const char *value = ae_key_lookup(f, key, __func__);
   if (!value) return 0;
-  AE_LOG(AE_LOG_INFO, "%s key = %s val = %s", __func__, key, value);
   int r = 0;
   sdl_mutex_lock(p->base.lock);
   float t = p->tempo, rt = p->rate, pt = p->pitch;
@@ -193,20 +192,11 @@ static int sound_touch_filter_flush(ae_filter *f) {
   AE_TRACE();
   soundtouch_priv *p = f->priv;
   const int c = f->format.channels;
-  static const int32_t zeros[128 * 8];
-  int r = 0;
   sdl_mutex_lock(p->base.lock);
-  const int64_t remaining = (int64_t)p->frames_in - p->frames_out > 0 ? (int64_t)p->frames_in - p->frames_out : 0;
-  while (r >= 0 && (int64_t)(fifo_occupancy(p->base.out) / (size_t)c) < remaining) {
-    for (int left = 128 * c; left > 0 && r >= 0; left -= 128 * 8)
-      r = fifo_write(p->base.in, zeros, (size_t)(left < 128 * 8 ? left : 128 * 8));
-    if (r >= 0) r = wsola_process(&p->engine, p->base.in, emit_piece, f);
-  }
-  if ((int64_t)(fifo_occupancy(p->base.out) / (size_t)c) > remaining) fifo_trim_to(p->base.out, (size_t)remaining * c);
-  fifo_clear(p->base.in);
+  int r = wsola_finish(&p->engine, p->base.in, p->base.out, (int64_t)p->frames_in - p->frames_out, emit_piece, f);
   p->frames_in = 0;
   p->frames_out = -(int64_t)(fifo_occupancy(p->base.out) / (size_t)c);
-  if (r >= 0) r = wsola_restart(&p->engine, p->base.in);
+  /* The resampler's state belongs to the stream that ended. */
   sox_resample *fresh = sox_resample_create(c, 2, p->out_rate, c, 2, f->format.sample_rate);
   if (fresh) {
     sox_resample_destroy(&p->resampler);

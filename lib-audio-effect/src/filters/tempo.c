@@ -109,9 +109,8 @@ static int tempo_init(ae_filter *f, int argc, char **argv) {
 static int tempo_set_key_value(ae_filter *f, const char *key, int flags) {
   (void)flags;
   tempo_priv *p = f->priv;
-  const char *value = filter_dict_value(f, key);
+  const char *value = ae_key_lookup(f, key, __func__);
   if (!value) return 0;
-  AE_LOG(AE_LOG_INFO, "%s key = %s val = %s", __func__, key, value);
   int r = 0;
   sdl_mutex_lock(p->base.lock);
   tempo_settings s = p->s;
@@ -181,24 +180,14 @@ static int tempo_flush(ae_filter *f) {
   AE_TRACE();
   tempo_priv *p = f->priv;
   const int c = f->format.channels;
-  static const int32_t zeros[128 * 8];
-  int r = 0;
   sdl_mutex_lock(p->base.lock);
   const double factor = p->engine.active || p->engine.joined ? p->engine.factor : 1.0;
   const int64_t expected = (int64_t)floor(p->expected_before + (double)p->frames_in / factor + 0.5);
-  const int64_t remaining = expected - p->frames_out > 0 ? expected - p->frames_out : 0;
-  while (r >= 0 && (int64_t)(fifo_occupancy(p->base.out) / (size_t)c) < remaining) {
-    for (int left = 128 * c; left > 0 && r >= 0; left -= 128 * 8)
-      r = fifo_write(p->base.in, zeros, (size_t)(left < 128 * 8 ? left : 128 * 8));
-    if (r >= 0) r = wsola_process(&p->engine, p->base.in, emit_to_output, f);
-  }
-  if ((int64_t)(fifo_occupancy(p->base.out) / (size_t)c) > remaining) fifo_trim_to(p->base.out, (size_t)remaining * c);
-  /* A new stream: nothing of the padding is left for it. */
-  fifo_clear(p->base.in);
+  int r = wsola_finish(&p->engine, p->base.in, p->base.out, expected - p->frames_out, emit_to_output, f);
+  /* A new stream: what is still queued counts as already handed out. */
   p->frames_in = 0;
   p->expected_before = 0;
   p->frames_out = -(int64_t)(fifo_occupancy(p->base.out) / (size_t)c);
-  if (r >= 0) r = wsola_restart(&p->engine, p->base.in);
   sdl_mutex_unlock(p->base.lock);
   return r < 0 ? r : 0;
 }

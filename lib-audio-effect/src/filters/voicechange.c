@@ -113,12 +113,8 @@ static int voicechange_init(ae_filter *f, int argc, char **argv) {
   AE_TRACE();
   voicechange_priv *p = f->priv;
   if (!p) return AE_ERR_NO_PRIV;
-  if (f->format.channels < 1 || f->format.channels > 2 || f->format.sample_rate < 8000) {
-    AE_LOG(AE_LOG_ERROR, "voicechange takes mono or stereo from 8000 Hz, not %d channels at %d Hz",
-           f->format.channels, f->format.sample_rate);
-    return AE_ERR_PARAM;
-  }
-  int r = ae_base_open(&p->base);
+  int r = ae_need_mono_or_stereo(f, 8000);
+  if (r == 0) r = ae_base_open(&p->base);
   if (r < 0) return r;
   p->shift = p->ratio = 1.0;
   p->realtime = 1;
@@ -166,9 +162,8 @@ static int voicechange_init(ae_filter *f, int argc, char **argv) {
 static int voicechange_set_key_value(ae_filter *f, const char *key, int flags) {
   (void)flags;
   voicechange_priv *p = f->priv;
-  const char *value = filter_dict_value(f, key);
+  const char *value = ae_key_lookup(f, key, __func__);
   if (!value) return 0;
-  AE_LOG(AE_LOG_INFO, "%s key = %s val = %s", __func__, key, value);
   int r = 0;
   sdl_mutex_lock(p->base.lock);
   if (strcasecmp(key, f->cls.name) == 0) {

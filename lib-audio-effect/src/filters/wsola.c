@@ -196,3 +196,25 @@ int wsola_process(wsola *w, ae_fifo *in, wsola_emit_fn emit, void *ctx) {
   }
   return 0;
 }
+
+int wsola_finish(wsola *w, ae_fifo *in, ae_fifo *out, int64_t frames, wsola_emit_fn emit, void *ctx) {
+  static const int32_t zeros[128 * 8];
+  const size_t c = (size_t)(w->channels > 0 ? w->channels : 1);
+  if (frames < 0) frames = 0;
+  /* Every segment makes output, so this much silence always suffices. */
+  int64_t budget = 2 * frames + 4 * w->process_size + 4096;
+  int r = 0;
+  while (r >= 0 && (int64_t)(fifo_occupancy(out) / c) < frames && budget > 0) {
+    for (size_t left = 128 * c; left > 0 && r >= 0;) {
+      const size_t step = left < 128 * 8 ? left : 128 * 8;
+      r = fifo_write(in, zeros, step);
+      left -= step;
+    }
+    budget -= 128;
+    if (r >= 0) r = wsola_process(w, in, emit, ctx);
+  }
+  if ((int64_t)(fifo_occupancy(out) / c) > frames) fifo_trim_to(out, (size_t)frames * c);
+  fifo_clear(in);
+  const int rr = wsola_restart(w, in);
+  return r < 0 ? r : rr;
+}

@@ -51,6 +51,11 @@ int wsola_restart(wsola *w, ae_fifo *in);
  * stops and is returned. With an inactive engine everything passes through. */
 int wsola_process(wsola *w, ae_fifo *in, wsola_emit_fn emit, void *ctx);
 
+/* Ends a stream: pads the input with silence and processes until out holds
+ * `frames` frames (at least 0), cuts out to exactly that many, then empties
+ * in and starts a new stream. */
+int wsola_finish(wsola *w, ae_fifo *in, ae_fifo *out, int64_t frames, wsola_emit_fn emit, void *ctx);
+
 void wsola_free(wsola *w);
 
 #endif
