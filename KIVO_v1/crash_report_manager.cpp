@@ -146,7 +146,8 @@ void BCrashReportInfoManager::UploadDumpLogFile()
     }
     if (!crashupload::TakeAutomaticSendSlot(crashupload::ArchiveFolder(local),
                                             QDateTime::currentMSecsSinceEpoch() / 1000)) {
-        KLOG_INFO("three crash archives were sent within the hour; the logs wait for the next start");
+        KLOG_INFO("no automatic send is free within the hour, or the archive folder cannot be used; the logs "
+                  "wait for the next start");
         return;
     }
     m_running = true;
