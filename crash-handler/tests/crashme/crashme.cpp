@@ -20,8 +20,9 @@
 //                        a thread that has ended
 //   --rss-mb M           touch M MiB of heap first
 //
-// Prints "pid <pid> handler <pid>" once the capture runs, and
-// "fault <monotonic ns>" just before faulting.
+// Prints "pid <pid> handler <pid>" once the capture runs,
+// "fault <monotonic ns>" just before faulting, and "ready" when kind none has
+// started everything.
 #include "KvStartup.h"
 #include "crash_capture.h"
 #include "crash_report_manager.h"
@@ -242,6 +243,8 @@ int main(int argc, char** argv)
     while (ready.load() < threads)
         usleep(1000);
     if (g_kind == "none") {
+        std::printf("ready\n");
+        std::fflush(stdout);
         for (;;)
             pause();
     }
