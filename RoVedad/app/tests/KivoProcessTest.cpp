@@ -173,6 +173,9 @@ QList<qint64> childrenNamed(qint64 parent, const QByteArray& comm)
 
 TEST(KivoProgram, RunsItsCrashHandlerAndQuitsOnAKillSentBusError)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "no crash capture in sanitizer builds";
+#endif
     kivotest::App();
     KivoEnv env;
     QProcess editor;

@@ -19,6 +19,8 @@
 //                        a cookie, a CSRF token and a bearer token logged from
 //                        a thread that has ended
 //   --rss-mb M           touch M MiB of heap first
+//   --in-fork-child      fault in a forked child; print "child signal <n>"
+//                        and exit 0
 //
 // Prints "pid <pid> handler <pid>" once the capture runs,
 // "fault <monotonic ns>" just before faulting, and "ready" when kind none has
@@ -42,6 +44,7 @@
 #include <pthread.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -175,7 +178,7 @@ int main(int argc, char** argv)
     const QString handler = QString::fromLocal8Bit(argv[1]);
     g_kind = argv[2];
     bool beforeApp = false, doubleFault = false, inHandler = false, killHandler = false, stopHandler = false,
-         report = false;
+         report = false, inForkChild = false;
     int threads = 0, faultThread = 0, rssMb = 0;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
@@ -191,6 +194,8 @@ int main(int argc, char** argv)
             stopHandler = true;
         else if (a == "--report")
             report = true;
+        else if (a == "--in-fork-child")
+            inForkChild = true;
         else if (a == "--threads" && i + 1 < argc)
             threads = std::atoi(argv[++i]);
         else if (a == "--fault-thread" && i + 1 < argc)
@@ -218,6 +223,18 @@ int main(int argc, char** argv)
         heap.push_back(block);
     }
 
+    if (inForkChild) {
+        const pid_t child = fork();
+        if (child == 0) {
+            fault();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::printf("child signal %d\n", WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        std::fflush(stdout);
+        return 0;
+    }
     if (beforeApp) {
         inHandler ? faultInsideHandler() : fault();
         return 0;

@@ -33,6 +33,7 @@ struct CrashRun {
     qint64 crashmePid = 0;
     qint64 handlerPid = 0;
     qint64 endedAtMs = 0;  // wall clock
+    QString output;
 };
 
 bool processGone(qint64 pid)
@@ -122,6 +123,7 @@ CrashRun RunCrashme(const QStringList& args, const QString& host = QString(),
     while ((n = ::read(out[0], buf, sizeof buf)) > 0)
         text.append(buf, static_cast<int>(n));
     ::close(out[0]);
+    run.output = QString::fromLatin1(text);
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("pid (\\d+) handler (\\d+)")).match(QString::fromLatin1(text));
     run.crashmePid = m.captured(1).toLongLong();
@@ -171,8 +173,16 @@ QString runTool(const QString& program, const QStringList& args)
 
 int SignalOf(const CrashRun& r) { return r.exitSignal; }
 
+// The capture is compiled out of sanitizer builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_WITHOUT_CAPTURE() GTEST_SKIP() << "no crash capture in sanitizer builds"
+#else
+#define SKIP_WITHOUT_CAPTURE() (void)0
+#endif
+
 TEST(CrashCapture, EachFatalSignalLeavesOneReadableReport)
 {
+    SKIP_WITHOUT_CAPTURE();
     const QString readelf = runTool(QStringLiteral("readelf"), {QStringLiteral("-n"), QStringLiteral(KIVO_CRASHME)});
     const QString buildId = QRegularExpression(QStringLiteral("Build ID: ([0-9a-f]+)")).match(readelf).captured(1);
     ASSERT_FALSE(buildId.isEmpty());
@@ -209,6 +219,7 @@ TEST(CrashCapture, EachFatalSignalLeavesOneReadableReport)
 
 TEST(CrashCapture, HardCasesEndByTheirSignalAndLeaveNoProcess)
 {
+    SKIP_WITHOUT_CAPTURE();
     const struct {
         const char* name;
         QStringList args;
@@ -243,8 +254,19 @@ TEST(CrashCapture, HardCasesEndByTheirSignalAndLeaveNoProcess)
     }
 }
 
+TEST(CrashCapture, AForkChildDiesByItsSignalWithoutAReport)
+{
+    SKIP_WITHOUT_CAPTURE();
+    const CrashRun run = RunCrashme({"segv", "--in-fork-child"});
+    EXPECT_EQ(run.exitSignal, 0);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("child signal %1").arg(SIGSEGV))) << run.output.toStdString();
+    EXPECT_TRUE(reports(run, ".json").isEmpty());
+}
+
 TEST(CrashCapture, AStoppedHandlerHoldsTheCrashAtMostTwentySeconds)
 {
+    SKIP_WITHOUT_CAPTURE();
     const CrashRun run = RunCrashme({"segv", "--stop-handler"});
     EXPECT_EQ(SignalOf(run), SIGSEGV);
     EXPECT_LT(run.elapsedMs, 25000);
@@ -256,6 +278,7 @@ TEST(CrashCapture, AStoppedHandlerHoldsTheCrashAtMostTwentySeconds)
 
 TEST(CrashCapture, ReportIsSentWithStateAndWithoutSecrets)
 {
+    SKIP_WITHOUT_CAPTURE();
     kivotest::UploadServer server(QStringLiteral("delay:5"));
     ASSERT_TRUE(server.ok());
     const CrashRun run = RunCrashme({"segv", "--report"}, server.Host());
@@ -304,6 +327,7 @@ TEST(CrashCapture, ReportIsSentWithStateAndWithoutSecrets)
 
 TEST(CrashCapture, UnsentReportsLeaveTheMarkerAndAtMostThreeSendAnHour)
 {
+    SKIP_WITHOUT_CAPTURE();
     {
         kivotest::UploadServer silent(QStringLiteral("silent"));
         ASSERT_TRUE(silent.ok());
