@@ -1,6 +1,7 @@
 #include "crashpad_bug_reporter.h"
 
 #include "CrashDatabase.h"
+#include "CrashUpload.h"
 #include "LogArchive.h"
 #include "PosUtil.h"
 #include "crash_capture.h"
@@ -11,7 +12,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace kivo {
 
@@ -19,20 +19,11 @@ namespace kivo {
 // second start replaces it.
 std::unique_ptr<crashdb::Database> database;
 
-namespace {
-QString programFolder()
-{
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? QFileInfo(QString::fromUtf8(buf, static_cast<int>(n))).absolutePath() : QString();
-}
-}  // namespace
-
 void DeleteDumpFolderContents(const QString& folder) { logarchive::DeleteLooseFiles(folder); }
 
 bool InitCrashpadBugReporter()
 {
-    return InitCrashpadBugReporterWithHandler(programFolder() + QStringLiteral("/KIVOHandler"));
+    return InitCrashpadBugReporterWithHandler(crashupload::ProgramFolder() + QStringLiteral("/KIVOHandler"));
 }
 
 bool InitCrashpadBugReporterWithHandler(const QString& handlerPath)

@@ -31,20 +31,6 @@ QString local()
     return PosUtil::GetLocalDataPos();
 }
 
-void touch(const QString& path, const QByteArray& content = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(content);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A local data folder with a log, the given marker and dump files, and the
 // upload configuration for the server.
 void prepare(const QString& host, bool marker, const QStringList& dumps)
@@ -54,11 +40,11 @@ void prepare(const QString& host, bool marker, const QStringList& dumps)
     QDir(l + "/zip").removeRecursively();
     QFile::remove(l + "/zip");
     QFile::remove(l + "/log/notUpload.ini");
-    touch(l + "/log/kivo-pc-mac-ui.log", "editor Cookie: SESSDATA=abc\n");
+    kivotest::Touch(l + "/log/kivo-pc-mac-ui.log", "editor Cookie: SESSDATA=abc\n");
     for (const QString& d : dumps)
-        touch(l + "/log/dump/" + d);
+        kivotest::Touch(l + "/log/dump/" + d);
     if (marker)
-        touch(l + "/log/notUpload.ini", "");
+        kivotest::Touch(l + "/log/notUpload.ini", "");
     kivotest::WriteUploadConfig(l, host);
 }
 
@@ -108,7 +94,7 @@ TEST(CrashReportInfo, ReportInfoToLogAppendsTheStateBlock)
     ASSERT_TRUE(m->ReportInfoToLog());
     m->UpdateReportTimelineState(48, BReportFileInfo{720, 1.5f});
     ASSERT_TRUE(CrashCallbackFunc(0, nullptr));
-    const QByteArray text = readAll(path);
+    const QByteArray text = kivotest::ReadAll(path);
     EXPECT_EQ(text.count("Crash happened"), 2);
     EXPECT_EQ(text.count("Preview size: ratio 1.5, height 720\n"), 1);  // 32 has it, 48 not
     EXPECT_TRUE(text.contains("timeline current state: making \n"));
@@ -122,16 +108,16 @@ TEST(CrashReportInfo, ReportInfoToLogAppendsTheStateBlock)
 TEST(CrashReporterStartUp, WithoutTheHandlerTheDatabaseIsStillReady)
 {
     const QString dump = local() + "/log/dump";
-    touch(dump + "/old-loose.dmp");
-    touch(dump + "/.hidden");
-    touch(dump + "/completed/kept.core", "kept");
-    touch(dump + "/settings.dat", "client_id=x\nuploads_enabled=1\n");
+    kivotest::Touch(dump + "/old-loose.dmp");
+    kivotest::Touch(dump + "/.hidden");
+    kivotest::Touch(dump + "/completed/kept.core", "kept");
+    kivotest::Touch(dump + "/settings.dat", "client_id=x\nuploads_enabled=1\n");
     EXPECT_FALSE(InitCrashpadBugReporterWithHandler(QStringLiteral("/nonexistent/KIVOHandler")));
     EXPECT_FALSE(QFileInfo::exists(dump + "/old-loose.dmp"));
     EXPECT_TRUE(QFileInfo::exists(dump + "/.hidden"));
-    EXPECT_EQ(readAll(dump + "/completed/kept.core"), QByteArray("kept"));
+    EXPECT_EQ(kivotest::ReadAll(dump + "/completed/kept.core"), QByteArray("kept"));
     EXPECT_TRUE(QFileInfo(dump + "/pending").isDir());
-    const QByteArray settings = readAll(dump + "/settings.dat");
+    const QByteArray settings = kivotest::ReadAll(dump + "/settings.dat");
     EXPECT_TRUE(settings.contains("uploads_enabled=0"));
     EXPECT_TRUE(QRegularExpression("client_id=[0-9a-f-]{36}").match(QString::fromLatin1(settings)).hasMatch());
     EXPECT_FALSE(InitBugReporter());
@@ -237,7 +223,7 @@ TEST(CrashUploadAtStart, AnythingButAGoodAnswerKeepsTheMarker)
         ASSERT_TRUE(server.ok());
         prepare(server.Host(), true, {"a"});
         if (unwritable)
-            touch(local() + "/zip", "a file where the archive folder should be");
+            kivotest::Touch(local() + "/zip", "a file where the archive folder should be");
         bool finished = false;
         const QMap<int, QString> results = uploadAtStart(unwritable ? 1500 : 20000, &finished);
         EXPECT_EQ(finished, !unwritable);  // without an archive folder nothing starts
@@ -268,7 +254,7 @@ TEST(LogUploadOnDemand, EachCallSendsItsOwnArchiveAndLeavesTheMarkerAlone)
     kivotest::UploadServer server;
     ASSERT_TRUE(server.ok());
     prepare(server.Host(), false, {"a", "b", "c", "d", "e", "f", "g"});
-    touch(local() + "/zip/keep/inner.zip");
+    kivotest::Touch(local() + "/zip/keep/inner.zip");
     // The first call comes from another thread, as an uploader's destructor may.
     QThread* caller = QThread::create([] { UploadLog::ZipLogDumpAndUpload(); });
     caller->start();
@@ -287,9 +273,9 @@ TEST(LogUploadOnDemand, EachCallSendsItsOwnArchiveAndLeavesTheMarkerAlone)
 
     UploadLog::WriteDumpAndUpload(nullptr);
     EXPECT_TRUE(QFileInfo::exists(local() + "/log/notUpload.ini"));
-    touch(local() + "/log/notUpload.ini", "content");
+    kivotest::Touch(local() + "/log/notUpload.ini", "content");
     UploadLog::WriteDumpAndUpload(nullptr);
-    EXPECT_EQ(readAll(local() + "/log/notUpload.ini"), QByteArray("content"));
+    EXPECT_EQ(kivotest::ReadAll(local() + "/log/notUpload.ini"), QByteArray("content"));
 }
 
 // The web API client will take the transport's place; the callers only see

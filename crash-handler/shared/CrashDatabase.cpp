@@ -49,18 +49,11 @@ bool Open(const QString& dumpFolder, Database* out)
     if (!dir.mkpath(db.PendingFolder()) || !dir.mkpath(db.CompletedFolder()))
         return false;
     const QString settings = db.folder + QStringLiteral("/settings.dat");
-    if (!readSettings(settings, &db)) {
+    const bool known = readSettings(settings, &db);
+    if (!known)
         db.clientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        db.uploadsEnabled = false;
-        QSaveFile file(settings);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write("client_id=" + db.clientId.toLatin1() + "\nuploads_enabled=0\n");
-        if (!file.commit())
-            return false;
-    }
     // This system never lets the database send reports itself.
-    if (db.uploadsEnabled) {
+    if (!known || db.uploadsEnabled) {
         QSaveFile file(settings);
         if (!file.open(QIODevice::WriteOnly))
             return false;

@@ -25,15 +25,6 @@ namespace crashupload {
 
 namespace {
 
-QString programFolder()
-{
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return QString();
-    return QFileInfo(QString::fromUtf8(buf, static_cast<int>(n))).absolutePath();
-}
-
 bool isLowerHex(const QByteArray& text, int length)
 {
     if (text.size() != length)
@@ -93,7 +84,7 @@ QUrl Config::Endpoint() const
 Config Config::Load(const QString& localDataFolder)
 {
     Config config;
-    const QString bundled = programFolder();
+    const QString bundled = ProgramFolder();
     if (!bundled.isEmpty())
         readInto(config, QDir::cleanPath(bundled + QStringLiteral("/../share/kivo/crash_upload.ini")));
     readInto(config, localDataFolder + QStringLiteral("/config/crash_upload.ini"));
@@ -101,6 +92,15 @@ Config Config::Load(const QString& localDataFolder)
     if (QFileInfo(network).isFile())
         config.caBundle = QSettings(network, QSettings::IniFormat).value(QStringLiteral("ca_bundle")).toString();
     return config;
+}
+
+QString ProgramFolder()
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return QString();
+    return QFileInfo(QFile::decodeName(QByteArray(buf, static_cast<int>(n)))).absolutePath();
 }
 
 QString LogFolder(const QString& localDataFolder) { return localDataFolder + QStringLiteral("/log"); }

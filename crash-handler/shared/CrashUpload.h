@@ -60,6 +60,9 @@ QString MarkerPath(const QString& localDataFolder);
 // compute it the same way to check the folders they are given.
 QString DefaultLocalDataFolder();
 
+// The folder of the running program (from /proc/self/exe); empty when unknown.
+QString ProgramFolder();
+
 // MD5, lowercase hexadecimal, of "appkey=" + key + "&ts=" + ts + secret.
 QByteArray Sign(const QByteArray& appKey, qint64 ts, const QByteArray& appSecret);
 

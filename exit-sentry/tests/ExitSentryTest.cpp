@@ -20,14 +20,6 @@ namespace {
 
 using namespace kivo::exitsentry;
 
-void touch(const QString& path, const QByteArray& content = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(content);
-}
-
 // A local data folder "<data home>/Kivo" with logs, loose dumps and the
 // upload configuration.
 struct Local {
@@ -38,10 +30,10 @@ struct Local {
         dataHome = kivotest::NewTempFolder(QStringLiteral("sentry"));
         local = dataHome + QStringLiteral("/Kivo");
         kivotest::WriteUploadConfig(local, host.isEmpty() ? QStringLiteral("https://127.0.0.1:9") : host);
-        touch(local + "/log/kivo-pc-mac-ui.log", "editor line\n");
-        touch(local + "/log/dump/loose.core");
-        touch(local + "/log/dump/completed/r.json");
-        touch(local + "/zip/earlier.zip");
+        kivotest::Touch(local + "/log/kivo-pc-mac-ui.log", "editor line\n");
+        kivotest::Touch(local + "/log/dump/loose.core");
+        kivotest::Touch(local + "/log/dump/completed/r.json");
+        kivotest::Touch(local + "/zip/earlier.zip");
     }
     QString zip() const { return local + QStringLiteral("/zip"); }
     QString log() const { return local + QStringLiteral("/log"); }
@@ -86,7 +78,7 @@ TEST(ExitSentry, ExitStatusFileSaysNormalOnlyForThatPidAndStatusTwo)
     for (const auto& c : cases) {
         const QString path = dir + QStringLiteral("/status-%1").arg(i++);
         if (c.content)
-            touch(path, c.content);
+            kivotest::Touch(path, c.content);
         EXPECT_EQ(IsKIVOExitNormally(path.toStdString(), 4242), c.normal) << (c.content ? c.content : "(no file)");
     }
 }
@@ -191,7 +183,7 @@ TEST(ExitSentry, UploadsUnlessThatProcessSaidItEndedNormally)
         const QString pid = QString::number(r.sleeper->processId());
         const QString statusFile = r.local->dataHome + QStringLiteral("/status");
         if (c.status)
-            touch(statusFile, QString::fromLatin1(c.status)
+            kivotest::Touch(statusFile, QString::fromLatin1(c.status)
                                   .replace(QStringLiteral("%1"), pid)
                                   .replace(QStringLiteral("%2"), QString::number(getpid()))
                                   .toUtf8());

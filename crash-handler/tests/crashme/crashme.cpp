@@ -64,6 +64,10 @@ void announceFault()
 
 }  // namespace
 
+// The faults below are the point of this program.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+
 extern "C" {
 __attribute__((noinline)) void crash_segv()
 {

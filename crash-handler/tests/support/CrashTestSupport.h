@@ -55,6 +55,11 @@ void WriteUploadConfig(const QString& localData, const QString& host,
 // The entries of a zip archive, name -> bytes (small archives only).
 QMap<QString, QByteArray> ReadZip(const QByteArray& zip);
 
+// Writes a file, making its folder.
+void Touch(const QString& path, const QByteArray& content = "x");
+// A file's bytes; empty when it cannot be read.
+QByteArray ReadAll(const QString& path);
+
 // A fresh folder below the test binary's temporary root.
 QString NewTempFolder(const QString& prefix);
 

@@ -16,20 +16,6 @@ using namespace kivo;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void touch(const QString& path, const QByteArray& content = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(content);
-}
-
 TEST(CrashReportText, TimelineTextNamesTheSetBitsInOrder)
 {
     const struct {
@@ -81,11 +67,11 @@ TEST(CrashReportText, BlockHasThePreviewSizeOnlyWhilePreviewingOrMaking)
 TEST(CrashReportText, BlocksAreAppendedNeverTruncated)
 {
     const QString path = kivotest::NewTempFolder(QStringLiteral("text")) + QStringLiteral("/kivo-pc-win-device-info.log");
-    touch(path, "earlier line\n");
+    kivotest::Touch(path, "earlier line\n");
     crashtext::ReportInfo info;
     ASSERT_TRUE(crashtext::AppendReportBlock(path, info));
     ASSERT_TRUE(crashtext::AppendReportBlock(path, info));
-    const QByteArray text = readAll(path);
+    const QByteArray text = kivotest::ReadAll(path);
     EXPECT_TRUE(text.startsWith("earlier line\n"));
     EXPECT_EQ(text.count("Crash happened"), 2);
     EXPECT_FALSE(crashtext::AppendReportBlock(QStringLiteral("/nonexistent-folder/x.log"), info));
@@ -142,15 +128,15 @@ TEST(CrashDatabase, OpensWithUploadsOffAndKeepsTheNewestReports)
     EXPECT_TRUE(QFileInfo(db.PendingFolder()).isDir());
     EXPECT_TRUE(QFileInfo(db.CompletedFolder()).isDir());
     EXPECT_TRUE(crashdb::IsReportId(db.clientId));
-    EXPECT_TRUE(readAll(db.folder + "/settings.dat").contains("uploads_enabled=0"));
+    EXPECT_TRUE(kivotest::ReadAll(db.folder + "/settings.dat").contains("uploads_enabled=0"));
 
     // Settings that switched uploads on are switched off again.
-    touch(db.folder + "/settings.dat", "client_id=" + db.clientId.toLatin1() + "\nuploads_enabled=1\n");
+    kivotest::Touch(db.folder + "/settings.dat", "client_id=" + db.clientId.toLatin1() + "\nuploads_enabled=1\n");
     crashdb::Database again;
     ASSERT_TRUE(crashdb::Open(dump, &again));
     EXPECT_EQ(again.clientId, db.clientId);
     EXPECT_FALSE(again.uploadsEnabled);
-    EXPECT_TRUE(readAll(db.folder + "/settings.dat").contains("uploads_enabled=0"));
+    EXPECT_TRUE(kivotest::ReadAll(db.folder + "/settings.dat").contains("uploads_enabled=0"));
 
     // Seven reports, each a core and a JSON file, written a second apart.
     QStringList ids;
@@ -160,7 +146,7 @@ TEST(CrashDatabase, OpensWithUploadsOffAndKeepsTheNewestReports)
         ids << id;
         for (const char* ext : {".core", ".json"}) {
             const QString path = db.CompletedFolder() + "/" + id + ext;
-            touch(path);
+            kivotest::Touch(path);
             QFile f(path);
             f.open(QIODevice::ReadWrite);
             f.setFileTime(base.addSecs(i), QFileDevice::FileModificationTime);

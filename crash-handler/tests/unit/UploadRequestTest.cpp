@@ -18,20 +18,6 @@ using namespace kivo;
 
 namespace {
 
-void touch(const QString& path, const QByteArray& content = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(content);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST(CrashUploadRequest, SignatureAndQueryOrder)
 {
     EXPECT_EQ(crashupload::Sign("0123456789abcdef", 1700000000, "00112233445566778899aabbccddeeff"),
@@ -139,9 +125,9 @@ TEST(CrashUploadRequest, MarkerIsCreatedButNeverRewritten)
     const QString local = kivotest::NewTempFolder(QStringLiteral("marker"));
     ASSERT_TRUE(crashupload::WriteMarker(local));
     EXPECT_TRUE(QFileInfo::exists(local + "/log/notUpload.ini"));
-    touch(local + "/log/notUpload.ini", "kept");
+    kivotest::Touch(local + "/log/notUpload.ini", "kept");
     ASSERT_TRUE(crashupload::WriteMarker(local));
-    EXPECT_EQ(readAll(local + "/log/notUpload.ini"), QByteArray("kept"));
+    EXPECT_EQ(kivotest::ReadAll(local + "/log/notUpload.ini"), QByteArray("kept"));
 }
 
 TEST(LogRedaction, SecretsGoAndTheRestStays)
@@ -172,11 +158,11 @@ TEST(LogArchive, PacksRegularFilesRedactedWithoutLinksOrPendingReports)
 {
     const QString root = kivotest::NewTempFolder(QStringLiteral("pack"));
     const QString log = root + "/log";
-    touch(log + "/kivo-pc-mac-ui.log", "line one\nCookie: SESSDATA=zzz\nlast line without end csrf=q");
-    touch(log + "/dump/completed/r.core", "core Cookie: SESSDATA=kept-in-dumps");
-    touch(log + "/dump/pending/r.core.part", "half");
-    touch(log + "/.hidden", "h");
-    touch(root + "/outside/secret.txt", "outside");
+    kivotest::Touch(log + "/kivo-pc-mac-ui.log", "line one\nCookie: SESSDATA=zzz\nlast line without end csrf=q");
+    kivotest::Touch(log + "/dump/completed/r.core", "core Cookie: SESSDATA=kept-in-dumps");
+    kivotest::Touch(log + "/dump/pending/r.core.part", "half");
+    kivotest::Touch(log + "/.hidden", "h");
+    kivotest::Touch(root + "/outside/secret.txt", "outside");
     QFile::link(root + "/outside/secret.txt", log + "/linked.txt");
     QFile::link(root + "/outside", log + "/linked-dir");
     const QString archive = root + "/zip/a.zip";
@@ -185,7 +171,7 @@ TEST(LogArchive, PacksRegularFilesRedactedWithoutLinksOrPendingReports)
     const logarchive::PackResult r = logarchive::PackLogFolder(log, archive);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(archive + ".part"));
-    const QMap<QString, QByteArray> entries = kivotest::ReadZip(readAll(archive));
+    const QMap<QString, QByteArray> entries = kivotest::ReadZip(kivotest::ReadAll(archive));
     EXPECT_EQ(entries.keys(), QStringList({"dump/completed/r.core", "kivo-pc-mac-ui.log"}));
     EXPECT_EQ(entries.value("kivo-pc-mac-ui.log"), QByteArray("line one\nCookie: [redacted]\nlast line without end csrf=[redacted]"));
     EXPECT_EQ(entries.value("dump/completed/r.core"), QByteArray("core Cookie: SESSDATA=kept-in-dumps"));
@@ -202,9 +188,9 @@ TEST(LogArchive, LongLinesAcrossReadChunksAreRedactedWhole)
     const QString root = kivotest::NewTempFolder(QStringLiteral("chunks"));
     QByteArray text(1 << 20, 'a');
     text.append(" Authorization: Bearer across-the-chunk-edge\nnext\n");
-    touch(root + "/log/big.log", text);
+    kivotest::Touch(root + "/log/big.log", text);
     ASSERT_TRUE(logarchive::PackLogFolder(root + "/log", root + "/a.zip").ok);
-    const QByteArray packed = kivotest::ReadZip(readAll(root + "/a.zip")).value("big.log");
+    const QByteArray packed = kivotest::ReadZip(kivotest::ReadAll(root + "/a.zip")).value("big.log");
     EXPECT_FALSE(packed.contains("across-the-chunk-edge"));
     EXPECT_TRUE(packed.endsWith(" Authorization: [redacted]\nnext\n"));
 }
@@ -213,9 +199,9 @@ TEST(LogArchive, CleanUpsSpareSubfoldersAndHiddenFiles)
 {
     const QString dump = kivotest::NewTempFolder(QStringLiteral("dump"));
     for (const char* n : {"g", "c", "a", "e", "b", "f", "d"})
-        touch(dump + "/" + n);
-    touch(dump + "/completed/r.core");
-    touch(dump + "/.hidden");
+        kivotest::Touch(dump + "/" + n);
+    kivotest::Touch(dump + "/completed/r.core");
+    kivotest::Touch(dump + "/.hidden");
     logarchive::RemoveOldDumpFiles(dump, 5);
     EXPECT_EQ(QDir(dump).entryList(QDir::Files, QDir::Name), QStringList({"c", "d", "e", "f", "g"}));
     logarchive::RemoveOldDumpFiles(dump, 5);
@@ -229,8 +215,8 @@ TEST(LogArchive, CleanUpsSpareSubfoldersAndHiddenFiles)
 
     const QString zip = kivotest::NewTempFolder(QStringLiteral("zipdir")) + "/zip";
     ASSERT_TRUE(logarchive::PrepareArchiveFolder(zip));
-    touch(zip + "/old.zip");
-    touch(zip + "/keep/inner.zip");
+    kivotest::Touch(zip + "/old.zip");
+    kivotest::Touch(zip + "/keep/inner.zip");
     ASSERT_TRUE(logarchive::PrepareArchiveFolder(zip));
     EXPECT_FALSE(QFileInfo::exists(zip + "/old.zip"));
     EXPECT_TRUE(QFileInfo::exists(zip + "/keep/inner.zip"));
@@ -249,8 +235,8 @@ TEST(LogUploader, ArchiveNameCarriesTheReportId)
 TEST(LogUploader, WithoutConfigurationNothingIsSentAndTheMarkerIsWritten)
 {
     const QString local = kivotest::NewTempFolder(QStringLiteral("noconf"));
-    touch(local + "/log/kivo-pc-mac-ui.log");
-    touch(local + "/zip/earlier.zip");
+    kivotest::Touch(local + "/log/kivo-pc-mac-ui.log");
+    kivotest::Touch(local + "/zip/earlier.zip");
     const LogSendOutcome out = ZipLogDumpAndUploadWithGivenPath("a.zip", local + "/zip/", local + "/log");
     EXPECT_EQ(out, LogSendOutcome::NotConfigured);
     EXPECT_TRUE(QFileInfo::exists(local + "/log/notUpload.ini"));
