@@ -84,7 +84,8 @@ QPointer<CKvReminderWidget> CKvReminderWidget::open(QPointer<CKvReminderWidget>&
         last->close();
     auto* toast = new CKvReminderWidget(text, parent, text2);
     last = toast;
-    QTimer::singleShot(text2.isEmpty() ? 2000 : 4000, toast, &QWidget::close);
+    // Precise: a coarse timer of this length may fire up to 5 % early.
+    QTimer::singleShot(text2.isEmpty() ? 2000 : 4000, Qt::PreciseTimer, toast, &QWidget::close);
     toast->show();
     return toast;
 }
@@ -136,6 +137,7 @@ void CKvReminderBox::Show()
 {
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, &CKvReminderBox::OnTimeupDestroy);
     timer->start(int(m_showTime));
     show();

@@ -18,9 +18,10 @@ class QHBoxLayout;
 class KvLoadingWidget : public QWidget {
     Q_OBJECT
 public:
-    // Animation steps are at least this far apart (a display frame), however
-    // short an interval the owner asks for.
-    static constexpr int kMinInterval = 16;
+    // Animation steps are at least this far apart (a little over a 60 Hz
+    // display frame, so at most 59 steps a second), however short an
+    // interval the owner asks for.
+    static constexpr int kMinInterval = 17;
 
     explicit KvLoadingWidget(QWidget* parent = nullptr);
 

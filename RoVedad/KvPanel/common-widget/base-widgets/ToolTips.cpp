@@ -17,7 +17,7 @@ const char kStyleSheet[] =
     "#toolTipsWidget{padding: 10px 8px 6px 8px;background: rgba(255, 255, 255, 0);border: none;}"
     "QLabel{background: transparent;}"
     "#helpButton{min-width: 14px;max-width: 14px;min-height: 14px;max-height: 14px;"
-    "border: 1px solid rgba(255, 255, 255, 1);border-radius: 7px;}"
+    "border: 1px solid rgba(255, 255, 255, 1);border-radius: 7px;color: #FFFFFF;}"
     "#shortcutSeparator{min-width: 1px;max-width: 1px;min-height: 14px;max-height: 14px;"
     "background: rgba(255,255,255,0.1);}"
     "#shortcutLabel{min-height: 14px;max-height: 14px;padding-left: 3px;padding-right: 3px;"
