@@ -11,8 +11,10 @@ namespace kivo::spin {
 
 QString StyleSheet(const QString& className)
 {
+    // "border: 0px" keeps the platform's frame out, so the painted rounded
+    // field shows through and the box keeps its 20-pixel height.
     return QStringLiteral(
-               "%1 {   min-height: 20px;   background: transparent;}"
+               "%1 {   min-height: 20px;   background: transparent;   border: 0px;   color: #D2D3DC;}"
                "%1::up-button {   subcontrol-origin: border;   subcontrol-position: top right;   width: 16px;"
                "   background: #2C2D3E;   border-top-left-radius: 4px;   border-top-right-radius: 4px;"
                "   margin-left: 4px;}"

@@ -75,8 +75,11 @@ inline void WheelDown(QWidget* w)
     const QPoint p = w->rect().center();
     QWheelEvent e(QPointF(p), QPointF(w->mapToGlobal(p)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
+    // Through notify(), as the window system delivers it: sendEvent() would
+    // clear the spontaneous flag, and only spontaneous wheel events travel
+    // up to the parents.
     QSpontaneKeyEvent::setSpontaneous(&e);
-    QApplication::sendEvent(w, &e);
+    qApp->notify(w, &e);
 }
 
 }  // namespace wtest
