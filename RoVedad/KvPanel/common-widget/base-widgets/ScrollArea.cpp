@@ -25,10 +25,15 @@ const char kStyleSheet[] =
 ScrollArea::ScrollArea(QWidget* parent) : QScrollArea(parent)
 {
     setStyleSheet(QLatin1String(kStyleSheet));
-    if (QScrollBar* bar = horizontalScrollBar())
+    // The bars get the rules themselves as well: under an ancestor that has
+    // a style sheet of its own, Qt does not carry the area's rules down to
+    // its scroll bars.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        if (!bar)
+            continue;
+        bar->setStyleSheet(QLatin1String(kStyleSheet));
         bar->installEventFilter(this);
-    if (QScrollBar* bar = verticalScrollBar())
-        bar->installEventFilter(this);
+    }
 }
 
 bool ScrollArea::eventFilter(QObject* watched, QEvent* event)
