@@ -1,5 +1,7 @@
 #include "BProgressSlider.h"
 
+#include "KvWidgetResources.h"
+
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -7,6 +9,7 @@
 
 BProgressSlider::BProgressSlider(QWidget* parent) : QSlider(parent)
 {
+    kivo::InitWidgetResources();  // the handle picture of the application style sheet
     setObjectName(QStringLiteral("slider_progress"));
     setOrientation(Qt::Horizontal);
     setFocusPolicy(Qt::NoFocus);

@@ -230,3 +230,23 @@ TEST(CKvColorToolButton, MoreOpensTheColourDialogAndItsOkSetsThatColour)
         marked += e->styleSheet().contains("#ff6490") ? 1 : 0;
     EXPECT_EQ(marked, 1);
 }
+
+TEST(CKvColorToolButton, AButtonDeletedWhileItsDialogIsOpenLeavesTheDialogWorking)
+{
+    wtest::Host host;
+    QPointer<CKvColorToolButton> button = new CKvColorToolButton(&host.window);
+    QPointer<CKvColorDialog> seen;
+    QTimer::singleShot(50, [&] {
+        seen = qobject_cast<CKvColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(seen);
+        button->deleteLater();
+        QTimer::singleShot(50, [&] {
+            EXPECT_TRUE(button.isNull());
+            seen->findChild<QPushButton*>("btnOk")->click();
+        });
+    });
+    button->findChild<QToolButton*>("btn_more")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(button.isNull());
+    EXPECT_TRUE(seen.isNull());
+}

@@ -263,6 +263,21 @@ TEST(CKvLineEdit, MenuRowsFollowTheFieldStateAndARowActsOnceAndCloses)
     popped->Close();
 }
 
+TEST(CKvLineEdit, AnEditDeletedWhileItsMenuIsOpenLeavesTheMenuHarmless)
+{
+    wtest::Host host;
+    QPointer<CKvLineEdit> edit = new CKvLineEdit(&host.window);
+    edit->setText("hello");
+    edit->selectAll();
+    QPointer<CKvStandardMenu> menu = edit->CreateMenu();
+    menu->Popup(host.window.mapToGlobal(QPoint(10, 10)));
+    delete edit;
+    menu->GetItemByType(CKvStandardMenu::Copy)->click();
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_EQ(menu->GetItemByType(CKvStandardMenu::Copy)->focusProxy(), nullptr);
+    menu->Close();
+}
+
 TEST(BTextEdit, MenuFollowsTheEditAndCanBeSwitchedOff)
 {
     wtest::Host host;

@@ -470,6 +470,18 @@ TEST(CKvMultiSpinBox, FocusClearsTheDashesAndOnlyATypedValueSetsAllClips)
     EXPECT_EQ(edit->text(), "--");
     EXPECT_EQ(values.count(), 0);
 
+    // Typed text stays when the pointer leaves, even one that looks like an
+    // offset.
+    spin->setFocus();
+    QTest::keyClicks(spin, "-5");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(spin, &leave);
+    EXPECT_EQ(edit->text(), "-5");
+    QTest::keyClick(spin, Qt::Key_Escape);
+    QTest::keyClick(spin, Qt::Key_Escape);
+    EXPECT_EQ(values.count(), 0);
+    pair->setParamsEqual(false);
+
     // Typing the default value and Return sets it on every clip (through
     // default - step), and the suffix shows again.
     spin->setFocus();
