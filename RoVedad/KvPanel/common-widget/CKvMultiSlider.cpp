@@ -3,20 +3,16 @@
 #include "CKvLineEdit.h"
 #include "KvSliderPainter.h"
 #include "KvSpinBoxSupport.h"
-#include "KvWidgetResources.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
-#include <QStyleOptionSlider>
-#include <QSvgRenderer>
 #include <QWheelEvent>
+#include <type_traits>
 
 namespace {
 
-const char kEnabledHandle[] = ":/res/svg/browser/track_cursor.svg";
-const char kDisabledHandle[] = ":/res/svg/browser/track_cursor_unable.svg";
 const QString kMulti = QStringLiteral("--");
 
 QString offsetText(int offset)
@@ -29,80 +25,16 @@ QString offsetText(double offset)
     return offset >= 0 ? QStringLiteral("+%1").arg(offset, 0, 'f', 2) : QString::number(offset, 'f', 2);
 }
 
-// One step while the values differ: the offset moves (kept within its
-// bounds) and the owner is asked to apply the step; a refusal restores it.
-template <typename T, typename Ask>
-bool stepOffset(T& offset, T step, T upper, T lower, Ask ask)
-{
-    const T old = offset;
-    offset += step;
-    if (offset > upper)
-        offset = upper;
-    else if (offset < lower)
-        offset = lower;
-    bool success = true;
-    ask(step, success);
-    if (!success)
-        offset = old;
-    return success;
-}
-
-// The editor held nothing the user typed when the field was finished.
-bool untyped(const QString& finishText, const QString& offsetShown)
-{
-    return finishText.isEmpty() || finishText == kMulti || (!offsetShown.isEmpty() && finishText == offsetShown);
-}
-
-bool releaseOnDisabled(QLineEdit* edit, QEvent* event)
-{
-    return !edit->isEnabled() && event->type() == QEvent::MouseButtonRelease &&
-           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-}
-
 }  // namespace
 
 // ----------------------------------------------------------- CKvMultiSlider
 
-CKvMultiSlider::CKvMultiSlider(QWidget* parent, bool showTickMarks) : QSlider(parent), m_showTickMarks(showTickMarks)
+CKvMultiSlider::CKvMultiSlider(QWidget* parent, bool showTickMarks)
+    : KvPaintedSlider(parent, showTickMarks,
+                      QStringLiteral("CKvMultiSlider::handle{width: 14px; border: none; margin: 0 0}"))
 {
-    kivo::InitWidgetResources();
-    m_handle = new QSvgRenderer(QString::fromLatin1(kEnabledHandle), this);
     installEventFilter(this);
-    connect(this, &QSlider::valueChanged, this, &CKvMultiSlider::onValueChanged);
     setStyle(kivo::NewAbsoluteSetSliderStyle(this));
-    setStyleSheet(QStringLiteral("CKvMultiSlider::handle{width: 14px; border: none; margin: 0 0}"));
-    setFixedHeight(14);
-}
-
-void CKvMultiSlider::setGrooveColor(const QString& color)
-{
-    m_grooveColor = QColor(color);
-}
-
-void CKvMultiSlider::setSubPageColor(const QString& color)
-{
-    m_subPageColor = QColor(color);
-}
-
-void CKvMultiSlider::setGradient(const QLinearGradient& gradient)
-{
-    m_gradient = gradient;
-    m_hasGradient = true;
-}
-
-void CKvMultiSlider::setEnabledWithStyle(bool enabled)
-{
-    setEnabled(enabled);
-    m_subPageColor = QColor(enabled ? "#9FA1B2" : "#339FA1B2");
-    m_tickColor = m_subPageColor;
-    m_handleOpacity = 1.0;
-    m_handle->load(QString::fromLatin1(enabled ? kEnabledHandle : kDisabledHandle));
-}
-
-void CKvMultiSlider::onValueChanged(int value)
-{
-    if (m_showTickMarks)
-        setValue(kivo::SnapToStep(value, pageStep()));
 }
 
 bool CKvMultiSlider::eventFilter(QObject* watched, QEvent* event)
@@ -110,127 +42,255 @@ bool CKvMultiSlider::eventFilter(QObject* watched, QEvent* event)
     if (watched == this && !isEnabled() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         emit sigAshClick();
-    return QSlider::eventFilter(watched, event);
+    return KvPaintedSlider::eventFilter(watched, event);
 }
 
 void CKvMultiSlider::mousePressEvent(QMouseEvent* event)
 {
     emit sliderMousePressed();
     QSlider::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_pressed = true;
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    m_barRect = kivo::SliderGrooveLine(this, option);
-    setValue(kivo::SliderValueAt(this, m_barRect, event->pos()));
+    if (event->button() == Qt::LeftButton)
+        jumpTo(event->pos());
 }
 
-void CKvMultiSlider::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_pressed)
-        QSlider::mouseMoveEvent(event);
-}
+// --------------------------------------------------- the multi spin boxes
 
-void CKvMultiSlider::mouseReleaseEvent(QMouseEvent* event)
-{
-    QSlider::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        emit sliderMouseReleased();
-        m_pressed = false;
+namespace kivo {
+
+template <typename Box, typename Base, typename T>
+class MultiSpin {
+public:
+    static constexpr bool kInteger = std::is_same<T, int>::value;
+
+    static void setUp(Box* b, const QString& className)
+    {
+        b->setStyleSheet(spin::StyleSheet(className));
+        spin::SetUp(b, b->lineEdit(), b);
+        QObject::connect(b, &QAbstractSpinBox::editingFinished, b, [b] { editingFinished(b); });
+        QObject::connect(b->lineEdit(), &QLineEdit::textEdited, b, [b] { b->m_state.offsetText.clear(); });
     }
-}
 
-void CKvMultiSlider::wheelEvent(QWheelEvent* event)
-{
-    if (m_wheelEnabled)
-        QSlider::wheelEvent(event);
-    else
-        event->ignore();
-}
+    static void setCustomRange(Box* b, T minimum, T maximum)
+    {
+        MultiSpinState<T>& s = b->m_state;
+        s.minimum = minimum;
+        s.maximum = maximum;
+        s.upperOffset = maximum - minimum;
+        s.lowerOffset = minimum - maximum;
+        b->setRange(minimum, maximum);
+    }
 
-void CKvMultiSlider::paintEvent(QPaintEvent*)
-{
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    kivo::SliderLook look;
-    look.groove = m_grooveColor;
-    look.subPage = m_subPageColor;
-    look.tick = m_tickColor;
-    look.hasGradient = m_hasGradient;
-    look.gradient = &m_gradient;
-    look.tickLength = m_tickLength;
-    look.showTicks = m_showTickMarks;
-    look.showMiddleTick = m_showMiddleTick;
-    look.handle = m_handle;
-    look.handleOpacity = m_handleOpacity;
-    m_barRect = kivo::PaintSlider(this, option, look);
-    m_subPageColor = look.subPage;
-}
+    static void setParamsEqual(Box* b, bool equal)
+    {
+        b->m_state.paramsEqual = equal;
+        b->setSuffix(equal ? b->m_state.suffixText : QString());
+    }
 
-// ---------------------------------------------------------- CKvMultiSpinBox
+    static void setInit(Box* b)
+    {
+        b->m_state.offset = 0;
+        const QSignalBlocker blocker(b);
+        b->setValue((b->m_state.minimum + b->m_state.maximum) / 2);
+    }
+
+    // Shows a text that is not a typed value ("--", an offset): with the
+    // editor's signals blocked Qt never takes it over as the value.
+    static void showDisplayText(Box* b, const QString& text)
+    {
+        const QSignalBlocker blocker(b->lineEdit());
+        b->lineEdit()->setText(text);
+    }
+
+    static void setMultiValue(Box* b)
+    {
+        b->m_state.offsetText.clear();
+        showDisplayText(b, kMulti);
+    }
+
+    // Up (+1) or Down (-1) from the typed value, or from the default value
+    // while the field shows "--" (or was emptied by focusing it).
+    static void stepFromText(Box* b, int sign)
+    {
+        QString text = b->lineEdit()->text();
+        if (text == kMulti || (text.isEmpty() && !b->m_state.paramsEqual))
+            text = b->m_state.defaultText;
+        b->setValue(b->valueFromText(text) + sign * b->singleStep());
+    }
+
+    static void stepBy(Box* b, int steps)
+    {
+        MultiSpinState<T>& s = b->m_state;
+        if (s.paramsEqual) {
+            b->Base::stepBy(steps);
+        } else {
+            const T step = steps * b->singleStep();
+            const T old = s.offset;
+            s.offset = qBound(s.lowerOffset, T(s.offset + step), s.upperOffset);
+            bool success = true;
+            emit b->dValueChanged(step, success);
+            if (!success) {
+                s.offset = old;
+                return;
+            }
+            s.offsetText = offsetText(s.offset);
+            showDisplayText(b, s.offsetText);
+        }
+        b->lineEdit()->deselect();
+        emit b->endTracking();
+        emit b->signalSaveMultiSpinBox();
+    }
+
+    static void editingFinished(Box* b)
+    {
+        MultiSpinState<T>& s = b->m_state;
+        // Finished while the values differ and nothing was typed: the clips
+        // keep their values and the field keeps "--".
+        const QString& f = s.finishText;
+        if (!s.paramsEqual && (f.isEmpty() || f == kMulti || (!s.offsetText.isEmpty() && f == s.offsetText))) {
+            setMultiValue(b);
+            return;
+        }
+        s.paramsEqual = true;
+        const QString text = b->lineEdit()->text();
+        bool ok = false;
+        if (kInteger)
+            text.toInt(&ok);
+        else
+            text.toDouble(&ok);
+        if (!ok)
+            return;
+        if (!s.suffixText.isEmpty() && text != s.defaultText)
+            setMultiValue(b);
+        if (text == s.defaultText) {
+            const T value = T(s.defaultText.toDouble());
+            b->setValue(value - b->singleStep());
+            b->setValue(value);
+        }
+    }
+
+    static bool eventFilter(Box* b, QObject* watched, QEvent* event)
+    {
+        if (watched != b->lineEdit())
+            return false;
+        QLineEdit* edit = b->lineEdit();
+        if (!edit->isEnabled() && event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            emit b->sigAshClick();
+            return false;
+        }
+        return spin::FilterEditorEvent(b, edit, event, b->m_state.hovered, [b] {
+            bool shown = false;
+            emit b->showFunctionMenu(shown);
+            return shown;
+        });
+    }
+
+    static void keyPress(Box* b, QKeyEvent* event)
+    {
+        spin::KeyHandlers handlers;
+        handlers.base = [b, event] {
+            b->m_state.finishText = b->lineEdit()->text();
+            b->Base::keyPressEvent(event);
+        };
+        handlers.up = [b] { stepFromText(b, 1); };
+        handlers.down = [b] { stepFromText(b, -1); };
+        if (!kInteger) {
+            handlers.afterReturn = [b] {
+                b->lineEdit()->deselect();
+                emitLineEditValueChange(b);
+            };
+        }
+        spin::HandleKey(b, b->lineEdit(), event, handlers);
+    }
+
+    static void focusIn(Box* b, QFocusEvent* event)
+    {
+        QLineEdit* edit = b->lineEdit();
+        edit->setFocusPolicy(Qt::StrongFocus);
+        edit->setCursor(Qt::IBeamCursor);
+        edit->selectAll();
+        const bool multi = edit->text() == kMulti;
+        b->Base::focusInEvent(event);
+        // After Qt's own focus handling, which would show the number again.
+        if (multi) {
+            const QSignalBlocker blocker(edit);
+            edit->clear();
+        }
+        emitFocusIn(b);
+        emit b->startTracking();
+    }
+
+    static void focusOut(Box* b, QFocusEvent* event)
+    {
+        b->lineEdit()->setFocusPolicy(Qt::TabFocus);
+        b->m_state.finishText = b->lineEdit()->text();
+        b->Base::focusOutEvent(event);
+        if (!kInteger)
+            b->lineEdit()->deselect();
+        emit b->focusOut();
+        emit b->signalSaveMultiSpinBox();
+    }
+
+    // An offset on show is temporary; what the user is typing stays.
+    static void leave(Box* b)
+    {
+        const MultiSpinState<T>& s = b->m_state;
+        if (!s.paramsEqual && !s.offsetText.isEmpty() && b->lineEdit()->text() == s.offsetText)
+            setMultiValue(b);
+    }
+
+    static void paint(Box* b) { spin::PaintFrame(b, b->lineEdit(), b->m_state.hovered); }
+
+private:
+    static void emitFocusIn(CKvMultiSpinBox* b) { emit b->focusIn(); }
+    static void emitFocusIn(CKvMultiDoubleSpinBox*) {}
+    static void emitLineEditValueChange(CKvMultiSpinBox*) {}
+    static void emitLineEditValueChange(CKvMultiDoubleSpinBox* b) { emit b->signalLineEditValueChange(); }
+};
+
+}  // namespace kivo
+
+using IntSpin = kivo::MultiSpin<CKvMultiSpinBox, BaseSpinBox, int>;
+using DoubleSpin = kivo::MultiSpin<CKvMultiDoubleSpinBox, BaseDoubleSpinBox, double>;
 
 CKvMultiSpinBox::CKvMultiSpinBox(QWidget* parent) : BaseSpinBox(parent)
 {
-    setStyleSheet(kivo::spin::StyleSheet(QStringLiteral("QSpinBox")));
-    kivo::spin::SetUp(this, lineEdit(), this);
-    connect(this, &QAbstractSpinBox::editingFinished, this, &CKvMultiSpinBox::onEditingFinished);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_offsetText.clear(); });
+    IntSpin::setUp(this, QStringLiteral("QSpinBox"));
 }
 
 void CKvMultiSpinBox::setCustomRange(int minimum, int maximum)
 {
-    m_min = minimum;
-    m_max = maximum;
-    m_upperOffset = maximum - minimum;
-    m_lowerOffset = minimum - maximum;
-    setRange(minimum, maximum);
+    IntSpin::setCustomRange(this, minimum, maximum);
 }
 
 void CKvMultiSpinBox::setDefaultValue(int value)
 {
-    m_defaultText = QString::number(value);
+    m_state.defaultText = QString::number(value);
 }
 
 void CKvMultiSpinBox::setParamsEqual(bool equal)
 {
-    m_paramsEqual = equal;
-    setSuffix(equal ? m_suffixText : QString());
+    IntSpin::setParamsEqual(this, equal);
 }
 
 void CKvMultiSpinBox::setInit()
 {
-    m_offset = 0;
-    const QSignalBlocker blocker(this);
-    setValue((m_min + m_max) / 2);
-}
-
-void CKvMultiSpinBox::showDisplayText(const QString& text)
-{
-    const QSignalBlocker blocker(lineEdit());
-    lineEdit()->setText(text);
+    IntSpin::setInit(this);
 }
 
 void CKvMultiSpinBox::setMultiValue()
 {
-    m_offsetText.clear();
-    showDisplayText(kMulti);
+    IntSpin::setMultiValue(this);
 }
 
 void CKvMultiSpinBox::upMultiSpinBoxByStep()
 {
-    QString text = lineEdit()->text();
-    if (text == kMulti || (text.isEmpty() && !m_paramsEqual))
-        text = m_defaultText;
-    setValue(valueFromText(text) + singleStep());
+    IntSpin::stepFromText(this, 1);
 }
 
 void CKvMultiSpinBox::downMultiSpinBoxByStep()
 {
-    QString text = lineEdit()->text();
-    if (text == kMulti || (text.isEmpty() && !m_paramsEqual))
-        text = m_defaultText;
-    setValue(valueFromText(text) - singleStep());
+    IntSpin::stepFromText(this, -1);
 }
 
 void CKvMultiSpinBox::SetPrefix(const QString& prefix)
@@ -240,62 +300,12 @@ void CKvMultiSpinBox::SetPrefix(const QString& prefix)
 
 void CKvMultiSpinBox::stepBy(int steps)
 {
-    if (m_paramsEqual) {
-        BaseSpinBox::stepBy(steps);
-    } else {
-        const int step = steps * singleStep();
-        if (!stepOffset(m_offset, step, m_upperOffset, m_lowerOffset,
-                        [this](int s, bool& ok) { emit dValueChanged(s, ok); }))
-            return;
-        m_offsetText = offsetText(m_offset);
-        showDisplayText(m_offsetText);
-    }
-    lineEdit()->deselect();
-    emit endTracking();
-    emit signalSaveMultiSpinBox();
-}
-
-bool CKvMultiSpinBox::finishedUntyped() const
-{
-    return !m_paramsEqual && untyped(m_finishText, m_offsetText);
-}
-
-void CKvMultiSpinBox::onEditingFinished()
-{
-    if (finishedUntyped()) {
-        setMultiValue();
-        return;
-    }
-    m_paramsEqual = true;
-    bool ok = false;
-    const QString text = lineEdit()->text();
-    text.toInt(&ok);
-    if (!ok)
-        return;
-    if (!m_suffixText.isEmpty() && text != m_defaultText)
-        setMultiValue();
-    if (text == m_defaultText) {
-        const int value = m_defaultText.toInt();
-        setValue(value - singleStep());
-        setValue(value);
-    }
+    IntSpin::stepBy(this, steps);
 }
 
 bool CKvMultiSpinBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit()) {
-        if (releaseOnDisabled(lineEdit(), event)) {
-            emit sigAshClick();
-            return false;
-        }
-        if (kivo::spin::FilterEditorEvent(this, lineEdit(), event, m_hovered, [this] {
-                bool shown = false;
-                emit showFunctionMenu(shown);
-                return shown;
-            }))
-            return true;
-    }
-    return BaseSpinBox::eventFilter(watched, event);
+    return IntSpin::eventFilter(this, watched, event) || BaseSpinBox::eventFilter(watched, event);
 }
 
 void CKvMultiSpinBox::wheelEvent(QWheelEvent* event)
@@ -305,39 +315,17 @@ void CKvMultiSpinBox::wheelEvent(QWheelEvent* event)
 
 void CKvMultiSpinBox::keyPressEvent(QKeyEvent* event)
 {
-    kivo::spin::KeyHandlers handlers;
-    handlers.base = [this, event] {
-        m_finishText = lineEdit()->text();
-        BaseSpinBox::keyPressEvent(event);
-    };
-    handlers.up = [this] { upMultiSpinBoxByStep(); };
-    handlers.down = [this] { downMultiSpinBoxByStep(); };
-    kivo::spin::HandleKey(this, lineEdit(), event, handlers);
+    IntSpin::keyPress(this, event);
 }
 
 void CKvMultiSpinBox::focusInEvent(QFocusEvent* event)
 {
-    lineEdit()->setFocusPolicy(Qt::StrongFocus);
-    lineEdit()->setCursor(Qt::IBeamCursor);
-    lineEdit()->selectAll();
-    const bool multi = lineEdit()->text() == kMulti;
-    BaseSpinBox::focusInEvent(event);
-    // After Qt's own focus handling, which would show the number again.
-    if (multi) {
-        const QSignalBlocker blocker(lineEdit());
-        lineEdit()->clear();
-    }
-    emit focusIn();
-    emit startTracking();
+    IntSpin::focusIn(this, event);
 }
 
 void CKvMultiSpinBox::focusOutEvent(QFocusEvent* event)
 {
-    lineEdit()->setFocusPolicy(Qt::TabFocus);
-    m_finishText = lineEdit()->text();
-    BaseSpinBox::focusOutEvent(event);
-    emit focusOut();
-    emit signalSaveMultiSpinBox();
+    IntSpin::focusOut(this, event);
 }
 
 void CKvMultiSpinBox::enterEvent(QEvent* event)
@@ -347,142 +335,65 @@ void CKvMultiSpinBox::enterEvent(QEvent* event)
 
 void CKvMultiSpinBox::leaveEvent(QEvent* event)
 {
-    // An offset on show is temporary; what the user is typing stays.
-    if (!m_paramsEqual && !m_offsetText.isEmpty() && lineEdit()->text() == m_offsetText)
-        setMultiValue();
+    IntSpin::leave(this);
     BaseSpinBox::leaveEvent(event);
 }
 
 void CKvMultiSpinBox::paintEvent(QPaintEvent* event)
 {
-    kivo::spin::PaintFrame(this, lineEdit(), m_hovered);
+    IntSpin::paint(this);
     BaseSpinBox::paintEvent(event);
 }
 
-// ---------------------------------------------------- CKvMultiDoubleSpinBox
-
 CKvMultiDoubleSpinBox::CKvMultiDoubleSpinBox(QWidget* parent) : BaseDoubleSpinBox(parent)
 {
-    setStyleSheet(kivo::spin::StyleSheet(QStringLiteral("QDoubleSpinBox")));
-    kivo::spin::SetUp(this, lineEdit(), this);
+    DoubleSpin::setUp(this, QStringLiteral("QDoubleSpinBox"));
     setFixedSize(65, 20);
-    connect(this, &QAbstractSpinBox::editingFinished, this, &CKvMultiDoubleSpinBox::onEditingFinished);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_offsetText.clear(); });
 }
 
 void CKvMultiDoubleSpinBox::setCustomRange(double minimum, double maximum)
 {
-    m_min = minimum;
-    m_max = maximum;
-    m_upperOffset = maximum - minimum;
-    m_lowerOffset = minimum - maximum;
-    setRange(minimum, maximum);
+    DoubleSpin::setCustomRange(this, minimum, maximum);
 }
 
 void CKvMultiDoubleSpinBox::setDefaultValue(double value)
 {
-    m_defaultText = QString::number(value, 'f', 1);
+    m_state.defaultText = QString::number(value, 'f', 1);
 }
 
 void CKvMultiDoubleSpinBox::setParamsEqual(bool equal)
 {
-    m_paramsEqual = equal;
-    setSuffix(equal ? m_suffixText : QString());
+    DoubleSpin::setParamsEqual(this, equal);
 }
 
 void CKvMultiDoubleSpinBox::setInit()
 {
-    m_offset = 0;
-    const QSignalBlocker blocker(this);
-    setValue((m_min + m_max) / 2);
-}
-
-void CKvMultiDoubleSpinBox::showDisplayText(const QString& text)
-{
-    const QSignalBlocker blocker(lineEdit());
-    lineEdit()->setText(text);
+    DoubleSpin::setInit(this);
 }
 
 void CKvMultiDoubleSpinBox::setMultiValue()
 {
-    m_offsetText.clear();
-    showDisplayText(kMulti);
+    DoubleSpin::setMultiValue(this);
 }
 
 void CKvMultiDoubleSpinBox::upMultiSpinBoxByStep()
 {
-    QString text = lineEdit()->text();
-    if (text == kMulti || (text.isEmpty() && !m_paramsEqual))
-        text = m_defaultText;
-    setValue(valueFromText(text) + singleStep());
+    DoubleSpin::stepFromText(this, 1);
 }
 
 void CKvMultiDoubleSpinBox::downMultiSpinBoxByStep()
 {
-    QString text = lineEdit()->text();
-    if (text == kMulti || (text.isEmpty() && !m_paramsEqual))
-        text = m_defaultText;
-    setValue(valueFromText(text) - singleStep());
+    DoubleSpin::stepFromText(this, -1);
 }
 
 void CKvMultiDoubleSpinBox::stepBy(int steps)
 {
-    if (m_paramsEqual) {
-        BaseDoubleSpinBox::stepBy(steps);
-    } else {
-        const double step = steps * singleStep();
-        if (!stepOffset(m_offset, step, m_upperOffset, m_lowerOffset,
-                        [this](double s, bool& ok) { emit dValueChanged(s, ok); }))
-            return;
-        m_offsetText = offsetText(m_offset);
-        showDisplayText(m_offsetText);
-    }
-    lineEdit()->deselect();
-    emit endTracking();
-    emit signalSaveMultiSpinBox();
-}
-
-bool CKvMultiDoubleSpinBox::finishedUntyped() const
-{
-    return !m_paramsEqual && untyped(m_finishText, m_offsetText);
-}
-
-void CKvMultiDoubleSpinBox::onEditingFinished()
-{
-    if (finishedUntyped()) {
-        setMultiValue();
-        return;
-    }
-    m_paramsEqual = true;
-    bool ok = false;
-    const QString text = lineEdit()->text();
-    text.toDouble(&ok);
-    if (!ok)
-        return;
-    if (!m_suffixText.isEmpty() && text != m_defaultText)
-        setMultiValue();
-    if (text == m_defaultText) {
-        const double value = m_defaultText.toDouble();
-        setValue(value - singleStep());
-        setValue(value);
-    }
+    DoubleSpin::stepBy(this, steps);
 }
 
 bool CKvMultiDoubleSpinBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit()) {
-        if (releaseOnDisabled(lineEdit(), event)) {
-            emit sigAshClick();
-            return false;
-        }
-        if (kivo::spin::FilterEditorEvent(this, lineEdit(), event, m_hovered, [this] {
-                bool shown = false;
-                emit showFunctionMenu(shown);
-                return shown;
-            }))
-            return true;
-    }
-    return BaseDoubleSpinBox::eventFilter(watched, event);
+    return DoubleSpin::eventFilter(this, watched, event) || BaseDoubleSpinBox::eventFilter(watched, event);
 }
 
 void CKvMultiDoubleSpinBox::wheelEvent(QWheelEvent* event)
@@ -492,42 +403,17 @@ void CKvMultiDoubleSpinBox::wheelEvent(QWheelEvent* event)
 
 void CKvMultiDoubleSpinBox::keyPressEvent(QKeyEvent* event)
 {
-    kivo::spin::KeyHandlers handlers;
-    handlers.base = [this, event] {
-        m_finishText = lineEdit()->text();
-        BaseDoubleSpinBox::keyPressEvent(event);
-    };
-    handlers.up = [this] { upMultiSpinBoxByStep(); };
-    handlers.down = [this] { downMultiSpinBoxByStep(); };
-    handlers.afterReturn = [this] {
-        lineEdit()->deselect();
-        emit signalLineEditValueChange();
-    };
-    kivo::spin::HandleKey(this, lineEdit(), event, handlers);
+    DoubleSpin::keyPress(this, event);
 }
 
 void CKvMultiDoubleSpinBox::focusInEvent(QFocusEvent* event)
 {
-    lineEdit()->setFocusPolicy(Qt::StrongFocus);
-    lineEdit()->setCursor(Qt::IBeamCursor);
-    lineEdit()->selectAll();
-    const bool multi = lineEdit()->text() == kMulti;
-    BaseDoubleSpinBox::focusInEvent(event);
-    if (multi) {
-        const QSignalBlocker blocker(lineEdit());
-        lineEdit()->clear();
-    }
-    emit startTracking();
+    DoubleSpin::focusIn(this, event);
 }
 
 void CKvMultiDoubleSpinBox::focusOutEvent(QFocusEvent* event)
 {
-    lineEdit()->setFocusPolicy(Qt::TabFocus);
-    m_finishText = lineEdit()->text();
-    BaseDoubleSpinBox::focusOutEvent(event);
-    lineEdit()->deselect();
-    emit focusOut();
-    emit signalSaveMultiSpinBox();
+    DoubleSpin::focusOut(this, event);
 }
 
 void CKvMultiDoubleSpinBox::enterEvent(QEvent* event)
@@ -537,14 +423,13 @@ void CKvMultiDoubleSpinBox::enterEvent(QEvent* event)
 
 void CKvMultiDoubleSpinBox::leaveEvent(QEvent* event)
 {
-    if (!m_paramsEqual && !m_offsetText.isEmpty() && lineEdit()->text() == m_offsetText)
-        setMultiValue();
+    DoubleSpin::leave(this);
     BaseDoubleSpinBox::leaveEvent(event);
 }
 
 void CKvMultiDoubleSpinBox::paintEvent(QPaintEvent* event)
 {
-    kivo::spin::PaintFrame(this, lineEdit(), m_hovered);
+    DoubleSpin::paint(this);
     BaseDoubleSpinBox::paintEvent(event);
 }
 

@@ -10,58 +10,49 @@
 #pragma once
 
 #include "BaseSpinBox.h"
+#include "KvPaintedSlider.h"
 
 #include <QFrame>
 #include <QLinearGradient>
-#include <QSlider>
 
-class QSvgRenderer;
-
-class CKvMultiSlider : public QSlider {
+// The multi-value panels' slider: a painted slider whose press goes to
+// QSlider first (a left press anywhere still grabs the handle) and which
+// reports a left release on it while it is disabled as sigAshClick.
+class CKvMultiSlider : public KvPaintedSlider {
     Q_OBJECT
 public:
     explicit CKvMultiSlider(QWidget* parent = nullptr, bool showTickMarks = false);
 
-    void setShowTickMarks(bool show) { m_showTickMarks = show; }
-    void setShowMiddleTick(bool show) { m_showMiddleTick = show; }
-    void setWheelEnable(bool enable) { m_wheelEnabled = enable; }
-    void setGrooveColor(const QString& color);
-    void setSubPageColor(const QString& color);
-    void setGradient(const QLinearGradient& gradient);
-    void setEnabledWithStyle(bool enabled);
     void setCustomRange(int minimum, int maximum) { setRange(minimum, maximum); }
 
-public slots:
-    void onValueChanged(int value);
-
 signals:
-    void sliderMousePressed();
-    void sliderMouseReleased();
     void sigAshClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool m_showTickMarks;
-    QColor m_grooveColor{0x2C, 0x2D, 0x3E};
-    QColor m_subPageColor{0x9F, 0xA1, 0xB2};
-    QColor m_tickColor{0x9F, 0xA1, 0xB2};
-    qreal m_handleOpacity = 1.0;
-    QLinearGradient m_gradient;
-    bool m_hasGradient = false;
-    int m_tickLength = 8;
-    bool m_wheelEnabled = false;
-    bool m_pressed = false;
-    QSvgRenderer* m_handle = nullptr;
-    QRect m_barRect;
-    bool m_showMiddleTick = false;
 };
+
+namespace kivo {
+// The state both multi-value spin boxes keep (T: int or double).
+template <typename T>
+struct MultiSpinState {
+    bool hovered = false;
+    T offset = 0;              // change accumulated by steps while values differ
+    bool paramsEqual = false;  // the selected clips share one value
+    QString suffixText;        // shown as the suffix while params are equal
+    QString defaultText;       // the default value as text
+    T minimum = 0;
+    T maximum = 0;
+    T upperOffset = 0;         // maximum - minimum
+    T lowerOffset = 0;         // minimum - maximum
+    QString offsetText;        // the offset on show, until the user edits
+    QString finishText;        // the editor's text when the field was finished
+};
+// The behaviour both share, written once (CKvMultiSlider.cpp).
+template <typename Box, typename Base, typename T>
+class MultiSpin;
+}  // namespace kivo
 
 class CKvMultiSpinBox : public BaseSpinBox {
     Q_OBJECT
@@ -70,10 +61,9 @@ public:
 
     void setCustomRange(int minimum, int maximum);
     void setDefaultValue(int value);
-    // Shown as the suffix while params are equal.
-    void setSuffixStr(const QString& suffix) { m_suffixText = suffix; }
+    void setSuffixStr(const QString& suffix) { m_state.suffixText = suffix; }
     void setParamsEqual(bool equal);
-    bool paramsEqual() const { return m_paramsEqual; }
+    bool paramsEqual() const { return m_state.paramsEqual; }
     // Offset 0 and, silently, the middle of the range.
     void setInit();
     // Shows "--".
@@ -82,7 +72,7 @@ public:
     void upMultiSpinBoxByStep();
     void downMultiSpinBoxByStep();
     void SetPrefix(const QString& prefix);
-    int offset() const { return m_offset; }
+    int offset() const { return m_state.offset; }
 
     void stepBy(int steps) override;
 
@@ -109,25 +99,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void onEditingFinished();
-    // Shows a text that is not a typed value ("--", an offset); Qt never
-    // takes it over as the value.
-    void showDisplayText(const QString& text);
-    // The field was finished while the values differ and the user typed
-    // nothing: it keeps showing "--".
-    bool finishedUntyped() const;
-
-    bool m_hovered = false;
-    int m_offset = 0;
-    bool m_paramsEqual = false;
-    QString m_suffixText;
-    QString m_defaultText;
-    int m_min = 0;
-    int m_max = 0;
-    int m_upperOffset = 0;
-    int m_lowerOffset = 0;
-    QString m_offsetText;  // the offset on show, until the user edits
-    QString m_finishText;  // the editor's text when the field was finished
+    friend class kivo::MultiSpin<CKvMultiSpinBox, BaseSpinBox, int>;
+    kivo::MultiSpinState<int> m_state;
 };
 
 // Fixed size 65 x 20.
@@ -138,14 +111,14 @@ public:
 
     void setCustomRange(double minimum, double maximum);
     void setDefaultValue(double value);
-    void setSuffixStr(const QString& suffix) { m_suffixText = suffix; }
+    void setSuffixStr(const QString& suffix) { m_state.suffixText = suffix; }
     void setParamsEqual(bool equal);
-    bool paramsEqual() const { return m_paramsEqual; }
+    bool paramsEqual() const { return m_state.paramsEqual; }
     void setInit();
     void setMultiValue();
     void upMultiSpinBoxByStep();
     void downMultiSpinBoxByStep();
-    double offset() const { return m_offset; }
+    double offset() const { return m_state.offset; }
 
     void stepBy(int steps) override;
 
@@ -170,21 +143,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void onEditingFinished();
-    void showDisplayText(const QString& text);
-    bool finishedUntyped() const;
-
-    bool m_hovered = false;
-    double m_offset = 0;
-    bool m_paramsEqual = false;
-    QString m_suffixText;
-    QString m_defaultText;
-    double m_min = 0;
-    double m_max = 0;
-    double m_upperOffset = 0;
-    double m_lowerOffset = 0;
-    QString m_offsetText;
-    QString m_finishText;
+    friend class kivo::MultiSpin<CKvMultiDoubleSpinBox, BaseDoubleSpinBox, double>;
+    kivo::MultiSpinState<double> m_state;
 };
 
 class CKvMultiIntSlider : public QFrame {

@@ -40,15 +40,6 @@ void paintBubble(QWidget* w, const QString& color)
     painter.fillRect(QRect(QPoint(width / 2 - 6, 6), QPoint(width / 2 + 5, height - 2)), fill);
 }
 
-// Places the bubble centred under the target, offset vertically.
-void placeBubble(QWidget* bubble, QWidget* target, float offsetY)
-{
-    bubble->show();
-    const int x = target->width() / 2 - bubble->sizeHint().width() / 2;
-    const int y = int(float(target->height()) + offsetY);
-    bubble->move(target->mapToGlobal(QPoint(x, y)));
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ ToolTipsWidget
@@ -123,20 +114,20 @@ void ToolFixedTipsWidget::paintEvent(QPaintEvent* event)
     ToolTipsWidget::paintEvent(event);
 }
 
-// ------------------------------------------------------------------ ToolTips
+// -------------------------------------------------------------- ToolTipsBase
 
-ToolTips::ToolTips(QWidget* target) : QObject(target), m_target(target)
+ToolTipsBase::ToolTipsBase(QWidget* target) : QObject(target), m_target(target)
 {
     m_target->setMouseTracking(true);
     m_target->installEventFilter(this);
 }
 
-ToolTips::~ToolTips()
+ToolTipsBase::~ToolTipsBase()
 {
     delete m_bubble;
 }
 
-void ToolTips::SetText(const QString& text)
+void ToolTipsBase::SetText(const QString& text)
 {
     if (text == m_text)
         return;
@@ -147,26 +138,26 @@ void ToolTips::SetText(const QString& text)
     }
 }
 
-void ToolTips::ShowOnEnterTarget()
+void ToolTipsBase::ShowOnEnterTarget()
 {
     if (!m_target->isVisible())
         return;
     m_overTarget = true;
     if (!m_bubble) {
         m_target->window()->installEventFilter(this);
-        m_bubble = new ToolTipsWidget(m_text, m_shortcuts, m_helpUrl);
+        m_bubble = createBubble(m_text, m_shortcuts, m_helpUrl);
         m_bubble->SetBGColor(m_bgColor);
-        auto* timer = new QTimer(m_bubble);
-        connect(timer, &QTimer::timeout, this, &ToolTips::poll);
-        timer->start(100);
     }
-    placeBubble(m_bubble, m_target, m_offsetY);
+    m_bubble->show();
+    const int x = m_target->width() / 2 - m_bubble->sizeHint().width() / 2;
+    const int y = int(float(m_target->height()) + m_offsetY);
+    m_bubble->move(m_target->mapToGlobal(QPoint(x, y)));
     m_bubble->installEventFilter(this);
 }
 
-void ToolTips::Close()
+void ToolTipsBase::Close()
 {
-    // Deferred: Close can run from the bubble's own poll timer.
+    // Deferred: Close can run from the bubble's own events and timer.
     if (m_bubble) {
         m_bubble->hide();
         m_bubble->deleteLater();
@@ -174,6 +165,18 @@ void ToolTips::Close()
     m_bubble = nullptr;
     m_overTarget = m_overBubble = false;
     m_target->window()->removeEventFilter(this);
+}
+
+// ------------------------------------------------------------------ ToolTips
+
+ToolTipsWidget* ToolTips::createBubble(const QString& text, const KvShortCutManager::Shortcuts& shortcuts,
+                                       const QUrl& helpUrl)
+{
+    auto* bubble = new ToolTipsWidget(text, shortcuts, helpUrl);
+    auto* timer = new QTimer(bubble);
+    connect(timer, &QTimer::timeout, this, &ToolTips::poll);
+    timer->start(100);
+    return bubble;
 }
 
 void ToolTips::poll()
@@ -218,57 +221,16 @@ bool ToolTips::eventFilter(QObject* watched, QEvent* event)
 
 // ------------------------------------------------------------- ToolFixedTips
 
-ToolFixedTips::ToolFixedTips(QWidget* target) : QObject(target), m_target(target)
+ToolTipsWidget* ToolFixedTips::createBubble(const QString& text, const KvShortCutManager::Shortcuts& shortcuts,
+                                            const QUrl& helpUrl)
 {
-    m_target->setMouseTracking(true);
-    m_target->installEventFilter(this);
-}
-
-ToolFixedTips::~ToolFixedTips()
-{
-    delete m_bubble;
-}
-
-void ToolFixedTips::SetText(const QString& text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    if (m_bubble) {
-        Close();
-        ShowOnEnterTarget();
-    }
+    return new ToolFixedTipsWidget(text, shortcuts, helpUrl);
 }
 
 void ToolFixedTips::SetTextStyle(const QString& style)
 {
     if (m_bubble)
         m_bubble->SetTextStyle(style);
-}
-
-void ToolFixedTips::ShowOnEnterTarget()
-{
-    if (!m_target->isVisible())
-        return;
-    m_overTarget = true;
-    if (!m_bubble) {
-        m_target->window()->installEventFilter(this);
-        m_bubble = new ToolFixedTipsWidget(m_text, m_shortcuts, m_helpUrl);
-        m_bubble->SetBGColor(m_bgColor);
-    }
-    placeBubble(m_bubble, m_target, m_offsetY);
-    m_bubble->installEventFilter(this);
-}
-
-void ToolFixedTips::Close()
-{
-    if (m_bubble) {
-        m_bubble->hide();
-        m_bubble->deleteLater();
-    }
-    m_bubble = nullptr;
-    m_overTarget = m_overBubble = false;
-    m_target->window()->removeEventFilter(this);
 }
 
 bool ToolFixedTips::eventFilter(QObject* watched, QEvent* event)

@@ -50,11 +50,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class ToolTips : public QObject {
+// What both tips share: the settings, showing and closing the bubble.
+class ToolTipsBase : public QObject {
     Q_OBJECT
 public:
-    explicit ToolTips(QWidget* target);
-    ~ToolTips() override;
+    ~ToolTipsBase() override;
 
     // A new text while shown rebuilds the bubble in place.
     void SetText(const QString& text);
@@ -67,54 +67,51 @@ public:
     void ShowOnEnterTarget();
     void Close();
 
+protected:
+    // The target owns the tip; the tip watches the target's events.
+    explicit ToolTipsBase(QWidget* target);
+    // Builds this tip's kind of bubble.
+    virtual ToolTipsWidget* createBubble(const QString& text, const KvShortCutManager::Shortcuts& shortcuts,
+                                         const QUrl& helpUrl) = 0;
+
+    QWidget* m_target;
+    ToolTipsWidget* m_bubble = nullptr;
+    bool m_overTarget = false;
+    bool m_overBubble = false;
+
+private:
+    QString m_text;
+    QString m_bgColor;
+    KvShortCutManager::Shortcuts m_shortcuts;
+    QUrl m_helpUrl;
+    float m_offsetY = 0;
+};
+
+class ToolTips : public ToolTipsBase {
+    Q_OBJECT
+public:
+    explicit ToolTips(QWidget* target) : ToolTipsBase(target) {}
     ToolTipsWidget* bubble() const { return m_bubble; }
 
 protected:
+    ToolTipsWidget* createBubble(const QString& text, const KvShortCutManager::Shortcuts& shortcuts,
+                                 const QUrl& helpUrl) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void poll();
-
-    QWidget* m_target;
-    ToolTipsWidget* m_bubble = nullptr;
-    QString m_text;
-    QString m_bgColor;
-    KvShortCutManager::Shortcuts m_shortcuts;
-    QUrl m_helpUrl;
-    float m_offsetY = 0;
-    bool m_overTarget = false;
-    bool m_overBubble = false;
 };
 
-class ToolFixedTips : public QObject {
+class ToolFixedTips : public ToolTipsBase {
     Q_OBJECT
 public:
-    explicit ToolFixedTips(QWidget* target);
-    ~ToolFixedTips() override;
-
-    void SetText(const QString& text);
-    void SetBGColor(const QString& color) { m_bgColor = color; }
-    void SetShortcuts(const KvShortCutManager::Shortcuts& shortcuts) { m_shortcuts = shortcuts; }
-    void SetHelpUrl(const QUrl& url) { m_helpUrl = url; }
-    void SetPosY(float offset) { m_offsetY = offset; }
+    explicit ToolFixedTips(QWidget* target) : ToolTipsBase(target) {}
     // The text label's style sheet, while shown.
     void SetTextStyle(const QString& style);
-    void ShowOnEnterTarget();
-    void Close();
-
-    ToolFixedTipsWidget* bubble() const { return m_bubble; }
+    ToolFixedTipsWidget* bubble() const { return static_cast<ToolFixedTipsWidget*>(m_bubble); }
 
 protected:
+    ToolTipsWidget* createBubble(const QString& text, const KvShortCutManager::Shortcuts& shortcuts,
+                                 const QUrl& helpUrl) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QWidget* m_target;
-    ToolFixedTipsWidget* m_bubble = nullptr;
-    QString m_text;
-    QString m_bgColor;
-    KvShortCutManager::Shortcuts m_shortcuts;
-    QUrl m_helpUrl;
-    float m_offsetY = 0;
-    bool m_overTarget = false;
-    bool m_overBubble = false;
 };
