@@ -18,10 +18,15 @@
 #include <QSurfaceFormat>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG, which the export and
+    // the draft saves report as a failure, instead of the signal ending the
+    // editor with a partial file. First of all: logging and settings write too.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Frameless, stay-on-top and pop-up windows place themselves with move(),
     // which only X11 honours.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
