@@ -1,4 +1,5 @@
 // The editor program: start-up, event loop and shutdown.
+#include "BDraftManager.h"
 #include "BasicVariables.h"
 #include "CKvGlobalApp.h"
 #include "KvPlaceholderWindow.h"
@@ -79,7 +80,9 @@ int main(int argc, char** argv)
     kivo::LoadStyleSheet(app);
     SensorsDataManager::GetInstance();
     RegisterKvRecordMetaTypes();
-
+    // Before any draft list is read: index entries an interrupted save left
+    // without a snapshot, and stale temporaries of index writes.
+    BDraftManager::tidyDraftRoot();
 
     KvPlaceholderWindow window;
     auto handleMessage = [&window](const QString& message) {
