@@ -124,6 +124,8 @@ TEST_F(DraftSnapshotTest, DamagedNewestIsKeptAsideAndNextOlderOpens)
     const QByteArray whole = QJsonDocument(QJsonObject{{"tracks", QJsonArray{1, 2, 3}}}).toJson();
     writeAged(older, whole, 20);
     writeAged(newest, whole.left(whole.size() / 2), 10);  // cut in half
+    const QString array = folder() + "/" + snapshotName(3);
+    writeAged(array, "[1, 2, 3]", 15);  // JSON, but no project
     const QString usersOwn = folder() + "/notes.json";    // not a snapshot, not JSON
     writeAged(usersOwn, "my notes", 5);
 
@@ -135,6 +137,7 @@ TEST_F(DraftSnapshotTest, DamagedNewestIsKeptAsideAndNextOlderOpens)
     EXPECT_EQ(reads.at(0).at(2).toJsonObject(), QJsonDocument::fromJson(whole).object());
     EXPECT_FALSE(QFile::exists(newest));
     EXPECT_EQ(readAll(newest + ".damaged"), whole.left(whole.size() / 2));
+    EXPECT_EQ(readAll(array + ".damaged"), "[1, 2, 3]");
     EXPECT_EQ(readAll(usersOwn), "my notes");
 
     // The draft saves normally afterwards; the damaged copy stays aside.
