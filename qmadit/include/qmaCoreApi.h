@@ -393,7 +393,7 @@ typedef struct qmaVideoData {
 
 /* One block of audio: 1024 frames of planar 32-bit float, channel 0 first. */
 typedef struct qmaAudioData {
-    void* pBuff;              /* sample buffer, owned by the caller */
+    void* pBuff;              /* sample buffer, owned by the caller (required) */
     int32_t nSize;            /* size of the buffer in bytes */
     int64_t llTime;           /* movie time in ms of the block's first sample */
     int32_t nReserved;        /* not used by the engine */
