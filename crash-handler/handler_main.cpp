@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
@@ -34,6 +35,10 @@ bool sendAll(int fd, const void* data, size_t size)
 
 int main(int argc, char** argv)
 {
+    // A write past a file-size limit fails with EFBIG instead of ending the
+    // handler; a peer that hangs up mid-transfer is an error, not a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     kivo::HandlerOptions options;
     std::string error;
     if (!kivo::ParseHandlerOptions(argc, argv, &options, &error)) {
