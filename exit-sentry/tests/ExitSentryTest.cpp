@@ -88,12 +88,15 @@ TEST(ExitSentry, AProcessThatEndedOrWasNeverThereNeedsNoWaiting)
     QElapsedTimer t;
     t.start();
     WaitForEnd(999999999, 2000);  // no such process
+    EXPECT_LT(t.elapsed(), 1000);
     const pid_t child = fork();
     if (child == 0)
         _exit(0);
     // The child is a zombie until it is reaped: it counts as ended.
-    QThread::msleep(100);
+    siginfo_t info;
+    waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
     EXPECT_FALSE(IsKIVOAlive(child));
+    t.restart();
     WaitForEnd(child, 2000);
     EXPECT_LT(t.elapsed(), 1000);
     waitpid(child, nullptr, 0);
