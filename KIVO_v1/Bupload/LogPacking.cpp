@@ -4,6 +4,10 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace kivo {
 
 namespace {
@@ -34,6 +38,11 @@ void PackLogsInBackground(const LogPackingJob& job, QObject* context,
         done(packed.result, packed.path);
     });
     watcher->setFuture(QtConcurrent::run(packingPool(), [job] {
+        // The packing worker yields to the GUI thread: it runs niced, so a
+        // busy machine delays the packing, not the event loop.
+        static thread_local const bool niced =
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10) == 0;
+        (void)niced;
         Packed packed;
         packed.path = job.archiveFolder + QLatin1Char('/') + job.archiveName;
         if (!job.dumpFolder.isEmpty())

@@ -1,6 +1,6 @@
 // Packing the log folder for the editor's uploads, off the GUI thread. All
-// packings run one after another on one worker, so one never empties the
-// archive folder under another.
+// packings run one after another on one worker (niced, so it yields to the
+// GUI thread), so one never empties the archive folder under another.
 #pragma once
 
 #include "LogArchive.h"

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,9 +86,31 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString log = dir.path() + "/log";
     const qint64 bytes = makeLogFolder(log);
+    // The folder's pages on disk before timing, so its write-back does not
+    // fall into the first run.
+    ::sync();
     std::printf("log folder: %.1f MB\n", bytes / 1e6);
 
-    std::vector<double> ours, zip, stalls;
+    // The same 5 ms timer with nothing else running: what the machine alone
+    // costs the event loop.
+    auto idleStall = [&app](int ms) {
+        QElapsedTimer gap, total;
+        double worst = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            worst = std::max(worst, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+        });
+        gap.start();
+        total.start();
+        tick.start();
+        while (total.elapsed() < ms)
+            app.processEvents(QEventLoop::WaitForMoreEvents);
+        return worst - 5.0;
+    };
+
+    std::vector<double> ours, zip, stalls, idle;
     for (int r = 0; r < runs; ++r) {
         for (int order = 0; order < 2; ++order) {
             if ((order == 0) == (r % 2 == 0)) {
@@ -119,6 +142,7 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "packing failed\n");
                 ours.push_back(t.elapsed());
                 stalls.push_back(worst - 5.0);
+                idle.push_back(idleStall(static_cast<int>(t.elapsed())));
             } else {
                 QFile::remove(dir.path() + "/peer.zip");
                 QProcess p;
@@ -141,6 +165,12 @@ int main(int argc, char** argv)
     std::printf("  ratio (ours / zip): %.3f (target <= 1.3)\n", median(ours) / median(zip));
     std::printf("  longest GUI-thread stall while packing: %.1f ms (median of runs %.1f ms; target <= 50)\n",
                 *std::max_element(stalls.begin(), stalls.end()), median(stalls));
+    std::printf("  per run, packing / idle (ms):");
+    for (size_t i = 0; i < stalls.size(); ++i)
+        std::printf(" %.0f/%.0f", stalls[i], idle[i]);
+    std::printf("\n");
+    std::printf("  longest stall of the idle event loop over as long: %.1f ms (median of runs %.1f ms)\n",
+                *std::max_element(idle.begin(), idle.end()), median(idle));
     std::printf("  load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;
 }
