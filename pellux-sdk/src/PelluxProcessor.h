@@ -82,6 +82,11 @@ public:
     int64_t getGraphicsMemory() const { return m_renderEngine ? m_renderEngine->getGraphicsMemory() : 0; }
     std::shared_ptr<RenderItemList> getRenderItems();
 
+    template <typename S>
+    std::shared_ptr<S> system()
+    {
+        return m_world.systems.system<S>();
+    }
     entityx::EntityManager& entities() { return m_world.entities; }
     entityx::EventManager& events() { return m_world.events; }
     int64_t elapseTime() const { return m_elapseTime; }

@@ -12,6 +12,20 @@
 
 #include <GL/glcorearb.h>
 
+// The GL 1.1 entry points have no pointer types in glcorearb.h once another
+// GL header (GLEW's, for one) has declared them: name the types here.
+typedef void(APIENTRYP PELLUX_PFN_BINDTEXTURE)(GLenum target, GLuint texture);
+typedef void(APIENTRYP PELLUX_PFN_COPYTEXSUBIMAGE2D)(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
+                                                     GLint y, GLsizei width, GLsizei height);
+typedef void(APIENTRYP PELLUX_PFN_DELETETEXTURES)(GLsizei n, const GLuint* textures);
+typedef void(APIENTRYP PELLUX_PFN_DRAWARRAYS)(GLenum mode, GLint first, GLsizei count);
+typedef void(APIENTRYP PELLUX_PFN_DRAWELEMENTS)(GLenum mode, GLsizei count, GLenum type, const void* indices);
+typedef void(APIENTRYP PELLUX_PFN_GENTEXTURES)(GLsizei n, GLuint* textures);
+typedef GLboolean(APIENTRYP PELLUX_PFN_ISTEXTURE)(GLuint texture);
+typedef void(APIENTRYP PELLUX_PFN_TEXSUBIMAGE2D)(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                                 GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                                 const void* pixels);
+
 #define PELLUX_GL_FUNCTIONS(X)                                                                              \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                                \
     X(PFNGLATTACHSHADERPROC, glAttachShader)                                                                  \
@@ -19,7 +33,7 @@
     X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                                      \
     X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                                            \
     X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                                                          \
-    X(PFNGLBINDTEXTUREPROC, glBindTexture)                                                                    \
+    X(PELLUX_PFN_BINDTEXTURE, glBindTexture)                                                                    \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                                            \
     X(PFNGLBLENDCOLORPROC, glBlendColor)                                                                      \
     X(PFNGLBLENDEQUATIONPROC, glBlendEquation)                                                                \
@@ -36,7 +50,7 @@
     X(PFNGLCOMPILESHADERPROC, glCompileShader)                                                                \
     X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)                                                  \
     X(PFNGLCOMPRESSEDTEXSUBIMAGE2DPROC, glCompressedTexSubImage2D)                                            \
-    X(PFNGLCOPYTEXSUBIMAGE2DPROC, glCopyTexSubImage2D)                                                        \
+    X(PELLUX_PFN_COPYTEXSUBIMAGE2D, glCopyTexSubImage2D)                                                        \
     X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                                                \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                                                  \
     X(PFNGLCULLFACEPROC, glCullFace)                                                                          \
@@ -45,13 +59,13 @@
     X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                                                                \
     X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                                                    \
     X(PFNGLDELETESHADERPROC, glDeleteShader)                                                                  \
-    X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                                                              \
+    X(PELLUX_PFN_DELETETEXTURES, glDeleteTextures)                                                              \
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                                                      \
     X(PFNGLDEPTHMASKPROC, glDepthMask)                                                                        \
     X(PFNGLDISABLEPROC, glDisable)                                                                            \
     X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)                                          \
-    X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                                      \
-    X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                                  \
+    X(PELLUX_PFN_DRAWARRAYS, glDrawArrays)                                                                      \
+    X(PELLUX_PFN_DRAWELEMENTS, glDrawElements)                                                                  \
     X(PFNGLENABLEPROC, glEnable)                                                                              \
     X(PFNGLISENABLEDPROC, glIsEnabled)                                                                        \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                                            \
@@ -65,7 +79,7 @@
     X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                                                            \
     X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                                                              \
     X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                                                          \
-    X(PFNGLGENTEXTURESPROC, glGenTextures)                                                                    \
+    X(PELLUX_PFN_GENTEXTURES, glGenTextures)                                                                    \
     X(PFNGLGETBUFFERPARAMETERIVPROC, glGetBufferParameteriv)                                                  \
     X(PFNGLGETERRORPROC, glGetError)                                                                          \
     X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, glGetFramebufferAttachmentParameteriv)                    \
@@ -78,7 +92,7 @@
     X(PFNGLGETSTRINGPROC, glGetString)                                                                        \
     X(PFNGLGETATTRIBLOCATIONPROC, glGetAttribLocation)                                                        \
     X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                                      \
-    X(PFNGLISTEXTUREPROC, glIsTexture)                                                                        \
+    X(PELLUX_PFN_ISTEXTURE, glIsTexture)                                                                        \
     X(PFNGLLINEWIDTHPROC, glLineWidth)                                                                        \
     X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                                                    \
     X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                                                    \
@@ -97,7 +111,7 @@
     X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv)                                                              \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                                \
     X(PFNGLTEXPARAMETERIVPROC, glTexParameteriv)                                                              \
-    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                                                \
+    X(PELLUX_PFN_TEXSUBIMAGE2D, glTexSubImage2D)                                                                \
     X(PFNGLUNIFORM1FPROC, glUniform1f)                                                                        \
     X(PFNGLUNIFORM1IPROC, glUniform1i)                                                                        \
     X(PFNGLUNIFORM1FVPROC, glUniform1fv)                                                                      \
