@@ -268,6 +268,23 @@ bool checkGLTextureValid(const GLTexture& texture)
 }
 
 namespace {
+// The copy's shaders as written for GLSL ES 1.00, and the same in GLSL 330
+// for a core context that does not build "#version 100".
+const char* const VERTEX_SHADER_100 = "#version 100\n"
+                                      "attribute vec2 aPosition;\n"
+                                      "attribute vec2 textureCoord;\n"
+                                      "varying vec2 vertexColor;\n"
+                                      "void main() {\n"
+                                      "gl_Position = vec4(aPosition, 0, 1);\n"
+                                      "vertexColor = textureCoord;\n"
+                                      "}\n";
+const char* const FRAGMENT_SHADER_100 = "#version 100\n"
+                                        "uniform sampler2D sTexture;\n"
+                                        "precision mediump float;\n"
+                                        "varying vec2 vertexColor;\n"
+                                        "void main() {\n"
+                                        "gl_FragColor = texture2D(sTexture, vertexColor);\n"
+                                        "}\n";
 const char* const VERTEX_SHADER = "#version 330 core\n"
                                   "in vec2 aPosition;\n"
                                   "in vec2 textureCoord;\n"
@@ -294,7 +311,9 @@ void TextureCopyRender::initProgram()
 {
     if (program != 0)
         return;
-    program = CreateProgram(VERTEX_SHADER, FRAGMENT_SHADER);
+    program = CreateProgram(VERTEX_SHADER_100, FRAGMENT_SHADER_100);
+    if (!program)
+        program = CreateProgram(VERTEX_SHADER, FRAGMENT_SHADER);
     if (program) {
         positionLocation = glGetAttribLocation(program, "aPosition");
         texCoordLocation = glGetAttribLocation(program, "textureCoord");

@@ -84,8 +84,9 @@ uint32_t LoadShader(uint32_t type, const std::string& source);
 void clearColor(const std::shared_ptr<rendix::FrameBuffer>& frameBuffer);
 bool checkGLTextureValid(const GLTexture& texture);
 
-// Copies a texture onto a whole frame buffer with a fixed quad (GLSL 330 on
-// a vertex array: the core context builds no "#version 100" program).
+// Copies a texture onto a whole frame buffer with a fixed quad drawn from a
+// vertex array: "#version 100" shaders where the context builds them (Mesa's
+// 3.3 core context does), else the same in GLSL 330.
 class TextureCopyRender {
 public:
     ~TextureCopyRender();
