@@ -57,7 +57,7 @@ void pellux_glx_close(void)
     g_pbuffer = 0;
 }
 
-static GLuint makeTexture(int w, int h, const unsigned char* pixels)
+unsigned int pellux_gl_texture(int w, int h, const unsigned char* pixels)
 {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -96,8 +96,8 @@ int pellux_c_render(const char* library, const char* resourceDir, const char* te
         rc = -4;
         goto done;
     }
-    GLuint source = makeTexture(w, h, input);
-    GLuint target = makeTexture(w, h, NULL);
+    GLuint source = pellux_gl_texture(w, h, input);
+    GLuint target = pellux_gl_texture(w, h, NULL);
     PelluxRenderNode in = {0};
     in.type = PELLUX_NODE_INPUT;
     in.textureId = source;

@@ -12,6 +12,10 @@ extern "C" {
 int pellux_glx_open(void);
 void pellux_glx_close(void);
 
+/* A new w x h RGBA8 texture with linear filtering holding `pixels` (rows
+ * bottom first; may be NULL). */
+unsigned int pellux_gl_texture(int w, int h, const unsigned char* pixels);
+
 /* Loads the SDK at `library`, initialises an engine on `resourceDir`,
  * registers the template at `templatePath` as type 0 and renders it once
  * into a new w x h texture, fed by an input texture holding `input` (RGBA,
