@@ -240,3 +240,27 @@ TEST_F(SdkRender, EntitiesWithoutIdentifiersGetEngineItemsOfTheirOwn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SdkRender, RenderSizeChangesKeepTheFrameBuffersInUse)
+{
+    PelluxEngine engine;
+    engine.initialise(PELLUX_SHARE_DIR);
+    const PelluxEffectInfo info = engine.registerInput();
+    ASSERT_GE(info.id, 1);
+    for (int w : {64, 32, 64, 48}) {
+        const int h = w / 2;
+        std::vector<uint8_t> px(size_t(w) * h * 4);
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = uint8_t(i * 13 + w);
+        InProcessFrame frame(info.id, w, h);
+        glBindTexture(GL_TEXTURE_2D, frame.in);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        ASSERT_TRUE(engine.setRenderSize(uint32_t(w), uint32_t(h)));
+        ASSERT_TRUE(engine.render(frame.output));
+        EXPECT_EQ(px, readTexture(frame.out, w, h)) << w << "x" << h;
+    }
+}
+
+} // namespace

@@ -196,6 +196,50 @@ TEST_F(SdkColorItemGl, RefusedTypesAndMissingSdkDrawThePictureBelow)
     EXPECT_EQ(-1, item.getRegisterID());
 }
 
+TEST_F(SdkColorItemGl, RenderLeavesTheGlStateAsItWas)
+{
+    CItemColorPellux item(nullptr, &inst);
+    ASSERT_EQ(0, item.LoadResource());
+    gltest::Target below(64, 36), out(64, 36), other(8, 8);
+    qmaVideoData vd{};
+    vd.nTexture = below.tex;
+    vd.nCanvasTex = out.tex;
+    vd.nCanvasFbo = out.fbo;
+    vd.nWidth = vd.nPosW = 64;
+    vd.nHeight = vd.nPosH = 36;
+
+    glViewport(1, 2, 3, 4);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(5, 6, 7, 8);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, other.tex);
+    ASSERT_EQ(0, item.rend(&vd, item.colorProp, 0, 1000));
+
+    GLint viewport[4], box[4], unit = 0, texture = 0, src = 0, dst = 0, fbo = 0;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    EXPECT_EQ((std::vector<GLint>{1, 2, 3, 4}), std::vector<GLint>(viewport, viewport + 4));
+    EXPECT_EQ((std::vector<GLint>{5, 6, 7, 8}), std::vector<GLint>(box, box + 4));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(GL_ONE, src);
+    EXPECT_EQ(GL_ONE_MINUS_SRC_ALPHA, dst);
+    EXPECT_EQ(GL_TEXTURE3, unit);
+    EXPECT_EQ(GLint(other.tex), texture);
+    EXPECT_EQ(GLint(out.fbo), fbo) << "the frame's frame buffer is bound for the item's own drawing";
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glViewport(0, 0, 64, 36);
+}
+
 TEST_F(SdkColorItemGl, ManyItemsComeAndGoCleanly)
 {
     for (int i = 0; i < 100; ++i) {
