@@ -92,6 +92,9 @@ SdkRun runSdk(GLuint in, GLuint out)
     uint64_t afterFirst = 0;
     double cpuTotal = 0;
     for (int f = 0; f < kFrames; ++f) {
+        // As in the engine's frame: every item renders, the GPU finishes once.
+        const double frameStart = wall();
+        double jsonFrame = 0;
         for (int i = 0; i < kItems; ++i) {
             const std::string update = "{\"component\":{\"nSaturation\":" + std::to_string(-100 + (f + i) % 50) +
                                        "},\"componentType\":\"QMAColorAsset\"}";
@@ -100,20 +103,20 @@ SdkRun runSdk(GLuint in, GLuint out)
             engine.updateParams(cmd);
             PelluxComponentManipulateCmd get{ids[i], 2, "{\"component\":null,\"componentType\":\"QMAColorAsset\"}"};
             engine.getParams(get);
-            r.jsonMs += wall() - t0;
+            jsonFrame += wall() - t0;
             cpuTotal += cpu() - c0;
 
             effect.effectId = ids[i];
             effect.timestamp = int64_t(f) * 33333;
             c0 = cpu();
-            t0 = wall();
             engine.setEffectDuration(uint32_t(ids[i]), int64_t(kFrames) * 33333 + 1000000);
             engine.setRenderSize(kW, kH);
             engine.render(output);
             cpuTotal += cpu() - c0;
-            glFinish();
-            r.renderMs += wall() - t0;
         }
+        glFinish();
+        r.jsonMs += jsonFrame;
+        r.renderMs += wall() - frameStart - jsonFrame;
         const double t0 = wall();
         pellux::copyFrameBuffer(copySource, copyTarget, {}, 1);
         glFinish();
