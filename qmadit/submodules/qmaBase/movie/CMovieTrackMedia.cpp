@@ -318,6 +318,7 @@ int CMovieTrackMedia::startMediaRes(CMovieMediaRes* res, CItemBase* pItem, long 
     if (res->resource) {
         res->resource->CreateDecoder();
         if (bSeek) {
+            ++m_stats.passSeeks;
             seekMediaRes(res);
             // Play and export decoding does not keep the run's account.
             res->resource->Run().valid = false;
@@ -356,6 +357,10 @@ bool CMovieTrackMedia::canContinue(CMovieMediaRes* res, long long llTargetUs)
         return false;
     const long long fromMs = floorMs(fromUs);
     const long long targetMs = floorMs(llTargetUs);
+    // A few frames on: decoding them costs less than refilling the
+    // decoder's pipeline after a seek, even across a key frame.
+    if (targetMs - fromMs <= kStepOnMs)
+        return true;
     long long keyFrom = 0, keyTo = 0;
     if (vr->Source()->KeyFrameAt(fromMs, &keyFrom) && vr->Source()->KeyFrameAt(targetMs, &keyTo))
         return keyTo <= keyFrom;  // no key frame between: a seek would land behind the decoder

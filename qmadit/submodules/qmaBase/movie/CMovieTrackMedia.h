@@ -6,8 +6,9 @@
 // manager's last render request (again whenever an item of the track
 // changed). Requests are served at editing speed:
 // - a request at or after the picture the decoder last gave out, with no key
-//   frame between (or within 2 s when the file has no index), decodes on from
-//   there; only a request behind it, or past a key frame, seeks;
+//   frame between (or within 2 s when the file has no index) or only a few
+//   frames on, decodes on from there; only a request behind it, or past a
+//   key frame further on, seeks;
 // - every picture decoded is kept in a small cache keyed by file and source
 //   time, so asking again for a frame, or stepping back a few, decodes
 //   nothing;
@@ -92,6 +93,7 @@ struct CTrackMediaStats {
     long long seeks = 0;      // decoder restarts at a key frame
     long long decoded = 0;    // pictures decoded
     long long cacheHits = 0;  // requests answered from the cache
+    long long passSeeks = 0;  // decoder restarts in play and export passes (one per item taken up)
     long long peakHeldBytes = 0;  // most picture memory held at once (cache, queue, handed-out frame)
 };
 
@@ -145,6 +147,9 @@ public:
     // Without a key-frame index, the furthest an edit request decodes on
     // instead of seeking (ms).
     static constexpr long long kContinueMs = 2000;
+    // A request this close ahead of the decoder (ms) decodes on even across
+    // a key frame.
+    static constexpr long long kStepOnMs = 250;
 
     CTrackMediaStats Stats();
     int CachedCount();

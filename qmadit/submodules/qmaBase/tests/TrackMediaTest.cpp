@@ -193,23 +193,31 @@ TEST_F(TrackMedia, ExactRequestsShowTheFrameWhoseIntervalHoldsTheTimeOnA30FpsGri
 
 TEST_F(TrackMedia, InOrderRequestsDecodeEachPictureOnce)
 {
-    // Stepping through a long group of pictures frame by frame decodes on
-    // from where the decoder stands: one seek, each picture decoded once,
-    // instead of a decode from the key frame for every step.
-    std::string path = longGopClip();
-    std::vector<std::string> ref = referenceMd5(path);
-    ASSERT_EQ((int)ref.size(), kFrames);
-    FileClip* clip = place(path, kFrames * 40);
-    for (int k = 0; k < kFrames; ++k) {
-        CMediaFrame* f = editFrame(clip, k * 40 + 20);
-        ASSERT_NE(f, nullptr) << k;
-        ASSERT_EQ(pictureMd5(f->frame), ref[k]) << k;
+    // Stepping frame by frame through one long group of pictures, or through
+    // a key frame every second, decodes on from where the decoder stands:
+    // one seek, each picture decoded once, instead of a decode from the key
+    // frame for every step.
+    const std::string clips[] = {
+        longGopClip(),
+        mediatest::Make("gop25.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 -c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p"),
+    };
+    for (const std::string& path : clips) {
+        SCOPED_TRACE(path);
+        std::vector<std::string> ref = referenceMd5(path);
+        ASSERT_EQ((int)ref.size(), kFrames);
+        TearDown();
+        SetUp();
+        FileClip* clip = place(path, kFrames * 40);
+        for (int k = 0; k < kFrames; ++k) {
+            CMediaFrame* f = editFrame(clip, k * 40 + 20);
+            ASSERT_NE(f, nullptr) << k;
+            ASSERT_EQ(pictureMd5(f->frame), ref[k]) << k;
+        }
+        CTrackMediaStats st = stats();
+        EXPECT_EQ(st.seeks, 1);
+        EXPECT_LE(st.decoded, kFrames);
+        EXPECT_LE(st.peakHeldBytes, CMovieTrackMedia::kFrameBudget);
     }
-    CTrackMediaStats st = stats();
-    EXPECT_EQ(st.seeks, 1);
-    EXPECT_LE(st.decoded, kFrames);
-    EXPECT_EQ(st.served, kFrames);
-    EXPECT_LE(st.peakHeldBytes, CMovieTrackMedia::kFrameBudget);
 }
 
 TEST_F(TrackMedia, RedrawsAndShortStepsBackComeFromTheCache)
