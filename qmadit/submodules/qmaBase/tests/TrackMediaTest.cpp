@@ -287,6 +287,32 @@ TEST_F(TrackMedia, ScrubbingServesTheNewestRequestWithoutRestartingTheDecode)
     EXPECT_LT(stats().served - before.served, 10);
 }
 
+TEST_F(TrackMedia, PlaybackDecodesAheadWithoutSeekingInABoundedQueue)
+{
+    // From a stepped-to position, playback hands out every frame at its
+    // clock position; the decoder restarts once, for the pass, never while
+    // the clock runs, and the queue stays within the picture budget.
+    std::string path = H264ClipLongGop();
+    std::vector<std::string> ref = referenceMd5(path);
+    ASSERT_EQ((int)ref.size(), 100);
+    FileClip* clip = place(path, 4000);
+    ASSERT_NE(editFrame(clip, 1000), nullptr);
+    m_inst.m_nEngnState = QMA_STATE_PLAYING;
+    m_inst.m_llCurPos = 1000;
+    m_track->Play(1000);
+    for (int k = 25; k < 100; ++k) {
+        m_inst.m_llCurPos = k * 40;
+        CMediaFrame* f = m_track->GetVideoFrame(clip, k * 40, 3);
+        ASSERT_NE(f, nullptr) << k;
+        ASSERT_EQ(pictureMd5(f->frame), ref[k]) << k;
+        EXPECT_LE(m_track->GetTrackMedia()->QueuedCount(), 5);
+    }
+    m_track->Stop();
+    CTrackMediaStats st = stats();
+    EXPECT_LE(st.passSeeks, 1);
+    EXPECT_LE(st.peakHeldBytes, CMovieTrackMedia::kFrameBudget);
+}
+
 TEST_F(TrackMedia, ExportDecodesEveryFrameOnceInOrder)
 {
     std::string path = longGopClip();
