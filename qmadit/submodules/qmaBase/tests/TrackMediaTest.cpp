@@ -287,6 +287,25 @@ TEST_F(TrackMedia, ScrubbingServesTheNewestRequestWithoutRestartingTheDecode)
     EXPECT_LT(stats().served - before.served, 10);
 }
 
+TEST_F(TrackMedia, ARequestInterruptedByAnEditIsStillServed)
+{
+    // Placing an item pauses the decoder; a decode it cut short is taken up
+    // again afterwards rather than left unanswered.
+    std::string path = H264ClipLongGop();
+    std::vector<std::string> ref = referenceMd5(path);
+    ASSERT_EQ((int)ref.size(), 100);
+    FileClip* clip = place(path, 4000);
+    m_movie->RendVideoData(3960, 0, 0, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_track->AddItemBarely(new FileClip(m_track, &m_inst, path, 4000, 5000), 5000);
+    for (int i = 0; i < 5000 && !m_movie->IsAllReady(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(m_movie->IsAllReady());
+    CMediaFrame* f = m_track->GetVideoFrame(clip, 3960, 3);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pictureMd5(f->frame), ref[99]);
+}
+
 TEST_F(TrackMedia, PlaybackDecodesAheadWithoutSeekingInABoundedQueue)
 {
     // From a stepped-to position, playback hands out every frame at its
