@@ -221,9 +221,10 @@ int CMovieTrackMedia::Play(long long llPos)
     }
     if (empty || isDiffFrame(last, llPos, 5LL * movieFrameMs()))
         releaseFrames();
-    // The play queue gets the picture memory the cache held.
-    releaseCache();
     pause();
+    // The play queue gets the picture memory the cache held (emptied with the
+    // worker paused, so that no edit decode refills it).
+    releaseCache();
     m_llPlayPos = llPos;
     m_llAskedPos = llPos;
     m_llEditPos = llPos;
