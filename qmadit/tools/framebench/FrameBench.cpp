@@ -313,13 +313,13 @@ int barCodeOfCanvas(const std::vector<uint8_t>& rgba)
 // position inside k's interval is k and was there before the interval
 // ended. Returns how many frames were; counts the shows that were late or
 // showed another frame, the render times (composing only) and the decoder's
-// restarts.
+// restarts after the first frame (continuous play has none).
 double playOnce(Engine& eng, bool compose, GLuint fbo, std::vector<uint8_t>& pixels, int* wrong,
                 std::vector<double>* renders, long long* passSeeks)
 {
     eng.engn->SetMoviePos(0);
     eng.Request(0);
-    const long long seeksBefore = eng.Stats().passSeeks;
+    long long seeksAtFirst = -1;  // once the first frame was shown
     if (eng.engn->Play() != 0) {
         std::fprintf(stderr, "playback does not start\n");
         return 0;
@@ -360,6 +360,8 @@ double playOnce(Engine& eng, bool compose, GLuint fbo, std::vector<uint8_t>& pix
                 number = barCodeOfPicture(f->frame);
             ++inst->m_nRenderedFrames;  // what a host's render counts
         }
+        if (seeksAtFirst < 0)
+            seeksAtFirst = eng.Stats().passSeeks;
         const bool inTime = clock + msSince(r0) < (k + 1) * 1000.0 / 30;
         if (number == k && inTime)
             onTime[k] = true;
@@ -367,7 +369,8 @@ double playOnce(Engine& eng, bool compose, GLuint fbo, std::vector<uint8_t>& pix
             ++*wrong;
     }
     eng.engn->Stop();
-    *passSeeks += eng.Stats().passSeeks - seeksBefore;
+    if (seeksAtFirst >= 0)
+        *passSeeks += eng.Stats().passSeeks - seeksAtFirst;
     return static_cast<double>(std::count(onTime.begin(), onTime.end(), true));
 }
 
@@ -475,7 +478,7 @@ int benchClip(const std::string& path, int gop, int runs, int threads)
     }
     glDeleteFramebuffers(1, &fbo);
     std::printf("  play   decoder delivers %.0f of %d frames on time (median; %d late or wrong hand-outs in all runs), "
-                "%lld decoder restarts; peer decodes the 300 frames in %.0f ms   (load %s)\n",
+                "%lld decoder restarts after the first frame; peer decodes the 300 frames in %.0f ms   (load %s)\n",
                 median(delivered), kFrames, wrongDecoded, passSeeks, median(peerPlay), loadAverage().c_str());
     std::printf("         rendered at 640x360: %.0f of %d frames on time, a render of a new frame takes %.1f ms "
                 "(median; %d renders late or wrong)\n",
