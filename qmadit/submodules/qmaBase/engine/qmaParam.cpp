@@ -244,7 +244,7 @@ int qmaGetMovieParam(CEngnEditor* pEngn, int nId, int* pValue, long long* pllVal
         if (!slot)
             return QMA_ERR_POINTER;
         return onLiveTrack(*slot, [&](CMovieTrack* track) {
-            return track->GetParam(QMA_TPARAM_ITEMS, pValue, pllValue, pData);
+            return track->GetParam(QMA_MPARAM_TRACK_ITEMS, pValue, pllValue, pData);
         });
     }
     case QMA_MPARAM_TRACK_AUDIO:
@@ -260,7 +260,7 @@ namespace {
 // Movie lock of the engine that holds a track (null when none does).
 CMutexLock* lockOf(CEngnEditor* engn) { return engn && engn->GetMovieMng() ? engn->GetMovieMng()->GetLock() : nullptr; }
 
-// Moves the item onto a track of any live engine (media parameter 0x1004f).
+// Moves the item onto a track of any live engine (QMA_IPARAM_MOVE_TO_TRACK).
 int moveToTrack(CEngnEditor* pEngn, CItemBase* pItem, void* pTrack)
 {
     CEngnEditor* target = pTrack ? qmaEngnListTrackOwner(pTrack) : nullptr;
@@ -320,21 +320,21 @@ int getKeyTimes(CItemBase* pItem, qmaKeyTimes* rec)
     rec->nCount = 0;
     const int id = rec->nKeyId;
     switch (id) {
-    case 0x21502: return copyKeyTimes(pItem->videoRectKeys, rec);
-    case 0x21503: return copyKeyTimes(pItem->angleKeys, rec);
-    case 0x21504: return copyKeyTimes(pItem->alphaKeys, rec);
-    case 0x21505: return copyKeyTimes(pItem->valueKeys, rec);
-    case 0x21506: return copyKeyTimes(pItem->scaleKeys, rec);
-    case 0x21507: return copyKeyTimes(pItem->positionKeys, rec);
-    case 0x21600: {
+    case QMA_IPARAM_KEY_VIDEO_RECT: return copyKeyTimes(pItem->videoRectKeys, rec);
+    case QMA_IPARAM_KEY_ANGLE: return copyKeyTimes(pItem->angleKeys, rec);
+    case QMA_IPARAM_KEY_ALPHA: return copyKeyTimes(pItem->alphaKeys, rec);
+    case QMA_IPARAM_KEY_VALUE: return copyKeyTimes(pItem->valueKeys, rec);
+    case QMA_IPARAM_KEY_SCALE: return copyKeyTimes(pItem->scaleKeys, rec);
+    case QMA_IPARAM_KEY_POSITION: return copyKeyTimes(pItem->positionKeys, rec);
+    case QMA_IPARAM_KEY_VOLUME: {
         // A video clip's sound and its volume keys live in its audio companion.
         CItemSpeed* speed = dynamic_cast<CItemSpeed*>(pItem);
         CItemBase* owner = speed && speed->audioItem ? static_cast<CItemBase*>(speed->audioItem) : pItem;
         return copyKeyTimes(owner->volumeKeys, rec);
     }
     default:
-        if (id >= 0x21550 && id <= 0x21558)
-            return copyKeyTimes(pItem->colorKeys[id - 0x21550], rec);
+        if (id >= QMA_IPARAM_KEY_COLOR_TEMP && id <= QMA_IPARAM_KEY_COLOR_VIGNETTE)
+            return copyKeyTimes(pItem->colorKeys[id - QMA_IPARAM_KEY_COLOR_TEMP], rec);
         return QMA_ERR_FAILED;
     }
 }
@@ -376,7 +376,7 @@ int qmaSetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int nValue, 
         return copyRecord(pItem->colorProp, pData, kColorRecordSize, true);
     case QMA_IPARAM_FACE_PROP:
         return copyRecord(pItem->faceProp, pData, kFaceRecordSize, true);
-    case QMA_IPARAM_TIMING: {
+    case QMA_IPARAM_CAPTION_LINES: {
         const int rc = pItem->SetParam(nId, nValue, llValue, pData);
         if (rc == 0 && movie)
             movie->UpdateDur();
@@ -455,7 +455,7 @@ int qmaGetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int* pValue,
             return QMA_ERR_POINTER;
         *static_cast<const char**>(pData) = nId == QMA_IPARAM_NAME ? pItem->GetName() : pItem->srcFileName;
         return 0;
-    case 0x1000c:
+    case QMA_IPARAM_SRC_AUDIO:
         return pData ? pItem->GetSrcAudio(static_cast<qmaAudioData*>(pData)) : 0;
     case QMA_IPARAM_MOVIE_RECT:
         return pData ? pItem->GetMovieRect(static_cast<RECTF*>(pData)) : QMA_ERR_POINTER;

@@ -64,11 +64,6 @@ void CItemOpgl::releaseSubItem(CItemBase* item) {
   postGlWork([item] { delete item; });
 }
 
-int CItemOpgl::GetParamLocked(int id, int* value, int64_t* time, void* data) {
-  if (id == 0x10039) return 0;
-  return CItemBase::GetParamLocked(id, value, time, data);
-}
-
 int CItemOpgl::FillItemCanvas(qmaVideoData* frame) {
   runGlWork();
   std::lock_guard<std::recursive_mutex> lock(propLock);

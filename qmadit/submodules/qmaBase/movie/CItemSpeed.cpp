@@ -347,7 +347,7 @@ int CItemSpeed::reverse(int v, const char* path) {
 
 int CItemSpeed::SetParam(int id, int v, int64_t time, void* data) {
   switch (id) {
-    case 0x10044: {
+    case QMA_IPARAM_SPEED: {
       if (data == nullptr) return 0;
       const double sp = *static_cast<double*>(data);
       if (std::fabs(sp) > 1e-6) {
@@ -358,9 +358,9 @@ int CItemSpeed::SetParam(int id, int v, int64_t time, void* data) {
       }
       return 0;
     }
-    case 0x10045:
+    case QMA_IPARAM_UPEND:
       return reverse(v, static_cast<const char*>(data));
-    case 0x10200:
+    case QMA_IPARAM_SPEED_CURVE:
       return createSpeedTime(v, time, data);
     default:
       return CItemProp::SetParam(id, v, time, data);
@@ -369,11 +369,11 @@ int CItemSpeed::SetParam(int id, int v, int64_t time, void* data) {
 
 int CItemSpeed::GetParam(int id, int* v, int64_t* time, void* data) {
   switch (id) {
-    case 0x10045:
+    case QMA_IPARAM_UPEND:
       if (v) *v = upend;
       if (data) *static_cast<const char**>(data) = upendFileName;
       return 0;
-    case 0x10200:
+    case QMA_IPARAM_SPEED_CURVE:
       if (v) *v = speedType;
       if (data) {
         m_handedOut = Table();
