@@ -19,10 +19,6 @@ namespace {
 // Shown once per run of the program (see the cursor check).
 int32_t msgPopCount = 0;
 
-constexpr int kParamFontFile = 0x10081;
-constexpr int kParamCapText = 0x10104;
-constexpr int kParamTrimOut = 0x30012;
-
 // The engine clip kind a material kind is previewed as; 0 (refused by the
 // engine) for kinds that have none.
 qma::QmClipType PreviewClipKind(int materialKind)
@@ -58,11 +54,11 @@ void ApplyPreviewText(qma::QmClip* clip, const AssetItemInfo& info)
 {
     if (!info.fontSrcPath.isEmpty()) {
         QByteArray font = info.fontSrcPath.toUtf8();
-        clip->SetMediaParam(kParamFontFile, 0, 0, font.data(), true);
+        clip->SetMediaParam(qma::MediaParam::FontFile, 0, 0, font.data(), true);
     }
     if (!info.displayName.isEmpty()) {
         QByteArray text = info.displayName.toUtf8();  // keeps its closing zero byte
-        clip->SetMediaParam(kParamCapText, 0, text.size() + 1, text.data(), true);
+        clip->SetMediaParam(qma::MediaParam::CaptionText, 0, text.size() + 1, text.data(), true);
     }
 }
 
@@ -122,7 +118,7 @@ void BTimeline::OnAssetPreview(const AssetItemInfo* pInfo, int64_t time, int64_t
     if (m_previewClip->IsValid()) {
         m_posBeforePreview = static_cast<long long>(m_curPos);
         ApplyPreviewText(m_previewClip, *pInfo);
-        m_previewClip->SetMediaParam(kParamTrimOut, 0, pInfo->duration, nullptr, true);
+        m_previewClip->SetMediaParam(qma::MediaParam::MediaEnd, 0, pInfo->duration, nullptr, true);
         m_previewStart = BFrameGrid::SnapMs(m_previewClip->GetInPoint());
         m_previewEnd = BFrameGrid::SnapMs(m_previewClip->GetOutPoint());
         m_previewAsset = *pInfo;

@@ -22,16 +22,21 @@
 #include "BTimeline.h"
 #include "BTrack.h"
 #include "ModelEngineFixture.h"
+#include "QmParams.h"
 
 namespace {
 
-constexpr int kVolume = 0x10301;
-constexpr int kCrop = 0x1003f;
-constexpr int kVideoRect = 0x10033;
-constexpr int kOpacity = 0x10043;
-constexpr int kRotation = 0x10040;
-constexpr int kPosition = 0x10037;
-constexpr int kScale = 0x10038;
+using qma::DraftType;
+using qma::MediaParam;
+using qma::MediaParamInfo;
+
+constexpr int kVolume = qma::ParamId(MediaParam::Volume);
+constexpr int kCrop = qma::ParamId(MediaParam::Crop);
+constexpr int kVideoRect = qma::ParamId(MediaParam::VideoRect);
+constexpr int kOpacity = qma::ParamId(MediaParam::Opacity);
+constexpr int kRotation = qma::ParamId(MediaParam::Rotation);
+constexpr int kPosition = qma::ParamId(MediaParam::Position);
+constexpr int kScale = qma::ParamId(MediaParam::Scale);
 
 Json::Value Parse(const std::string& text)
 {
@@ -61,9 +66,10 @@ struct Project {
             ok = track->IsValid();
         }
     }
-    BClip* AddVideo(long long at = 0)
+    BClip* AddVideo(long long at = 0) { return Add(qma::ClipVideo, at); }
+    BClip* Add(qma::QmClipType kind, long long at = 0)
     {
-        clips.emplace_back(new BClip(model_test::Clip().c_str(), qma::ClipVideo, at, "clip", track.get()));
+        clips.emplace_back(new BClip(model_test::Clip().c_str(), kind, at, "clip", track.get()));
         return clips.back().get();
     }
     ~Project()
@@ -184,6 +190,114 @@ TEST_F(DraftClipTest, ClipSurvivesWriteAndReadOnAFreshTimeline)
     EXPECT_EQ(1, copy->MattingInfo().mattingOpen);
     EXPECT_EQ((QList<long long>{0, 1000}), copy->GetParamTimestamp(kPosition));
     EXPECT_EQ((QList<long long>{500}), copy->GetParamTimestamp(kVolume));
+}
+
+// Whether a clip of this kind keeps the row under its own member (sections
+// are written and read by their own code, tested above).
+bool KeptAsMember(const MediaParamInfo& row, qma::QmClipType kind)
+{
+    if (row.draftType == DraftType::None || row.draftType == DraftType::Section) {
+        return false;
+    }
+    const bool caption = kind == qma::ClipText || kind == qma::ClipSubtitle;
+    switch (row.draftClips) {
+    case qma::DraftClips::All: return true;
+    case qma::DraftClips::Picture: return kind == qma::ClipVideo || kind == qma::ClipPicture || kind == qma::ClipColor;
+    case qma::DraftClips::Caption: return caption;
+    case qma::DraftClips::NotCaption: return !caption;
+    }
+    return false;
+}
+
+// Gives the clip a value of the row that a new clip does not have.
+void SetOtherValue(BClip* clip, BClip* fresh, const MediaParamInfo& row)
+{
+    float rect[4] = {0.1f, 0.2f, 0.9f, 0.8f};
+    float pair[2] = {0.25f, 0.5f};
+    float volume = -6.f;
+    switch (row.draftType) {
+    case DraftType::Int: {
+        const int now = IntParam(fresh, row.id());
+        clip->SetMediaParam(row.id(), now == 0 ? 1 : 0, 0, nullptr, true);
+        break;
+    }
+    case DraftType::Float: clip->SetMediaParam(row.id(), 0, 0, &volume, true); break;
+    case DraftType::Pair: clip->SetMediaParam(row.id(), 0, 0, pair, true); break;
+    case DraftType::Rect:
+    case DraftType::Cut: clip->SetMediaParam(row.id(), 0, 0, rect, true); break;
+    case DraftType::Double: {
+        // The constant speed is the clip's own speed record; the member is a copy.
+        BSpeedInfo speed;
+        speed.speedRate = 2.0;
+        clip->SetSpeed(speed, true);
+        break;
+    }
+    case DraftType::Int64:
+        // Copies of the trims and the in point, which the clip sets itself.
+        if (row.param == MediaParam::MediaPos) {
+            clip->UpdateTrimIn(1000);
+        } else if (row.param == MediaParam::MediaEnd) {
+            clip->UpdateTrimOut(4000);
+        } else {
+            clip->UpdateInPoint(2000);
+        }
+        break;
+    default: break;  // corner points follow position and scale
+    }
+}
+
+// Every member the table gives a clip kind is written, nothing named like a
+// parameter is written that the table does not list, and every value that
+// the clip's engine item holds comes back on a fresh clip.
+TEST_F(DraftClipTest, EveryParameterMemberOfTheTableIsWrittenAndReadBack)
+{
+    for (qma::QmClipType kind : {qma::ClipVideo, qma::ClipAudio}) {
+        SCOPED_TRACE(kind);
+        BClip* source = project->Add(kind);
+        BClip* fresh = project->Add(kind, 20000);
+        ASSERT_TRUE(source->IsValid() && fresh->IsValid());
+        const int itemKind = qma::EngineItemType(kind);
+        std::vector<const MediaParamInfo*> answered;
+        for (const MediaParamInfo& row : qma::kMediaParams) {
+            // Reversal renders a reversed copy of the clip: its member is
+            // the plain integer reader, covered by the other rows.
+            if (KeptAsMember(row, kind) && row.answeredBy(itemKind) && row.param != MediaParam::Upend) {
+                answered.push_back(&row);
+                SetOtherValue(source, fresh, row);
+            }
+        }
+        const std::string text = source->toJson();
+        const Json::Value written = Parse(text);
+        const Json::Value initial = Parse(fresh->toJson());
+        for (const MediaParamInfo& row : qma::kMediaParams) {
+            if (KeptAsMember(row, kind) && row.draftType != DraftType::Text) {
+                EXPECT_TRUE(written.isMember(row.draftKey)) << row.name;
+            } else if (row.draftKey && row.draftType != DraftType::Section) {
+                EXPECT_FALSE(written.isMember(row.draftKey)) << row.name;
+            }
+        }
+        for (const std::string& member : written.getMemberNames()) {
+            if (member.find_first_not_of("0123456789abcdef") == std::string::npos) {
+                const MediaParamInfo* row = qma::FindMediaParam(static_cast<int>(std::stoul(member, nullptr, 16)));
+                ASSERT_NE(row, nullptr) << member;
+                EXPECT_EQ(BDraftClip::ToHex(row->id()), row->draftKey) << member;
+            }
+        }
+
+        Project other;
+        ASSERT_TRUE(other.ok);
+        BClip* copy = other.Add(kind);
+        QJsonObject errors;
+        EXPECT_EQ(0, copy->fromJson(text, errors));
+        EXPECT_TRUE(errors.isEmpty()) << QJsonDocument(errors).toJson().toStdString();
+        const Json::Value read = Parse(copy->toJson());
+        for (const MediaParamInfo* row : answered) {
+            EXPECT_EQ(read[row->draftKey], written[row->draftKey]) << row->name;
+            if (row->draftType != DraftType::Points) {
+                EXPECT_NE(written[row->draftKey], initial[row->draftKey]) << row->name << " was not changed";
+            }
+        }
+    }
 }
 
 TEST_F(DraftClipTest, KeyFrameIdAsNumberOrAsHexStringNamesTheSameParameter)
