@@ -386,17 +386,17 @@ bool BDraftManager::readDraft(const QString& uid, const QString& flowId)
     };
     if (!gTimelineAccess) {
         openFailed("engine null", "6");
-        return true;
+        return false;
     }
     if (!gTimelineAccess->HasLiveMainTimeline()) {
         openFailed("timeline null", "7");
-        return true;
+        return false;
     }
     const QString folder = draftFolderOf(uid);
     const QStringList files = folder.isEmpty() ? QStringList() : jsonFilesNewestFirst(folder);
     if (files.isEmpty()) {
         openFailed("file list null", "8");
-        return true;
+        return false;
     }
 
     QStringList damaged;
@@ -422,7 +422,7 @@ bool BDraftManager::readDraft(const QString& uid, const QString& flowId)
         if (m_damagedUid == uid)
             m_damagedUid.clear();
         emit sigReadDraft(QFileInfo(path).absoluteFilePath(), flowId);
-        return false;
+        return true;
     }
 
     KLOG_ERROR("draft {}: none of its {} snapshots parses; left untouched", uid.toStdString(),

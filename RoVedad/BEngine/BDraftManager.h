@@ -114,8 +114,9 @@ public:
     // sigReadDraft with it (queued receivers rebuild the project later).
     // Newer snapshot files that do not parse are kept aside ("<name>.damaged").
     // When none parses, nothing is moved, the draft is marked damaged for this
-    // manager and sigDraftDamaged is emitted. True when it gave up before
-    // trying a file (no engine manager, no main timeline, no snapshot).
+    // manager and sigDraftDamaged is emitted. True when a snapshot was found
+    // and sigReadDraft emitted; false when none parses, and when it gave up
+    // before trying a file (no engine manager, no main timeline, no snapshot).
     bool readDraft(const QString& uid, const QString& flowId);
 
     // True when readDraft found no snapshot of this draft that parses.

@@ -127,7 +127,7 @@ TEST_F(DraftSnapshotTest, DamagedNewestIsKeptAsideAndNextOlderOpens)
     writeAged(usersOwn, "my notes", 5);
 
     QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
-    EXPECT_FALSE(manager->readDraft(manager->uid(), "flow"));
+    EXPECT_TRUE(manager->readDraft(manager->uid(), "flow"));
     ASSERT_EQ(reads.count(), 1);
     EXPECT_EQ(reads.at(0).at(0).toString(), older);
     EXPECT_EQ(reads.at(0).at(1).toString(), "flow");
@@ -175,15 +175,15 @@ TEST_F(DraftSnapshotTest, ReadGivesUpEarlyWithoutEngineTimelineOrFiles)
 {
     manager->setUid(BDraftManager::newDraftId());
     QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
-    EXPECT_TRUE(manager->readDraft(manager->uid(), "f"));  // no folder
-    EXPECT_TRUE(manager->readDraft("../../etc", "f"));     // not an id
+    EXPECT_FALSE(manager->readDraft(manager->uid(), "f"));  // no folder
+    EXPECT_FALSE(manager->readDraft("../../etc", "f"));     // not an id
 
     QDir().mkpath(folder());
     writeAged(folder() + "/" + snapshotName(1), "{}", 1);
     timeline.hasMain = false;
-    EXPECT_TRUE(manager->readDraft(manager->uid(), "f"));
+    EXPECT_FALSE(manager->readDraft(manager->uid(), "f"));
     BDraftManager::SetTimelineAccess(nullptr);
-    EXPECT_TRUE(manager->readDraft(manager->uid(), "f"));
+    EXPECT_FALSE(manager->readDraft(manager->uid(), "f"));
     EXPECT_EQ(reads.count(), 0);
 }
 
