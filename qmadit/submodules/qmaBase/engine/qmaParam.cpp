@@ -257,33 +257,6 @@ int qmaGetMovieParam(CEngnEditor* pEngn, int nId, int* pValue, long long* pllVal
 
 namespace {
 
-// Movie lock of the engine that holds a track (null when none does).
-CMutexLock* lockOf(CEngnEditor* engn) { return engn && engn->GetMovieMng() ? engn->GetMovieMng()->GetLock() : nullptr; }
-
-// Moves the item onto a track of any live engine (QMA_IPARAM_MOVE_TO_TRACK).
-int moveToTrack(CEngnEditor* pEngn, CItemBase* pItem, void* pTrack)
-{
-    CEngnEditor* target = pTrack ? qmaEngnListTrackOwner(pTrack) : nullptr;
-    if (!target)
-        return QMA_ERR_POINTER;
-    // Both movies are locked, in a fixed order so that two crossing moves
-    // cannot wait for each other.
-    CMutexLock* a = lockOf(pEngn);
-    CMutexLock* b = lockOf(target);
-    if (a > b)
-        std::swap(a, b);
-    CAutoLock first(a);
-    CAutoLock second(a == b ? nullptr : b);
-    auto* to = static_cast<CMovieTrack*>(pTrack);
-    if (!target->GetMovieMng()->HasTrack(to) || !pEngn->GetMovieMng()->HasItem(pItem))
-        return QMA_ERR_POINTER;
-    if (CMovieTrack* from = pItem->ownerTrack)
-        from->DelItemBarely(pItem);
-    pItem->ownerTrack = to;
-    to->AddItemBarely(pItem, pItem->GetMoviePos());
-    return 0;
-}
-
 // Copies a fixed-size record of the item when it has one.
 int copyRecord(void* pRecord, void* pData, size_t nSize, bool bToItem)
 {
@@ -344,6 +317,26 @@ const size_t kFaceRecordSize = 20;
 
 }  // namespace
 
+CMutexLock* qmaMovieLock(CEngnEditor* pEngn)
+{
+    return pEngn && pEngn->GetMovieMng() ? pEngn->GetMovieMng()->GetLock() : nullptr;
+}
+
+int qmaMoveToTrack(CEngnEditor* pEngn, CEngnEditor* pTarget, CItemBase* pItem, void* pTrack)
+{
+    if (!pEngn || !pTarget || !pItem || !pTrack)
+        return QMA_ERR_POINTER;
+    CAutoLockPair locks(qmaMovieLock(pEngn), qmaMovieLock(pTarget));
+    auto* to = static_cast<CMovieTrack*>(pTrack);
+    if (!pTarget->GetMovieMng()->HasTrack(to) || !pEngn->GetMovieMng()->HasItem(pItem))
+        return QMA_ERR_POINTER;
+    if (CMovieTrack* from = pItem->ownerTrack)
+        from->DelItemBarely(pItem);
+    pItem->ownerTrack = to;
+    to->AddItemBarely(pItem, pItem->GetMoviePos());
+    return 0;
+}
+
 int qmaSetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int nValue, long long llValue, void* pData)
 {
     if (!pEngn || !pItem)
@@ -371,7 +364,8 @@ int qmaSetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int nValue, 
     case QMA_IPARAM_UPEND:
         return pEngn->Upend(pItem, nValue);
     case QMA_IPARAM_MOVE_TO_TRACK:
-        return moveToTrack(pEngn, pItem, pData);
+        // Looked up with no movie lock held (see qmaMoveToTrack).
+        return qmaMoveToTrack(pEngn, pData ? qmaEngnListTrackOwner(pData) : nullptr, pItem, pData);
     case QMA_IPARAM_COLOR_PROP:
         return copyRecord(pItem->colorProp, pData, kColorRecordSize, true);
     case QMA_IPARAM_FACE_PROP:

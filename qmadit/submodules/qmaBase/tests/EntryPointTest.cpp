@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "MediaTestUtil.h"
 #include "QmaGLContext.h"
 #include "qmaCoreApi.h"
 
@@ -329,4 +330,52 @@ TEST_F(EntryPoint, EditsAndQueriesFromTwoThreadsStayConsistent)
     }
     stop = true;
     editor.join();
+}
+
+// Two threads move items between two engines in opposite directions. Each
+// move locks both movies; a lock order that depends on the direction makes
+// them wait for each other.
+TEST_F(EntryPoint, OppositeMovesBetweenTwoEnginesFinish)
+{
+    const std::string tone =
+        mediatest::Make("tone1s.wav", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le");
+    ASSERT_FALSE(tone.empty());
+    qmaEngineTable other{};
+    ASSERT_EQ(create(&other), 0);
+    void* trackA = t.qma_CreateTrack(t.hEngine, 0);
+    void* trackB = other.qma_CreateTrack(other.hEngine, 0);
+    ASSERT_TRUE(trackA && trackB);
+    void* fromA = t.qma_AddMedia(t.hEngine, trackA, tone.c_str(), QMA_ITEM_AUDIO, 0);
+    void* fromB = other.qma_AddMedia(other.hEngine, trackB, tone.c_str(), QMA_ITEM_AUDIO, 0);
+    ASSERT_TRUE(fromA && fromB);
+
+    constexpr int kRounds = 500;  // two moves a round: 1000 moves a thread
+    std::atomic<int> failures{0};
+    std::atomic<int> running{2};
+    auto mover = [&](void* item, void* away, void* home) {
+        for (int i = 0; i < kRounds; ++i) {
+            failures += t.qma_SetMediaParam(item, QMA_IPARAM_MOVE_TO_TRACK, 0, 0, away) != 0;
+            failures += t.qma_SetMediaParam(item, QMA_IPARAM_MOVE_TO_TRACK, 0, 0, home) != 0;
+        }
+        --running;
+    };
+    std::thread one(mover, fromA, trackB, trackA);
+    std::thread two(mover, fromB, trackA, trackB);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (running.load() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (running.load() > 0) {
+        // The threads wait for each other for good: nothing can end them.
+        ADD_FAILURE() << "opposite moves did not finish: deadlock";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    one.join();
+    two.join();
+    EXPECT_EQ(failures.load(), 0);
+    // Each item ends on its own track again, and each engine holds one item.
+    EXPECT_EQ(t.qma_GetTrackItemNum(t.hEngine, trackA), 1);
+    EXPECT_EQ(other.qma_GetTrackItemNum(other.hEngine, trackB), 1);
+    EXPECT_EQ(t.qma_GetTrackItemObj(t.hEngine, trackA, 0), fromA);
+    EXPECT_EQ(destroy(&other), 0);
 }
