@@ -3,15 +3,12 @@
 // over its range and removed when the preview ends or the next one starts.
 #include "BTimeline.h"
 
-#include <QApplication>
-#include <QFrame>  // BaseCustomDialog.h uses QPointer<QFrame> inline
+#include <QMetaMethod>
 #include <QPointer>
-#include <QWidget>
 #include <cmath>
 
 #include "BFrameGrid.h"
 #include "KivoLog.h"
-#include "SuerMessageBox.h"
 #include "timelineObject/QmClip.h"
 
 namespace {
@@ -62,20 +59,16 @@ void ApplyPreviewText(qma::QmClip* clip, const AssetItemInfo& info)
     }
 }
 
-// A notice with one button over the main window, waited for. Without a
-// widget application (a headless run) there is nothing to show it on: the
-// text goes to the log instead.
-void ShowNotice(const QString& text)
+}  // namespace
+
+void BTimeline::ShowNotice(const QString& text)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        KLOG_WARN("notice not shown (no widget application): {}", text.toStdString());
+    if (!isSignalConnected(QMetaMethod::fromSignal(&BTimeline::sigNotice))) {
+        KLOG_WARN("notice not shown (nothing shows notices): {}", text.toStdString());
         return;
     }
-    SuerMessageBox box(text, QString(), SuerMessageBox::BoxTypeGotIt, QApplication::activeWindow());
-    box.exec();
+    emit sigNotice(text);
 }
-
-}  // namespace
 
 void BTimeline::OnAssetPreview(const AssetItemInfo* pInfo, int64_t time, int64_t previewTrimIn, int64_t previewTrimOut)
 {

@@ -184,8 +184,20 @@ TEST_F(AssetPreviewTest, RequestsThatPreviewNothing)
 TEST_F(AssetPreviewTest, TransitionWithoutTwoAdjacentClipsIsDropped)
 {
     timeline->SetCurPos(1000, true);
+    QStringList notices;
+    QObject::connect(timeline.get(), &BTimeline::sigNotice, [&](const QString& text) { notices << text; });
     const AssetItemInfo transition = Material(assetItemTypeTransition, 1000);
     timeline->OnAssetPreview(&transition);
+    // The user is told why, through whoever shows the model's notices (once
+    // a run, the first effect or transition asked for is told where the
+    // cursor should be instead, and then nothing else happens).
+    if (notices.size() == 1 && !notices[0].contains("two adjacent")) {
+        states.clear();
+        unselectItem = 0;
+        timeline->OnAssetPreview(&transition);
+    }
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_TRUE(notices.last().contains("two adjacent")) << notices.last().toStdString();
     EXPECT_EQ(nullptr, timeline->PreviewClip());
     EXPECT_FALSE(timeline->IsPreviewing());
     EXPECT_EQ(1, unselectItem);
