@@ -61,6 +61,11 @@ bool IsColourKind(int kind)
     return kind == qma::ClipVideo || kind == qma::ClipPicture || kind == qma::ClipColor;
 }
 
+// The members of a rectangle object, left, top, right, bottom: the video
+// rectangle's and the crop's.
+const char* const kRectKeys[4] = {"L", "T", "R", "B"};
+const char* const kCutKeys[4] = {"left", "top", "right", "bottom"};
+
 // Whether the draft of a clip of this kind keeps the row's member.
 bool KeptFor(const MediaParamInfo& row, int kind)
 {
@@ -156,8 +161,10 @@ std::string BDraftClip::toJson()
     ToJsonParams(root);
     root["IsDBVolume"] = true;
     ToJsonKeyFrameInfo(root);
-    if (!IsCaptionKind(m_clip->GetClipType())) {
+    if (SectionKept(MediaParam::MaskType)) {
         ToJsonMaskInfo(root);
+    }
+    if (SectionKept(MediaParam::ChromaOn)) {
         ToJsonMattingInfo(root);
     }
     root["FreezeImage"] = m_clip->IsFreezeImage();
@@ -245,8 +252,8 @@ void BDraftClip::ToJsonParams(Json::Value& root)
         ToJsonPointFVec(root, m_clip->GetVertexRect(0), row);
     });
     ForEachMember(kind, {DraftType::Pair}, [&](const MediaParamInfo& row) { ToJsonPointF(root, 2, row); });
-    ForEachMember(kind, {DraftType::Rect}, [&](const MediaParamInfo& row) { ToJsonVideoRect(root, row); });
-    ForEachMember(kind, {DraftType::Cut}, [&](const MediaParamInfo& row) { ToJsonCutInfo(root, row); });
+    ForEachMember(kind, {DraftType::Rect}, [&](const MediaParamInfo& row) { ToJsonRect(root, row, kRectKeys); });
+    ForEachMember(kind, {DraftType::Cut}, [&](const MediaParamInfo& row) { ToJsonRect(root, row, kCutKeys); });
 }
 
 void BDraftClip::ToJsonInt(Json::Value& root, const MediaParamInfo& row)
@@ -303,31 +310,17 @@ void BDraftClip::ToJsonPointF(Json::Value& root, int count, const MediaParamInfo
     root[row.draftKey] = out;
 }
 
-void BDraftClip::ToJsonVideoRect(Json::Value& root, const MediaParamInfo& row)
+void BDraftClip::ToJsonRect(Json::Value& root, const MediaParamInfo& row, const char* const keys[4])
 {
+    // Left, top, right, bottom; the engine's result is not examined.
     float rect[4] = {0, 0, 1, 1};
     int value = 0;
     long long time = 0;
     m_clip->GetMediaParam(row.id(), &value, &time, rect);
     Json::Value out(Json::objectValue);
-    out["L"] = static_cast<double>(rect[0]);
-    out["T"] = static_cast<double>(rect[1]);
-    out["R"] = static_cast<double>(rect[2]);
-    out["B"] = static_cast<double>(rect[3]);
-    root[row.draftKey] = out;
-}
-
-void BDraftClip::ToJsonCutInfo(Json::Value& root, const MediaParamInfo& row)
-{
-    float rect[4] = {0, 0, 1, 1};
-    int value = 0;
-    long long time = 0;
-    m_clip->GetMediaParam(row.id(), &value, &time, rect);
-    Json::Value out(Json::objectValue);
-    out["bottom"] = static_cast<double>(rect[3]);
-    out["left"] = static_cast<double>(rect[0]);
-    out["right"] = static_cast<double>(rect[2]);
-    out["top"] = static_cast<double>(rect[1]);
+    for (int i = 0; i < 4; ++i) {
+        out[keys[i]] = static_cast<double>(rect[i]);
+    }
     root[row.draftKey] = out;
 }
 
@@ -389,7 +382,7 @@ void BDraftClip::ToJsonMaskInfo(Json::Value& root)
     mask["maskRotation"] = rotation;
     mask["maskRoundAngle"] = readInt(kParamMaskRoundAngle);
     mask["maskReverse"] = readInt(kParamMaskReverse);
-    root["maskInfo"] = mask;
+    root[qma::FindMediaParam(kParamMaskType)->draftKey] = mask;
 }
 
 void BDraftClip::ToJsonMattingInfo(Json::Value& root)
@@ -401,7 +394,7 @@ void BDraftClip::ToJsonMattingInfo(Json::Value& root)
     out["mattingTolerance"] = static_cast<double>(matting.mattingTolerance);
     out["mattingSoftness"] = static_cast<double>(matting.mattingSoftness);
     out["mattingRadius"] = static_cast<double>(matting.mattingRadius);
-    root["mattingInfo"] = out;
+    root[qma::FindMediaParam(ParamId(MediaParam::ChromaOn))->draftKey] = out;
 }
 
 // ------------------------------------------------------------------ reader
@@ -494,6 +487,17 @@ int BDraftClip::fromJson(const std::string& text, QJsonObject& errors)
     }
     m_clip->SetFreezeImage(freeze);
     return failed ? 1 : 0;
+}
+
+bool BDraftClip::SectionKept(MediaParam param) const
+{
+    const MediaParamInfo* row = qma::FindMediaParam(ParamId(param));
+    return row && row->draftType == DraftType::Section && KeptFor(*row, m_clip->GetClipType());
+}
+
+const Json::Value* BDraftClip::Section(const Json::Value& root, MediaParam param) const
+{
+    return SectionKept(param) ? BDraftJson::Member(root, qma::FindMediaParam(ParamId(param))->draftKey) : nullptr;
 }
 
 int BDraftClip::ApplyMember(const MediaParamInfo& row, Read read, int absent, const std::function<int()>& set)
@@ -674,10 +678,9 @@ int BDraftClip::ReadRect(const Json::Value& root, const MediaParamInfo& row, con
 
 int BDraftClip::FromJsonVideoRect(const Json::Value& root)
 {
-    static const char* const keys[4] = {"L", "T", "R", "B"};
     int first = 0;
     ForEachMember(m_clip->GetClipType(), {DraftType::Rect}, [&](const MediaParamInfo& row) {
-        const int rc = ReadRect(root, row, keys);
+        const int rc = ReadRect(root, row, kRectKeys);
         if (first == 0) {
             first = rc;
         }
@@ -687,10 +690,9 @@ int BDraftClip::FromJsonVideoRect(const Json::Value& root)
 
 int BDraftClip::FromJsonCutInfo(const Json::Value& root)
 {
-    static const char* const keys[4] = {"left", "top", "right", "bottom"};
     int first = 0;
     ForEachMember(m_clip->GetClipType(), {DraftType::Cut}, [&](const MediaParamInfo& row) {
-        const int rc = ReadRect(root, row, keys);
+        const int rc = ReadRect(root, row, kCutKeys);
         if (first == 0) {
             first = rc;
         }
@@ -798,10 +800,7 @@ int BDraftClip::FromJsonMarkPointInfo(const Json::Value& root)
 
 int BDraftClip::FromJsonMaskInfo(const Json::Value& root)
 {
-    if (IsCaptionKind(m_clip->GetClipType())) {
-        return 0;
-    }
-    const Json::Value* mask = BDraftJson::Member(root, "maskInfo");
+    const Json::Value* mask = Section(root, MediaParam::MaskType);
     if (!mask) {
         return 0;
     }
@@ -932,10 +931,7 @@ int BDraftClip::FromJosnKeyFrameInfo(const Json::Value& root)
 
 int BDraftClip::FromJsonMattingInfo(const Json::Value& root)
 {
-    if (IsCaptionKind(m_clip->GetClipType())) {
-        return 0;
-    }
-    const Json::Value* matting = BDraftJson::Member(root, "mattingInfo");
+    const Json::Value* matting = Section(root, MediaParam::ChromaOn);
     if (!matting) {
         return 0;
     }

@@ -78,10 +78,14 @@ public:
 private:
     // Writers of one member named after a parameter.
     void ToJsonInt(Json::Value& root, const qma::MediaParamInfo& row);
-    void ToJsonVideoRect(Json::Value& root, const qma::MediaParamInfo& row);
+    void ToJsonRect(Json::Value& root, const qma::MediaParamInfo& row, const char* const keys[4]);
     void ToJsonPointF(Json::Value& root, int count, const qma::MediaParamInfo& row);
     void ToJsonPointFVec(Json::Value& root, const QList<QPointF>& points, const qma::MediaParamInfo& row);
-    void ToJsonCutInfo(Json::Value& root, const qma::MediaParamInfo& row);
+
+    // Whether the clip's kind keeps the section object that holds param (the
+    // mask's, the chroma key's), and that object when the draft has it.
+    bool SectionKept(qma::MediaParam param) const;
+    const Json::Value* Section(const Json::Value& root, qma::MediaParam param) const;
 
     // Readers of one member named after a parameter. An absent integer or
     // float member fails without an entry; other absent members keep the

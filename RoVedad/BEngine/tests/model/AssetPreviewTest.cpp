@@ -21,17 +21,15 @@ struct PreviewState {
 };
 
 // A 5000 ms project: one track with the first 5 s of the test clip.
-class AssetPreviewTest : public ::testing::Test {
+class AssetPreviewTest : public model_test::TimelineFixture<> {
 protected:
     void SetUp() override
     {
-        model_test::EnsureEngineApp();
-        ASSERT_FALSE(model_test::Clip().empty());
-        timeline.reset(new BTimeline());
-        ASSERT_TRUE(timeline->Init());
-        track.reset(new BTrack(1, timeline.get()));
-        ASSERT_TRUE(track->IsValid());
-        clip.reset(new qma::QmClip(model_test::Clip().c_str(), "clip", qma::ClipVideo, 0, track.get()));
+        TimelineFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        clip.reset(new qma::QmClip(model_test::Clip().c_str(), "clip", qma::ClipVideo, 0, track));
         ASSERT_TRUE(clip->IsValid());
         ASSERT_EQ(0, clip->UpdateTrimOut(5000));
         ASSERT_EQ(5000, timeline->qma::QmTimeline::GetDuration());
@@ -53,8 +51,7 @@ protected:
             timeline->ExitPreview();
         }
         clip.reset();
-        track.reset();
-        timeline.reset();
+        TimelineFixture::TearDown();
     }
     static AssetItemInfo Material(AssetItemType kind, qint64 length)
     {
@@ -66,8 +63,6 @@ protected:
         return info;
     }
 
-    std::unique_ptr<BTimeline> timeline;
-    std::unique_ptr<BTrack> track;
     std::unique_ptr<qma::QmClip> clip;
     std::vector<PreviewState> states;
     std::vector<long long> cursor;
