@@ -104,6 +104,9 @@
 #define QMA_DCLIPS_CAPTION     2
 #define QMA_DCLIPS_NOT_CAPTION 3
 
+/* The rows keep their columns aligned. */
+/* clang-format off */
+
 /* ------------------------------------------------------------------------ */
 /* Movie parameters.                                                        */
 /* ------------------------------------------------------------------------ */
@@ -456,5 +459,7 @@
     X(SEND_KEY,       SendKey,       0x4004b, INT,   CAPTION, CALLER, 0, NONE, ALL) \
     X(MOUSE_DOWN,     MouseDown,     0x4004c, INT,   CAPTION, CALLER, 0, NONE, ALL) \
     X(SEND_CHAR,      SendChar,      0x4004d, INT,   CAPTION, CALLER, 0, NONE, ALL)
+
+/* clang-format on */
 
 #endif /* QMA_PARAM_TABLE_H */
