@@ -56,6 +56,9 @@
 #ifndef QMA_PARAM_TABLE_H
 #define QMA_PARAM_TABLE_H
 
+/* The constants and the rows keep their columns aligned. */
+/* clang-format off */
+
 /* Value slots. */
 #define QMA_SLOT_NONE  0
 #define QMA_SLOT_INT   1
@@ -103,9 +106,6 @@
 #define QMA_DCLIPS_PICTURE     1
 #define QMA_DCLIPS_CAPTION     2
 #define QMA_DCLIPS_NOT_CAPTION 3
-
-/* The rows keep their columns aligned. */
-/* clang-format off */
 
 /* ------------------------------------------------------------------------ */
 /* Movie parameters.                                                        */
