@@ -54,6 +54,16 @@ extern "C" {
 #define QMA_ERR_MAKE_STUCK   ((int)0x84000102) /* export step made no progress */
 #define QMA_ERR_MAKE_EMPTY   ((int)0x84000104) /* nothing to export */
 
+/* Times. Every time an entry point takes (positions, trims, in and out
+ * points, key-frame times, the time of a frame or audio block asked for, the
+ * export and board ranges) is in milliseconds and lies within
+ * +/-QMA_TIME_LIMIT (2^40 ms, about 34 years), beyond anything a timeline
+ * reaches. A time outside that range changes nothing and is answered with
+ * QMA_ERR_POINTER (-1 by qma_SetMoviePos, NULL by qma_AddMedia), so that no
+ * sum of times inside the engine can overflow. Negative times that mean
+ * "keep" (a move to position -1) stay allowed within the range. */
+#define QMA_TIME_LIMIT       ((int64_t)1 << 40)
+
 /* Version word stored in word 0 of the engine table. */
 #define QMA_ENGINE_VERSION   0x10000000u
 
@@ -203,7 +213,7 @@ typedef struct qmaVideoData {
 
 /* One block of audio: 1024 frames of planar 32-bit float, channel 0 first. */
 typedef struct qmaAudioData {
-    void* pBuff;              /* sample buffer, owned by the caller */
+    void* pBuff;              /* sample buffer, owned by the caller (required) */
     int32_t nSize;            /* size of the buffer in bytes */
     int64_t llTime;           /* movie time in ms of the block's first sample */
     int32_t nReserved;        /* not used by the engine */

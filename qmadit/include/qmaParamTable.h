@@ -115,7 +115,7 @@
     X(WIDTH,          Width,         1,      INT,  CALLER) \
     /* int: movie height, rounded the same way */ \
     X(HEIGHT,         Height,        2,      INT,  CALLER) \
-    /* set: int n, ll t -> frame duration t / n us; get: int us, ll 1000000 */ \
+    /* set: int n > 0, ll t > 0 -> frame duration t / n us (1 to INT_MAX); get: int us, ll 1000000 */ \
     X(FRAME_DUR,      FrameDur,      3,      INT,  CALLER) \
     /* int: export bit-rate level */ \
     X(BITRATE_LEVEL,  BitrateLevel,  4,      INT,  CALLER) \
@@ -280,7 +280,7 @@
     X(FLIP_Y,         FlipY,         0x10042, INT,   ANY,   CALLER, "10042", INT, ALL) \
     /* int: opacity in percent, ll time */ \
     X(OPACITY,        Opacity,       0x10043, INT,   ANY,   CALLER, "10043", INT, ALL) \
-    /* data: double* constant speed factor */ \
+    /* data: double* constant speed factor, finite, in (1e-6, 1e6] */ \
     X(SPEED,          Speed,         0x10044, PTR,   ANY,   CALLER, "10044", DOUBLE, ALL) \
     /* set int: reversed playback on/off (data: the reversed file); get int */ \
     X(UPEND,          Upend,         0x10045, INT,   ANY,   CALLER, "10045", INT, ALL) \
