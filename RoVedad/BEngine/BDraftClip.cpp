@@ -125,6 +125,21 @@ Json::Value ToJsonValue(const QJsonValue& v)
     }
 }
 
+// Reads every member of one draft type that a clip of this kind keeps; the
+// first failure is the answer (0 when none failed).
+template <class F>
+int FirstFailure(int kind, DraftType type, F&& read)
+{
+    int first = 0;
+    ForEachMember(kind, {type}, [&](const MediaParamInfo& row) {
+        const int rc = read(row);
+        if (first == 0) {
+            first = rc;
+        }
+    });
+    return first;
+}
+
 }  // namespace
 
 BDraftClip::BDraftClip(BClip* clip)
@@ -639,14 +654,8 @@ int BDraftClip::ReadPoints(const Json::Value& root, const MediaParamInfo& row, Q
 
 int BDraftClip::FromJsonPointF(const Json::Value& root)
 {
-    int first = 0;
-    ForEachMember(m_clip->GetClipType(), {DraftType::Pair}, [&](const MediaParamInfo& row) {
-        const int rc = ReadPairParam(root, row);
-        if (first == 0) {
-            first = rc;
-        }
-    });
-    return first;
+    return FirstFailure(m_clip->GetClipType(), DraftType::Pair,
+                        [&](const MediaParamInfo& row) { return ReadPairParam(root, row); });
 }
 
 int BDraftClip::ReadPairParam(const Json::Value& root, const MediaParamInfo& row)
@@ -678,26 +687,14 @@ int BDraftClip::ReadRect(const Json::Value& root, const MediaParamInfo& row, con
 
 int BDraftClip::FromJsonVideoRect(const Json::Value& root)
 {
-    int first = 0;
-    ForEachMember(m_clip->GetClipType(), {DraftType::Rect}, [&](const MediaParamInfo& row) {
-        const int rc = ReadRect(root, row, kRectKeys);
-        if (first == 0) {
-            first = rc;
-        }
-    });
-    return first;
+    return FirstFailure(m_clip->GetClipType(), DraftType::Rect,
+                        [&](const MediaParamInfo& row) { return ReadRect(root, row, kRectKeys); });
 }
 
 int BDraftClip::FromJsonCutInfo(const Json::Value& root)
 {
-    int first = 0;
-    ForEachMember(m_clip->GetClipType(), {DraftType::Cut}, [&](const MediaParamInfo& row) {
-        const int rc = ReadRect(root, row, kCutKeys);
-        if (first == 0) {
-            first = rc;
-        }
-    });
-    return first;
+    return FirstFailure(m_clip->GetClipType(), DraftType::Cut,
+                        [&](const MediaParamInfo& row) { return ReadRect(root, row, kCutKeys); });
 }
 
 int BDraftClip::FromJsonSpeedInfo(const Json::Value& root)
