@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git file
   # tests
   googletest libgtest-dev libgmock-dev xvfb xauth ffmpeg
+  # desktop integration and package checks
+  desktop-file-utils appstream xdg-utils x11-utils lintian
   # logging
   libspdlog-dev libfmt-dev
   # Qt 5
