@@ -9,6 +9,11 @@
 #include <QSurfaceFormat>
 #include <QtTest/QtTest>
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +62,45 @@ inline std::string Media(const std::string& name, const std::string& ffmpegArgs)
     return path;
 }
 
+// PSNR of two byte buffers of one size (99 when equal).
+inline double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size() || a.empty()) {
+        return -1;
+    }
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+    }
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (sum / double(a.size())));
+}
+
+// One frame decoded by ffmpeg as packed BGR of the given size, after the
+// filter chain.
+inline std::vector<uint8_t> FfmpegFrame(const std::string& file, const std::string& filters, int w, int h)
+{
+    const std::string out = model_test::MediaDir().file("ref.bgr");
+    std::remove(out.c_str());
+    if (!Ffmpeg("-i '" + file + "' -vf '" + filters + ",scale=" + std::to_string(w) + ":" + std::to_string(h) +
+                ":in_color_matrix=bt709' -frames:v 1 -pix_fmt bgr24 -f rawvideo '" + out + "'")) {
+        return {};
+    }
+    std::ifstream in(out, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A grabbed timeline picture as packed BGR.
+inline std::vector<uint8_t> Packed(const QImage& image)
+{
+    const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
+    std::vector<uint8_t> out;
+    for (int y = 0; y < bgr.height(); ++y) {
+        out.insert(out.end(), bgr.constScanLine(y), bgr.constScanLine(y) + bgr.width() * 3);
+    }
+    return out;
+}
+
 inline void Screenshot(QWidget* w, const QString& name)
 {
     QCoreApplication::processEvents();
@@ -93,6 +137,19 @@ protected:
         const std::string path = file.empty() ? model_test::Clip() : file;
         clips.emplace_back(new BClip(path.c_str(), kind, at, "clip", on ? on : track));
         return clips.back().get();
+    }
+    // Exports the timeline and waits for the end of the export.
+    bool Export(const std::string& path, int width = 320, int height = 180)
+    {
+        bool done = false;
+        auto connection = QObject::connect(timeline, &BTimeline::sigMakeDone, [&] { done = true; });
+        qma::QmMakeConfig config;
+        config.width = width;
+        config.height = height;
+        BEngineManager::Inst()->MakeTimeline(QString::fromStdString(path), config, timeline);
+        const bool ended = Pump([&] { return done; }, 120000);
+        QObject::disconnect(connection);
+        return ended && timeline->LastExportRes() == qma::MakeSucceeded;
     }
     QList<QPointer<BClip>> List(std::initializer_list<BClip*> list)
     {
