@@ -130,6 +130,7 @@ private:
     void applyMaskPosition();
     void applyMaskScale();
     void writeMask(int paramId, int value, const QByteArray& extra = QByteArray());
+    void writeMaskKind();
     QSize videoSize() const;
 
     // chroma key
@@ -156,6 +157,12 @@ private:
     QMap<QString, QList<QWidget*>> m_maskHiddenRows;
     QMap<QString, QString> m_maskLabels;
     QMap<int, QPushButton*> m_maskButtons;
+    // Whether the clip's engine item keeps a mask. Position, scale and
+    // rotation reach the mask only through a selector; an item without a
+    // mask would take them as the clip's own, so they are written only
+    // while this holds.
+    bool m_maskKept = false;
+    int m_writtenKind = -1;
 
     qint64 m_cutoutColor = -1;
     QString m_cutoutColorText;

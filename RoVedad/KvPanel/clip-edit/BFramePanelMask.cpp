@@ -251,6 +251,19 @@ void BFramePanel::writeMask(int paramId, int value, const QByteArray& extra)
     });
 }
 
+void BFramePanel::writeMaskKind()
+{
+    if (!m_clip || m_maskInfo.maskType == m_writtenKind) {
+        return;
+    }
+    m_writes.flush();
+    const int rc = m_clip->SetMediaParam(pp::MaskType, m_maskInfo.maskType, m_timeStamp, nullptr, true);
+    m_writtenKind = m_maskInfo.maskType;
+    if (m_maskInfo.maskType != 0) {
+        m_maskKept = rc == 0;
+    }
+}
+
 void BFramePanel::onMaskItemClicked()
 {
     auto* b = qobject_cast<QPushButton*>(sender());
@@ -314,6 +327,12 @@ void BFramePanel::updateMaskInfo()
     int kind = 0;
     m_clip->GetMediaParam(pp::MaskType, &kind, nullptr, nullptr);
     m_maskInfo.maskType = kind;
+    m_writtenKind = kind;
+    m_maskKept = kind != 0;
+    if (!m_maskKept) {
+        m_maskInfo = m_maskDefaults.value(0);
+        return;
+    }
     int value = 0;
     long long t = m_timeStamp;
     m_clip->GetMediaParam(pp::MaskFeather, &value, &t, nullptr);
@@ -396,10 +415,10 @@ void BFramePanel::onApplyUIMaskData()
         return;
     }
     QObject* from = sender();
-    writeMask(pp::MaskType, m_maskInfo.maskType);
+    writeMaskKind();
     const bool all = from == m_maskButtons.value(0);
     const QPushButton* reverse = button("maskReverse");
-    if (all || from == slider("maskRotate")) {
+    if ((all || from == slider("maskRotate")) && m_maskKept) {
         const int selector = pp::kMaskSelector;
         // rotation and position reach the engine at once; keep the order of
         // the worker writes by running them after the ones pending
@@ -429,7 +448,7 @@ void BFramePanel::onApplyUIMaskData()
 
 void BFramePanel::applyMaskPosition()
 {
-    if (!m_clip) {
+    if (!m_clip || !m_maskKept) {
         return;
     }
     const QSize video = videoSize();
@@ -441,7 +460,7 @@ void BFramePanel::applyMaskPosition()
 
 void BFramePanel::applyMaskScale()
 {
-    if (!m_clip) {
+    if (!m_clip || !m_maskKept) {
         return;
     }
     const QSize video = videoSize();
@@ -506,9 +525,11 @@ void BFramePanel::setMaskInfo(const BMaskInfo& info, int paramId)
     case pp::Rotation:
         m_maskInfo.rotation = info.rotation;
         updateMaskInfoToUI();
-        m_writes.flush();
-        m_clip->SetMediaParam(pp::Rotation, slider("maskRotate")->value(), m_timeStamp, const_cast<int*>(&selector),
-                              true);
+        if (m_maskKept) {
+            m_writes.flush();
+            m_clip->SetMediaParam(pp::Rotation, slider("maskRotate")->value(), m_timeStamp,
+                                  const_cast<int*>(&selector), true);
+        }
         writeMask(pp::MaskReverse, button("maskReverse")->isChecked() ? 1 : 0);
         emit signalRotateChanged(static_cast<int>(info.rotation));
         break;
