@@ -415,6 +415,7 @@ void BBaseSpeedPanel::onUpendProgress(int percent)
             dialog->updateProgress(0);
             disconnect(dialog, nullptr, this, nullptr);
         }
+        m_reverseDialog = nullptr;  // it deletes itself once closed
         emit signalVideoUpended(m_clip && m_clip->IsUpended());
     }
 }
@@ -427,6 +428,7 @@ void BBaseSpeedPanel::onUpendFail()
     }
     disconnect(m_reverseDialog, nullptr, this, nullptr);
     m_reverseDialog->done(0);
+    m_reverseDialog = nullptr;
     emit signalVideoUpended(m_clip && m_clip->IsUpended());
 }
 
@@ -438,6 +440,7 @@ void BBaseSpeedPanel::onReverseCancelled()
     }
     if (m_reverseDialog) {
         disconnect(m_reverseDialog, nullptr, this, nullptr);
+        m_reverseDialog = nullptr;
     }
     BEngineManager* engine = BEngineManager::Inst();
     if (QPointer<BTimeline> timeline = engine ? engine->CurTimeline() : nullptr) {

@@ -14,6 +14,7 @@
 #include "BABManager.h"
 #include "BAudioPanel.h"
 #include "BBlankPanels.h"
+#include "BSpeedPanel.h"
 #include "BFilterPanel.h"
 #include "BTransitionPanel.h"
 #include "BColorPanel.h"
@@ -325,6 +326,7 @@ BPanelInterface* BPanelManager::createPanel(BPanelType type)
     case ThreeSeriesPanelType: return new BFramePanel(parent);
     case ColorPanelType: return new BColorPanel(parent);
     case AudioPanelType: return new BAudioPanel(parent);
+    case SpeedPanelType: return new BSpeedPanel(parent);
     case FilterPanelType: return new BFilterPanel(true, parent);
     case EffectPanelType: return new BFilterPanel(false, parent);
     case TransitionPanelType: return new BTransitionPanel(parent);
@@ -372,6 +374,16 @@ void BPanelManager::connectPanel(BPanelType type, BPanelInterface* panel)
         if (auto* p = qobject_cast<BAudioPanel*>(panel)) {
             connect(p, &BAudioPanel::signalAudioMuted, this, &BPanelManager::signalAudioMuted);
             connect(p, &BAudioPanel::signalAudioChanged, this, &BPanelManager::signalAudioChanged);
+        }
+        break;
+    case SpeedPanelType:
+        if (auto* p = qobject_cast<BSpeedPanel*>(panel)) {
+            connect(p, &BSpeedPanel::signalSpeedChanged, this, &BPanelManager::signalSpeedChanged);
+            connect(p, &BSpeedPanel::signalVideoUpended, this, &BPanelManager::signalVideoUpended);
+            connect(p, &BSpeedPanel::signalPlayStop, this, &BPanelManager::signalTimelineStop);
+            connect(p, &BSpeedPanel::signalTimelinePlay, this, &BPanelManager::signalTimelinePlay);
+            connect(p, &BSpeedPanel::signalTimelineMove, this, &BPanelManager::signalTimelineSeek);
+            connect(p, &BSpeedPanel::signalResetWidgetVisible, this, &BPanelManager::onResetWidgetVisible);
         }
         break;
     case TransitionPanelType:
@@ -712,11 +724,13 @@ void BPanelManager::onFlipClip(bool horizon)
 
 void BPanelManager::onUpendVideo(bool upend)
 {
-    Q_UNUSED(upend);
     if (m_clipsType != 4) {
         return;
     }
-    if (routeTarget(SpeedPanelType, false)) {
+    if (BPanelInterface* panel = routeTarget(SpeedPanelType, false)) {
+        if (auto* p = qobject_cast<BSpeedPanel*>(panel)) {
+            p->setUpend(upend);
+        }
         emit signalSaveOperator(QStringLiteral("onUpendVideo"));
     }
 }
