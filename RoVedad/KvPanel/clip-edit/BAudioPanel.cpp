@@ -117,9 +117,7 @@ BAudioPanel::BAudioPanel(QWidget* parent) : BPanelInterface(parent)
     connect(m_denoise, &QSlider::valueChanged, this, &BAudioPanel::onDenoiseSliderValueChanged);
     connect(m_denoise, &CKvSlider::sliderMousePressed, this, &BPanelInterface::signalComponentsMousePressed);
     connect(m_denoise, &CKvSlider::sliderMouseReleased, this, &BAudioPanel::onSliderMouseReleased);
-    connect(m_key, &BPanelInterface::signalUpdateKeyframe, this, &BPanelInterface::signalUpdateKeyframe);
-    connect(m_key, &BPanelInterface::signalTimelineSeek, this, &BPanelInterface::signalTimelineSeek);
-    connect(m_key, &BPanelInterface::signalSaveOperator, this, &BPanelInterface::signalSaveOperator);
+    m_key->forwardTo(this);
     connect(m_key, &BKeyframeButton::signalResetKeyframe, this, &BAudioPanel::onKeyframeReset);
     m_key->init(pp::Volume, {m_volume}, &m_keyframes);
     m_key->setProperty("SensorsAddEventArg_Name", volumeLabel->text());

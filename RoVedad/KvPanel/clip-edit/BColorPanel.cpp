@@ -127,9 +127,7 @@ BColorPanel::BColorPanel(QWidget* parent) : BPanelInterface(parent)
         connect(s, &CKvIntSlider::sliderMouseReleased, this, &BColorPanel::onSliderMouseReleased);
         BKeyframeButton* key = m_buttons.value(it.key());
         key->init(it.key(), {s}, &m_keyframes);
-        connect(key, &BPanelInterface::signalUpdateKeyframe, this, &BPanelInterface::signalUpdateKeyframe);
-        connect(key, &BPanelInterface::signalTimelineSeek, this, &BPanelInterface::signalTimelineSeek);
-        connect(key, &BPanelInterface::signalSaveOperator, this, &BPanelInterface::signalSaveOperator);
+        key->forwardTo(this);
         connect(key, &BKeyframeButton::signalResetKeyframe, this, &BColorPanel::onKeyframeReset);
     }
     auto* corner = new QWidget(this);

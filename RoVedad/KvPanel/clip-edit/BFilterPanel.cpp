@@ -58,9 +58,7 @@ BFilterPanel::BFilterPanel(bool forFilter, QWidget* parent)
     connect(m_slider, &CKvIntSlider::sliderMousePressed, this, &BPanelInterface::signalComponentsMousePressed);
     connect(m_slider, &CKvIntSlider::sliderMouseReleased, this, &BFilterPanel::onSliderMouseReleased);
     connect(m_key, &BKeyframeButton::signalResetKeyframe, this, &BFilterPanel::onKeyframeReset);
-    connect(m_key, &BPanelInterface::signalUpdateKeyframe, this, &BPanelInterface::signalUpdateKeyframe);
-    connect(m_key, &BPanelInterface::signalTimelineSeek, this, &BPanelInterface::signalTimelineSeek);
-    connect(m_key, &BPanelInterface::signalSaveOperator, this, &BPanelInterface::signalSaveOperator);
+    m_key->forwardTo(this);
     m_key->init(m_paramId, {m_slider}, &m_keyframes);
     m_key->setProperty("SensorsAddEventArg_Name", strength->text());
 }

@@ -282,9 +282,7 @@ void BFramePanel::initBasePanel()
         }
         BKeyframeButton* key = it.value();
         key->init(it.key(), widgets, &m_keyframes);
-        connect(key, &BPanelInterface::signalUpdateKeyframe, this, &BPanelInterface::signalUpdateKeyframe);
-        connect(key, &BPanelInterface::signalTimelineSeek, this, &BPanelInterface::signalTimelineSeek);
-        connect(key, &BPanelInterface::signalSaveOperator, this, &BPanelInterface::signalSaveOperator);
+        key->forwardTo(this);
         connect(key, &BKeyframeButton::signalResetKeyframe, this, &BFramePanel::onKeyframeReset);
     }
     const std::pair<const char*, const char*> names[] = {{"opacity_KeyFrameBtn", "label_opacity"},

@@ -144,6 +144,13 @@ void BKeyframeButton::init(int paramId, const QList<QObject*>& widgets, BKeyfram
     }
 }
 
+void BKeyframeButton::forwardTo(BPanelInterface* owner)
+{
+    connect(this, &BPanelInterface::signalUpdateKeyframe, owner, &BPanelInterface::signalUpdateKeyframe);
+    connect(this, &BPanelInterface::signalTimelineSeek, owner, &BPanelInterface::signalTimelineSeek);
+    connect(this, &BPanelInterface::signalSaveOperator, owner, &BPanelInterface::signalSaveOperator);
+}
+
 void BKeyframeButton::connectClip()
 {
     if (m_connectedClip == m_clip) {

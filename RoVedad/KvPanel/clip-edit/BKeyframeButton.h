@@ -40,6 +40,9 @@ public:
     // registers it in the container (when one is given).
     void init(int paramId, const QList<QObject*>& widgets, BKeyframeContainer* container = nullptr);
     int paramId() const { return m_paramId; }
+    // Passes the strip's key-frame, seek and undo signals on as the owner
+    // panel's own.
+    void forwardTo(BPanelInterface* owner);
     // The needle relative to the clip's start on the 1/30 s grid.
     qint64 keyframeTime() const { return m_keyframeTime; }
 

@@ -190,6 +190,7 @@ TEST_F(ClipPanelTest, FilterAndEffectNameTheirSteps)
         panel.reset();
         EXPECT_EQ((QStringList{"Set Filter Slider", "Reset Filter"}), ops);
         EXPECT_EQ(100, panel.slider()->value());
+        Screenshot(&panel, forFilter ? "filter" : "effect");
     }
     filter->setParent(nullptr);
     delete filter.data();
@@ -226,6 +227,7 @@ TEST_F(ClipPanelTest, TransitionLimitsStepsAndApplyAllWithoutClip)
     QObject::connect(&panel, &BTransitionPanel::signalTransitionApplyAll, [&](QPointer<BClip> c) { applied << c; });
     EXPECT_EQ((QPair<bool, QString>(true, QStringLiteral("Transition applied to all"))), panel.applyAll());
     EXPECT_EQ(1, applied.size());
+    Screenshot(&panel, "transition");
     transition->setParent(nullptr);
     delete transition.data();
 }

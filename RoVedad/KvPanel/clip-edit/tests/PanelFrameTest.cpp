@@ -2,6 +2,7 @@
 // at key frames, flips, monitor edits, apply to all and the chroma key.
 #include "PanelTestSupport.h"
 
+#include <QJsonObject>
 #include <QPushButton>
 
 #include "BFramePanel.h"
@@ -289,6 +290,17 @@ TEST_F(FramePanelTest, ChromaKeyIsWrittenOnSwitchAndOnlyShownOnRefresh)
     EXPECT_EQ(53, panel->slider("cutoutFeather")->value());
     EXPECT_TRUE(panel->button("cutout_radiobutton")->isChecked());
     timeline->Stop(false);
+
+    // the keying survives the clip's draft: written, read into a new clip
+    QJsonObject errors;
+    BClip* reopened = AddClip(0, qma::ClipVideo, std::string(), timeline->InsertTrack(2));
+    ASSERT_EQ(0, reopened->fromJson(clip->toJson(), errors));
+    EXPECT_EQ(1, reopened->MattingInfo().mattingOpen);
+    EXPECT_EQ(0x00FF00, reopened->GetPropMattingColor());
+    EXPECT_NEAR(0.40f, reopened->GetPropMattingTolerance(), 1e-6);
+    EXPECT_NEAR(0.53f, reopened->GetPropMattingSoftness(), 1e-6);
+    panel->update(QPointer<BClip>(reopened), 0);
+    EXPECT_EQ(40, panel->slider("cutoutIntensity")->value());
 }
 
 }  // namespace

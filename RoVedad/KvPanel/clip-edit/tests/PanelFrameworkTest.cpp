@@ -142,6 +142,7 @@ TEST_F(ManagerTest, SelectionShowsTheTabsOfItsKind)
 {
     const QStringList videoTabs = {"Frame", "Audio", "Change speed", "Adjust color", "Fragment infor"};
     EXPECT_EQ(QStringList{"Draft info"}, manager->visibleTabs());
+    Screenshot(manager.get(), "manager_blank");
     BClip* video = AddClip(0);
     Select(List({video}));
     EXPECT_EQ(videoTabs, manager->visibleTabs());
@@ -183,6 +184,7 @@ TEST_F(ManagerTest, SelectionShowsTheTabsOfItsKind)
     BClip* caption = AddClip(0, qma::ClipText, std::string(), timeline->InsertTrack(5));
     Select(List({video, caption}));
     EXPECT_EQ(manager->panel(BPanelManager::WarningPanelType), manager->currentPanel());
+    Screenshot(manager.get(), "manager_warning");
     Select({});
     EXPECT_EQ(QStringList{"Draft info"}, manager->visibleTabs());
     EXPECT_FALSE(manager->currentClip());
@@ -343,7 +345,7 @@ TEST_F(FrameworkTest, ClickingIntoAPositionFieldAddsNoKeyFrame)
     button->update(500);
 
     host.activateWindow();
-    QTest::qWaitForWindowActive(&host, 1000);
+    (void)QTest::qWaitForWindowActive(&host, 1000);  // focus is checked below
     x->setFocus();
     QCoreApplication::processEvents();
     ASSERT_TRUE(x->hasFocus());
