@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,7 @@
 
 #include "BClip.h"
 #include "BEngineManager.h"
+#include "BFrameGrid.h"
 #include "BFramePanel.h"
 #include "BTimeline.h"
 #include "BTrack.h"
@@ -52,19 +54,30 @@ double Median(std::vector<double> v) { return Percentile(std::move(v), 0.5); }
 // 100 timer steps of 16 ms while the timeline plays; slider may be null.
 Run Drag(BTimeline* timeline, CKvIntSlider* slider)
 {
-    int frames = 0;
-    auto c = QObject::connect(timeline, &BTimeline::sigCurPlayPos, [&](long long) { ++frames; });
+    // frames drawn: the distinct 30 fps frames the play position passed
+    std::set<int> frames;
+    auto c = QObject::connect(timeline, &BTimeline::sigCurPlayPos,
+                              [&](long long pos) { frames.insert(BFrameGrid::FrameNum(static_cast<double>(pos))); });
     timeline->Play(0, -1);
+    // measure once frames are coming
+    QElapsedTimer warm;
+    warm.start();
+    while (frames.size() < 3 && warm.elapsed() < 10000) {
+        qma::CNotifyManager::checkEvent();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    frames.clear();
     QElapsedTimer clock;
     clock.start();
     std::vector<double> late;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     int step = 0;
-    qint64 due = 16;
+    double due = 16;
+    auto now = [&] { return clock.nsecsElapsed() / 1e6; };
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        late.push_back(static_cast<double>(std::max<qint64>(0, clock.elapsed() - due)));
-        due = clock.elapsed() + 16;
+        late.push_back(std::max(0.0, now() - due));
+        due = now() + 16;
         if (slider) {
             slider->setValue(step % 2 ? 20 + step % 60 : 80 - step % 60);
         }
@@ -82,7 +95,7 @@ Run Drag(BTimeline* timeline, CKvIntSlider* slider)
     const double seconds = clock.elapsed() / 1000.0;
     timeline->Stop(false);
     QObject::disconnect(c);
-    return {Percentile(late, 0.95), frames / seconds};
+    return {Percentile(late, 0.95), static_cast<double>(frames.size()) / seconds};
 }
 
 }  // namespace
@@ -105,6 +118,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QPointer<BTimeline> timeline = BEngineManager::Inst()->CurTimeline();
+    timeline->SetPreviewSize(16.f / 9.f, 360);  // playback draws only with a canvas
     BTrack* track = timeline->InsertTrack(1);
     auto* clip = new BClip(clipPath.c_str(), qma::ClipVideo, 0, "bench", track);
     BFramePanel panel;
