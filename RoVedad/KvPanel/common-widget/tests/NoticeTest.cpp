@@ -191,7 +191,7 @@ TEST(ToolTips, LongTextWrapsAt450ShortcutsBecomeKeyCapsAndOnlyWebHelpOpens)
     QStringList caps;
     for (QLabel* cap : bubble->findChildren<QLabel*>("shortcutLabel"))
         caps << cap->text();
-    EXPECT_EQ(caps, QStringList({"Ctrl", "Shift", "B", "Del"}));
+    EXPECT_EQ(caps, QStringList({"Ctrl", "Shift", "B", "Delete"}));
     EXPECT_EQ(bubble->findChildren<QFrame*>("shortcutSeparator").size(), 1);
     // Centred under the target.
     EXPECT_EQ(bubble->pos(), target->mapToGlobal(QPoint(40 - bubble->sizeHint().width() / 2, 30)));

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "CKvMainEditWindow.h"
+TEST(Build, Links) { SUCCEED(); }
