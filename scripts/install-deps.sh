@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git file
   # tests
   googletest libgtest-dev libgmock-dev xvfb xauth ffmpeg
+  # benchmarks (cold start: waiting for the first window)
+  xdotool
   # logging
   libspdlog-dev libfmt-dev
   # Qt 5

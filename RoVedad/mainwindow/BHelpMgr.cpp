@@ -200,7 +200,7 @@ bool BHelpMgr::userConfirmsUpload(QWidget* parent) const
 {
     CKvMsgDialog dialog(tr("Feedback"),
                         tr("Send the editor's log files to help us look into your problem?"), parent, true);
-    dialog.setObjectName(QStringLiteral("logUploadConfirm"));
+    dialog.setProperty("kivoRole", QStringLiteral("logUploadConfirm"));
     return dialog.exec() == 1;
 }
 

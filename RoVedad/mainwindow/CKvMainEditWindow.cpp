@@ -192,7 +192,8 @@ void CKvMainEditWindow::initTitleWidget()
     btnShortcut->setIcon(QStringLiteral(":/btn-shortcut"), QSize(16, 16));
     btnShortcut->SetDistance(4);
     btnShortcut->SetHorizonPadding(8);
-    btnShortcut->setFixedSize(76, 24);
+    // 76 x 24, wider where this platform's font needs it.
+    btnShortcut->setFixedSize(qMax(76, btnShortcut->contentWidth()), 24);
     connect(btnShortcut, &QPushButton::clicked, this, &CKvMainEditWindow::on_btnShortcutClicked);
     btnExport = new BIconButton(right);
     btnExport->setText(tr("Export"));
@@ -203,7 +204,7 @@ void CKvMainEditWindow::initTitleWidget()
                                             "BIconButton:hover{ background: #FF64C2; } "
                                             "BIconButton::menu-indicator{ width:0px; } "
                                             "BIconButton * { color: #ffffff }; "));
-    btnExport->setFixedSize(64, 24);
+    btnExport->setFixedSize(qMax(64, btnExport->contentWidth()), 24);
     connect(btnExport, &QPushButton::clicked, this, &CKvMainEditWindow::on_exportClicked);
     btnLogin = new QPushButton(right);
     btnLogin->setObjectName(QStringLiteral("btnLogin"));
@@ -626,7 +627,7 @@ void CKvMainEditWindow::onDraftDamaged(const QString& uid, const QString& folder
                "left as they are, and nothing will be saved over them.")
                 .arg(folder),
             self);
-        box->setObjectName(QStringLiteral("draftDamagedDialog"));
+        box->setProperty("kivoRole", QStringLiteral("draftDamaged"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     });

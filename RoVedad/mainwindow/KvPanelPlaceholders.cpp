@@ -15,6 +15,8 @@ KvPanelPlaceholder::KvPanelPlaceholder(const QString& objectName, const QString&
     : QFrame(parent)
 {
     setObjectName(objectName);
+    // The panels take the focus when clicked, as the real ones do.
+    setFocusPolicy(Qt::ClickFocus);
     setStyleSheet(QStringLiteral("QFrame#%1{background:#1F1F2A;border:1px solid #2C2D3E;border-radius:4px;}"
                                  "QLabel{color:#6E6F80;font-size:12px;}")
                       .arg(objectName));

@@ -21,6 +21,8 @@ void Ui_BIconButton::setupUi(QPushButton* button)
     frame->setObjectName(QStringLiteral("frame"));
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Raised);
+    // No platform frame around icon and text (the button draws the look).
+    frame->setStyleSheet(QStringLiteral("QFrame#frame{border:none;background:transparent;}"));
     horizontalLayout_2 = new QHBoxLayout(frame);
     horizontalLayout_2->setSpacing(4);
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
@@ -45,6 +47,11 @@ BIconButton::BIconButton(QWidget* parent) : QPushButton(parent)
 {
     ui.setupUi(this);
     ui.horizontalLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+int BIconButton::contentWidth() const
+{
+    return ui.horizontalLayout->sizeHint().width();
 }
 
 void BIconButton::setText(const QString& text)

@@ -34,6 +34,9 @@ public:
     // Left and right margins around icon and text; none above or below.
     void SetHorizonPadding(int padding);
 
+    // The width icon, gap, text and padding need in the current font.
+    int contentWidth() const;
+
     QLabel* iconLabel() const { return ui.iconLabel; }
     QLabel* textLabel() const { return ui.textLabel; }
 

@@ -178,7 +178,7 @@ TEST(ToolTips, LongTextWrapsAt450ShortcutsBecomeKeyCapsAndOnlyWebHelpOpens)
     target->show();
     auto* tips = new ToolTips(target);
     tips->SetText("  " + QString("A rather long explanation of what this button does ").repeated(4) + "\n");
-    tips->SetShortcuts({{Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_Delete, 0}});
+    tips->SetShortcuts({{Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_Delete, Qt::NoModifier}});
     tips->SetHelpUrl(QUrl("file:///etc/passwd"));
     tips->ShowOnEnterTarget();
     ToolTipsWidget* bubble = tips->bubble();

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "CKvMainEditWindow.h"
-TEST(Build, Links) { SUCCEED(); }
