@@ -30,7 +30,7 @@ fresh_home() {
 }
 
 stats() {  # prints "median max" of the numbers on stdin
-  sort -n | awk '{v[NR]=$1} END {m = (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2; printf "%.0f %.0f", m, v[NR]}'
+  sort -n | awk '{v[NR]=$1} END {m = (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2; printf "%.0f %.0f\n", m, v[NR]}'
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -42,7 +42,11 @@ for i in $(seq "$runs"); do
   start=$(date +%s%N)
   "$kivo" >/dev/null 2>&1 &
   pid=$!
-  xdotool search --sync --onlyvisible --pid "$pid" --name '.' >/dev/null
+  if ! timeout 60 xdotool search --sync --onlyvisible --limit 1 --pid "$pid" '' >/dev/null 2>&1; then
+    echo "bin/kivo showed no window within 60 s" >&2
+    kill "$pid" 2>/dev/null || true
+    exit 1
+  fi
   end=$(date +%s%N)
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -55,7 +59,11 @@ win_times=()
 for i in $(seq "$runs"); do
   fresh_home
   uid="$("$bench" --prepare 2>/dev/null | tail -1)"
-  line="$(KIVO_BENCH_T0_NS=$(date +%s%N) "$bench" "$uid" 2>/dev/null | tail -1)"
+  line="$(KIVO_BENCH_T0_NS=$(date +%s%N) "$bench" "$uid" 2>/dev/null | grep "^startup" | tail -1)" || true
+  case "$line" in
+    startup*) ;;
+    *) echo "the benchmark program failed (run $i)" >&2; exit 1 ;;
+  esac
   win_times+=("$(echo "$line" | awk '{print $NF}')")
   echo "  run $i: $line"
 done
