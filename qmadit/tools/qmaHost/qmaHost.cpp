@@ -19,6 +19,10 @@
 //   audio POS                    fill one audio block; prints its peak
 //   make PATH                    export the movie into PATH (steps until the
 //                                finished or failed event, then qma_Stop)
+//   play MS                      start playback when it is not running and,
+//                                for MS ms, render a 320x240 frame whenever
+//                                the play clock asks for one; prints how many
+//   stop                         qma_Stop
 //
 // Options: --lib PATH (default <exe>/../lib/kivo/libqmaCore.so),
 //          --gl MAJOR.MINOR (context version asked for, default 3.3).
@@ -27,6 +31,7 @@
 #include <GL/glew.h>
 #include <dlfcn.h>
 #include <png.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -197,6 +202,10 @@ public:
             }
         } else if (c == "make" && need(1)) {
             make(a[1]);
+        } else if (c == "play" && need(1)) {
+            play(std::atoll(a[1].c_str()));
+        } else if (c == "stop") {
+            std::printf("stop rc=0x%x\n", (unsigned)m_t.qma_Stop(h));
         } else if (c == "rend" && need(1)) {
             std::printf("rend %s\n", rend(std::atoll(a[1].c_str())) ? "ready" : "failed");
         } else if (c == "frame" && need(4)) {
@@ -258,6 +267,33 @@ private:
         std::printf("make rc=0x%x step=0x%x steps=%lld progress=%d rising=%d finished=%d failed=%d failvalue=0x%x ms=%.0f\n",
                     (unsigned)rc, (unsigned)steprc, steps, ev->progress, ev->progressRising ? 1 : 0, ev->finished,
                     ev->failed, (unsigned)ev->failValue, ms);
+    }
+
+    // Plays for ms milliseconds as a host does: poll the play clock and render
+    // the movie at every position it gives.
+    void play(long long ms)
+    {
+        void* h = m_t.hEngine;
+        int playing = 0;
+        m_t.qma_GetMovieParam(h, QMA_MPARAM_PAUSE, &playing, nullptr, nullptr);
+        int rc = playing ? 0 : m_t.qma_Play(h);
+        int frames = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        while (rc == 0 && std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(ms)) {
+            long long clock = -1;
+            m_t.qma_GetMovieParam(h, QMA_MPARAM_PLAY_TIME, nullptr, &clock, nullptr);
+            if (clock < 0) {
+                usleep(1000);
+                continue;
+            }
+            qmaVideoData vd{};
+            vd.nMode = QMA_VIDEO_MODE_TEXTURE;
+            vd.llTime = clock;
+            vd.nWidth = vd.nPosW = 320;
+            vd.nHeight = vd.nPosH = 240;
+            frames += m_t.qma_FillVideoData(h, &vd) == 0;
+        }
+        std::printf("play rc=0x%x frames=%d\n", (unsigned)rc, frames);
     }
 
     void* findTrack(int number)
@@ -339,6 +375,9 @@ std::vector<std::string> split(const std::string& line)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG and the export reports
+    // it, instead of the signal ending this program over a partial file.
+    signal(SIGXFSZ, SIG_IGN);
     std::string lib = exeFolder() + "/../lib/kivo/libqmaCore.so";
     std::string script;
     int major = 3, minor = 3;

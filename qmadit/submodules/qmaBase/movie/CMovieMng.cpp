@@ -848,9 +848,12 @@ void CMovieMng::workerLoop()
                 m_pBaseInst->NotifyEvent(QMA_EVENT_ITEM_CHANGED, 0, 0, nullptr, 0);
         }
         lock.lock();
-        // Frames not ready yet: look again after 2 ms (or sooner on a stop).
+        // Frames not ready yet: look again when a track says its frame came,
+        // or after 2 ms at most (sooner on a stop).
         if (!m_bAllReady && !m_bStopWorker)
-            m_readyCond.wait_for(lock, std::chrono::milliseconds(2), [this] { return m_bStopWorker; });
+            m_readyCond.wait_for(lock, std::chrono::milliseconds(2),
+                                 [this] { return m_bStopWorker || m_bReadyKick; });
+        m_bReadyKick = false;
     }
 }
 
@@ -864,6 +867,15 @@ int CMovieMng::GetReadyMode()
 {
     std::lock_guard<std::mutex> lock(m_readyLock);
     return m_nReadyMode;
+}
+
+void CMovieMng::WakeReadiness()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        m_bReadyKick = true;
+    }
+    m_readyCond.notify_all();
 }
 
 bool CMovieMng::IsAllReady()
