@@ -5,10 +5,7 @@
 
 #include <KivoLog.h>
 
-#include <QFile>
-#include <QJsonDocument>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 KvPanelPlaceholder::KvPanelPlaceholder(const QString& objectName, const QString& title, QWidget* parent)
@@ -69,7 +66,7 @@ KvTimelinePlaceholder::KvTimelinePlaceholder(BDraftManager* drafts, QWidget* par
     if (!drafts)
         return;
     connect(drafts, &BDraftManager::sigReadDraft, this,
-            [this](const QString& path, const QString&) { readSnapshot(path); });
+            [this](const QString&, const QString&, const QJsonObject& snapshot) { loadSnapshot(snapshot); });
     connect(drafts, &BDraftManager::sigSaveOperator, this, [this](const QString& name) {
         m_undo << name;
         m_redo.clear();
@@ -78,30 +75,19 @@ KvTimelinePlaceholder::KvTimelinePlaceholder(BDraftManager* drafts, QWidget* par
             [this](bool cover) { saveDraft(cover); });
 }
 
-void KvTimelinePlaceholder::readSnapshot(const QString& path)
+void KvTimelinePlaceholder::loadSnapshot(const QJsonObject& snapshot)
 {
-    QFile file(path);
-    QJsonParseError error{};
-    const QJsonDocument document =
-        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error) : QJsonDocument();
-    if (!document.isObject()) {
-        KLOG_ERROR("snapshot {} could not be read: {}", path.toStdString(), error.errorString().toStdString());
-        return;
-    }
-    m_snapshot = document.object();
+    m_snapshot = snapshot;
     m_loaded = true;
     emit sigReadDraft(m_snapshot);
-    // The tracks are "laid out" once the opening has returned, as the real
-    // track list does it later too.
+    // The tracks are "laid out" at once (the draft manager reads a draft
+    // after the opening has returned).
     const QJsonArray tracks = m_snapshot.value(QStringLiteral("tracks")).toArray();
     int clips = 0;
     for (const QJsonValue& track : tracks)
         clips += track.toObject().value(QStringLiteral("clips")).toArray().size();
-    const int trackCount = tracks.size();
-    QTimer::singleShot(0, this, [this, trackCount, clips] {
-        emit sigTrackStarted(QStringLiteral("track"));
-        emit sigTrackFinished(trackCount, clips);
-    });
+    emit sigTrackStarted(QStringLiteral("track"));
+    emit sigTrackFinished(tracks.size(), clips);
 }
 
 void KvTimelinePlaceholder::startNewDraft()

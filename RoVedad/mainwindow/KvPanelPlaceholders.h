@@ -5,7 +5,7 @@
 // the window's routing can be seen.
 //
 // The timeline stand-in also stands in for the timeline's draft document:
-// it keeps the snapshot the draft manager hands over when a draft opens,
+// it keeps the snapshot the draft manager reads when a draft opens,
 // unchanged, and writes it back (with the keys the window adds) when the
 // draft is saved. It never writes a snapshot it did not read first, so an
 // empty timeline never replaces a draft. Undo steps named through
@@ -126,7 +126,7 @@ signals:
     void sigDisableWholeViewExceptTimeline(bool disable, QPointer<QWidget>& cover);
 
 private:
-    void readSnapshot(const QString& path);
+    void loadSnapshot(const QJsonObject& snapshot);
 
     QPointer<BDraftManager> m_drafts;
     QJsonObject m_snapshot;

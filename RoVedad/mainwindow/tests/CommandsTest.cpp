@@ -30,20 +30,6 @@ namespace {
 using namespace mwtest;
 using SC = KvShortCutManager;
 
-// The text of the newest visible toast over the window, or empty.
-QString toastText(QWidget* window)
-{
-    for (CKvReminderWidget* toast : window->findChildren<CKvReminderWidget*>()) {
-        if (!toast->isVisible())
-            continue;
-        QStringList texts;
-        for (QLabel* label : toast->findChildren<QLabel*>())
-            texts << label->text();
-        return texts.join(' ');
-    }
-    return QString();
-}
-
 // Answers the next modal dialog: OK when accept, otherwise Cancel.
 void answerNextDialog(bool accept)
 {

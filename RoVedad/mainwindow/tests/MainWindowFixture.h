@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,8 @@
 #include "BDraftManager.h"
 #include "BEngineManager.h"
 #include "CKvMainEditWindow.h"
+#include "CKvReminderWidget.h"
+#include "KvPanelPlaceholders.h"
 #include "CanvasWorker.h"
 #include "SensorsDataManager.h"
 #include "testsupport/KvTestApp.h"
@@ -76,6 +79,20 @@ inline QString Field(const SensorsEvent& e, const std::string& key)
     return QString();
 }
 
+// The text of the newest visible toast over the window, or empty.
+inline QString toastText(QWidget* window)
+{
+    for (CKvReminderWidget* toast : window->findChildren<CKvReminderWidget*>()) {
+        if (!toast->isVisible())
+            continue;
+        QStringList texts;
+        for (QLabel* label : toast->findChildren<QLabel*>())
+            texts << label->text();
+        return texts.join(' ');
+    }
+    return QString();
+}
+
 // A draft folder with one snapshot of the given content; returns its uid.
 inline QString MakeDraft(const QJsonObject& snapshot, const QByteArray& rawText = QByteArray())
 {
@@ -123,12 +140,19 @@ inline QJsonObject NewestSnapshot(const QString& uid, const QStringList& except)
 // The engine registered and a main window on a draft, shown maximised.
 struct Editor {
     QPointer<CKvMainEditWindow> window;
-    Editor(const QString& uid, const QString& name, bool show = true)
+    // waitForRead: until the draft manager has read the draft (or found it
+    // damaged), as a user would see it.
+    Editor(const QString& uid, const QString& name, bool show = true, bool waitForRead = true)
     {
         EnsureApp();
         EXPECT_TRUE(BEngineManager::Register()) << BEngineManager::m_lastError;
         window = new CKvMainEditWindow(nullptr);
         window->initEditWindowByDraft(uid, name, QStringLiteral("flow"));
+        if (waitForRead && !uid.isEmpty()) {
+            BDraftManager* drafts = BEngineManager::Inst()->getDraftManager();
+            EXPECT_TRUE(kivotest::WaitFor(
+                [&] { return window->timeline()->hasSnapshot() || drafts->isDamaged(uid); }, 10000));
+        }
         if (show) {
             window->showMaximized();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window));

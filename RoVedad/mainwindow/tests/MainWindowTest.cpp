@@ -113,7 +113,12 @@ TEST(MainWindow, ADamagedDraftIsShownAndNeverWrittenOver)
             auto* box = editor->findChild<CKvMsgDialog*>();
             return box && box->isVisible() && box->property("kivoRole").toString() == "draftDamaged";
         }));
+        editor->findChild<CKvMsgDialog*>()->reject();
+        QTest::qWait(50);
+        editor->activateWindow();
+        ASSERT_TRUE(kivotest::WaitFor([&] { return QApplication::activeWindow() == editor.window; }));
         QTest::keyClick(editor.window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(toastText(editor.window).contains("could not be saved")) << toastText(editor.window).toStdString();
         QSignalSpy back(editor.window.data(), &CKvMainEditWindow::backHomeWindow);
         editor->close();
         EXPECT_EQ(back.count(), 1);
@@ -158,6 +163,10 @@ TEST(MainWindow, EveryWayOutSavesOnceAndReportsItsRoute)
         EXPECT_EQ(editor->exitRoute, c.route);
         EXPECT_EQ(Snapshots(uid).size(), before + 1);
         EXPECT_FALSE(editor->isVisible());
+        // The launcher owns the window: closing never deletes it.
+        EXPECT_FALSE(editor->testAttribute(Qt::WA_DeleteOnClose));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(editor.window.isNull());
 
         // A later close: 1, nothing saved, the route as it was.
         editor->close();
@@ -236,7 +245,7 @@ TEST(MainWindow, TracksAreReportedOncePerNamedDraftAndNeverForANewOne)
 
     {
         // Closed before the tracks were laid out: status 0, counts -1.
-        Editor editor(uid, "early", false);
+        Editor editor(uid, "early", false, false);
     }
     reports = events.named("editor.editor.track.status.show");
     ASSERT_EQ(reports.size(), 2u);
