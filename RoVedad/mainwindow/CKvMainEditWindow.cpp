@@ -558,10 +558,9 @@ void CKvMainEditWindow::OnDisableWholeViewExceptTimeline(bool disable, QPointer<
     const int x = timelineWidget->mapToGlobal(QPoint(0, 0)).x();
     leftCover->resize(x, height());
     leftCover->move(0, upperCover->height());
-    // The monitor's render view stays uncovered (the cover's own coordinates).
+    // The monitor's render view stays uncovered.
     const QRect view = playerPanel->GetGlobalRenderViewRect();
-    const QPoint at = upperCover->mapFromGlobal(view.topLeft());
-    upperCover->setRegionPoints({RegionPoint{at.x(), at.y(), view.width(), view.height()}});
+    upperCover->setRegionPoints({RegionPoint{view.left(), view.top(), view.width(), view.height()}});
     leftCover->setRegionPoints({RegionPoint{0, 0, 0, 0}});
     for (CKvCoverWidget* c : {upperCover.data(), leftCover.data()}) {
         c->setStyleSheet(QStringLiteral("QWidget{background-color:rgba(0,0,0,100);border:none;}"));

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFrame>  // BaseCustomDialog.h keeps a QPointer<QFrame>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QWidget>
 
+#include "BShortcutEditDialog.h"
 #include "KvLocalSettings.h"
 #include "KvShortCutManager.h"
 #include "PosUtil.h"
@@ -262,6 +264,24 @@ TEST(ShortcutObjects, FixedShortcutChecksFollowTheScheme)
     manager = loadFrom("[General]\nPreinstallShortcutType=FinalCutPro\n");
     EXPECT_TRUE(manager->CheckConstShortcutModifiers(Qt::NoModifier, SC::TrackScrollUpDown));
     EXPECT_TRUE(manager->CheckConstShortcutKey(Qt::Key_Control, SC::MultipleSelect));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShortcutEditorHooks, TheEditorsMapGoesToTheManagerAndUnusableKeysStayOut)
+{
+    SC* manager = loadFrom("[General]\nPreinstallShortcutType=Kivo\n");
+    BShortcutEditDialog dialog;
+    dialog.setSequence("Mark", "Ctrl+K");
+    dialog.setSequence("Split", "Tab");  // no shortcut may be Tab
+    EXPECT_TRUE(dialog.save());
+    EXPECT_EQ(manager->shortcut_map().at(SC::Mark), SC::Shortcuts({SC::Shortcut(Qt::Key_K, kCtrl)}));
+    EXPECT_TRUE(manager->shortcut_map().at(SC::Split).empty());
+    // Two combinations of one action read back as two.
+    EXPECT_EQ(dialog.editedMap().value("Delete"), "Del, Backspace");
+    manager->set_shortcut_map(SC::DefaultShortcutMap(SC::Kivo));
 }
 
 }  // namespace
