@@ -10,6 +10,7 @@
 //                                item is named by its order of addition (0, 1, ...)
 //   del I | cut I POS | move I N POS
 //   set ID INT [LL]              movie parameter
+//   iset I ID INT [LL]           media parameter of item I
 //   get ID                       movie parameter (prints int and ll)
 //   setpos POS | pos | dur
 //   tracks                       track list: index, number, item count
@@ -23,6 +24,8 @@
 //                                for MS ms, render a 320x240 frame whenever
 //                                the play clock asks for one; prints how many
 //   stop                         qma_Stop
+//
+// The effects SDK's resource folder is <exe>/../share/kivo/.
 //
 // Options: --lib PATH (default <exe>/../lib/kivo/libqmaCore.so),
 //          --gl MAJOR.MINOR (context version asked for, default 3.3).
@@ -166,6 +169,11 @@ public:
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
             long long ll = need(3) ? std::atoll(a[3].c_str()) : 0;
             std::printf("set %d rc=0x%x\n", id, (unsigned)m_t.qma_SetMovieParam(h, id, std::atoi(a[2].c_str()), ll, nullptr));
+        } else if (c == "iset" && need(3)) {
+            int id = (int)std::strtol(a[2].c_str(), nullptr, 0);
+            long long ll = need(4) ? std::atoll(a[4].c_str()) : 0;
+            std::printf("iset %s 0x%x rc=0x%x\n", a[1].c_str(), (unsigned)id,
+                        (unsigned)m_t.qma_SetMediaParam(item(a[1]), id, std::atoi(a[3].c_str()), ll, nullptr));
         } else if (c == "get" && need(1)) {
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
             int v = 0;
@@ -451,6 +459,8 @@ int main(int argc, char** argv)
 
     Host host(&table);
     table.qma_SetNotify(table.hEngine, &host.m_events, onNotify, nullptr);
+    const std::string sdkResources = exeFolder() + "/../share/kivo/";
+    table.qma_SetMovieParam(table.hEngine, QMA_MPARAM_SDK_RES_FOLDER, 0, 0, (void*)sdkResources.c_str());
     int status = 0;
     for (const auto& cmd : commands) {
         if (!host.run(cmd)) {
