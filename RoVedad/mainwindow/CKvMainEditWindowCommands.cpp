@@ -13,7 +13,7 @@
 #include "KvPanelPlaceholders.h"
 #include "KvUtils.h"
 #include "SensorsDataManager.h"
-#include "qmaCoreApi.h"
+#include "QmParams.h"
 
 #include <KivoLog.h>
 
@@ -439,9 +439,9 @@ void CKvMainEditWindow::initHardWareSetting()
     QPointer<BTimeline> main = engine ? engine->MainTimeline() : QPointer<BTimeline>();
     const bool coding = switchOn("hardware_coding");
     if (main)
-        main->SetMovieParam(QMA_MPARAM_HW_ENCODE, coding ? 1 : 0, 0, nullptr);
+        main->SetMovieParam(qma::ParamId(qma::MovieParam::HwEncode), coding ? 1 : 0, 0, nullptr);
     const bool decoding = switchOn("hardware_decoding");
-    const bool accepted = main ? main->SetMovieParam(QMA_MPARAM_HW_DECODE, decoding ? 1 : 0, 0, nullptr) : true;
+    const bool accepted = main ? main->SetMovieParam(qma::ParamId(qma::MovieParam::HwDecode), decoding ? 1 : 0, 0, nullptr) : true;
     KLOG_DEBUG("initHardWareSetting is_hardware_decoding_success : {}", accepted ? "true" : "false");
     KLOG_INFO("hardware encoding {}, decoding {}", coding, decoding);
 }

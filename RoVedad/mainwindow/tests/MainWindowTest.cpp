@@ -10,7 +10,7 @@
 #include "KvMainTitleCenterWidget.h"
 #include "KvPanelPlaceholders.h"
 #include "KvUtils.h"
-#include "qmaCoreApi.h"
+#include "QmParams.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -216,9 +216,9 @@ TEST(MainWindow, HardwareSwitchesReachTheEngine)
         QPointer<BTimeline> main = BEngineManager::Inst()->MainTimeline();
         int value = -1;
         long long ll = 0;
-        ASSERT_TRUE(main->GetMovieParam(QMA_MPARAM_HW_DECODE, &value, &ll, nullptr));
+        ASSERT_TRUE(main->GetMovieParam(qma::ParamId(qma::MovieParam::HwDecode), &value, &ll, nullptr));
         EXPECT_EQ(value, 0);
-        ASSERT_TRUE(main->GetMovieParam(QMA_MPARAM_HW_ENCODE, &value, &ll, nullptr));
+        ASSERT_TRUE(main->GetMovieParam(qma::ParamId(qma::MovieParam::HwEncode), &value, &ll, nullptr));
         EXPECT_EQ(value, 1);  // no key: on
     }
     KvLocalSettings settings("hardware_setting");
