@@ -17,6 +17,7 @@
 #include "KvPanelPlaceholders.h"
 #include "KvRecords.h"
 #include "KvUtils.h"
+#include "PerformanceInsights.h"
 #include "SensorsDataManager.h"
 #include "SubmissionPenetrationBuriedPointManager.h"
 
