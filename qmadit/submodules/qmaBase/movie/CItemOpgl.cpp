@@ -6,6 +6,7 @@
 #include "base/CBaseInst.h"
 #include "gl/CShaderImp.h"
 #include "gl/GlLog.h"
+#include "movie/CItemVideoCutout.h"
 #include "movie/ItemHost.h"
 #include "movie/ItemMatrix.h"
 #include "movie/QmaShaders.h"
@@ -59,7 +60,7 @@ void CItemOpgl::runGlWork() {
   for (auto& w : work) w();
 }
 
-void CItemOpgl::releaseSubItem(CItemBase* item) {
+void CItemOpgl::releaseSubItem(CBaseObject* item) {
   // Sub-items may own GL objects: they go at the next draw, on the canvas thread.
   postGlWork([item] { delete item; });
 }
@@ -218,16 +219,29 @@ int CItemOpgl::rendVideo(qmaVideoData* vd, AVFrame*) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, vd->nTexture);
   shader->SetUniform1i("sampleY", 0);
-  if (haveMask()) {
-    shader->SetUniform1i("nVideoMask", 1);
+  // Coverage of the mask on unit 1 and of the colour cutout on unit 2; the
+  // program takes the smallest of them and the picture's alpha.
+  const unsigned mask = haveMask() ? maskItem->GetMaskTexture() : 0;
+  const unsigned cutout = cutoutItem ? cutoutItem->GetTexture() : 0;
+  shader->SetUniform1i("nVideoMask", mask != 0 ? 1 : 0);
+  shader->SetUniform1i("nVideoCutout", cutout != 0 ? 1 : 0);
+  if (mask != 0) {
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, maskItem->GetMaskTexture());
+    glBindTexture(GL_TEXTURE_2D, mask);
     shader->SetUniform1i("sampleM", 1);
-    glActiveTexture(GL_TEXTURE0);
-  } else {
-    shader->SetUniform1i("nVideoMask", 0);
   }
+  if (cutout != 0) {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, cutout);
+    shader->SetUniform1i("sampleC", 2);
+  }
+  glActiveTexture(GL_TEXTURE0);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE2}) {
+    glActiveTexture(unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
   if (vd->nTexture != 0) {
     glBindTexture(GL_TEXTURE_2D, vd->nTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -56,7 +56,7 @@ class CItemOpgl : public CItemBase {
   // The draw sequence of a GL item: program, placement, transform, the
   // request's texture drawn into the bound framebuffer.
   int drawItem(qmaVideoData* vd);
-  void releaseSubItem(CItemBase* item) override;
+  void releaseSubItem(CBaseObject* item) override;
   void uploadQuad();
 
  private:

@@ -1,0 +1,187 @@
+#include "movie/chromakey/ChromaFilters.h"
+
+#include "movie/chromakey/ChromaShaders.h"
+
+using namespace chromakey;
+
+namespace {
+// Four vertices of position x, y, z, w and texture u, v, then 32 zero bytes.
+const float kDefaultVertices[32] = {1, 1, 0, 1, 1, 1, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 0, 0, -1, 1, 0, 1, 0, 1,
+                                    0, 0, 0, 0, 0, 0, 0, 0};
+const float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+}  // namespace
+
+BaseFilter::BaseFilter(SharedDataManager& pool, const char* vertex, const char* fragment) : m_pool(pool) {
+  if (fragment) m_shader.reset(new GLShader(vertex, fragment));
+}
+
+BaseFilter::~BaseFilter() = default;
+
+void BaseFilter::SetProperty(FilterParam, float) {}
+
+bool BaseFilter::IsValid() const { return !m_shader || m_shader->IsValid(); }
+
+void BaseFilter::Render(const TextureData& input, const TextureData& output) {
+  if (!m_shader || !m_shader->IsValid()) return;
+  SharedDataGuard vertices(m_pool, SharedDataType::VertexBuffer);
+  SharedDataGuard frameBuffer(m_pool, SharedDataType::FrameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer.Data());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output.id, 0);
+  m_shader->Use();
+  const GLint position = m_shader->GetAttribLocation("position");
+  const GLint coordinate = m_shader->GetAttribLocation("inputTextureCoordinate");
+  glBindVertexArray(m_pool.VertexArray());
+  glBindBuffer(GL_ARRAY_BUFFER, vertices.Data());
+  glBufferData(GL_ARRAY_BUFFER, sizeof(kDefaultVertices), kDefaultVertices, GL_STREAM_DRAW);
+  if (position >= 0) {
+    glVertexAttribPointer(static_cast<GLuint>(position), 4, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(static_cast<GLuint>(position));
+  }
+  if (coordinate >= 0) {
+    glVertexAttribPointer(static_cast<GLuint>(coordinate), 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(16));
+    glEnableVertexAttribArray(static_cast<GLuint>(coordinate));
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  m_shader->SetInt("inputImageTexture", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, input.id);
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  glFlush();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindVertexArray(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ---- Gaussian ----
+
+GaussianFilter::GaussianFilter(SharedDataManager& pool, bool isHorizontal)
+    : BaseFilter(pool, GaussianVertexShaderString, GaussianFragmentShaderString), horizontal(isHorizontal) {}
+
+void GaussianFilter::SetProperty(FilterParam param, float value) {
+  if (param == FilterParam::Radius) radius = value;
+}
+
+void GaussianFilter::Render(const TextureData& input, const TextureData& output) {
+  if (!m_shader->IsValid()) return;
+  if (radius == 0) radius = 1e-8f;
+  m_shader->Use();
+  if (horizontal)
+    m_shader->SetFloat("texelWidthOffset", input.width > 0 ? radius * 3 / input.width : 0);
+  else
+    m_shader->SetFloat("texelHeightOffset", input.height > 0 ? radius * 3 / input.height : 0);
+  BaseFilter::Render(input, output);
+}
+
+TwoPassGaussianFilter::TwoPassGaussianFilter(SharedDataManager& pool)
+    : BaseFilter(pool, nullptr, nullptr), m_horizontal(pool, true), m_vertical(pool, false) {}
+
+void TwoPassGaussianFilter::SetProperty(FilterParam param, float value) {
+  if (param != FilterParam::Radius) return;
+  m_vertical.SetProperty(param, value);
+  m_horizontal.SetProperty(param, value);
+}
+
+bool TwoPassGaussianFilter::IsValid() const { return m_horizontal.IsValid() && m_vertical.IsValid(); }
+
+void TwoPassGaussianFilter::Render(const TextureData& input, const TextureData& output) {
+  SharedDataGuard temp(m_pool, SharedDataType::Texture);
+  const TextureData between(temp.Data(), output.width, output.height);
+  m_horizontal.Render(input, between);
+  m_vertical.Render(between, output);
+}
+
+// ---- colour mask ----
+
+ColorMattingFilter::ColorMattingFilter(SharedDataManager& pool)
+    : BaseFilter(pool, DefaultVertexShaderString, ColorMattingFragmentShaderString) {}
+
+void ColorMattingFilter::SetProperty(FilterParam param, float value) {
+  switch (param) {
+    case FilterParam::PositionX: positionX = value; break;
+    case FilterParam::PositionY: positionY = value; break;
+    case FilterParam::Tolerance: tolerance = value; break;
+    case FilterParam::Softness: softness = value; break;
+    case FilterParam::Red: red = value; break;
+    case FilterParam::Green: green = value; break;
+    case FilterParam::Blue: blue = value; break;
+    default: break;
+  }
+}
+
+void ColorMattingFilter::Render(const TextureData& input, const TextureData& output) {
+  if (!m_shader->IsValid()) return;
+  m_shader->Use();
+  m_shader->SetVec3("originColor", red, green, blue);
+  m_shader->SetFloat("positionX", positionX);
+  m_shader->SetFloat("positionY", 1 - positionY);
+  m_shader->SetFloat("tolerance", tolerance);
+  m_shader->SetFloat("softness", softness);
+  m_shader->SetInt("isColorInput", 1);
+  BaseFilter::Render(input, output);
+}
+
+ColorMattingMaskFilter::ColorMattingMaskFilter(SharedDataManager& pool)
+    : BaseFilter(pool, nullptr, nullptr), m_color(pool), m_blur(pool) {}
+
+void ColorMattingMaskFilter::SetProperty(FilterParam param, float value) {
+  if (param == FilterParam::Tolerance) tolerance = value;
+  if (param == FilterParam::Radius)
+    m_blur.SetProperty(param, value);
+  else
+    m_color.SetProperty(param, value);
+}
+
+bool ColorMattingMaskFilter::IsValid() const { return m_color.IsValid() && m_blur.IsValid(); }
+
+void ColorMattingMaskFilter::Render(const TextureData& input, const TextureData& output) {
+  if (tolerance == 0) {
+    m_color.Render(input, output);
+    return;
+  }
+  SharedDataGuard temp(m_pool, SharedDataType::Texture);
+  const TextureData blurred(temp.Data(), output.width, output.height);
+  m_blur.Render(input, blurred);
+  m_color.Render(blurred, output);
+}
+
+// ---- chroma key ----
+
+ChromaMattingFilter::ChromaMattingFilter(SharedDataManager& pool)
+    : BaseFilter(pool, DefaultVertexShaderString, AreaLightingFragmentShaderString), m_mask(pool) {}
+
+void ChromaMattingFilter::SetProperty(FilterParam param, float value) {
+  switch (param) {
+    case FilterParam::Tolerance: tolerance = value; break;
+    case FilterParam::Red: red = value; break;
+    case FilterParam::Green: green = value; break;
+    case FilterParam::Blue: blue = value; break;
+    default: break;
+  }
+  m_mask.SetProperty(param, value);
+}
+
+bool ChromaMattingFilter::IsValid() const { return BaseFilter::IsValid() && m_mask.IsValid(); }
+
+void ChromaMattingFilter::Render(const TextureData& input, const TextureData& output) {
+  if (tolerance == 0) {
+    m_mask.Render(input, output);
+    return;
+  }
+  if (!m_shader->IsValid()) return;
+  SharedDataGuard temp(m_pool, SharedDataType::Texture);
+  const TextureData mask(temp.Data(), input.width, input.height);
+  m_mask.Render(input, mask);
+  m_shader->Use();
+  m_shader->SetInt("maskTexture", 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, mask.id);
+  m_shader->SetVec3("maskColor", 0, 0, 0);
+  m_shader->SetVec3("originColor", red, green, blue);
+  m_shader->SetMat3("rotation", kIdentity3);
+  m_shader->SetMat3("normalizeMat", kIdentity3);
+  glActiveTexture(GL_TEXTURE0);
+  BaseFilter::Render(input, output);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+}

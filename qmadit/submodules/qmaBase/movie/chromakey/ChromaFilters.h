@@ -1,0 +1,96 @@
+// The filters of the chroma-key kit. A BaseFilter draws its program over a
+// full-frame quad from an input texture into an output texture, through a
+// frame buffer lent by the engine's pool; the caller's viewport must match
+// the output size. GaussianFilter blurs along one axis, TwoPassGaussianFilter
+// along both, ColorMattingFilter draws the colour-distance mask,
+// ColorMattingMaskFilter blurs and then masks, ChromaMattingFilter masks and
+// then composites. Building a filter compiles its programs; IsValid tells
+// whether all of them (and those of the filters it owns) built. All calls
+// run on the thread that holds the engine's GL context.
+#pragma once
+
+#include <memory>
+
+#include "movie/chromakey/GLShader.h"
+#include "movie/chromakey/SharedData.h"
+
+enum class FilterParam { PositionX = 0, PositionY = 1, Tolerance = 2, Softness = 3, Red = 4, Green = 5, Blue = 6, Radius = 7 };
+
+class BaseFilter {
+ public:
+  // A null fragment source: the filter has no program of its own.
+  BaseFilter(SharedDataManager& pool, const char* vertex, const char* fragment);
+  virtual ~BaseFilter();
+  BaseFilter(const BaseFilter&) = delete;
+  BaseFilter& operator=(const BaseFilter&) = delete;
+
+  // The shared pass: the filter's program over the quad from input to output.
+  virtual void Render(const TextureData& input, const TextureData& output);
+  virtual void SetProperty(FilterParam param, float value);
+  virtual bool IsValid() const;
+
+ protected:
+  SharedDataManager& m_pool;
+  std::unique_ptr<GLShader> m_shader;
+};
+
+class GaussianFilter : public BaseFilter {
+ public:
+  GaussianFilter(SharedDataManager& pool, bool horizontal);
+  void Render(const TextureData& input, const TextureData& output) override;
+  void SetProperty(FilterParam param, float value) override;
+
+  bool horizontal;
+  float radius = 0;
+};
+
+class TwoPassGaussianFilter : public BaseFilter {
+ public:
+  explicit TwoPassGaussianFilter(SharedDataManager& pool);
+  void Render(const TextureData& input, const TextureData& output) override;
+  void SetProperty(FilterParam param, float value) override;
+  bool IsValid() const override;
+
+ private:
+  GaussianFilter m_horizontal;
+  GaussianFilter m_vertical;
+};
+
+class ColorMattingFilter : public BaseFilter {
+ public:
+  explicit ColorMattingFilter(SharedDataManager& pool);
+  void Render(const TextureData& input, const TextureData& output) override;
+  void SetProperty(FilterParam param, float value) override;
+
+  float positionX = 0.5f, positionY = 0.5f;
+  float red = 0, green = 0, blue = 0;
+  float tolerance = 0.5f, softness = 0.5f;
+};
+
+class ColorMattingMaskFilter : public BaseFilter {
+ public:
+  explicit ColorMattingMaskFilter(SharedDataManager& pool);
+  void Render(const TextureData& input, const TextureData& output) override;
+  void SetProperty(FilterParam param, float value) override;
+  bool IsValid() const override;
+
+  float tolerance = 0;
+
+ private:
+  ColorMattingFilter m_color;
+  TwoPassGaussianFilter m_blur;
+};
+
+class ChromaMattingFilter : public BaseFilter {
+ public:
+  explicit ChromaMattingFilter(SharedDataManager& pool);
+  void Render(const TextureData& input, const TextureData& output) override;
+  void SetProperty(FilterParam param, float value) override;
+  bool IsValid() const override;
+
+  float tolerance = 0;
+  float red = 0, green = 0, blue = 0;
+
+ private:
+  ColorMattingMaskFilter m_mask;
+};
