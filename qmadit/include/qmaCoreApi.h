@@ -326,15 +326,48 @@ typedef int32_t QMA_PIXFMT;
 #define QMA_MEDIA_MOVE_TO_TRACK    0x1004f /* set data: target track */
 #define QMA_MEDIA_RECORD44         0x10050 /* data: 44-byte item record */
 #define QMA_MEDIA_RECORD20         0x1005c /* data: 20-byte item record */
+/* Mask of a video clip. Types: 1 line, 2 twin band, 3 rectangle, 4 circle,
+ * 5 heart, 6 star, 100 PNG file, 102 PNG bytes, 110 polygon, 1000 video mask
+ * (keyed by colour out of the clip's own frame), 0 none. The mask's own
+ * position, scale and outline go through 0x10037 / 0x10038 / 0x10035 with
+ * int 100, its rotation through 0x10040 with data's first int 100. Without a
+ * mask the settings answer QMA_ERR_STATUS. Point lists are C++
+ * std::vector<qmaPoint> of the speed-curve point record {float x; float y;
+ * uint8_t flag;} (12 bytes), as 0x10200 takes them. */
+#define QMA_MEDIA_MASK_TYPE        0x10075 /* set int type; data: path (100), PNG bytes with ll their
+                                              length (102), or a std::vector<qmaPoint>* of points x, y
+                                              in 0..1 of the picture, y down (110). QMA_ERR_FAILED for a
+                                              picture that is not a regular PNG file or bytes of at most
+                                              8192 x 8192 pixels; QMA_ERR_UPEND for an unknown type */
+#define QMA_MEDIA_MASK_FEATHER     0x10076 /* int 0..100 (else QMA_ERR_POINTER): edge blur */
+#define QMA_MEDIA_MASK_REVERSE     0x10077 /* int > 0: the mask is inverted */
+#define QMA_MEDIA_MASK_ROUND       0x10078 /* int 0..100: corner rounding, rectangle masks only */
+/* Colour cutout of a video clip, made on the first of these. With ll 100 (the
+ * mask selector) the same settings go to the video mask instead (the key
+ * colour makes the mask a video mask). */
+#define QMA_MEDIA_CUTOUT_COLOR     0x10079 /* int 0x00BBGGRR: red in the lowest byte, as the project
+                                              file stores it */
+#define QMA_MEDIA_CUTOUT_TOLERANCE 0x1007a /* int: hue / saturation / lightness window around the
+                                              colour; the cutout widens it by half of it, the video
+                                              mask by all of it; 0: nothing is cut out */
+#define QMA_MEDIA_CUTOUT_EDGE      0x1007b /* int: edge smoothing */
+#define QMA_MEDIA_MASK_POINTS      0x1007d /* get data: std::vector<qmaPoint>* receives a polygon's points */
 #define QMA_MEDIA_FONT_FILE        0x10081
 #define QMA_MEDIA_ITEM_PARAM       0x10090 /* set: item parameter, then the duration is recomputed */
 #define QMA_MEDIA_SPEED_CURVE      0x10200
 #define QMA_MEDIA_VOLUME           0x10301
-#define QMA_MEDIA_CHROMA_ON        0x10700
-#define QMA_MEDIA_CHROMA_COLOR     0x10701
-#define QMA_MEDIA_CHROMA_TOLERANCE 0x10702
-#define QMA_MEDIA_CHROMA_SOFTNESS  0x10703
-#define QMA_MEDIA_CHROMA_RADIUS    0x10704
+/* Chroma key of a video clip. Switching on makes it (the first time) and, on
+ * the thread that holds the engine's GL context, builds its programs at once:
+ * QMA_ERR_FAILED (one log line, no key) when they do not build; from another
+ * thread they are built at the next frame, and a failure then leaves the clip
+ * unkeyed and 0x10700 reading 0. Settings before the first switch-on answer
+ * QMA_ERR_STATUS; any setting switches keying on again. */
+#define QMA_MEDIA_CHROMA_ON        0x10700 /* int 1 on, other off; get int */
+#define QMA_MEDIA_CHROMA_COLOR     0x10701 /* ll 0xRRGGBB (low 24 bits; red in the high byte, as the
+                                              editor sends it); get ll */
+#define QMA_MEDIA_CHROMA_TOLERANCE 0x10702 /* data float*: colour distance keyed, 0 keys nothing */
+#define QMA_MEDIA_CHROMA_SOFTNESS  0x10703 /* data float*: share of the tolerance that fades */
+#define QMA_MEDIA_CHROMA_RADIUS    0x10704 /* data float*: blur of the picture the decision is made on */
 #define QMA_MEDIA_LINKED_OBJECT    0x20103 /* get data void**: linked object */
 #define QMA_MEDIA_CLOCK_RATE       260     /* set: engine clock rate = int / long long */
 #define QMA_MEDIA_TRIM_IN          0x30011 /* long long: media start */

@@ -1,5 +1,6 @@
 #include "movie/CItemMaskBase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
@@ -64,6 +65,33 @@ void CItemMaskBase::drawPoint(int x, int y) {
   if (!pointFlags.empty()) pointFlags[static_cast<size_t>(y) * frame->width + x] = kPointInside;
 }
 
+int CItemMaskBase::crossingsLeftOf(int x, int y) const {
+  const int w = frame->width, h = frame->height;
+  const int32_t* row = &pointFlags[static_cast<size_t>(y) * w];
+  // Whether any outline pixel lies in row r between columns a and b.
+  auto edgeIn = [&](int r, int a, int b) {
+    if (r < 0 || r >= h) return false;
+    const int32_t* f = &pointFlags[static_cast<size_t>(r) * w];
+    for (int k = std::max(a, 0); k <= std::min(b, w - 1); ++k)
+      if (f[k] == kPointEdge) return true;
+    return false;
+  };
+  int crossings = 0;
+  for (int k = 0; k < x;) {
+    if (row[k] != kPointEdge) {
+      ++k;
+      continue;
+    }
+    const int start = k;
+    while (k < x && row[k] == kPointEdge) ++k;
+    // A run of outline pixels is crossed when the outline goes on both above
+    // and below it; a run it only touches (a horizontal stretch whose ends
+    // turn the same way, a tip, a border) is not.
+    if (edgeIn(y - 1, start - 1, k) && edgeIn(y + 1, start - 1, k)) ++crossings;
+  }
+  return crossings;
+}
+
 void CItemMaskBase::fillColor() {
   if (!frame) return;
   const int w = frame->width, h = frame->height;
@@ -79,14 +107,9 @@ void CItemMaskBase::fillColor() {
     for (int x = 0; x < w; ++x) {
       if (flags[x] != kPointFree) continue;
       // A region takes the state decided at its first pixel in scan order:
-      // inside when an odd number of outline runs end left of it.
-      int32_t state = kPointOutside;
-      if (x > 0) {
-        int ends = 0;
-        for (int k = 0; k < x; ++k)
-          if (flags[k] == kPointEdge && flags[k + 1] != kPointEdge) ++ends;
-        if (ends % 2 == 1) state = kPointInside;
-      }
+      // inside when the row left of it crosses the outline an odd number of
+      // times.
+      const int32_t state = crossingsLeftOf(x, y) % 2 == 1 ? kPointInside : kPointOutside;
       flags[x] = state;
       queue.push_back({x, y});
       while (!queue.empty()) {

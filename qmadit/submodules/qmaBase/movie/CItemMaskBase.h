@@ -48,7 +48,8 @@ class CItemMaskBase : public CBaseObject {
   virtual int GetParam(int id, int* value, int64_t* time, void* data);
   // Non-zero pixels become 0, zero pixels maskColor; 0.
   virtual int reverseDataBuff();
-  // Fills the regions that an odd number of outline runs lie left of.
+  // Fills the regions whose row crosses the outline an odd number of times
+  // left of their first pixel (even-odd rule on the drawn outline).
   virtual void fillColor();
   // Covers one pixel inside the raster (and marks it inside); nothing outside.
   virtual void drawPoint(int x, int y);
@@ -69,6 +70,9 @@ class CItemMaskBase : public CBaseObject {
 
  protected:
   uint32_t* pixelRow(int y) const;
+  // How many times row y crosses the outline left of column x (while
+  // fillColor runs).
+  int crossingsLeftOf(int x, int y) const;
   void freeFrame();
 
   // One qmaPointFlag per raster pixel, only while fillColor runs.

@@ -1,5 +1,8 @@
 #include "movie/chromakey/ChromaFilters.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "movie/chromakey/ChromaShaders.h"
 
 using namespace chromakey;
@@ -87,7 +90,9 @@ void TwoPassGaussianFilter::Render(const TextureData& input, const TextureData& 
   SharedDataGuard temp(m_pool, SharedDataType::Texture);
   const TextureData between(temp.Data(), output.width, output.height);
   m_horizontal.Render(input, between);
-  m_vertical.Render(between, output);
+  // The vertical offsets are measured in the input's pixels, also when the
+  // output is smaller than the input.
+  m_vertical.Render(TextureData::Wrap(between.id, input.width, input.height), output);
 }
 
 // ---- colour mask ----
@@ -108,10 +113,26 @@ void ColorMattingFilter::SetProperty(FilterParam param, float value) {
   }
 }
 
+void ChromaKeyLab(float red, float green, float blue, float lab[3]) {
+  auto linear = [](double c) { return c > 0.04045 ? std::pow((c + 0.055) / 1.055, 2.4) : c / 12.92; };
+  const double r = linear(red) * 100, g = linear(green) * 100, b = linear(blue) * 100;
+  const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 95.047;
+  const double y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 100.0;
+  const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 108.883;
+  auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+  const double fx = f(x), fy = f(y), fz = f(z);
+  lab[0] = static_cast<float>((116 * fy - 16) / 100);
+  lab[1] = static_cast<float>(0.5 + 500 * (fx - fy) / 254);
+  lab[2] = static_cast<float>(0.5 + 200 * (fy - fz) / 254);
+}
+
 void ColorMattingFilter::Render(const TextureData& input, const TextureData& output) {
   if (!m_shader->IsValid()) return;
   m_shader->Use();
   m_shader->SetVec3("originColor", red, green, blue);
+  float lab[3];
+  ChromaKeyLab(red, green, blue, lab);
+  m_shader->SetVec3("originLab", lab[0], lab[1], lab[2]);
   m_shader->SetFloat("positionX", positionX);
   m_shader->SetFloat("positionY", 1 - positionY);
   m_shader->SetFloat("tolerance", tolerance);
@@ -125,6 +146,7 @@ ColorMattingMaskFilter::ColorMattingMaskFilter(SharedDataManager& pool)
 
 void ColorMattingMaskFilter::SetProperty(FilterParam param, float value) {
   if (param == FilterParam::Tolerance) tolerance = value;
+  if (param == FilterParam::Radius) radius = value;
   if (param == FilterParam::Radius)
     m_blur.SetProperty(param, value);
   else
@@ -134,13 +156,23 @@ void ColorMattingMaskFilter::SetProperty(FilterParam param, float value) {
 bool ColorMattingMaskFilter::IsValid() const { return m_color.IsValid() && m_blur.IsValid(); }
 
 void ColorMattingMaskFilter::Render(const TextureData& input, const TextureData& output) {
-  if (tolerance == 0) {
+  // Without a radius the blur would copy its input: it is left out.
+  if (tolerance == 0 || radius == 0) {
     m_color.Render(input, output);
     return;
   }
+  // The blur is wide and smooth (its taps lie 3 x radius pixels apart): it
+  // is worked out on a grid up to four times coarser, so that a tap step
+  // stays at least three quarters of a grid cell, and read back with linear
+  // filtering by the colour pass at the full size.
+  const float step = radius * 3;
+  const int coarse = std::max(1, std::min(4, static_cast<int>(step / 0.75f)));
+  const int w = std::max(1, output.width / coarse), h = std::max(1, output.height / coarse);
   SharedDataGuard temp(m_pool, SharedDataType::Texture);
-  const TextureData blurred(temp.Data(), output.width, output.height);
+  const TextureData blurred(temp.Data(), w, h);
+  glViewport(0, 0, w, h);
   m_blur.Render(input, blurred);
+  glViewport(0, 0, output.width, output.height);
   m_color.Render(blurred, output);
 }
 

@@ -16,6 +16,10 @@
 
 enum class FilterParam { PositionX = 0, PositionY = 1, Tolerance = 2, Softness = 3, Red = 4, Green = 5, Blue = 6, Radius = 7 };
 
+// The colour (0..1 each) in CIE Lab (D65), normalised as the colour-mask
+// program compares colours: (L / 100, 0.5 + a / 254, 0.5 + b / 254).
+void ChromaKeyLab(float red, float green, float blue, float lab[3]);
+
 class BaseFilter {
  public:
   // A null fragment source: the filter has no program of its own.
@@ -75,6 +79,7 @@ class ColorMattingMaskFilter : public BaseFilter {
   bool IsValid() const override;
 
   float tolerance = 0;
+  float radius = 0;
 
  private:
   ColorMattingFilter m_color;

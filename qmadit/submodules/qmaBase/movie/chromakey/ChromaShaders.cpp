@@ -87,6 +87,7 @@ const char* const ColorMattingFragmentShaderString = CHROMA_GLSL(
   out vec4 fragColor;
   uniform sampler2D inputImageTexture;
   uniform vec3 originColor;
+  uniform vec3 originLab;
   uniform float positionX;
   uniform float positionY;
   uniform float tolerance;
@@ -159,8 +160,9 @@ const char* const ColorMattingFragmentShaderString = CHROMA_GLSL(
       return;
     }
     if (c.a > 1e-8) c /= c.a;
-    vec3 target = isColorInput == 1 ? originColor : texture(inputImageTexture, vec2(positionX, positionY)).rgb;
-    float dist = deltaE2000(rgb2lab(c.rgb), rgb2lab(target));
+    // The key colour's Lab comes worked out ("originLab", from "originColor").
+    vec3 target = isColorInput == 1 ? originLab : rgb2lab(texture(inputImageTexture, vec2(positionX, positionY)).rgb);
+    float dist = deltaE2000(rgb2lab(c.rgb), target);
     float inner = tolerance * s(s(1.0 - 2.0 * softness));
     vec4 result = vec4(0.0);
     if (dist < inner) {
