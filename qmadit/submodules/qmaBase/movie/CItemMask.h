@@ -71,8 +71,8 @@ class CItemMask : public CItemOpgl {
   virtual void bindMaskTexture();
   virtual void resetMask();
 
-  // Nine weights of a Gaussian of radius r (centre first, each side weight
-  // once; centre + 2 x sides = 1).
+  // Nine weights of a Gaussian of radius r, centre first, each side weight
+  // once (the nine sum to 1/2; the blur program divides by the weights it uses).
   static void genGaussianKernel(float weights[9], int r);
   // A new mask for owner with from's type, shape data and settings.
   static CItemMask* MakeCopy(CMovieTrack* track, CItemBase* owner, CBaseInst* inst, CItemMask* from);

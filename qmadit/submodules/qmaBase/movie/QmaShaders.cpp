@@ -184,9 +184,10 @@ const char* const VS_GAUSSIANBLUR_STRING = QMA_GLSL(
     aTexCoord = vec2(aTexturPos.x, 1.0 - aTexturPos.y);
   });
 
-// One axis of the separable blur: u_filter[0] is the centre weight, u_filter[i]
-// the weight of each side at i taps (taps u_radius / 8 pixels apart from a
-// radius of 9 on, one pixel apart below), centre + 2 x sides = 1. Each tap
+// One axis of the separable blur: u_filter[0] weighs the centre and
+// u_filter[i] each of the two samples i taps away (taps u_radius / 8 pixels
+// apart from a radius of 9 on, one pixel apart below); the sum is divided by
+// the weights it used, so a fully covered area stays fully covered. Each tap
 // averages four samples across its own span, so that spread taps give a
 // smooth ramp rather than steps.
 const char* const FS_GAUSSIANBLUR_STRING = QMA_GLSL(
@@ -200,18 +201,22 @@ const char* const FS_GAUSSIANBLUR_STRING = QMA_GLSL(
   uniform float u_filter[9];
   void main() {
     vec2 texel = vec2(1.0 / float(max(u_imageWidth, 1)), 1.0 / float(max(u_imageHeight, 1)));
-    vec2 dir = u_mode == 0 ? vec2(texel.x, 0.0) : vec2(0.0, texel.y);
-    float spacing = u_radius >= 9.0 ? u_radius * 0.125 : 1.0;
-    float sum = 0.0;
-    for (int i = 0; i < 9; ++i) {
+    vec2 dir = (u_mode == 0 ? vec2(texel.x, 0.0) : vec2(0.0, texel.y)) * (u_radius >= 9.0 ? u_radius * 0.125 : 1.0);
+    float centre = 0.0;
+    for (int k = 0; k < 4; ++k) centre += texture(inputImageTexture, aTexCoord + dir * ((float(k) + 0.5) / 4.0 - 0.5)).x;
+    float sum = u_filter[0] * centre * 0.25;
+    float weight = u_filter[0];
+    for (int i = 1; i < 9; ++i) {
       float tap = 0.0;
       for (int k = 0; k < 4; ++k) {
-        vec2 d = dir * (float(i) + (float(k) + 0.5) / 4.0 - 0.5) * spacing;
+        vec2 d = dir * (float(i) + (float(k) + 0.5) / 4.0 - 0.5);
         tap += texture(inputImageTexture, aTexCoord + d).x + texture(inputImageTexture, aTexCoord - d).x;
       }
       sum += u_filter[i] * tap * 0.25;
+      weight += 2.0 * u_filter[i];
     }
-    rndColor = vec4(sum, sum, sum, 1.0);
+    float v = weight > 0.0 ? sum / weight : texture(inputImageTexture, aTexCoord).x;
+    rndColor = vec4(v, v, v, 1.0);
   });
 
 const char* const VS_MAKER_STRING = kCutoutVs;
