@@ -34,9 +34,11 @@ class GlPassState {
       glDisable(GL_BLEND);
     glBlendFuncSeparate(m_srcRgb, m_dstRgb, m_srcAlpha, m_dstAlpha);
     glClearColor(m_clear[0], m_clear[1], m_clear[2], m_clear[3]);
-    glUseProgram(static_cast<GLuint>(m_program));
-    glBindVertexArray(static_cast<GLuint>(m_vao));
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_arrayBuffer));
+    // A program or vertex array deleted while bound dies once the pass
+    // replaced it: it is not bound again.
+    glUseProgram(glIsProgram(static_cast<GLuint>(m_program)) ? static_cast<GLuint>(m_program) : 0);
+    glBindVertexArray(glIsVertexArray(static_cast<GLuint>(m_vao)) ? static_cast<GLuint>(m_vao) : 0);
+    glBindBuffer(GL_ARRAY_BUFFER, glIsBuffer(static_cast<GLuint>(m_arrayBuffer)) ? static_cast<GLuint>(m_arrayBuffer) : 0);
     glActiveTexture(static_cast<GLenum>(m_unit));
   }
   GlPassState(const GlPassState&) = delete;

@@ -52,6 +52,7 @@ void BaseFilter::Render(const TextureData& input, const TextureData& output) {
   glFlush();
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
+  glUseProgram(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
