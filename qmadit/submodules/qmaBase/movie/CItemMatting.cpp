@@ -43,6 +43,10 @@ void CItemMatting::updateFilterParam() {
   filter->SetProperty(FilterParam::Radius, radius);
 }
 
+std::unique_ptr<ChromaMattingFilter> CItemMatting::makeFilter(SharedDataManager& pool) {
+  return std::unique_ptr<ChromaMattingFilter>(new ChromaMattingFilter(pool));
+}
+
 int CItemMatting::PrepareFilter() {
   if (filter) return 0;
   SharedDataManager* pool = SharedDataManager::Of(GetBaseInst());
@@ -50,8 +54,8 @@ int CItemMatting::PrepareFilter() {
     if (!m_ownPool) m_ownPool.reset(new SharedDataManager());
     pool = m_ownPool.get();
   }
-  std::unique_ptr<ChromaMattingFilter> made(new ChromaMattingFilter(*pool));
-  if (!made->IsValid()) {
+  std::unique_ptr<ChromaMattingFilter> made = makeFilter(*pool);
+  if (!made || !made->IsValid()) {
     m_buildFailed = true;
     return QMA_ERR_FAILED;
   }

@@ -52,6 +52,10 @@ class CItemMatting : public CItemOpgl {
   float softness = 0;
   float radius = 0;
 
+ protected:
+  // Builds the keying filter on the pool (its programs are compiled here).
+  virtual std::unique_ptr<ChromaMattingFilter> makeFilter(SharedDataManager& pool);
+
  private:
   void updateFilterParam();
 

@@ -79,7 +79,9 @@ struct ChromaKit : testing::Test {
     }
   }
   void TearDown() override {
-    if (gltest::Acquire()) EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    if (gltest::Acquire()) {
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
   }
   // A keying filter for pure green.
   static void keyGreen(BaseFilter& f, float tolerance, float radius) {
@@ -326,6 +328,47 @@ TEST(ClipMaskParams, PartsAreMadeOnDemandAndReportWhetherTheyDraw) {
   EXPECT_EQ(right->GetParam(0x10700, &v, nullptr, nullptr), 0);
   EXPECT_EQ(v, 1);
   EXPECT_TRUE(right->HasMaskOrKey());
+}
+
+TEST(ClipMaskParams, KeyingThatCannotBeBuiltLeavesTheClipUnkeyed) {
+  // A keying filter whose programs did not build.
+  struct Broken : ChromaMattingFilter {
+    using ChromaMattingFilter::ChromaMattingFilter;
+    bool IsValid() const override { return false; }
+  };
+  struct BrokenMatting : CItemMatting {
+    using CItemMatting::CItemMatting;
+    std::unique_ptr<ChromaMattingFilter> makeFilter(SharedDataManager& pool) override {
+      return std::unique_ptr<ChromaMattingFilter>(new Broken(pool));
+    }
+  };
+  QmaGLContext gl;
+  std::string error;
+  if (!gl.Create(3, 3, &error)) GTEST_SKIP() << error;
+  const std::string file = greenWithRedBox();
+  ASSERT_FALSE(file.empty());
+  CEngnEditor engn;
+  ASSERT_EQ(engn.CheckOpenglVer(), 0);
+  engn.SetMovieSize(64, 36);
+  CItemBase* clip = engn.AddMovieItem(engn.CreateMovieTrack(0), file.c_str(), QMA_ITEM_VIDEO, 0);
+  ASSERT_NE(clip, nullptr);
+  auto* broken = new BrokenMatting(clip->ownerTrack, clip, engn.GetInst());
+  qmaVideoData vd{};
+  vd.nTexture = 1;
+  vd.nWidth = 64;
+  vd.nHeight = 36;
+  EXPECT_EQ(broken->FillItemCanvas(&vd), QMA_ERR_FAILED);
+  EXPECT_TRUE(broken->BuildFailed());
+  EXPECT_EQ(vd.nTexture, 1u) << "the frame is left as it was";
+  clip->mattingItem = broken;
+  const GLuint frame = engineFrame(engn, 400, 64, 36);
+  ASSERT_NE(frame, 0u);
+  EXPECT_EQ(clip->mattingItem, nullptr) << "the clip drops keying it cannot build";
+  int on = 1;
+  EXPECT_EQ(clip->GetParam(0x10700, &on, nullptr, nullptr), 0);
+  EXPECT_EQ(on, 0);
+  const std::vector<uint8_t> px = readTexture(frame, 64, 36);
+  EXPECT_GT(px[(size_t(2) * 64 + 2) * 4 + 1], 200) << "and draws unkeyed green";
 }
 
 TEST(MaskKeyFrames, ThousandFramesOfChangingMasksAndKeysLeakNothing) {
