@@ -24,17 +24,11 @@ void BaseFilter::SetProperty(FilterParam, float) {}
 
 bool BaseFilter::IsValid() const { return !m_shader || m_shader->IsValid(); }
 
-void BaseFilter::Render(const TextureData& input, const TextureData& output) {
-  if (!m_shader || !m_shader->IsValid()) return;
-  SharedDataGuard vertices(m_pool, SharedDataType::VertexBuffer);
-  SharedDataGuard frameBuffer(m_pool, SharedDataType::FrameBuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer.Data());
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output.id, 0);
-  m_shader->Use();
-  const GLint position = m_shader->GetAttribLocation("position");
-  const GLint coordinate = m_shader->GetAttribLocation("inputTextureCoordinate");
+void BaseFilter::drawQuad(const GLShader& shader, GLuint vertexBuffer) {
+  const GLint position = shader.GetAttribLocation("position");
+  const GLint coordinate = shader.GetAttribLocation("inputTextureCoordinate");
   glBindVertexArray(m_pool.VertexArray());
-  glBindBuffer(GL_ARRAY_BUFFER, vertices.Data());
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, sizeof(kDefaultVertices), kDefaultVertices, GL_STREAM_DRAW);
   if (position >= 0) {
     glVertexAttribPointer(static_cast<GLuint>(position), 4, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
@@ -45,13 +39,23 @@ void BaseFilter::Render(const TextureData& input, const TextureData& output) {
     glEnableVertexAttribArray(static_cast<GLuint>(coordinate));
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  glBindVertexArray(0);
+}
+
+void BaseFilter::Render(const TextureData& input, const TextureData& output) {
+  if (!m_shader || !m_shader->IsValid()) return;
+  SharedDataGuard vertices(m_pool, SharedDataType::VertexBuffer);
+  SharedDataGuard frameBuffer(m_pool, SharedDataType::FrameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer.Data());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output.id, 0);
+  m_shader->Use();
   m_shader->SetInt("inputImageTexture", 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, input.id);
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  drawQuad(*m_shader, vertices.Data());
   glFlush();
   glBindTexture(GL_TEXTURE_2D, 0);
-  glBindVertexArray(0);
   glUseProgram(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -99,7 +103,46 @@ void TwoPassGaussianFilter::Render(const TextureData& input, const TextureData& 
 // ---- colour mask ----
 
 ColorMattingFilter::ColorMattingFilter(SharedDataManager& pool)
-    : BaseFilter(pool, DefaultVertexShaderString, ColorMattingFragmentShaderString) {}
+    : BaseFilter(pool, DefaultVertexShaderString, ColorMattingFragmentShaderString),
+      m_tableShader(new GLShader(DefaultVertexShaderString, ColorDistanceTableFragmentShaderString)) {}
+
+ColorMattingFilter::~ColorMattingFilter() {
+  if (m_table) glDeleteTextures(1, &m_table);
+}
+
+bool ColorMattingFilter::IsValid() const { return BaseFilter::IsValid() && m_tableShader->IsValid(); }
+
+void ColorMattingFilter::buildTable(int viewWidth, int viewHeight) {
+  if (m_table && m_tableColor[0] == red && m_tableColor[1] == green && m_tableColor[2] == blue) return;
+  if (m_table == 0) {
+    glGenTextures(1, &m_table);
+    glBindTexture(GL_TEXTURE_3D, m_table);
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_R16F, kTableSize, kTableSize, kTableSize, 0, GL_RED, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+      glTexParameteri(GL_TEXTURE_3D, wrap, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_3D, 0);
+  }
+  float lab[3];
+  ChromaKeyLab(red, green, blue, lab);
+  SharedDataGuard vertices(m_pool, SharedDataType::VertexBuffer);
+  SharedDataGuard frameBuffer(m_pool, SharedDataType::FrameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer.Data());
+  glViewport(0, 0, kTableSize, kTableSize);
+  m_tableShader->Use();
+  m_tableShader->SetVec3("originLab", lab[0], lab[1], lab[2]);
+  m_tableShader->SetFloat("tableSize", float(kTableSize));
+  for (int z = 0; z < kTableSize; ++z) {
+    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_table, 0, z);
+    m_tableShader->SetFloat("tableBlue", float(z) / float(kTableSize - 1));
+    drawQuad(*m_tableShader, vertices.Data());
+  }
+  glUseProgram(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, viewWidth, viewHeight);
+  m_tableColor[0] = red, m_tableColor[1] = green, m_tableColor[2] = blue;
+}
 
 void ColorMattingFilter::SetProperty(FilterParam param, float value) {
   switch (param) {
@@ -128,18 +171,26 @@ void ChromaKeyLab(float red, float green, float blue, float lab[3]) {
 }
 
 void ColorMattingFilter::Render(const TextureData& input, const TextureData& output) {
-  if (!m_shader->IsValid()) return;
+  if (!IsValid()) return;
+  // The distances of all colours to the key colour are worked out once per
+  // key colour, into a table the mask pass reads with linear filtering.
+  if (tolerance != 0) buildTable(output.width, output.height);
   m_shader->Use();
+  m_shader->SetInt("distanceTable", 1);
+  m_shader->SetFloat("tableSize", float(kTableSize));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_3D, m_table);
+  glActiveTexture(GL_TEXTURE0);
   m_shader->SetVec3("originColor", red, green, blue);
-  float lab[3];
-  ChromaKeyLab(red, green, blue, lab);
-  m_shader->SetVec3("originLab", lab[0], lab[1], lab[2]);
   m_shader->SetFloat("positionX", positionX);
   m_shader->SetFloat("positionY", 1 - positionY);
   m_shader->SetFloat("tolerance", tolerance);
   m_shader->SetFloat("softness", softness);
   m_shader->SetInt("isColorInput", 1);
   BaseFilter::Render(input, output);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_3D, 0);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 ColorMattingMaskFilter::ColorMattingMaskFilter(SharedDataManager& pool)

@@ -34,6 +34,10 @@ class BaseFilter {
   virtual bool IsValid() const;
 
  protected:
+  // Draws the quad through the shader (its attributes "position" and
+  // "inputTextureCoordinate") from the pool's vertex buffer.
+  void drawQuad(const GLShader& shader, GLuint vertexBuffer);
+
   SharedDataManager& m_pool;
   std::unique_ptr<GLShader> m_shader;
 };
@@ -60,15 +64,30 @@ class TwoPassGaussianFilter : public BaseFilter {
   GaussianFilter m_vertical;
 };
 
+// The distance of a pixel to the key colour comes from a table of the
+// distances of a 64-cubed grid of colours, built on the GPU whenever the key
+// colour changes and read with linear filtering.
 class ColorMattingFilter : public BaseFilter {
  public:
   explicit ColorMattingFilter(SharedDataManager& pool);
+  ~ColorMattingFilter() override;
   void Render(const TextureData& input, const TextureData& output) override;
   void SetProperty(FilterParam param, float value) override;
+  bool IsValid() const override;
 
+  static constexpr int kTableSize = 64;
   float positionX = 0.5f, positionY = 0.5f;
   float red = 0, green = 0, blue = 0;
   float tolerance = 0.5f, softness = 0.5f;
+
+ private:
+  // Makes the table for the current key colour; leaves the viewport at
+  // viewWidth x viewHeight.
+  void buildTable(int viewWidth, int viewHeight);
+
+  std::unique_ptr<GLShader> m_tableShader;
+  GLuint m_table = 0;
+  float m_tableColor[3] = {-1, -1, -1};
 };
 
 class ColorMattingMaskFilter : public BaseFilter {

@@ -1,5 +1,7 @@
 #include "movie/chromakey/ChromaShaders.h"
 
+#include <string>
+
 #define CHROMA_GLSL(...) #__VA_ARGS__ "\n"
 
 namespace chromakey {
@@ -82,18 +84,9 @@ const char* const GaussianFragmentShaderString = CHROMA_GLSL(
     fragColor = vec4(sum, centre.a);
   });
 
-const char* const ColorMattingFragmentShaderString = CHROMA_GLSL(
-  in vec2 textureCoordinate;
-  out vec4 fragColor;
-  uniform sampler2D inputImageTexture;
-  uniform vec3 originColor;
-  uniform vec3 originLab;
-  uniform float positionX;
-  uniform float positionY;
-  uniform float tolerance;
-  uniform float softness;
-  uniform int isColorInput;
-
+// sRGB to normalised CIE Lab and the CIEDE2000 difference of two such
+// triples, taken on the normalised values as they are.
+static const char* const kColourDistance = CHROMA_GLSL(
   vec3 rgb2xyz(vec3 c) {
     vec3 lin;
     for (int i = 0; i < 3; ++i) lin[i] = c[i] > 0.04045 ? pow((c[i] + 0.055) / 1.055, 2.4) : c[i] / 12.92;
@@ -151,6 +144,34 @@ const char* const ColorMattingFragmentShaderString = CHROMA_GLSL(
     float tl = dL / SL, tc = dC / SC, th = dH / SH;
     return sqrt(max(tl * tl + tc * tc + th * th + RT * tc * th, 0.0));
   }
+  );
+
+static const std::string kDistanceTable = std::string(kColourDistance) + CHROMA_GLSL(
+  out vec4 fragColor;
+  uniform vec3 originLab;
+  uniform float tableBlue;
+  uniform float tableSize;
+  void main() {
+    vec3 c = vec3((gl_FragCoord.xy - 0.5) / (tableSize - 1.0), tableBlue);
+    fragColor = vec4(deltaE2000(rgb2lab(c), originLab));
+  });
+const char* const ColorDistanceTableFragmentShaderString = kDistanceTable.c_str();
+
+// "positionX", "positionY" and "isColorInput" are part of the interface; the
+// kit always keys the given colour ("isColorInput" 1), whose distances come
+// from "distanceTable".
+const char* const ColorMattingFragmentShaderString = CHROMA_GLSL(
+  in vec2 textureCoordinate;
+  out vec4 fragColor;
+  uniform sampler2D inputImageTexture;
+  uniform sampler3D distanceTable;
+  uniform float tableSize;
+  uniform vec3 originColor;
+  uniform float positionX;
+  uniform float positionY;
+  uniform float tolerance;
+  uniform float softness;
+  uniform int isColorInput;
   float s(float x) { return smoothstep(0.0, 1.0, x); }
 
   void main() {
@@ -160,9 +181,8 @@ const char* const ColorMattingFragmentShaderString = CHROMA_GLSL(
       return;
     }
     if (c.a > 1e-8) c /= c.a;
-    // The key colour's Lab comes worked out ("originLab", from "originColor").
-    vec3 target = isColorInput == 1 ? originLab : rgb2lab(texture(inputImageTexture, vec2(positionX, positionY)).rgb);
-    float dist = deltaE2000(rgb2lab(c.rgb), target);
+    vec3 at = clamp(c.rgb, 0.0, 1.0) * ((tableSize - 1.0) / tableSize) + 0.5 / tableSize;
+    float dist = texture(distanceTable, at).r;
     float inner = tolerance * s(s(1.0 - 2.0 * softness));
     vec4 result = vec4(0.0);
     if (dist < inner) {

@@ -14,8 +14,12 @@ extern const char* const DefaultFragmentShaderString;
 extern const char* const GaussianVertexShaderString;
 extern const char* const GaussianFragmentShaderString;
 // Colour-distance mask: red 1 where the pixel matches "originColor" (CIEDE2000
-// in normalised Lab below "tolerance", softened by "softness"), alpha the distance.
+// in normalised Lab below "tolerance", softened by "softness"), alpha the
+// distance, read from "distanceTable".
 extern const char* const ColorMattingFragmentShaderString;
+// One slice ("tableBlue") of the distance table: the CIEDE2000 distance of
+// every colour of a "tableSize"-cubed grid to "originLab".
+extern const char* const ColorDistanceTableFragmentShaderString;
 // Composite: removes the key colour's share from edge pixels and makes keyed
 // pixels transparent, after the mask in "maskTexture".
 extern const char* const AreaLightingFragmentShaderString;
