@@ -12,7 +12,7 @@ extern "C" {
 
 #include "base/CBaseInst.h"
 #include "gl/CShaderImp.h"
-#include "gl/GlLog.h"
+#include "gl/GlObjects.h"
 #include "gl/GlPassState.h"
 #include "movie/CItemMaskImage.h"
 #include "movie/CItemMaskVideo.h"
@@ -26,16 +26,7 @@ constexpr GLuint kPosAttrib = 0;
 constexpr GLuint kTexAttrib = 1;
 
 void setupTexture(GLuint texture, int width, int height, bool rgba) {
-  glBindTexture(GL_TEXTURE_2D, texture);
-  if (rgba)
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  else
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  qmaTextureStorage(texture, width, height, rgba ? GL_RGBA8 : GL_R8, GL_LINEAR);
 }
 }  // namespace
 
@@ -358,16 +349,8 @@ int CItemMask::GetParamLocked(int id, int* value, int64_t* time, void* data) {
 // ---- drawing ----
 
 int CItemMask::createShader() {
-  auto* program = new CShaderImp(VS_MASK_STRING, FS_MASK_STRING, "", "");
-  if (program->Init() != 0) {
-    delete program;
-    const GLenum err = glGetError();
-    if (err != GL_NO_ERROR)
-      QMA_GL_LOG(qma::kGlLogWarn, GetObjectName(), "Create video render gl error. GL_ERR_CODE:%d, %s", err,
-                 reinterpret_cast<const char*>(glewGetErrorString(err)));
-    return QMA_ERR_FAILED;
-  }
-  shader = program;
+  shader = qmaBuildProgram(VS_MASK_STRING, FS_MASK_STRING, GetObjectName());
+  if (shader == nullptr) return QMA_ERR_FAILED;
   if (vertexBuffer == 0) glGenBuffers(1, &vertexBuffer);
   return 0;
 }
@@ -387,18 +370,7 @@ int CItemMask::setupVertex(const RECTF*, const RECTF*, const tagRECT*) {
 
 void CItemMask::bindTexture(const uint8_t* data, int width, int height, int linesize, int channels,
                             unsigned texture) {
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, channels == 1 ? linesize : linesize / 4);
-  const GLenum format = channels == 1 ? GL_RED : GL_RGBA;
-  glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, GL_UNSIGNED_BYTE, data);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  uploadPixels(data, width, height, linesize, channels, texture, false, GL_NEAREST);
 }
 
 void CItemMask::uploadRaster() {

@@ -1,5 +1,6 @@
 #include "movie/CItemMatting.h"
 
+#include "gl/GlObjects.h"
 #include "gl/GlPassState.h"
 #include "movie/chromakey/ChromaFilters.h"
 
@@ -126,13 +127,7 @@ int CItemMatting::FillItemCanvas(qmaVideoData* frame) {
   const int w = frame->nWidth, h = frame->nHeight;
   if (m_output == 0 || m_outputWidth != w || m_outputHeight != h) {
     if (m_output == 0) glGenTextures(1, &m_output);
-    glBindTexture(GL_TEXTURE_2D, m_output);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    qmaTextureStorage(m_output, w, h, GL_RGBA8, GL_LINEAR);
     m_outputWidth = w;
     m_outputHeight = h;
   }

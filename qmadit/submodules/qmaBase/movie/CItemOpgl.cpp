@@ -5,7 +5,7 @@
 
 #include "base/CBaseInst.h"
 #include "gl/CShaderImp.h"
-#include "gl/GlLog.h"
+#include "gl/GlObjects.h"
 #include "movie/CItemVideoCutout.h"
 #include "movie/ItemHost.h"
 #include "movie/ItemMatrix.h"
@@ -79,16 +79,8 @@ int CItemOpgl::FillItemCanvas(qmaVideoData* frame) {
 bool CItemOpgl::haveMask() { return maskItem != nullptr && maskItem->GetMaskType() != 0; }
 
 int CItemOpgl::createShader() {
-  shader = new CShaderImp(VS_VIDEO_STRING, FS_VIDEO_STRING, "", "");
-  if (shader->Init() != 0) {
-    delete shader;
-    shader = nullptr;
-    const GLenum err = glGetError();
-    if (err != GL_NO_ERROR)
-      QMA_GL_LOG(qma::kGlLogWarn, GetObjectName(), "Create video render gl error. GL_ERR_CODE:%d, %s", err,
-                 reinterpret_cast<const char*>(glewGetErrorString(err)));
-    return QMA_ERR_FAILED;
-  }
+  shader = qmaBuildProgram(VS_VIDEO_STRING, FS_VIDEO_STRING, GetObjectName());
+  if (shader == nullptr) return QMA_ERR_FAILED;
   if (vertexBuffer == 0) glGenBuffers(1, &vertexBuffer);
   return 0;
 }
@@ -100,17 +92,7 @@ void CItemOpgl::uploadQuad() {
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
   if (shader == nullptr) return;
-  const GLuint program = shader->GetProgram();
-  const GLint pos = glGetAttribLocation(program, "aVertexPos");
-  const GLint tex = glGetAttribLocation(program, "aTexturPos");
-  if (pos >= 0) {
-    glVertexAttribPointer(pos, 3, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(pos);
-  }
-  if (tex >= 0) {
-    glVertexAttribPointer(tex, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(tex);
-  }
+  qmaQuadAttributes(shader->GetProgram());
 }
 
 int CItemOpgl::fillItemCanvas(qmaVideoData* vd) {
@@ -262,11 +244,11 @@ int CItemOpgl::drawItem(qmaVideoData* vd) {
   return 0;
 }
 
-namespace {
-void upload(const uint8_t* data, int width, int height, int linesize, int channels, unsigned texture, bool sub) {
+void CItemOpgl::uploadPixels(const uint8_t* data, int width, int height, int linesize, int channels,
+                             unsigned texture, bool sub, int filter) {
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -280,14 +262,13 @@ void upload(const uint8_t* data, int width, int height, int linesize, int channe
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
-}  // namespace
 
 void CItemOpgl::bindTexture(const uint8_t* data, int width, int height, int linesize, int channels,
                             unsigned texture) {
-  upload(data, width, height, linesize, channels, texture, false);
+  uploadPixels(data, width, height, linesize, channels, texture, false, GL_LINEAR);
 }
 
 void CItemOpgl::bindSubTexture(const uint8_t* data, int width, int height, int linesize, int channels,
                                unsigned texture) {
-  upload(data, width, height, linesize, channels, texture, true);
+  uploadPixels(data, width, height, linesize, channels, texture, true, GL_LINEAR);
 }

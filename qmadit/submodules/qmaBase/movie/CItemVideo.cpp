@@ -27,6 +27,7 @@ extern "C" {
 #include "codec/CFFMpegVideoDec.h"
 #include "codec/CFFMpegVideoEnc.h"
 #include "draw/qmaFrameDraw.h"
+#include "gl/GlObjects.h"
 #include "gl/TextureConvert.h"
 #include "movie/CItemAudio.h"
 #include "movie/CMediaMng.h"
@@ -1197,13 +1198,7 @@ int CItemVideo::rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd)
     if (frameFbo == 0)
         glGenFramebuffers(1, &frameFbo);
     if (textureWidth != w || textureHeight != h) {
-        glBindTexture(GL_TEXTURE_2D, frameTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        qmaTextureStorage(frameTexture, w, h, GL_RGBA8, GL_LINEAR);
         textureWidth = w;
         textureHeight = h;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gl/CShaderImp.h"
-#include "gl/GlLog.h"
+#include "gl/GlObjects.h"
 #include "qmaCoreApi.h"
 
 namespace {
@@ -11,19 +11,7 @@ namespace {
 const float kQuad[20] = {-1, -1, 0, 0, 1, 1, -1, 0, 1, 1, -1, 1, 0, 0, 0, 1, 1, 0, 1, 0};
 }  // namespace
 
-GLuint qmaCreateCutoutTexture(int width, int height) {
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  if (t == 0) return 0;
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return t;
-}
+GLuint qmaCreateCutoutTexture(int width, int height) { return qmaNewTexture(width, height, GL_RGBA8, GL_NEAREST); }
 
 CutoutKey::CutoutKey(float toleranceScale) : m_scale(toleranceScale) { fillRGBValue(); }
 
@@ -104,32 +92,14 @@ void CutoutKey::fillRGBValue() {
 }
 
 int CutoutKey::createShader(const char* vertex, const char* fragment, const char* owner) {
-  program = new CShaderImp(vertex, fragment, "", "");
-  if (program->Init() != 0) {
-    delete program;
-    program = nullptr;
-    const GLenum err = glGetError();
-    if (err != GL_NO_ERROR)
-      QMA_GL_LOG(qma::kGlLogWarn, owner, "Create video render gl error. GL_ERR_CODE:%d, %s", err,
-                 reinterpret_cast<const char*>(glewGetErrorString(err)));
-    return QMA_ERR_FAILED;
-  }
+  program = qmaBuildProgram(vertex, fragment, owner);
+  if (program == nullptr) return QMA_ERR_FAILED;
   if (m_vertexBuffer == 0) glGenBuffers(1, &m_vertexBuffer);
   if (m_vertexArray == 0) glGenVertexArrays(1, &m_vertexArray);
   glBindVertexArray(m_vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
-  const GLuint p = program->GetProgram();
-  const GLint pos = glGetAttribLocation(p, "aVertexPos");
-  const GLint tex = glGetAttribLocation(p, "aTexturPos");
-  if (pos >= 0) {
-    glVertexAttribPointer(pos, 3, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(pos);
-  }
-  if (tex >= 0) {
-    glVertexAttribPointer(tex, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(tex);
-  }
+  qmaQuadAttributes(program->GetProgram());
   glBindVertexArray(0);
   return 0;
 }

@@ -7,8 +7,10 @@
 #include <GL/glew.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -261,17 +263,26 @@ TEST_F(ChromaKit, PassesLeaveFrameBufferViewportAndBlendingAsFound) {
   glDeleteTextures(1, &picture);
 }
 
-TEST(ClipMaskParams, PartsAreMadeOnDemandAndReportWhetherTheyDraw) {
+// An engine on its own context with one 64 x 36 green clip holding a red box.
+struct ClipMaskParams : testing::Test {
+  void SetUp() override {
+    std::string error;
+    if (!gl.Create(3, 3, &error)) GTEST_SKIP() << error;
+    const std::string file = greenWithRedBox();
+    ASSERT_FALSE(file.empty());
+    engn.reset(new CEngnEditor());
+    ASSERT_EQ(engn->CheckOpenglVer(), 0);
+    engn->SetMovieSize(64, 36);
+    clip = dynamic_cast<CItemVideo*>(engn->AddMovieItem(engn->CreateMovieTrack(0), file.c_str(), QMA_ITEM_VIDEO, 0));
+    ASSERT_NE(clip, nullptr);
+  }
+  void TearDown() override { engn.reset(); }
   QmaGLContext gl;
-  std::string error;
-  if (!gl.Create(3, 3, &error)) GTEST_SKIP() << error;
-  const std::string file = greenWithRedBox();
-  ASSERT_FALSE(file.empty());
-  CEngnEditor engn;
-  ASSERT_EQ(engn.CheckOpenglVer(), 0);
-  engn.SetMovieSize(64, 36);
-  auto* clip = dynamic_cast<CItemVideo*>(engn.AddMovieItem(engn.CreateMovieTrack(0), file.c_str(), QMA_ITEM_VIDEO, 0));
-  ASSERT_NE(clip, nullptr);
+  std::unique_ptr<CEngnEditor> engn;
+  CItemVideo* clip = nullptr;
+};
+
+TEST_F(ClipMaskParams, PartsAreMadeOnDemandAndReportWhetherTheyDraw) {
   EXPECT_FALSE(clip->HasMaskOrKey());
 
   // A video mask through the mask selector (100 in the 64-bit argument).
@@ -317,7 +328,7 @@ TEST(ClipMaskParams, PartsAreMadeOnDemandAndReportWhetherTheyDraw) {
   auto tri = std::vector<qmaPoint>{{0.1f, 0.1f, 0}, {0.9f, 0.5f, 0}, {0.1f, 0.9f, 0}};
   ASSERT_EQ(clip->SetParam(0x10075, 110, 0, &tri), 0);
   clip->SetParam(0x1007A, 30, 0, nullptr);
-  auto* right = dynamic_cast<CItemVideo*>(engn.CutMovieItem(clip, 1000, 0));
+  auto* right = dynamic_cast<CItemVideo*>(engn->CutMovieItem(clip, 1000, 0));
   ASSERT_NE(right, nullptr);
   std::vector<qmaPoint> back;
   ASSERT_EQ(right->GetParam(0x1007D, nullptr, nullptr, &back), 0);
@@ -328,9 +339,27 @@ TEST(ClipMaskParams, PartsAreMadeOnDemandAndReportWhetherTheyDraw) {
   EXPECT_EQ(right->GetParam(0x10700, &v, nullptr, nullptr), 0);
   EXPECT_EQ(v, 1);
   EXPECT_TRUE(right->HasMaskOrKey());
+
+  // So do a copy and a freeze frame.
+  gltest::TempDir drafts;
+  std::snprintf(engn->GetInst()->m_szDraftFolder, sizeof(engn->GetInst()->m_szDraftFolder), "%s",
+                drafts.path.c_str());
+  CItemBase* still = nullptr;
+  ASSERT_EQ(clip->SetParam(0x40049, 500, 500, &still), 0);
+  CItemBase* copy = engn->GetMovieMng()->CpyItem(right, 5000, 0);
+  for (CItemBase* made : {still, copy}) {
+    ASSERT_NE(made, nullptr);
+    std::vector<qmaPoint> points;
+    ASSERT_EQ(made->GetParam(0x1007D, nullptr, nullptr, &points), 0);
+    EXPECT_EQ(points.size(), 3u);
+    ASSERT_NE(made->cutoutItem, nullptr);
+    EXPECT_EQ(made->cutoutItem->key.cutoutDiff, 30);
+  }
+  EXPECT_EQ(copy->GetParam(0x10700, &v, nullptr, nullptr), 0);
+  EXPECT_EQ(v, 1) << "the copy keys too";
 }
 
-TEST(ClipMaskParams, KeyingThatCannotBeBuiltLeavesTheClipUnkeyed) {
+TEST_F(ClipMaskParams, KeyingThatCannotBeBuiltLeavesTheClipUnkeyed) {
   // A keying filter whose programs did not build.
   struct Broken : ChromaMattingFilter {
     using ChromaMattingFilter::ChromaMattingFilter;
@@ -342,17 +371,7 @@ TEST(ClipMaskParams, KeyingThatCannotBeBuiltLeavesTheClipUnkeyed) {
       return std::unique_ptr<ChromaMattingFilter>(new Broken(pool));
     }
   };
-  QmaGLContext gl;
-  std::string error;
-  if (!gl.Create(3, 3, &error)) GTEST_SKIP() << error;
-  const std::string file = greenWithRedBox();
-  ASSERT_FALSE(file.empty());
-  CEngnEditor engn;
-  ASSERT_EQ(engn.CheckOpenglVer(), 0);
-  engn.SetMovieSize(64, 36);
-  CItemBase* clip = engn.AddMovieItem(engn.CreateMovieTrack(0), file.c_str(), QMA_ITEM_VIDEO, 0);
-  ASSERT_NE(clip, nullptr);
-  auto* broken = new BrokenMatting(clip->ownerTrack, clip, engn.GetInst());
+  auto* broken = new BrokenMatting(clip->ownerTrack, clip, engn->GetInst());
   qmaVideoData vd{};
   vd.nTexture = 1;
   vd.nWidth = 64;
@@ -361,7 +380,7 @@ TEST(ClipMaskParams, KeyingThatCannotBeBuiltLeavesTheClipUnkeyed) {
   EXPECT_TRUE(broken->BuildFailed());
   EXPECT_EQ(vd.nTexture, 1u) << "the frame is left as it was";
   clip->mattingItem = broken;
-  const GLuint frame = engineFrame(engn, 400, 64, 36);
+  const GLuint frame = engineFrame(*engn, 400, 64, 36);
   ASSERT_NE(frame, 0u);
   EXPECT_EQ(clip->mattingItem, nullptr) << "the clip drops keying it cannot build";
   int on = 1;
