@@ -187,6 +187,7 @@ void CItemMask::resetMask() {
 }
 
 int CItemMask::ResetMask() {
+  std::lock_guard<std::recursive_mutex> lock(propLock);
   if (parentItem) {
     maskWidth = parentItem->GetVideoWidth();
     maskHeight = parentItem->GetVideoHeigh();
