@@ -14,19 +14,6 @@ CShaderImp* qmaBuildProgram(const char* vertex, const char* fragment, const char
   return nullptr;
 }
 
-void qmaQuadAttributes(GLuint program) {
-  const GLint pos = glGetAttribLocation(program, "aVertexPos");
-  const GLint tex = glGetAttribLocation(program, "aTexturPos");
-  if (pos >= 0) {
-    glVertexAttribPointer(pos, 3, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(pos);
-  }
-  if (tex >= 0) {
-    glVertexAttribPointer(tex, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(tex);
-  }
-}
-
 void qmaTextureStorage(GLuint texture, int width, int height, GLenum internalFormat, GLenum filter) {
   const GLenum format = internalFormat == GL_R8 ? GL_RED : GL_RGBA;
   glBindTexture(GL_TEXTURE_2D, texture);

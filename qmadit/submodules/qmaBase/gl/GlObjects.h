@@ -1,6 +1,6 @@
 // Small GL helpers shared by the items' passes: programs built from the
-// shared sources (with the engine's warning when the GL reports an error),
-// the textured quad's attributes, and empty textures clamped at the edges.
+// shared sources (with the engine's warning when the GL reports an error)
+// and empty textures clamped at the edges.
 // Call them on the thread that holds the engine's GL context.
 #pragma once
 
@@ -12,9 +12,6 @@ class CShaderImp;
 // link, with "Create video render gl error. GL_ERR_CODE:%d, %s" logged under
 // owner when the GL reports an error.
 CShaderImp* qmaBuildProgram(const char* vertex, const char* fragment, const char* owner);
-// Points the program's "aVertexPos" (3 floats) and "aTexturPos" (2 floats)
-// at the bound array buffer of 20-byte vertices, and enables them.
-void qmaQuadAttributes(GLuint program);
 // Gives the texture storage of that size without data (internalFormat
 // GL_RGBA8 or GL_R8), the filter both ways and clamped edges.
 void qmaTextureStorage(GLuint texture, int width, int height, GLenum internalFormat, GLenum filter);

@@ -254,7 +254,7 @@ CItemMask* CItemMask::MakeCopy(CMovieTrack* track, CItemBase* owner, CBaseInst* 
         length = 0;
       break;
     case 110:
-      if (from->maskShape) from->maskShape->GetParam(0x1007D, nullptr, nullptr, &points);
+      if (from->maskShape) from->maskShape->GetParam(QMA_IPARAM_MASK_POLYLINE, nullptr, nullptr, &points);
       data = &points;
       break;
     default:
@@ -277,14 +277,14 @@ CItemMask* CItemMask::MakeCopy(CMovieTrack* track, CItemBase* owner, CBaseInst* 
 int CItemMask::SetParamLocked(int id, int value, int64_t time, void* data) {
   dirty = true;
   switch (id) {
-    case 0x10037: {
+    case QMA_IPARAM_POSITION: {
       if (!data) return QMA_ERR_POINTER;
       if (maskType == 0) return QMA_ERR_STATUS;
       const float* p = static_cast<const float*>(data);
       position = {p[0], p[1]};
       return 0;
     }
-    case 0x10038: {
+    case QMA_IPARAM_SCALE: {
       if (maskType == 0 || maskType == 1) return QMA_ERR_STATUS;
       if (!data) return QMA_ERR_POINTER;
       const float* p = static_cast<const float*>(data);
@@ -295,12 +295,12 @@ int CItemMask::SetParamLocked(int id, int value, int64_t time, void* data) {
       if (maskShape) maskShape->SetParam(id, value, time, data);
       return CItemOpgl::SetParamLocked(id, value, time, data);
     }
-    case 0x10076:
+    case QMA_IPARAM_MASK_FEATHER:
       if (value < 0 || value > 100) return QMA_ERR_POINTER;
       if (maskType == 0) return QMA_ERR_STATUS;
       maskBlur = value;
       return 0;
-    case 0x10077: {
+    case QMA_IPARAM_MASK_REVERSE: {
       if (maskType == 0) return QMA_ERR_STATUS;
       const bool on = value > 0;
       if (on == maskReverse) return 0;
@@ -311,7 +311,7 @@ int CItemMask::SetParamLocked(int id, int value, int64_t time, void* data) {
       }
       return 0;
     }
-    case 0x10078:
+    case QMA_IPARAM_MASK_ROUND:
       if (maskType != 3) return QMA_ERR_STATUS;
       if (value < 0 || value > 100) return QMA_ERR_POINTER;
       maskAngle = value;
@@ -320,7 +320,7 @@ int CItemMask::SetParamLocked(int id, int value, int64_t time, void* data) {
         m_rasterChanged = maskShape->Raster() != nullptr;
       }
       return 0;
-    case 0x10079:
+    case QMA_IPARAM_CUTOUT_COLOR:
       if (maskType < 1000) SetMaskType(1000, true, nullptr, 0);
       if (maskShape) maskShape->SetParam(id, value, time, data);
       return 0;
@@ -332,13 +332,13 @@ int CItemMask::SetParamLocked(int id, int value, int64_t time, void* data) {
 
 int CItemMask::GetParamLocked(int id, int* value, int64_t* time, void* data) {
   switch (id) {
-    case 0x10076:
+    case QMA_IPARAM_MASK_FEATHER:
       if (value) *value = maskBlur;
       return 0;
-    case 0x10077:
+    case QMA_IPARAM_MASK_REVERSE:
       if (value) *value = maskReverse ? 1 : 0;
       return 0;
-    case 0x10078:
+    case QMA_IPARAM_MASK_ROUND:
       if (value) *value = maskAngle;
       return 0;
     default:

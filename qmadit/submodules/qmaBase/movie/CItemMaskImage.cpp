@@ -90,11 +90,11 @@ int CItemMaskImage::GetMaskData(unsigned char** out) {
 }
 
 int CItemMaskImage::SetParam(int id, int value, int64_t, void*) {
-  if (id == 0x10078) {
+  if (id == QMA_IPARAM_MASK_ROUND) {
     maskAngle = value;
     updateDataRect(false);
     if (maskReverse) reverseDataBuff();
-  } else if (id == 0x10077) {
+  } else if (id == QMA_IPARAM_MASK_REVERSE) {
     maskReverse = value > 0;
     UpdateDataBuff(false);
   }
@@ -102,7 +102,7 @@ int CItemMaskImage::SetParam(int id, int value, int64_t, void*) {
 }
 
 int CItemMaskImage::GetParam(int id, int*, int64_t*, void* data) {
-  if (id != 0x1007D) return 0;
+  if (id != QMA_IPARAM_MASK_POLYLINE) return 0;
   if (!data) return QMA_ERR_POINTER;
   *static_cast<std::vector<qmaPoint>*>(data) = polyline;
   return 0;

@@ -6,6 +6,7 @@
 #include "base/CBaseInst.h"
 #include "gl/CShaderImp.h"
 #include "gl/GlObjects.h"
+#include "gl/GlQuad.h"
 #include "movie/CItemVideoCutout.h"
 #include "movie/ItemHost.h"
 #include "movie/ItemMatrix.h"
@@ -65,11 +66,6 @@ void CItemOpgl::releaseSubItem(CBaseObject* item) {
   postGlWork([item] { delete item; });
 }
 
-int CItemOpgl::GetParamLocked(int id, int* value, int64_t* time, void* data) {
-  if (id == 0x10039) return 0;
-  return CItemBase::GetParamLocked(id, value, time, data);
-}
-
 int CItemOpgl::FillItemCanvas(qmaVideoData* frame) {
   runGlWork();
   std::lock_guard<std::recursive_mutex> lock(propLock);
@@ -86,13 +82,7 @@ int CItemOpgl::createShader() {
 }
 
 void CItemOpgl::uploadQuad() {
-  if (vertexArray == 0) glGenVertexArrays(1, &vertexArray);
-  if (vertexBuffer == 0) glGenBuffers(1, &vertexBuffer);
-  glBindVertexArray(vertexArray);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
-  if (shader == nullptr) return;
-  qmaQuadAttributes(shader->GetProgram());
+  qma::UploadQuad(vertexArray, vertexBuffer, vertices, shader ? shader->GetProgram() : 0);
 }
 
 int CItemOpgl::fillItemCanvas(qmaVideoData* vd) {

@@ -18,9 +18,9 @@ int CItemVideoCutout::SetParam(int id, int value, int64_t, void*) { return key.S
 int CItemVideoCutout::GetParam(int id, int* value, int64_t*, void*) { return key.GetParam(id, value); }
 
 void CItemVideoCutout::CloneSettings(const CItemVideoCutout& other) {
-  key.SetParam(0x10079, other.key.cutoutColor);
-  key.SetParam(0x1007A, other.key.cutoutDiff);
-  key.SetParam(0x1007B, other.key.cutoutEdge);
+  key.SetParam(QMA_IPARAM_CUTOUT_COLOR, other.key.cutoutColor);
+  key.SetParam(QMA_IPARAM_CUTOUT_DIFF, other.key.cutoutDiff);
+  key.SetParam(QMA_IPARAM_CUTOUT_EDGE, other.key.cutoutEdge);
 }
 
 uint32_t CItemVideoCutout::GetTexture() { return key.cutoutDiff > 0 ? resultTexture : 0; }

@@ -4,6 +4,7 @@
 
 #include "gl/CShaderImp.h"
 #include "gl/GlObjects.h"
+#include "gl/GlQuad.h"
 #include "qmaCoreApi.h"
 
 namespace {
@@ -28,15 +29,15 @@ void CutoutKey::Release() {
 
 int CutoutKey::SetParam(int id, int value) {
   switch (id) {
-    case 0x10079:
+    case QMA_IPARAM_CUTOUT_COLOR:
       cutoutColor = value;
       fillRGBValue();
       break;
-    case 0x1007A:
+    case QMA_IPARAM_CUTOUT_DIFF:
       cutoutDiff = value;
       fillRGBValue();
       break;
-    case 0x1007B:
+    case QMA_IPARAM_CUTOUT_EDGE:
       cutoutEdge = value;
       break;
     default:
@@ -48,9 +49,9 @@ int CutoutKey::SetParam(int id, int value) {
 int CutoutKey::GetParam(int id, int* out) const {
   if (!out) return 0;
   switch (id) {
-    case 0x10079: *out = cutoutColor; break;
-    case 0x1007A: *out = cutoutDiff; break;
-    case 0x1007B: *out = cutoutEdge; break;
+    case QMA_IPARAM_CUTOUT_COLOR: *out = cutoutColor; break;
+    case QMA_IPARAM_CUTOUT_DIFF: *out = cutoutDiff; break;
+    case QMA_IPARAM_CUTOUT_EDGE: *out = cutoutEdge; break;
     default: break;
   }
   return 0;
@@ -94,12 +95,7 @@ void CutoutKey::fillRGBValue() {
 int CutoutKey::createShader(const char* vertex, const char* fragment, const char* owner) {
   program = qmaBuildProgram(vertex, fragment, owner);
   if (program == nullptr) return QMA_ERR_FAILED;
-  if (m_vertexBuffer == 0) glGenBuffers(1, &m_vertexBuffer);
-  if (m_vertexArray == 0) glGenVertexArrays(1, &m_vertexArray);
-  glBindVertexArray(m_vertexArray);
-  glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
-  qmaQuadAttributes(program->GetProgram());
+  qma::UploadQuad(m_vertexArray, m_vertexBuffer, kQuad, program->GetProgram());
   glBindVertexArray(0);
   return 0;
 }
