@@ -10,7 +10,7 @@
 #include "BFramePanel.h"
 #include "CKvIntSlider.h"
 #include "CKvSpinBox.h"
-#include "PanelFlowLayout.h"
+#include "BFlowLayout.h"
 #include "PanelParams.h"
 
 namespace {
@@ -152,7 +152,7 @@ void BFramePanel::initMaskPanel()
 {
     m_maskInfo.scaleX = m_maskInfo.scaleY = 1.f;
     QWidget* flow = page("flow_widget");
-    auto* layout = new PanelFlowLayout(flow, 0, 0, 0);
+    auto* layout = new BFlowLayout(flow, 0, 0, 0);
     layout->setContentsMargins(12, 0, 0, 12);
     for (int i = 0; i < 5; ++i) {
         const MaskKind& kind = kMaskKinds[i];

@@ -10,7 +10,7 @@
 #include "BBaseSpeedPanel.h"
 #include "BClipRecords.h"
 #include "BCurveEditor.h"
-#include "PanelFlowLayout.h"
+#include "BFlowLayout.h"
 #include "PanelParams.h"
 #include "ScrollArea.h"
 
@@ -166,7 +166,7 @@ BSpeedPanel::BSpeedPanel(QWidget* parent) : BPanelInterface(parent)
     connect(group, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             &BSpeedPanel::onButtonGroupClicked);
 
-    auto* layout = new PanelFlowLayout(flow, 0, 0, 0);
+    auto* layout = new BFlowLayout(flow, 0, 0, 0);
     layout->setContentsMargins(12, 0, 0, 12);
     for (const Preset& p : Presets()) {
         const QString key = QLatin1String(p.key);
