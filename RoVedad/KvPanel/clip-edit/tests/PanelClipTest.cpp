@@ -3,6 +3,7 @@
 #include "PanelTestSupport.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QPushButton>
 
 #include "BAudioPanel.h"
@@ -302,6 +303,33 @@ TEST_F(ClipPanelTest, MaskEditsNeverMoveTheClipItself)
     EXPECT_NEAR(0.1f, now[0], 1e-6);
     EXPECT_NEAR(0.2f, now[1], 1e-6);
     EXPECT_EQ(15, Int(clip, kRotation));
+}
+
+TEST_F(ClipPanelTest, RectangleMaskReadsBackAndSurvivesTheDraft)
+{
+    BClip* clip = AddClip(0);
+    BFramePanel panel;
+    panel.resize(380, 900);
+    panel.show();
+    panel.update(QPointer<BClip>(clip), 0);
+    panel.button("maskButton")->click();
+    panel.maskButton(3)->click();
+    panel.slider("maskFeather")->setValue(30);
+    panel.flushWrites();
+    ASSERT_EQ(3, Int(clip, 0x10075)) << "the engine keeps no mask";
+    EXPECT_EQ(30, Int(clip, 0x10076));
+
+    // a new panel and a reopened clip read the same mask
+    QJsonObject errors;
+    BClip* reopened = AddClip(0, qma::ClipVideo, std::string(), timeline->InsertTrack(2));
+    ASSERT_EQ(0, reopened->fromJson(clip->toJson(), errors));
+    BFramePanel other;
+    other.update(QPointer<BClip>(reopened), 0);
+    other.button("maskButton")->click();
+    EXPECT_EQ(3, other.maskInfo().maskType);
+    EXPECT_EQ(30, other.slider("maskFeather")->value());
+    EXPECT_EQ(640, other.spinBox("maskWidth")->value());
+    EXPECT_NEAR(320, other.spinBox("maskHeight")->value(), 1);  // single-precision truncation
 }
 
 }  // namespace
