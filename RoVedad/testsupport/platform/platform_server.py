@@ -23,7 +23,9 @@ Control port (plain HTTP, JSON):
   POST /__ctl/set    {"path": P, "status": 200, "content_type": T, "body": text,
                       "body_file": path, "delay_ms": n, "drop": bool,
                       "location": url, "headers": {name: value}}
-                     Any key may be left out: a missing body keeps the fixture.
+                     Any key may be left out: a missing body keeps the fixture,
+                     a body without content_type is sent as JSON and
+                     content_type "" sends none.
   POST /__ctl/clear  {"path": P} (no path: every override)
   POST /__ctl/reset  every override and the request log
   GET  /__ctl/log    the request log: [{"method", "path", "query": {k: [v]},
@@ -172,6 +174,8 @@ class PlatformHandler(http.server.BaseHTTPRequestHandler):
         payload = None
         if "body" in override:
             payload = override["body"].encode("utf-8")
+            if ctype is None:
+                ctype = "application/json; charset=utf-8"
         elif override.get("body_file"):
             with open(override["body_file"], "rb") as f:
                 payload = f.read()
