@@ -221,6 +221,15 @@ void setCollect(CURL* h, std::string& response)
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &response);
 }
 
+// A secure transfer whose answer is appended to response.
+void setSecureCollect(CURL* h, std::string& response, const std::string& cookie, int timeout, const char* caFile)
+{
+    setCollect(h, response);
+    setSecure(h, caFile);
+    setCookie(h, cookie);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeout));
+}
+
 void setPlain(CURL* h)
 {
     curl_easy_setopt(h, CURLOPT_TIMEOUT, 3L);
@@ -305,11 +314,8 @@ int HttpClient::Posts(const std::string& url, const std::string& body, std::stri
     setCommon(h, url, m_strUserAgent, m_bDebug);
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-    setCollect(h, response);
-    setSecure(h, caFile);
-    setCookie(h, cookie);
+    setSecureCollect(h, response, cookie, timeout, caFile);
     t.setHeaders(headers);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeout));
     return checkStatus(t, curl_easy_perform(h), url);
 }
 
@@ -391,10 +397,7 @@ int HttpClient::Gets(const std::string& url, std::string& response, const std::s
     if (!h)
         return CURLE_FAILED_INIT;
     setCommon(h, url, m_strUserAgent, m_bDebug);
-    setCollect(h, response);
-    setSecure(h, caFile);
-    setCookie(h, cookie);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeout));
+    setSecureCollect(h, response, cookie, timeout, caFile);
     return checkStatus(t, curl_easy_perform(h), url);
 }
 
@@ -407,10 +410,7 @@ int HttpClient::Gets2(const std::string& url, std::string& response, std::string
     if (!h)
         return CURLE_FAILED_INIT;
     setCommon(h, url, m_strUserAgent, m_bDebug);
-    setCollect(h, response);
-    setSecure(h, caFile);
-    setCookie(h, cookie);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeout));
+    setSecureCollect(h, response, cookie, timeout, caFile);
     const int rc = checkStatus(t, curl_easy_perform(h), url);
     const char* target = nullptr;
     if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
@@ -427,10 +427,7 @@ int HttpClient::Deletes(const std::string& url, std::string& response, const std
         return CURLE_FAILED_INIT;
     setCommon(h, url, m_strUserAgent, m_bDebug);
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE");
-    setCollect(h, response);
-    setSecure(h, caFile);
-    setCookie(h, cookie);
+    setSecureCollect(h, response, cookie, timeout, caFile);
     t.setHeaders(headers);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeout));
     return checkStatus(t, curl_easy_perform(h), url, {200, 202, 204});
 }

@@ -1,6 +1,7 @@
 #include "BannerCenter.h"
 
 #include "CSingleton.h"
+#include "MaterialRequests.h"
 #include "WebApiHosts.h"
 
 HttpForm CReqBannerPost::ToForm()
@@ -13,13 +14,7 @@ HttpForm CReqBannerPost::ToForm()
 void CRspBannerGet::ParseDatainJson(const QJsonObject* data, const CHttpRequest*)
 {
     m_listInSearch.clear();
-    const QJsonValue v = data->value(QLatin1String("in_search"));
-    if (!v.isArray())
-        return;
-    for (const QJsonValue& e : v.toArray()) {
-        if (!e.isObject())
-            continue;
-        const QJsonObject o = e.toObject();
+    for (const QJsonObject& o : kivo::webapi::ObjectsOf(*data, "in_search")) {
         STBannerPre banner;
         GetStr(&o, "image", banner.image);
         GetStr(&o, "uri", banner.uri);

@@ -1,5 +1,7 @@
 #include "MusicRequests.h"
 
+#include "MaterialRequests.h"
+
 namespace {
 QString num(uint64_t v) { return QString::number(v); }
 
@@ -17,13 +19,7 @@ void readMusic(const QJsonObject* o, STMusic& m)
 std::vector<STMusic> readMusicArray(const QJsonObject* data, const char* key)
 {
     std::vector<STMusic> out;
-    const QJsonValue v = data->value(QLatin1String(key));
-    if (!v.isArray())
-        return out;
-    for (const QJsonValue& e : v.toArray()) {
-        if (!e.isObject())
-            continue;
-        const QJsonObject o = e.toObject();
+    for (const QJsonObject& o : kivo::webapi::ObjectsOf(*data, key)) {
         STMusic m;
         readMusic(&o, m);
         out.push_back(m);
@@ -54,13 +50,7 @@ HttpForm CReqBgmPlay::ToForm() { return {{"sid", num(sid)}}; }
 void CRspBgmCutPre::ParseDatainJson(const QJsonObject* data, const CHttpRequest*)
 {
     m_types.clear();
-    const QJsonValue v = data->value(QLatin1String("typelist"));
-    if (!v.isArray())
-        return;
-    for (const QJsonValue& e : v.toArray()) {
-        if (!e.isObject())
-            continue;
-        const QJsonObject o = e.toObject();
+    for (const QJsonObject& o : kivo::webapi::ObjectsOf(*data, "typelist")) {
         STType t;
         GetLongLong(&o, "id", t.id);
         GetStr(&o, "name", t.name);
