@@ -320,6 +320,26 @@ TEST_F(WebApiAnswers, VoiceCloneAnswersThatAreNotClearlyGoodFail)
     ASSERT_EQ(Call<CReqTTSCloneList>(*material).code, 0);
     EXPECT_TRUE(voices->list.empty());
     EXPECT_FALSE(voices->Succeeded());
+
+    // Deleting and renaming pass only on a good envelope.
+    auto del = material->GetResponse<CRspDeleteTTSClone>().lock();
+    auto rename = material->GetResponse<CRspRenameTTSClone>().lock();
+    struct Answer {
+        const char* body;
+        const char* type;
+        bool good;
+    };
+    for (const Answer& a : {Answer{R"({"code":0})", "application/json", true},
+                            Answer{R"({"code":-400,"message":"no"})", "application/json", false},
+                            Answer{"<html>", "text/html", false}, Answer{R"({"message":"?"})", "application/json", false}}) {
+        SCOPED_TRACE(a.body);
+        server->Set("/x/creative-tool/digital/voice/delete", {{"body", a.body}, {"content_type", a.type}});
+        server->Set("/x/creative-tool/kivo/pc/voice/rename", {{"body", a.body}, {"content_type", a.type}});
+        ASSERT_EQ(Call<CReqDeleteTTSClone>(*material).code, 0);
+        EXPECT_EQ(del->Succeeded(), a.good);
+        ASSERT_EQ(Call<CReqRenameTTSClone>(*material).code, 0);
+        EXPECT_EQ(rename->Succeeded(), a.good);
+    }
 }
 
 TEST(WebApiRegistry, FirstRegistrationWinsAndEachResolveIsANewRequest)
