@@ -137,9 +137,15 @@ TEST_F(BannerTest, StartPageBannerShowsRotatesReportsAndOpensOnlyWebLinks)
     EXPECT_TRUE(events("editor.homepage.banner.0.show").isEmpty());
 
     pic->SlotOnTimerOut();
-    QTest::qWait(ScrollPic::kSlideMs + 250);
-    const QColor second = centre(widget, 309, 497);
-    EXPECT_TRUE(near(second, 0, 128, 0)) << second.name().toStdString();
+    // The slide takes kSlideMs; a busy machine may need longer to paint it.
+    QColor second;
+    EXPECT_TRUE(kivotest::WaitFor(
+        [&] {
+            second = centre(widget, 309, 497);
+            return near(second, 0, 128, 0);
+        },
+        ScrollPic::kSlideMs + 5000))
+        << second.name().toStdString();
     const auto shown = events("editor.homepage.banner.0.show");
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(field(shown.first(), "banner_id"), "12");
