@@ -2,6 +2,7 @@
 #include "BDraftManager.h"
 #include "BasicVariables.h"
 #include "CKvGlobalApp.h"
+#include "HttpClient.h"
 #include "KvPlaceholderWindow.h"
 #include "KvRecords.h"
 #include "KvSingleInstance.h"
@@ -13,6 +14,7 @@
 #include "crash_report_manager.h"
 #include "crash_sight_bug_reporter.h"
 #include "crashpad_bug_reporter.h"
+#include "WebApiServices.h"
 
 #include <KivoLog.h>
 
@@ -92,6 +94,8 @@ int main(int argc, char** argv)
     }
 
     BasicVariables::Init();
+    HttpClient::GlobalInit();
+    kivo::webapi::InstallServiceRequesters();
     kivo::InstallTranslations(app);
     kivo::LoadStyleSheet(app);
     // The desktop entry's icon, for window managers that read it off the window.
@@ -133,6 +137,7 @@ int main(int argc, char** argv)
     const int rc = app.exec();
     KLOG_INFO("event loop ended ({}), shutting down", rc);
     SensorsDataManager::GetInstance()->Flush();
+    HttpClient::GlobalUnInit();
     KIVO_LOG::KivoLogEntry::Inst().Uninit();
     return rc;
 }

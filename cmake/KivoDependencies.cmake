@@ -34,6 +34,9 @@ add_library(kivo::webrtc_apm ALIAS PkgConfig::WEBRTC_APM)
 pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET fftw3f)
 add_library(kivo::fftw ALIAS PkgConfig::FFTW)
 
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+add_library(kivo::curl ALIAS PkgConfig::CURL)
+
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse-simple libpulse)
 add_library(kivo::pulse ALIAS PkgConfig::PULSE)
 

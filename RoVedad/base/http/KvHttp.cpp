@@ -36,20 +36,28 @@ public:
     std::array<QNetworkAccessManager*, 3>& managers() { return m_managers; }
 
     // The system's CA store, plus the bundle of the setting "network/ca_bundle"
-    // when one is configured.
-    const QList<QSslCertificate>& caCertificates()
+    // when one is configured. Read again when the setting names another file.
+    QList<QSslCertificate> caCertificates()
     {
-        std::call_once(m_caOnce, [this] {
-            m_ca = QSslConfiguration::systemCaCertificates();
-            KvLocalSettings settings(QStringLiteral("network"));
-            const QString bundle = settings.value(QStringLiteral("ca_bundle")).toString();
-            if (bundle.isEmpty())
-                return;
+        KvLocalSettings settings(QStringLiteral("network"));
+        const QString bundle = settings.value(QStringLiteral("ca_bundle")).toString();
+        std::lock_guard<std::mutex> lock(m_caMutex);
+        if (m_caLoaded && bundle == m_caBundle)
+            return m_ca;
+        // Connections made under the old trust must not be reused.
+        if (m_caLoaded) {
+            for (QNetworkAccessManager* m : m_managers)
+                m->clearConnectionCache();
+        }
+        m_caLoaded = true;
+        m_caBundle = bundle;
+        m_ca = QSslConfiguration::systemCaCertificates();
+        if (!bundle.isEmpty()) {
             const QList<QSslCertificate> extra = QSslCertificate::fromPath(bundle, QSsl::Pem);
             if (extra.isEmpty())
                 KLOG_ERROR("no certificate could be read from the CA bundle {}", bundle.toStdString());
             m_ca += extra;
-        });
+        }
         return m_ca;
     }
 
@@ -66,7 +74,9 @@ private:
     }
     std::array<QNetworkAccessManager*, 3> m_managers{};
     size_t m_next = 0;
-    std::once_flag m_caOnce;
+    std::mutex m_caMutex;
+    bool m_caLoaded = false;
+    QString m_caBundle;
     QList<QSslCertificate> m_ca;
 };
 
@@ -120,6 +130,10 @@ QNetworkRequest BuildRequest(const Config& config)
     ssl.setCaCertificates(Client::Inst().caCertificates());
     req.setSslConfiguration(ssl);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!config.cookies) {
+        req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
     return req;
 }
 

@@ -44,6 +44,8 @@ struct Config {
     QByteArray body;
     // Transfer time-out in milliseconds; 0 takes kDefaultTimeoutMs.
     int timeoutMs = 0;
+    // False: the cookie jar is neither read nor written for this call.
+    bool cookies = true;
 
     static QUrlQuery DefaultSerializer(const QMap<QString, QString>& params);
 };
