@@ -17,22 +17,30 @@ struct BClipOperateParas {
     std::vector<BClip*> clips;
 };
 
-// Crop kinds of the frame panel.
+// The side of a clip's crop: 0 the whole crop (reset), then top, bottom,
+// left and right.
 enum BTailorType : int32_t {
     BTailorNone = 0,
+    BTailorTop = 1,
+    BTailorBottom = 2,
+    BTailorLeft = 3,
+    BTailorRight = 4,
 };
 
-// A clip's mask as the panels edit it.
+// A clip's mask as the panels and the monitor pass it by value. A
+// value-initialised record is all zero.
 struct BMaskInfo {
-    int maskType = 0;             // 0 no mask
-    int maskFeather = 0;
-    float maskCenterX = 0.f;
-    float maskCenterY = 0.f;
-    float maskScaleX = 1.f;
-    float maskScaleY = 1.f;
-    int maskRotation = 0;
-    int maskRoundAngle = 0;
-    int maskReverse = 0;          // 1 inverts the mask
+    int32_t maskType = 0;         // QMA_MASK kind, 0 no mask
+    float posX = 0.f;             // centre offset / half the shown width, right positive
+    float posY = 0.f;             // centre offset / half the shown height, up positive
+    float rotation = 0.f;         // degrees
+    float feather = 0.f;          // 0..100
+    float roundness = 0.f;        // rectangle corners, 0..100
+    float width = 0.f;            // video pixels
+    float height = 0.f;           // video pixels
+    float scaleX = 0.f;           // width / video width (circle: / video height)
+    float scaleY = 0.f;           // height / video height
+    bool reverse = false;         // the mask is inverted
 };
 
 Q_DECLARE_METATYPE(BClipOperateParas)

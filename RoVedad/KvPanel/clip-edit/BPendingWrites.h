@@ -1,0 +1,29 @@
+#pragma once
+// Writes that wait on the engine's canvas worker (mask and keying values):
+// while a drag produces values faster than the worker takes them, only the
+// newest value of each parameter is kept; it is written when the event loop
+// next runs, or at once by flush() (before an undo step is named).
+
+#include <QMap>
+#include <QObject>
+
+#include <functional>
+
+class BPendingWrites : public QObject {
+    Q_OBJECT
+public:
+    explicit BPendingWrites(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Replaces the pending write of the key (a parameter id) and schedules
+    // a flush.
+    void post(int key, std::function<void()> write);
+    // Runs every pending write, in key order.
+    void flush();
+    // Drops what is pending (the clip went away).
+    void drop() { m_pending.clear(); }
+    bool pending() const { return !m_pending.isEmpty(); }
+
+private:
+    QMap<int, std::function<void()>> m_pending;
+    bool m_scheduled = false;
+};
