@@ -1,7 +1,38 @@
 #include "KvShortCutManager.h"
 
 #include <QKeySequence>
+#include <QShortcut>
 #include <QStringList>
+#include <QWidget>
+
+KvShortCutManager* KvShortCutManager::Instance()
+{
+    static KvShortCutManager manager;
+    return &manager;
+}
+
+QList<QShortcut*> KvShortCutManager::CreateShortcuts(EditedShortcut action, QWidget* widget,
+                                                     Qt::ShortcutContext context)
+{
+    QList<QShortcut*> shortcuts;
+    if (!widget) {
+        return shortcuts;
+    }
+    QList<QKeySequence> keys;
+    switch (action) {
+    case PlayAndPause: keys << QKeySequence(Qt::Key_Space); break;
+    case PreviousFrame: keys << QKeySequence(Qt::Key_Left); break;
+    case NextFrame: keys << QKeySequence(Qt::Key_Right); break;
+    case FullScreen: keys << QKeySequence(Qt::SHIFT | Qt::Key_QuoteLeft); break;
+    case ExitFullScreen: keys << QKeySequence(Qt::Key_Escape); break;
+    }
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, widget);
+        shortcut->setContext(context);
+        shortcuts << shortcut;
+    }
+    return shortcuts;
+}
 
 QString KvShortCutManager::ShortcutToDisplayString(const Shortcut& shortcut, const QString& separator)
 {
