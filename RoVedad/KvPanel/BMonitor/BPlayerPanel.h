@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class BPlayerPanelFullScreenWidget;
+#include "BPlayerPanelFullScreenWidget.h"
 class BPlayerPanelPreviewWidget;
 
 class BPlayerPanel : public QWidget {

@@ -67,6 +67,7 @@ void BAspectRatioMenu::SetCurrentType(CQmPreviewWidget::EPreferredAspectRatio ty
 
 BPlayerPanelControlWidget::BPlayerPanelControlWidget(QWidget* parent) : QWidget(parent)
 {
+    setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(40);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 4, 12, 4);

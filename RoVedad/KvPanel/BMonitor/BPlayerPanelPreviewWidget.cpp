@@ -60,6 +60,7 @@ bool IsCroppableKind(BClip* clip)
 BPlayerPanelPreviewWidget::BPlayerPanelPreviewWidget(QWidget* parent) : QWidget(parent)
 {
     kivo::InitMonitorResources();
+    qRegisterMetaType<int64_t>("int64_t");
     InitUI();
     m_currentClips.clear();
     m_currentRatio = kRatio16v9;
@@ -92,6 +93,7 @@ void BPlayerPanelPreviewWidget::InitUI()
     m_graphicsArea = new QWidget(this);
     m_graphicsArea->setObjectName(QStringLiteral("graphicsWidget"));
     m_graphicsArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_graphicsArea->setAttribute(Qt::WA_StyledBackground);
     m_assetPreviewPanel = new BPlayerPanelAssetPreviewWidget(this);
     m_assetPreviewPanel->setObjectName(QStringLiteral("assetPreviewWidget"));
     m_assetPreviewPanel->hide();
@@ -172,8 +174,13 @@ void BPlayerPanelPreviewWidget::InitGraphicsView()
     m_graphicsView->setAttribute(Qt::WA_DeleteOnClose);
     m_graphicsView->setMouseTracking(true);
     m_graphicsView->setDragMode(QGraphicsView::NoDrag);
+    // A nearly transparent fill: the preview beneath shows through, and the
+    // view still receives the mouse over the whole area. The viewport fills
+    // with the base role, so that role gets the same brush.
     QPalette palette = m_graphicsView->palette();
-    palette.setBrush(QPalette::All, backgroundRole(), QBrush(QColor::fromRgbF(1.0, 0.0, 0.0, 0.01)));
+    const QBrush clear(QColor::fromRgbF(1.0, 0.0, 0.0, 0.01));
+    palette.setBrush(QPalette::All, backgroundRole(), clear);
+    palette.setBrush(QPalette::All, QPalette::Base, clear);
     m_graphicsView->setPalette(palette);
     m_graphicsView->setStyleSheet(QStringLiteral("border:0px"));
     m_graphicsView->setCacheMode(QGraphicsView::CacheBackground);
@@ -364,19 +371,25 @@ void BPlayerPanelPreviewWidget::OnPreviewWidgetUpdated()
 
 // ---------------------------------------------------------------- aspect choice
 
+float BPlayerPanelPreviewWidget::SizeRatio(int width, int height)
+{
+    // A side of 0 (a clip that does not know its size) would give an
+    // infinite or undefined ratio: no ratio then.
+    if (width <= 0 || height <= 0) {
+        return 0.f;
+    }
+    return static_cast<float>(width) / static_cast<float>(height);
+}
+
 float BPlayerPanelPreviewWidget::MediaRatio(BClip* clip)
 {
     int width = 0;
     int height = 1;
     clip->GetMediaParam(QMA_MEDIA_WIDTH, &width, nullptr, nullptr);
     clip->GetMediaParam(QMA_MEDIA_HEIGHT, &height, nullptr, nullptr);
-    // A side of 0 (a clip that does not know its size) would give an
-    // infinite or undefined ratio: no ratio then.
-    if (width <= 0 || height <= 0) {
-        KLOG_INFO("Clip size {}x{} gives no aspect ratio", width, height);
-        return 0.f;
-    }
-    return static_cast<float>(width) / static_cast<float>(height);
+    const float ratio = SizeRatio(width, height);
+    KLOG_INFO("Clip size {} x {}, aspect ratio {}", width, height, ratio);
+    return ratio;
 }
 
 void BPlayerPanelPreviewWidget::RecordAnalytics(const char* event,

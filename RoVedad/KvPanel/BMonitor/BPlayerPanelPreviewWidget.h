@@ -51,6 +51,9 @@ public:
     // Class of a width-to-height ratio: the fixed shape within 0.01 of it,
     // else PreferredAspectRatioNone.
     static CQmPreviewWidget::EPreferredAspectRatio ClassOfRatio(double ratio);
+    // Width / height of a picture size, or 0 (no ratio) unless both sides
+    // are positive.
+    static float SizeRatio(int width, int height);
 
     // ---- sizing
     // Places the preview in the graphics area (the whole available area in

@@ -13,6 +13,8 @@ int RoundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 BTimeProgressSlider::BTimeProgressSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 {
+    // The times travel as int64_t, also through queued connections and spies.
+    qRegisterMetaType<int64_t>("int64_t");
     setObjectName(QStringLiteral("slider_progress"));
     setFocusPolicy(Qt::NoFocus);
     setMinimum(static_cast<int>(m_minTime));
