@@ -109,53 +109,73 @@ void BPreviewThumbItemWidget::getFrameAtTime(const QString& path, int64_t second
     const AVRational tb = stream->time_base;
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     const int64_t target = start + av_rescale_q(seconds, AVRational{1, 1}, tb);
-    av_seek_frame(d.format, streamIndex, target, AVSEEK_FLAG_BACKWARD);
 
-    // Takes the decoder's frames; true once the frame is found or decoding
-    // failed.
-    auto receive = [&]() {
-        for (;;) {
-            const int rc = avcodec_receive_frame(d.codec, d.frame);
-            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) {
-                return false;
-            }
-            if (rc < 0) {
-                qDebug() << "解码失败，错误代码：" << rc;
-                return true;
-            }
-            qDebug() << "codecCtx->width" << d.codec->width << "codecCtx->height" << d.codec->height << "destWidth"
-                     << width << "destHeight" << height;
-            const int64_t ts = d.frame->best_effort_timestamp;
-            if (ts != AV_NOPTS_VALUE && ts < target) {
+    // Containers without an index (MPEG-TS) seek to any packet, not to a key
+    // frame; the decoder then shows nothing before the next key frame. When
+    // the first picture comes after the requested time, the seek goes back
+    // further (2 s, 4 s, ... down to the start) and decodes again.
+    enum class Outcome { Found, Overshot, Failed, Ended };
+    int64_t backoff = 0;
+    for (;;) {
+        const int64_t seekTo = std::max(start, target - backoff);
+        av_seek_frame(d.format, streamIndex, seekTo, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(d.codec);
+        bool first = true;
+        // Takes the decoder's frames until the requested one.
+        auto receive = [&]() {
+            for (;;) {
+                const int rc = avcodec_receive_frame(d.codec, d.frame);
+                if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) {
+                    return Outcome::Ended;
+                }
+                if (rc < 0) {
+                    qDebug() << "解码失败，错误代码：" << rc;
+                    return Outcome::Failed;
+                }
+                qDebug() << "codecCtx->width" << d.codec->width << "codecCtx->height" << d.codec->height
+                         << "destWidth" << width << "destHeight" << height;
+                const int64_t ts = d.frame->best_effort_timestamp;
+                if (ts != AV_NOPTS_VALUE && first && ts > target && seekTo > start) {
+                    av_frame_unref(d.frame);
+                    return Outcome::Overshot;
+                }
+                first = false;
+                if (ts != AV_NOPTS_VALUE && ts < target) {
+                    av_frame_unref(d.frame);
+                    continue;  // before the requested time
+                }
+                QImage image = ToImage(d.frame, width, height);
                 av_frame_unref(d.frame);
-                continue;  // before the requested time
+                if (!image.isNull()) {
+                    out = image;
+                }
+                return Outcome::Found;
             }
-            QImage image = ToImage(d.frame, width, height);
-            av_frame_unref(d.frame);
-            if (!image.isNull()) {
-                out = image;
+        };
+        Outcome outcome = Outcome::Ended;
+        while (outcome == Outcome::Ended && av_read_frame(d.format, d.packet) >= 0) {
+            if (d.packet->stream_index != streamIndex) {
+                av_packet_unref(d.packet);
+                continue;
             }
-            return true;
-        }
-    };
-    while (av_read_frame(d.format, d.packet) >= 0) {
-        if (d.packet->stream_index != streamIndex) {
+            const int rc = avcodec_send_packet(d.codec, d.packet);
             av_packet_unref(d.packet);
-            continue;
+            if (rc < 0 && rc != AVERROR(EAGAIN)) {
+                qDebug() << "发送数据包失败，错误代码：" << rc;
+                return;
+            }
+            outcome = receive();
         }
-        const int rc = avcodec_send_packet(d.codec, d.packet);
-        av_packet_unref(d.packet);
-        if (rc < 0 && rc != AVERROR(EAGAIN)) {
-            qDebug() << "发送数据包失败，错误代码：" << rc;
+        if (outcome == Outcome::Ended) {
+            // End of file: the decoder still holds the last frames.
+            avcodec_send_packet(d.codec, nullptr);
+            outcome = receive();
+        }
+        if (outcome != Outcome::Overshot) {
             return;
         }
-        if (receive()) {
-            return;
-        }
+        backoff = backoff == 0 ? av_rescale_q(2, AVRational{1, 1}, tb) : backoff * 2;
     }
-    // End of file: the decoder still holds the last frames of the file.
-    avcodec_send_packet(d.codec, nullptr);
-    receive();
 }
 
 int64_t BPreviewThumbItemWidget::thumbSecond(int64_t index, int64_t count, int64_t durationUs)

@@ -55,6 +55,7 @@ struct BPreviewSegment {
     BPreviewMaterialSource materialSource = previewMaterialSourceNone;
 };
 Q_DECLARE_METATYPE(BPreviewSegment)
+Q_DECLARE_METATYPE(BPreviewOperation)
 
 class BPreviewHandWidget : public QWidget {
     Q_OBJECT
