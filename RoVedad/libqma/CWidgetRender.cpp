@@ -100,7 +100,15 @@ int CWidgetRender::rendView(GLuint fbo, const unsigned char* pixels, int width, 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // Same size as the last frame: the storage stays and only the pixels
+    // change; a new size re-specifies the texture.
+    if (width == m_frameWidth && height == m_frameHeight) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        m_frameWidth = width;
+        m_frameHeight = height;
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     return rendData(fbo, m_frameTexture, targetTexture, width, height, viewWidth, viewHeight, keepBackup);
 }
@@ -187,24 +195,37 @@ int CWidgetRender::draw(GLuint texture, int viewWidth, int viewHeight)
         KLOG_WARN("CWidgetRender::draw fail, GL_ERR_CODE:{}", err);
         return -1;
     }
-    genMipMap(texture);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    if (GLenum err = pendingError()) {
-        KLOG_WARN("CWidgetRender::draw fail, GL_ERR_CODE:{}", err);
-        return -1;
-    }
     GLint tw = 0;
     GLint th = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
     if (tw <= 0 || th <= 0 || viewWidth <= 0 || viewHeight <= 0) {
+        glBindTexture(GL_TEXTURE_2D, 0);
         m_program->release();
         return -1;  // nothing to fit: the clear stands
     }
     int fw = tw;
     int fh = th;
     calculateTextSize(fw, fh, viewWidth, viewHeight);
+    // Mipmaps serve a picture drawn smaller than the frame. The owners keep
+    // the canvas at the widget's size, so most frames are drawn at their own
+    // size or larger and sample level 0 alone: no mipmaps are built for them.
+    if (fw < tw || fh < th) {
+        genMipMap(texture);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (GLenum err = pendingError()) {
+        KLOG_WARN("CWidgetRender::draw fail, GL_ERR_CODE:{}", err);
+        return -1;
+    }
 
     QMatrix4x4 mvp;
     mvp.scale(static_cast<float>(fw) / static_cast<float>(viewWidth),

@@ -1,6 +1,7 @@
 // Draws one RGBA frame held in CPU memory into an OpenGL framebuffer: the
-// pixels go into a texture (re-specified in full each frame, with three
-// mipmap levels), the target is cleared to #11121A and the texture is drawn
+// pixels go into a texture (its storage kept while the frame size stays; up
+// to three mipmap levels when the picture is drawn smaller than the frame),
+// the target is cleared to #11121A and the texture is drawn
 // on a quad scaled so that the whole frame shows with its aspect ratio kept
 // (bars in the clear colour). The last frame drawn from a fresh upload is
 // copied into a backup texture, drawn when a caller passes texture 0.
@@ -85,5 +86,7 @@ private:
     GLuint m_copyFbo = 0;
     GLuint m_backupTexture = 0;
     GLuint m_frameTexture = 0;
+    int m_frameWidth = 0;  // size of the frame texture's storage
+    int m_frameHeight = 0;
     QColor m_clearColor{17, 18, 26, 255};
 };
