@@ -329,6 +329,18 @@ TEST(WidgetRenderTest, FitsFirstRowOnTopAndKeepsBackup)
     image = target.toImage().convertToFormat(QImage::Format_RGB888);
     EXPECT_GT(image.pixelColor(4, 1).red(), 200);
     EXPECT_GT(image.pixelColor(4, 4).blue(), 200);
+
+    // A frame drawn smaller than itself (through its mipmaps): 32 x 24, left
+    // half green, right half blue, into the 8 x 6 view.
+    std::vector<unsigned char> big;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x)
+            big.insert(big.end(), {0, static_cast<unsigned char>(x < 16 ? 255 : 0),
+                                   static_cast<unsigned char>(x < 16 ? 0 : 255), 255});
+    ASSERT_EQ(0, render.rendView(target.handle(), big.data(), 32, 24, 0, 8, 6, true));
+    image = target.toImage().convertToFormat(QImage::Format_RGB888);
+    EXPECT_GT(image.pixelColor(1, 3).green(), 200);
+    EXPECT_GT(image.pixelColor(6, 3).blue(), 200);
     vao.release();
 }
 
