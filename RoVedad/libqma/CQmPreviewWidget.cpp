@@ -98,31 +98,29 @@ void CQmPreviewWidget::GetEngineDrawArea(int& w, int& h) const
     }
 }
 
-QPointF CQmPreviewWidget::MapNormalizedToWidget(const QPointF& p) const
+CQmPreviewWidget::DrawFrame CQmPreviewWidget::Frame() const
 {
     int dw = 0;
     int dh = 0;
     GetEngineDrawArea(dw, dh);
-    const double cx = static_cast<float>(width()) * 0.5f;
-    const double cy = static_cast<float>(height()) * 0.5f;
-    const double hw = static_cast<float>(dw) * 0.5f;
-    const double hh = static_cast<float>(dh) * 0.5f;
-    return QPointF(cx + hw * p.x(), cy + hh * p.y());
+    // The products in single precision, then widened.
+    return DrawFrame{static_cast<float>(width()) * 0.5f, static_cast<float>(height()) * 0.5f,
+                     static_cast<float>(dw) * 0.5f, static_cast<float>(dh) * 0.5f};
+}
+
+QPointF CQmPreviewWidget::MapNormalizedToWidget(const QPointF& p) const
+{
+    const DrawFrame f = Frame();
+    return QPointF(f.cx + f.hw * p.x(), f.cy + f.hh * p.y());
 }
 
 QPointF CQmPreviewWidget::MapWidgetToNormalized(const QPointF& p) const
 {
-    int dw = 0;
-    int dh = 0;
-    GetEngineDrawArea(dw, dh);
-    const double cx = static_cast<float>(width()) * 0.5f;
-    const double cy = static_cast<float>(height()) * 0.5f;
-    const double hw = static_cast<float>(dw) * 0.5f;
-    const double hh = static_cast<float>(dh) * 0.5f;
-    if (hw <= 0 || hh <= 0) {
+    const DrawFrame f = Frame();
+    if (f.hw <= 0 || f.hh <= 0) {
         return QPointF();
     }
-    return QPointF((p.x() - cx) / hw, (p.y() - cy) / hh);
+    return QPointF((p.x() - f.cx) / f.hw, (p.y() - f.cy) / f.hh);
 }
 
 QPointF CQmPreviewWidget::MapCanonicalToWidget(const QPointF& p) const

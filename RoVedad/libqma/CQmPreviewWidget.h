@@ -111,6 +111,11 @@ protected:
     virtual void run() {}
 
 private:
+    // The widget's centre and the draw area's half extents, in pixels.
+    struct DrawFrame {
+        double cx, cy, hw, hh;
+    };
+    DrawFrame Frame() const;
     // Makes and initialises a renderer for the current context; false when
     // it cannot (the renderer is then dropped).
     bool CreateRenderer();

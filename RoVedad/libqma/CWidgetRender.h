@@ -74,6 +74,8 @@ public:
     const QColor& clearColor() const { return m_clearColor; }
 
 private:
+    // Linear filters and clamp-to-edge wrapping on the bound 2D texture.
+    void setLinearClamp();
     // The pending GL error, 0 when none.
     GLenum pendingError() { return glGetError(); }
 

@@ -13,55 +13,65 @@
 
 class QLabel;
 
-class BAspectRatioWidget : public QWidget {
+// The row both families share: three labels and the style's background.
+class AspectRatioRow : public QWidget {
     Q_OBJECT
 public:
-    explicit BAspectRatioWidget(QWidget* parent = nullptr);
-    BAspectRatioWidget(const QString& leftIcon, const QString& text, const QString& rightIcon,
-                       QWidget* parent = nullptr);
+    // Three labels without geometry, picture or text.
+    explicit AspectRatioRow(QWidget* parent = nullptr);
+    // The labels placed, the pictures loaded (an empty path loads none), the
+    // check mark hidden.
+    AspectRatioRow(const QString& leftIcon, const QString& text, const QString& rightIcon, QWidget* parent);
 
+protected:
     // An empty path changes nothing.
-    void SetLeftIcon(const QString& path);
-    void SetRightIcon(const QString& path);
+    void LoadLeft(const QString& path);
+    void LoadRight(const QString& path);
+    void paintEvent(QPaintEvent* event) override;
+
+    QLabel* m_left = nullptr;
+    QLabel* m_text = nullptr;
+    QLabel* m_right = nullptr;
+};
+
+class BAspectRatioWidget : public AspectRatioRow {
+    Q_OBJECT
+public:
+    explicit BAspectRatioWidget(QWidget* parent = nullptr) : AspectRatioRow(parent) {}
+    BAspectRatioWidget(const QString& leftIcon, const QString& text, const QString& rightIcon,
+                       QWidget* parent = nullptr)
+        : AspectRatioRow(leftIcon, text, rightIcon, parent)
+    {
+    }
+
+    void SetLeftIcon(const QString& path) { LoadLeft(path); }
+    void SetRightIcon(const QString& path) { LoadRight(path); }
     void SetText(const QString& text);
     void SetSelected(const bool& selected);
 
     QLabel* LeftLabel() const { return m_left; }
     QLabel* TextLabel() const { return m_text; }
     QLabel* RightLabel() const { return m_right; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QLabel* m_left = nullptr;
-    QLabel* m_text = nullptr;
-    QLabel* m_right = nullptr;
 };
 
-class KvAspectRatioWidget : public QWidget {
+class KvAspectRatioWidget : public AspectRatioRow {
     Q_OBJECT
 public:
-    explicit KvAspectRatioWidget(QWidget* parent = nullptr);
+    explicit KvAspectRatioWidget(QWidget* parent = nullptr) : AspectRatioRow(parent) {}
     KvAspectRatioWidget(const QString& leftIcon, const QString& text, const QString& rightIcon,
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr)
+        : AspectRatioRow(leftIcon, text, rightIcon, parent)
+    {
+    }
 
-    void setLeftIcon(const QString& path);
-    void setRightIcon(const QString& path);
+    void setLeftIcon(const QString& path) { LoadLeft(path); }
+    void setRightIcon(const QString& path) { LoadRight(path); }
     void setText(const QString& text);
     void setSelected(const bool& selected);
 
     QLabel* leftLabel() const { return m_left; }
     QLabel* textLabel() const { return m_text; }
     QLabel* rightLabel() const { return m_right; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QLabel* m_left = nullptr;
-    QLabel* m_text = nullptr;
-    QLabel* m_right = nullptr;
 };
 
 class BWidgetAction : public QWidgetAction {
