@@ -10,6 +10,7 @@
 //                                item is named by its order of addition (0, 1, ...)
 //   del I | cut I POS | move I N POS
 //   set ID INT [LL]              movie parameter
+//   iset I ID INT [LL]           media parameter of item I
 //   get ID                       movie parameter (prints int and ll)
 //   setpos POS | pos | dur
 //   tracks                       track list: index, number, item count
@@ -19,6 +20,12 @@
 //   audio POS                    fill one audio block; prints its peak
 //   make PATH                    export the movie into PATH (steps until the
 //                                finished or failed event, then qma_Stop)
+//   play MS                      start playback when it is not running and,
+//                                for MS ms, render a 320x240 frame whenever
+//                                the play clock asks for one; prints how many
+//   stop                         qma_Stop
+//
+// The effects SDK's resource folder is <exe>/../share/kivo/.
 //
 // Options: --lib PATH (default <exe>/../lib/kivo/libqmaCore.so),
 //          --gl MAJOR.MINOR (context version asked for, default 3.3).
@@ -162,6 +169,11 @@ public:
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
             long long ll = need(3) ? std::atoll(a[3].c_str()) : 0;
             std::printf("set %d rc=0x%x\n", id, (unsigned)m_t.qma_SetMovieParam(h, id, std::atoi(a[2].c_str()), ll, nullptr));
+        } else if (c == "iset" && need(3)) {
+            int id = (int)std::strtol(a[2].c_str(), nullptr, 0);
+            long long ll = need(4) ? std::atoll(a[4].c_str()) : 0;
+            std::printf("iset %s 0x%x rc=0x%x\n", a[1].c_str(), (unsigned)id,
+                        (unsigned)m_t.qma_SetMediaParam(item(a[1]), id, std::atoi(a[3].c_str()), ll, nullptr));
         } else if (c == "get" && need(1)) {
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
             int v = 0;
@@ -198,6 +210,10 @@ public:
             }
         } else if (c == "make" && need(1)) {
             make(a[1]);
+        } else if (c == "play" && need(1)) {
+            play(std::atoll(a[1].c_str()));
+        } else if (c == "stop") {
+            std::printf("stop rc=0x%x\n", (unsigned)m_t.qma_Stop(h));
         } else if (c == "rend" && need(1)) {
             std::printf("rend %s\n", rend(std::atoll(a[1].c_str())) ? "ready" : "failed");
         } else if (c == "frame" && need(4)) {
@@ -259,6 +275,33 @@ private:
         std::printf("make rc=0x%x step=0x%x steps=%lld progress=%d rising=%d finished=%d failed=%d failvalue=0x%x ms=%.0f\n",
                     (unsigned)rc, (unsigned)steprc, steps, ev->progress, ev->progressRising ? 1 : 0, ev->finished,
                     ev->failed, (unsigned)ev->failValue, ms);
+    }
+
+    // Plays for ms milliseconds as a host does: poll the play clock and render
+    // the movie at every position it gives.
+    void play(long long ms)
+    {
+        void* h = m_t.hEngine;
+        int playing = 0;
+        m_t.qma_GetMovieParam(h, QMA_MPARAM_PAUSE, &playing, nullptr, nullptr);
+        int rc = playing ? 0 : m_t.qma_Play(h);
+        int frames = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        while (rc == 0 && std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(ms)) {
+            long long clock = -1;
+            m_t.qma_GetMovieParam(h, QMA_MPARAM_PLAY_TIME, nullptr, &clock, nullptr);
+            if (clock < 0) {
+                usleep(1000);
+                continue;
+            }
+            qmaVideoData vd{};
+            vd.nMode = QMA_VIDEO_MODE_TEXTURE;
+            vd.llTime = clock;
+            vd.nWidth = vd.nPosW = 320;
+            vd.nHeight = vd.nPosH = 240;
+            frames += m_t.qma_FillVideoData(h, &vd) == 0;
+        }
+        std::printf("play rc=0x%x frames=%d\n", (unsigned)rc, frames);
     }
 
     void* findTrack(int number)
@@ -416,6 +459,8 @@ int main(int argc, char** argv)
 
     Host host(&table);
     table.qma_SetNotify(table.hEngine, &host.m_events, onNotify, nullptr);
+    const std::string sdkResources = exeFolder() + "/../share/kivo/";
+    table.qma_SetMovieParam(table.hEngine, QMA_MPARAM_SDK_RES_FOLDER, 0, 0, (void*)sdkResources.c_str());
     int status = 0;
     for (const auto& cmd : commands) {
         if (!host.run(cmd)) {
