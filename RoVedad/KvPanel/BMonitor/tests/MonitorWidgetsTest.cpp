@@ -65,6 +65,9 @@ protected:
         option.sliderValue = slider.value();
         return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider).center();
     }
+    struct AppFirst {
+        AppFirst() { kivotest::App(); }
+    } appFirst;  // before the widget
     BTimeProgressSlider slider;
 };
 

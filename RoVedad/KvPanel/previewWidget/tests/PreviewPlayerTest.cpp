@@ -153,8 +153,11 @@ TEST_F(PreviewPlayerTest, OpenCloseCyclesLeaveTimelinesAndThreadsAtBaseline)
         player->SetTimeLineStop();
         player.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Pools keep idle threads for a while: they are emptied.
         BPreviewManager::getInstance()->threadPool()->waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
     };
+    cycle();
     cycle();
     const int timelines = TimelineCount();
     const int threads = kivotest::ThreadCount();
@@ -162,7 +165,9 @@ TEST_F(PreviewPlayerTest, OpenCloseCyclesLeaveTimelinesAndThreadsAtBaseline)
         cycle();
     EXPECT_EQ(timelines, TimelineCount());
     EXPECT_EQ(1, timelines);
-    EXPECT_EQ(threads, kivotest::ThreadCount());
+    // A thread that is ending may still be listed for a moment.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kivotest::ThreadCount() <= threads; }, 3000))
+        << kivotest::ThreadCount() << " threads, " << threads << " before";
     EXPECT_EQ(BEngineManager::Inst()->MainTimeline(), BEngineManager::Inst()->CurTimeline());
 }
 

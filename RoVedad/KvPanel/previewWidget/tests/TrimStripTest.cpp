@@ -40,6 +40,9 @@ protected:
         QApplication::sendEvent(hand, &move);
         QTest::mouseRelease(hand, Qt::LeftButton, Qt::NoModifier, QPoint(toX, from.y()));
     }
+    struct AppFirst {
+        AppFirst() { kivotest::App(); }
+    } appFirst;  // before the widget
     KvPreviewClipWidget strip;
     BPreviewHandWidget* hand = nullptr;
 };
