@@ -385,8 +385,8 @@ float BPlayerPanelPreviewWidget::MediaRatio(BClip* clip)
 {
     int width = 0;
     int height = 1;
-    clip->GetMediaParam(QMA_MEDIA_WIDTH, &width, nullptr, nullptr);
-    clip->GetMediaParam(QMA_MEDIA_HEIGHT, &height, nullptr, nullptr);
+    clip->GetMediaParam(qma::MediaParam::VideoWidth, &width, nullptr, nullptr);
+    clip->GetMediaParam(qma::MediaParam::VideoHeight, &height, nullptr, nullptr);
     const float ratio = SizeRatio(width, height);
     KLOG_INFO("Clip size {} x {}, aspect ratio {}", width, height, ratio);
     return ratio;
@@ -671,8 +671,8 @@ void BPlayerPanelPreviewWidget::UpdateTimelineState(int state)
         manager->CurTimeline()->GetPreviewSize(ratio, height);
     }
     kivo::BReportFileInfo info;
-    info.previewHeight = height;
-    info.previewRatio = ratio;
+    info.height = height;
+    info.ratio = ratio;
     kivo::BCrashReportInfoManager::Inst()->UpdateReportTimelineState(state, info);
 }
 

@@ -114,7 +114,7 @@ TEST_F(PreviewWidgetTest, DrawsTheSeekedFrameLetterBoxedAndReleasesTheFrameLock)
     timeline->SetCurPos(1000, true);
     QImage shot;
     double psnr = 0;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             shot = preview->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
             psnr = kivotest::Psnr(shot.copy(0, 75, 800, 450), reference);

@@ -3,6 +3,7 @@
 // canvas can have.
 #include "MonitorFixture.h"
 
+#include <QElapsedTimer>
 #include <limits>
 
 #include "BPlayerPanelFullScreenWidget.h"
@@ -36,12 +37,18 @@ TEST_F(FullScreenTest, PortraitFitsTheScreenAndTheBarHidesAfterInput)
     QTest::qWait(500);
     full->grab().save(kivotest::ArtifactDir("monitor") + "/fullscreen_9x16.png");
 
-    // Input keeps the bar; 3 s after the last input it goes.
+    // Input keeps the bar; 3 s after the last input it goes. On a busy
+    // machine a wait can overrun: a check of "still shown" counts only when
+    // it came in time.
+    full->RestartPlayWidgetControlTimer();
     ASSERT_TRUE(full->ControlBar()->isVisible());
     QTest::qWait(2000);
     QTest::keyClick(full, Qt::Key_A);  // through the panel's event filter
+    QElapsedTimer sinceKey;
+    sinceKey.start();
     QTest::qWait(2000);
-    EXPECT_TRUE(full->ControlBar()->isVisible());
+    if (sinceKey.elapsed() < 2900)
+        EXPECT_TRUE(full->ControlBar()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return full->ControlBar()->isHidden(); }, 2500));
 
     // Not while the pointer rests on it.

@@ -35,8 +35,7 @@ TEST_F(MonitorPlaybackTest, PlayRunsToTheEndThenRestartsFromZero)
     Click(bar->PlayButton());
     EXPECT_TRUE(body->IsPlaying());
     EXPECT_TRUE(bar->PlayButtonShowsPlaying());
-    EXPECT_EQ(kivo::BCrashReportInfoManager::StatePlaying,
-              kivo::BCrashReportInfoManager::Inst()->ReportTimelineState());
+    EXPECT_EQ(1 << 2, kivo::BCrashReportInfoManager::Inst()->TimelineState());  // playing
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !body->IsPlaying(); }, 25000));
     ASSERT_FALSE(played.isEmpty());
