@@ -82,22 +82,3 @@ BWidgetAction::BWidgetAction(const QString& leftIcon, const QString& text, const
 }
 
 void BWidgetAction::SetSelected(bool selected) { m_row->SetSelected(selected); }
-
-KvWidgetAction::KvWidgetAction(QWidget* parent) : CKvMenuItem(parent), m_row(new KvAspectRatioWidget(this))
-{
-    ShapeRow(m_row);
-}
-
-KvWidgetAction::KvWidgetAction(const QString& leftIcon, const QString& text, const QString& rightIcon, QWidget* parent)
-    : CKvMenuItem(parent), m_row(new KvAspectRatioWidget(leftIcon, text, rightIcon, this))
-{
-    ShapeRow(m_row);
-}
-
-void KvWidgetAction::setSelected(bool selected) { m_row->setSelected(selected); }
-
-void KvWidgetAction::setWidgetSize(int width, int height)
-{
-    m_row->setFixedSize(width, height);
-    setFixedSize(width, height);
-}

@@ -1,8 +1,8 @@
 // Rows of the aspect-ratio menus: a 176 x 32 strip with a check mark on the
 // left (shown only for the chosen entry), a caption and a ratio pictogram on
 // the right. BAspectRatioWidget in the menu action BWidgetAction serves the
-// monitor's menu; KvAspectRatioWidget in the popup-menu row KvWidgetAction
-// serves the export settings' menu.
+// monitor's menu; KvAspectRatioWidget is the same row for popup menus (the
+// export menu's row item, KvWidgetAction, is the widget library's).
 #pragma once
 
 #include <QString>
@@ -85,19 +85,4 @@ public:
 
 private:
     BAspectRatioWidget* m_row = nullptr;
-};
-
-class KvWidgetAction : public CKvMenuItem {
-    Q_OBJECT
-public:
-    explicit KvWidgetAction(QWidget* parent = nullptr);
-    KvWidgetAction(const QString& leftIcon, const QString& text, const QString& rightIcon, QWidget* parent = nullptr);
-
-    void setSelected(bool selected);
-    // Fixes the row and the item itself to the size.
-    void setWidgetSize(int width, int height);
-    KvAspectRatioWidget* row() const { return m_row; }
-
-private:
-    KvAspectRatioWidget* m_row = nullptr;
 };

@@ -177,11 +177,6 @@ TEST(MonitorWidgets, AspectRowsPlaceTheirPartsAndSelectAlone)
     row->SetLeftIcon(QString());  // an empty path keeps the picture
     EXPECT_FALSE(row->LeftLabel()->pixmap(Qt::ReturnByValue).isNull());
 
-    KvWidgetAction item(QString(), QStringLiteral("4:3"), QStringLiteral(":/res/svg/monitor/4x3.svg"));
-    EXPECT_EQ(QSize(176, 32), item.row()->size());
-    item.setWidgetSize(200, 40);
-    EXPECT_EQ(QSize(200, 40), item.row()->size());
-    EXPECT_EQ(QSize(200, 40), item.size());
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// The one conversion from a material item (AssetItemInfo) to the asset record
-// of a timeline clip (BAssetInfo).
+// The conversion of a material item of the browser into the asset record a
+// timeline clip is made from: the clip kind follows from the item's kind (a
+// missing file gives the missing-material kind 13), and the item's names,
+// paths, sizes, origin types and ids are carried over.
 #pragma once
 
 #include "BAssetInfo.h"
 #include "KvRecords.h"
 
-// Fills asset from item: the clip kind from the material kind (13 when the
-// item's file is missing), display name and content from the item's display
-// name, and the names, paths, cover, duration, size, frame rate, origins,
-// shot and font fields copied. A null item leaves asset untouched.
+// The clip kind (qma::QmClipType value) for an asset item type; 0 when the
+// kind makes no clip.
+int ClipKindOfAssetItemType(int assetItemType);
 void ToBAssetInfo(const AssetItemInfo* item, BAssetInfo& asset);
