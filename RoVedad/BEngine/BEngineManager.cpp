@@ -108,6 +108,18 @@ bool BEngineManager::SetCurTimeline(QPointer<BTimeline> timeline)
     return true;
 }
 
+bool BEngineManager::DeleteTimeline(QPointer<BTimeline> timeline)
+{
+    KLOG_INFO("");
+    if (!timeline || !m_timelines.contains(timeline.data()) || timeline == m_mainTimeline ||
+        timeline == m_curTimeline) {
+        return false;
+    }
+    timeline->Stop(false);
+    timeline->deleteLater();
+    return true;
+}
+
 bool BEngineManager::setMainTimeline(BTimeline* timeline)
 {
     KLOG_INFO("");

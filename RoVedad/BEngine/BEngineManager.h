@@ -38,6 +38,10 @@ public:
 
     QPointer<BTimeline> NewTimeline();
     bool SetCurTimeline(QPointer<BTimeline> timeline);
+    // Stops a timeline made by NewTimeline and schedules its deletion. The
+    // main and the current timeline are refused (false), as is a timeline
+    // that is not the manager's.
+    bool DeleteTimeline(QPointer<BTimeline> timeline);
     bool setMainTimeline(BTimeline* timeline);
     QPointer<BTimeline> CurTimeline() const { return m_curTimeline; }
     QPointer<BTimeline> MainTimeline() const { return m_mainTimeline; }

@@ -261,7 +261,12 @@ void BTimeline::OnClipDurationChanged(long long duration)
 
 void BTimeline::RemoveThreeSeriesClip()
 {
+    // The timeline's widgets drop their clips of the kind first; what they
+    // leave is removed here, so the kind is gone from the model either way.
     emit sigRemoveClip(qma::ClipThreeSeries);
+    for (const QPointer<BClip>& clip : GetClipsByType(qma::ClipThreeSeries)) {
+        delete clip.data();
+    }
 }
 
 // ---------------------------------------------------------------- tracks

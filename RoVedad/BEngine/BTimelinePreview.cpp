@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "BAssetInfo.h"
 #include "BFrameGrid.h"
 #include "KivoLog.h"
 #include "timelineObject/QmClip.h"
@@ -20,20 +21,7 @@ int32_t msgPopCount = 0;
 // engine) for kinds that have none.
 qma::QmClipType PreviewClipKind(int materialKind)
 {
-    static const int kinds[] = {
-        /*  4 */ qma::ClipVideo,     /*  5 */ qma::ClipAudio,      /*  6 */ qma::ClipPicture,
-        /*  7 */ qma::ClipColor,     /*  8 */ qma::ClipVideo,      /*  9 */ qma::ClipVideo,
-        /* 10 */ qma::ClipPicture,   /* 11 */ qma::ClipThreeSeries, /* 12 */ qma::ClipSticker,
-        /* 13 */ qma::ClipText,      /* 14 */ qma::ClipText,       /* 15 */ qma::ClipText,
-        /* 16 */ qma::ClipEffect,    /* 17 */ qma::ClipTransition, /* 18 */ qma::ClipFilter,
-        /* 19 */ 0,                  /* 20 */ 0,                   /* 21 */ qma::ClipVideo,
-        /* 22 */ qma::ClipText,      /* 23 */ qma::ClipText,       /* 24 */ qma::ClipText,
-        /* 25 */ qma::ClipSticker,
-    };
-    if (materialKind < 4 || materialKind > 25) {
-        return static_cast<qma::QmClipType>(0);
-    }
-    return static_cast<qma::QmClipType>(kinds[materialKind - 4]);
+    return static_cast<qma::QmClipType>(ClipKindOfAssetItem(materialKind));
 }
 
 // Video and picture materials go after the end of the project, so that the

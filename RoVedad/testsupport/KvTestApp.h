@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -44,7 +45,13 @@ inline QApplication* App()
         static int argc = 1;
         static char name[] = "kivo-tests";
         static char* argv[] = {name, nullptr};
+        // As the editor's main: shared GL contexts, 3.3 core by default (the
+        // engine's canvas context and the previews join Qt's share group).
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        QSurfaceFormat::setDefaultFormat(format);
         auto* a = new CKvGlobalApp(argc, argv);
         // The application ends inside the test run, before static
         // destructors, so Qt's network and GUI threads stop in order.

@@ -62,3 +62,16 @@ BAssetInfo BAssetInfoFromJson(const QJsonObject& o) {
     info.shotClipId = str("shotClipId");
     return info;
 }
+
+int ClipKindOfAssetItem(int assetItemType)
+{
+    static const int kinds[] = {
+        /*  4 */ 1, /*  5 */ 2, /*  6 */ 3, /*  7 */ 11, /*  8 */ 1, /*  9 */ 1, /* 10 */ 3, /* 11 */ 7,
+        /* 12 */ 6, /* 13 */ 4, /* 14 */ 4, /* 15 */ 4, /* 16 */ 9, /* 17 */ 10, /* 18 */ 8, /* 19 */ 0,
+        /* 20 */ 0, /* 21 */ 1, /* 22 */ 4, /* 23 */ 4, /* 24 */ 4, /* 25 */ 6,
+    };
+    if (assetItemType < 4 || assetItemType > 25) {
+        return 0;
+    }
+    return kinds[assetItemType - 4];
+}

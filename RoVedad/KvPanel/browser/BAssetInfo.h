@@ -39,6 +39,12 @@ struct BAssetInfo {
 constexpr int kAssetClipTransition = 10;
 constexpr int kAssetClipMissing = 13;
 
+// The clip kind (qma::QmClipType) a material kind (AssetItemType) becomes:
+// 4 -> 1, 5 -> 2, 6 -> 3, 7 -> 11, 8 -> 1, 9 -> 1, 10 -> 3, 11 -> 7, 12 -> 6,
+// 13-15 -> 4, 16 -> 9, 17 -> 10, 18 -> 8, 21 -> 1, 22-24 -> 4, 25 -> 6; 0 for
+// every other kind.
+int ClipKindOfAssetItem(int assetItemType);
+
 // The "AssetInfo" object of a clip of kind clipType. "type" is the clip's
 // kind; a transition (10) writes visibleDuration as "duration"; a clip whose
 // media is missing (13) leaves out "assetItemType", "videoType",

@@ -49,4 +49,33 @@
     <name>CKvFileDialogUtils</name>
     <message><source>Select export path</source><translation>选择导出路径</translation></message>
 </context>
+<context>
+    <name>BPlayerPanelPreviewWidget</name>
+    <message><source>Restore</source><translation>还原</translation></message>
+    <message><source>Complete</source><translation>完成</translation></message>
+    <message><source>Rotate：%1°</source><translation>旋转：%1°</translation></message>
+</context>
+<context>
+    <name>BPlayerPanelTitleWidget</name>
+    <message><source>Restore</source><translation>还原</translation></message>
+    <message><source>Complete</source><translation>完成</translation></message>
+</context>
+<context>
+    <name>BPlayerPanelControlWidget</name>
+    <message><source>material duration</source><translation>素材总时长</translation></message>
+    <message><source>track duration</source><translation>轨道总时长</translation></message>
+    <message><source>Reset</source><translation>重置</translation></message>
+    <message><source>Add to track</source><translation>添加到轨道</translation></message>
+    <message><source>Exit preview</source><translation>退出预览</translation></message>
+    <message><source>Custom</source><translation>自定义</translation></message>
+</context>
+<context>
+    <name>BAspectRatioMenu</name>
+    <message><source>Original</source><translation>原始比例</translation></message>
+</context>
+<context>
+    <name>BPreviewPlayerWidget</name>
+    <message><source>multiple:</source><translation>倍速：</translation></message>
+    <message><source>The clips in the player below can be directly dragged into the storyline splitter</source><translation>下方播放器中的片段支持直接拖入故事线分镜中</translation></message>
+</context>
 </TS>

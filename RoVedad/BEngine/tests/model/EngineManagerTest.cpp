@@ -75,6 +75,30 @@ TEST_F(EngineManagerTest, TimelineRolesOnlyGoToMembersAndVanishWithThem)
     EXPECT_EQ(main, inst->MainTimeline());
 }
 
+// A preview timeline goes once it is neither main nor current; the main and
+// the current timeline and strangers are refused.
+TEST_F(EngineManagerTest, DeleteTimelineRefusesMainAndCurrent)
+{
+    ASSERT_TRUE(BEngineManager::Register());
+    BEngineManager* inst = BEngineManager::Inst();
+    QPointer<BTimeline> main = inst->MainTimeline();
+    BTimeline stranger;
+    EXPECT_FALSE(inst->DeleteTimeline(&stranger));
+    EXPECT_FALSE(inst->DeleteTimeline(nullptr));
+    EXPECT_FALSE(inst->DeleteTimeline(main));
+
+    QPointer<BTimeline> preview = inst->NewTimeline();
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(inst->SetCurTimeline(preview));
+    EXPECT_FALSE(inst->DeleteTimeline(preview));
+    ASSERT_TRUE(inst->SetCurTimeline(main));
+    EXPECT_TRUE(inst->DeleteTimeline(preview));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_EQ(1, inst->findChildren<BTimeline*>().size());
+    EXPECT_EQ(main, inst->CurTimeline());
+}
+
 // A waveform job that runs while the engine is unregistered finishes on the
 // media tool it started with; later calls find no tool and answer false.
 TEST_F(EngineManagerTest, UnRegisterLeavesRunningWaveformJobItsMediaTool)

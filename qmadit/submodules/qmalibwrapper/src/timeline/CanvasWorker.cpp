@@ -675,7 +675,16 @@ void CCanvasWorker::GenAndUpdateCanvas(long long pos)
     if (!m_canvasValid || width <= 0 || height <= 0) {
         return;
     }
+    // The preview may hold the frame while it draws: the wait is counted.
+    const auto waitStart = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(m_textureMutex);
+    const uint64_t waited = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - waitStart).count());
+    m_textureWaitCount.fetch_add(1);
+    m_textureWaitNs.fetch_add(waited);
+    if (waited > m_textureWaitMaxNs.load()) {
+        m_textureWaitMaxNs.store(waited);
+    }
     m_canvasTexture = texture;
     if (!m_canvasFrame || m_canvasFrame->width != width || m_canvasFrame->height != height) {
         av_frame_free(&m_canvasFrame);
@@ -697,6 +706,15 @@ void CCanvasWorker::GenAndUpdateCanvas(long long pos)
         owner->NotifyTextureReady();
     }
     m_newTexture.store(false);
+}
+
+CCanvasWorker::TextureWaitStats CCanvasWorker::TextureWait() const
+{
+    TextureWaitStats stats;
+    stats.count = m_textureWaitCount.load();
+    stats.totalNs = m_textureWaitNs.load();
+    stats.maxNs = m_textureWaitMaxNs.load();
+    return stats;
 }
 
 bool CCanvasWorker::RequestNewTexture()

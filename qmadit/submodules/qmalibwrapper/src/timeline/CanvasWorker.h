@@ -149,6 +149,14 @@ public:
     bool RequestNewTexture();
     CanvasTexture TakeTexture();
     void ReleaseTexture();
+    // How long the worker waited for the frame lock before each read-back
+    // (the preview holds it while it draws). Any thread.
+    struct TextureWaitStats {
+        uint64_t count = 0;
+        uint64_t totalNs = 0;
+        uint64_t maxNs = 0;
+    };
+    TextureWaitStats TextureWait() const;
 
     void Stop();
     void StopPlay();
@@ -214,6 +222,9 @@ private:
     AVFrame* m_canvasFrame = nullptr;
     bool m_canvasValid = false;
     bool m_textureHeld = false;
+    std::atomic<uint64_t> m_textureWaitCount{0};
+    std::atomic<uint64_t> m_textureWaitNs{0};
+    std::atomic<uint64_t> m_textureWaitMaxNs{0};
     std::atomic<bool> m_playing{false};
     long long m_playClock = -1;
     std::atomic<bool> m_makeStarted{false};
