@@ -223,6 +223,66 @@ int CItemVideo::GetFrmAudio(qmaAudioData* audio)
     return 0;
 }
 
+bool CItemVideo::showsPictureAsIs(int64_t t, const qmaFrameTarget& target)
+{
+    auto full = [](const RECTF& r) { return r.left == 0 && r.top == 0 && r.right == 1 && r.bottom == 1; };
+    if (isPicture || overlay || itemType != QMA_ITEM_VIDEO || !drawDirect)
+        return false;
+    if (videoWidth != target.width || videoHeight != target.height || videoRatio[0] != videoRatio[1])
+        return false;
+    if (alpha != 100 || angle != 0 || rotateAngle != 0 || flipX != 0 || flipY != 0)
+        return false;
+    if (position.x != 0 || position.y != 0 || scale.x != 1 || scale.y != 1 || anchor.x != 0 || anchor.y != 0)
+        return false;
+    if (!full(cropRect) || !(full(rectVideo) || rectVideo.right <= 0))
+        return false;
+    if (!alphaKeys.Empty() || !angleKeys.Empty() || !positionKeys.Empty() || !scaleKeys.Empty() ||
+        !videoRectKeys.Empty())
+        return false;
+    if (std::fabs(speed.load() - 1.0) > 1e-9 || speedType.load() != 0)
+        return false;
+    const AVRational rate = qmaFrameRateOf(frameTime.load());
+    if (av_cmp_q(rate, AVRational{target.fpsNum, target.fpsDen}) != 0)
+        return false;
+    // Colour correction, effect-package animations, masks, keying and
+    // cutouts all change the picture.
+    if (FillPropColor(t) == 0 || faceProp)
+        return false;
+    if (itemAnmt != 0 || inAnimation || outAnimation || comboAnimation || anmtItems.GetCount() > 0)
+        return false;
+    if (maskItem || mattingItem || cutoutItem)
+        return false;
+    // Sound sub-items leave the picture alone; any other sub-item draws.
+    for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
+        CItemBase* sub = subItems.GetNext(pos);
+        if (sub && sub->itemType != QMA_ITEM_AUDIO)
+            return false;
+    }
+    return true;
+}
+
+AVFrame* CItemVideo::DirectFrame(int64_t t, const qmaFrameTarget& target)
+{
+    std::lock_guard<std::recursive_mutex> lock(propLock);
+    if (!ownerTrack || t < GetMoviePos() || t >= GetMovieEnd() || !showsPictureAsIs(t, target))
+        return nullptr;
+    CMediaFrame* mf = ownerTrack->GetVideoFrame(this, t * 1000, QMA_VIDEO_MODE_EXPORT);
+    const AVFrame* f = mf ? mf->frame : nullptr;
+    if (!f || f->hw_frames_ctx || f->width != target.width || f->height != target.height)
+        return nullptr;
+    // Opaque YUV with square pixels, in the matrix the encoder writes (an
+    // untagged picture is read as BT.709, as the GL path reads it).
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+    if (!d || (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL)) ||
+        d->nb_components < 3)
+        return nullptr;
+    if (f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.num != f->sample_aspect_ratio.den)
+        return nullptr;
+    if (f->colorspace != AVCOL_SPC_BT709 && f->colorspace != AVCOL_SPC_UNSPECIFIED && f->colorspace != AVCOL_SPC_RESERVED)
+        return nullptr;
+    return av_frame_clone(f);
+}
+
 int CItemVideo::GetSampleRate() { return audioItem ? static_cast<CItemBase*>(audioItem)->GetSampleRate() : 0; }
 
 int CItemVideo::GetChannelNum() { return audioItem ? static_cast<CItemBase*>(audioItem)->GetChannelNum() : 0; }

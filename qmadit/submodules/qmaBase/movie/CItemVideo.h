@@ -33,6 +33,7 @@ public:
 
     // The clip's sound comes from its audio companion.
     int GetFrmAudio(qmaAudioData* audio) override;
+    AVFrame* DirectFrame(int64_t t, const qmaFrameTarget& target) override;
     int GetSampleRate() override;
     int GetChannelNum() override;
 
@@ -88,6 +89,10 @@ protected:
     int fillItemCanvas(qmaVideoData* vd) override;
 
 private:
+    // True when nothing about the item changes its picture at t: no
+    // transform, crop, opacity, colour step, animation, mask, keying,
+    // cutout or drawn sub-item; the target's size and rate; normal speed.
+    bool showsPictureAsIs(int64_t t, const qmaFrameTarget& target);
     void changed();
     // Animations (0x10060 in, 0x10061 out, 0x10062 combined).
     int setAnimation(int id, int duration, const qmaAnimationData* data);

@@ -727,17 +727,8 @@ int CMovieMng::FillVideoData(qmaVideoData* frame, struct AVFrame*)
     if (!frame)
         return QMA_ERR_POINTER;
     CAutoLock movie(&m_movieLock);
-    m_bVertexUpdate.store(frame->nMode != 4);
-    QMA_POSITION pos = m_trackList.GetTailPosition();
-    while (pos)
-        m_trackList.GetPrev(pos)->SetMoviePosType(frame->llTime, frame->nMode);
-    if (m_pPreviewTrack)
-        m_pPreviewTrack->SetMoviePosType(frame->llTime, frame->nMode);
-    {
-        std::lock_guard<std::mutex> lock(m_readyLock);
-        m_llReadyPos = frame->llTime;
-        m_nReadyMode = frame->nMode;
-    }
+    armRender(frame->llTime, frame->nMode);
+    const bool exporting = frame->nMode == QMA_VIDEO_MODE_EXPORT;
     frame->nTexture = 0;
     const int rc = prepareRenderer(frame->nWidth, frame->nHeight);
     if (rc != 0)
@@ -745,21 +736,59 @@ int CMovieMng::FillVideoData(qmaVideoData* frame, struct AVFrame*)
     // From the highest track number to the lowest: track 0 lies on top. A
     // track whose item fails leaves the picture below unchanged (the track
     // logs it) and the tracks above are still drawn.
-    pos = m_trackList.GetTailPosition();
+    QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         m_trackList.GetPrev(pos)->FillMovieCanvas(frame, m_pMovieRnd);
     // The preview lies over the whole movie; past its end it reports
-    // QMA_ERR_END, which goes back to the client with the frame.
+    // QMA_ERR_END, which goes back to the client with the frame. It is the
+    // editor's, never part of an exported file.
     int result = 0;
-    if (m_pPreviewTrack)
+    if (m_pPreviewTrack && !exporting)
         result = m_pPreviewTrack->FillMovieCanvas(frame, m_pMovieRnd);
-    glFinish();
+    // The host reads the texture on another context; an export reads it back
+    // on this one, in order, and waits only when it collects the pixels.
+    if (!exporting)
+        glFinish();
     frame->nTexture = m_pMovieRnd->GetTexRend();
     frame->nCanvasTex = m_pMovieRnd->GetTexRend();
     frame->nCanvasFbo = m_pMovieRnd->GetFboRend();
     if (result == 0 && m_pBaseInst && m_pBaseInst->m_nEngnState.load() >= QMA_STATE_PLAYING)
         m_pBaseInst->m_nRenderedFrames++;
     return result;
+}
+
+void CMovieMng::armRender(long long llTime, int nMode)
+{
+    m_bVertexUpdate.store(nMode != QMA_VIDEO_MODE_EXPORT);
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->SetMoviePosType(llTime, nMode);
+    if (m_pPreviewTrack)
+        m_pPreviewTrack->SetMoviePosType(llTime, nMode);
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    m_llReadyPos = llTime;
+    m_nReadyMode = nMode;
+}
+
+AVFrame* CMovieMng::DirectFrame(long long llTime, const qmaFrameTarget& target)
+{
+    CAutoLock movie(&m_movieLock);
+    armRender(llTime, QMA_VIDEO_MODE_EXPORT);
+    const int state = m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT;
+    CItemBase* only = nullptr;
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos) {
+        CMovieTrack* track = m_trackList.GetPrev(pos);
+        if (track->isBlock(state))
+            continue;
+        CItemBase* item = track->GetItem(llTime, true);
+        if (!item || item->itemType == QMA_ITEM_AUDIO)
+            continue;
+        if (only)
+            return nullptr;  // two items draw: composed
+        only = item;
+    }
+    return only ? only->DirectFrame(llTime, target) : nullptr;
 }
 
 // ---- Rendering and playback -------------------------------------------------
@@ -884,8 +913,9 @@ int CMovieMng::FillAudioData(qmaAudioData* pAudio)
     // Items add their sound into the block: start from silence.
     if (pAudio->pBuff && pAudio->nSize > 0)
         std::memset(pAudio->pBuff, 0, (size_t)pAudio->nSize);
-    // A sound or video preview is heard alone.
-    if (m_pPreviewTrack) {
+    // A sound or video preview is heard alone, but never in an export.
+    const bool exporting = m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING;
+    if (m_pPreviewTrack && !exporting) {
         const int kind = m_pPreviewTrack->GetPreviewType();
         if (kind == QMA_ITEM_AUDIO || kind == QMA_ITEM_VIDEO)
             return m_pPreviewTrack->FillAudioData(pAudio);
