@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -276,7 +277,7 @@ int CEngnMaker::encAudio() {
     if (m_llStart + audioPos >= m_llMakePos.load()) return 0;
     // The movie's sound at the export's clock: audio sample 0 is the export
     // start, as video frame 0 is.
-    m_audio.llTime = m_llStart + audioPos;
+    m_audio.llTime = m_llStart + llround(m_llSamples * 1000.0 / m_fmt.sampleRate);
     m_audio.nSize = kChunkFrames * m_fmt.channels * 4;
     memset(m_audio.pBuff, 0, kChunkBytes);
     CBaseInst* inst = GetBaseInst();

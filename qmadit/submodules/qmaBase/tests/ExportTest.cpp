@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -193,4 +194,25 @@ TEST(Export, ClipSoundKeepsItsLevelAndTimingToTheLastMilliseconds) {
         EXPECT_NEAR(c.level, RmsDb(out, 0.45, 0.5), 0.5) << c.channels;  // the last 50 ms of the tone
         EXPECT_LT(RmsDb(out, 0.55, 0.95), -60) << c.channels;            // nothing after it
     }
+}
+
+TEST(Export, ClipStartingInsideAnAudioBlockIsHeardFromItsFirstSample) {
+    // A tone placed at 1010 ms, inside the block that starts at 998.5 ms:
+    // the exported sound starts within a millisecond of 1010 ms (the AAC
+    // encoder's delay is undone by the file's edit list).
+    std::string video = Make("exp2s.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25,trim=end_frame=50 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+    std::string tone = Make("tone05s44.wav", "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=0.5 -ac 2 -c:a pcm_s16le");
+    ASSERT_FALSE(video.empty());
+    ASSERT_FALSE(tone.empty());
+    std::string out = TempDir() + "/onset.mp4";
+    std::string line = HostMake("set 12 320 240\nset 3 25 1000000\ntrack 0\ntrack 1\nadd 0 1 0 " + video + "\nadd 1 2 1010 " +
+                                tone + "\nmake " + out + "\n");
+    EXPECT_NE(std::string::npos, line.find("finished=1 failed=0")) << line;
+    std::vector<uint8_t> raw = FfmpegRaw("-i '" + out + "' -af 'pan=mono|c0=c0' -ar 44100 -f f32le");
+    const float* s = reinterpret_cast<const float*>(raw.data());
+    size_t on = 0;
+    for (size_t i = 0; i < raw.size() / 4 && !on; ++i)
+        if (std::fabs(s[i]) > 0.0625f) on = i;  // half the tone's amplitude, 1/12 ms after its start
+    ASSERT_GT(on, 0u);
+    EXPECT_NEAR(on * 1000.0 / 44100, 1010.0, 1.0);
 }
