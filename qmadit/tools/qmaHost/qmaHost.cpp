@@ -9,6 +9,8 @@
 //   add N KIND POS PATH          place an item of kind KIND on track N; the
 //                                item is named by its order of addition (0, 1, ...)
 //   del I | cut I POS | move I N POS
+//   iset I ID INT [F ...]        media parameter of item I; the floats, when
+//                                given, are passed as the data (a float array)
 //   set ID INT [LL]              movie parameter
 //   get ID                       movie parameter (prints int and ll)
 //   setpos POS | pos | dur
@@ -157,6 +159,13 @@ public:
         } else if (c == "move" && need(3)) {
             int rc = m_t.qma_MovMovieItem(h, item(a[1]), findTrack(std::atoi(a[2].c_str())), std::atoll(a[3].c_str()));
             std::printf("move rc=0x%x\n", (unsigned)rc);
+        } else if (c == "iset" && need(3)) {
+            int id = (int)std::strtol(a[2].c_str(), nullptr, 0);
+            std::vector<float> data;
+            for (size_t i = 4; i < a.size(); ++i)
+                data.push_back(std::strtof(a[i].c_str(), nullptr));
+            int rc = m_t.qma_SetMediaParam(item(a[1]), id, std::atoi(a[3].c_str()), 0, data.empty() ? nullptr : data.data());
+            std::printf("iset %d rc=0x%x\n", id, (unsigned)rc);
         } else if (c == "set" && need(2)) {
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
             long long ll = need(3) ? std::atoll(a[3].c_str()) : 0;
