@@ -14,6 +14,7 @@ extern "C" {
 #include "codec/GlYuvReadback.h"
 #include "codec/qmaCodecLog.h"
 #include "draw/qmaFrameDraw.h"
+#include "gl/TextureConvert.h"
 
 AVRational qmaFrameRateOf(int d) {
     if (d <= 1000) return AVRational{25, 1};
@@ -151,8 +152,7 @@ int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data) {
     // rendering of the next frame.
     if (m_nGpuConvert < 0) {
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        const bool software = !renderer || strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe") ||
-                              strstr(renderer, "Software") || strstr(renderer, "SWR");
+        const bool software = TextureConvert::softwareRenderer();
         m_nGpuConvert = software ? 0 : 1;
         qmaCodecInfo(GetObjectName(), __LINE__, "Export colour conversion on the %s (%s)", software ? "CPU" : "GPU",
                      renderer ? renderer : "unknown renderer");

@@ -56,6 +56,15 @@ class CItemBase : public CItemSpeed {
   // transform, crop, opacity, colour step, animation, mask, keying, cutout
   // or drawn sub-item): a new reference to that picture, which the caller
   // frees. Null when the frame has to be composed. Canvas thread.
+  // True when the item's next draw at movie time t paints every pixel of a
+  // width x height canvas opaquely (or reports QMA_ERR_NODATA having drawn
+  // nothing): what lies below it need not be drawn or cleared. Canvas thread.
+  virtual bool CoversCanvas(int64_t t, int width, int height) {
+    (void)t;
+    (void)width;
+    (void)height;
+    return false;
+  }
   virtual AVFrame* DirectFrame(int64_t t, const qmaFrameTarget& target) {
     (void)t;
     (void)target;

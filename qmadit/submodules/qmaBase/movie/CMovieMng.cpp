@@ -687,7 +687,7 @@ bool CMovieMng::VertexUpdate() { return m_bVertexUpdate.load(); }
 
 bool CMovieMng::IsOwnerThread() { return qmaThreadGetCurrentID() == m_nOwnerThread; }
 
-int CMovieMng::prepareRenderer(int nWidth, int nHeight)
+int CMovieMng::prepareRenderer(int nWidth, int nHeight, bool bLazyClear)
 {
     if (nWidth <= 0 || nHeight <= 0)
         return QMA_ERR_POINTER;
@@ -697,7 +697,7 @@ int CMovieMng::prepareRenderer(int nWidth, int nHeight)
         m_pMovieRnd->Init(0, 0, nullptr);
     }
     m_pMovieTex->Reset();
-    const int rc = m_pMovieRnd->SwitchFbo(nWidth, nHeight, true);
+    const int rc = bLazyClear ? m_pMovieRnd->BeginFrame(nWidth, nHeight) : m_pMovieRnd->SwitchFbo(nWidth, nHeight, true);
     if (rc != 0)
         return rc;
     glViewport(0, 0, nWidth, nHeight);
@@ -730,7 +730,7 @@ int CMovieMng::FillVideoData(qmaVideoData* frame, struct AVFrame*)
     armRender(frame->llTime, frame->nMode);
     const bool exporting = frame->nMode == QMA_VIDEO_MODE_EXPORT;
     frame->nTexture = 0;
-    const int rc = prepareRenderer(frame->nWidth, frame->nHeight);
+    const int rc = prepareRenderer(frame->nWidth, frame->nHeight, true);
     if (rc != 0)
         return rc;
     // From the highest track number to the lowest: track 0 lies on top. A
@@ -739,6 +739,7 @@ int CMovieMng::FillVideoData(qmaVideoData* frame, struct AVFrame*)
     QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         m_trackList.GetPrev(pos)->FillMovieCanvas(frame, m_pMovieRnd);
+    m_pMovieRnd->FinishFrame();
     // The preview lies over the whole movie; past its end it reports
     // QMA_ERR_END, which goes back to the client with the frame. It is the
     // editor's, never part of an exported file.

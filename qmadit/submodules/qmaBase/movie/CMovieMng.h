@@ -206,6 +206,8 @@ private:
     CMovieTex* m_pMovieTex = nullptr;
     CMovieTrackPreview* m_pPreviewTrack = nullptr;
     CMovieVideoRes* m_pVideoRes = nullptr;
-    int prepareRenderer(int nWidth, int nHeight);
+    // Binds the renderer's target at the size; a lazy clear leaves the canvas
+    // colour to the first item that does not cover the whole canvas.
+    int prepareRenderer(int nWidth, int nHeight, bool bLazyClear = false);
     std::atomic<bool> m_bVertexUpdate{true};
 };

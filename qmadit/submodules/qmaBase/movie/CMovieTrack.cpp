@@ -499,7 +499,13 @@ int CMovieTrack::FillMovieCanvas(qmaVideoData* pFrame, CMovieRnd* pRnd)
     c.nCanvasTex = pRnd->GetTexRend();
     c.nCanvasFbo = pRnd->GetFboRend();
     c.nMode = pFrame->nMode;
+    // An item that paints the whole canvas makes its clear needless.
+    const bool skippedClear = !switched && pRnd->PrepareTarget(item->CoversCanvas(pFrame->llTime, pFrame->nWidth, pFrame->nHeight));
     const int rc = item->FillItemCanvas(&c);
+    if (rc != 0 && skippedClear)
+        pRnd->ClearTarget();
+    if (rc == QMA_ERR_NODATA)
+        return 0;  // nothing to show yet
     if (rc != 0) {
         // The picture below goes on unchanged.
         if (switched)

@@ -264,7 +264,7 @@ CItemBase* CMovieTrackMedia::findVideoItem(long long llPos)
 
 bool CMovieTrackMedia::needFillVideo(CItemBase* pItem)
 {
-    int limit = engineState() == QMA_STATE_MAKING ? 10 : 5;
+    int limit = engineState() == QMA_STATE_MAKING ? 4 : 5;
     std::lock_guard<std::mutex> lock(m_frameLock);
     int n = 0;
     for (CMediaFrame* f : m_frameQueue)

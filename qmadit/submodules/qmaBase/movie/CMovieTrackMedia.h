@@ -5,8 +5,8 @@
 // In the edit state the worker decodes exactly the frame of the movie
 // manager's last render request (again whenever an item of the track
 // changed); in the play and export states it decodes item after item ahead of
-// the current movie position, at most 5 frames of an item ahead (10 while
-// exporting). Sources and decoders are borrowed from the movie's pool
+// the current movie position, at most 5 frames of an item ahead (4 while
+// exporting, whose composing and encoding hold a few more in flight). Sources and decoders are borrowed from the movie's pool
 // (CMovieVideoRes).
 //
 // Time units: movie positions and source positions are milliseconds. Queued
