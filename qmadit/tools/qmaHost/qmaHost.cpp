@@ -21,6 +21,10 @@
 //   audio POS                    fill one audio block; prints its peak
 //   make PATH                    export the movie into PATH (steps until the
 //                                finished or failed event, then qma_Stop)
+//   makestart PATH               start an export (qma_Make) without stepping
+//   makestep N                   N export steps (fewer once it has ended)
+//   makefinish                   step the export to its end, then qma_Stop;
+//                                prints the line make prints
 //
 // Options: --lib PATH (default <exe>/../lib/kivo/libqmaCore.so),
 //          --gl MAJOR.MINOR (context version asked for, default 3.3).
@@ -205,7 +209,18 @@ public:
                 std::printf("item kind=%d movie=%lld-%lld media=%lld-%lld\n", kind, in, out, mpos, mend);
             }
         } else if (c == "make" && need(1)) {
-            make(a[1]);
+            makeStart(a[1]);
+            makeFinish();
+        } else if (c == "makestart" && need(1)) {
+            makeStart(a[1]);
+            std::printf("makestart rc=0x%x\n", (unsigned)m_make.rc);
+        } else if (c == "makestep" && need(1)) {
+            const int n = std::atoi(a[1].c_str());
+            for (int i = 0; i < n && makeStep(); ++i) {
+            }
+            std::printf("makestep steps=%lld step=0x%x\n", m_make.steps, (unsigned)m_make.steprc);
+        } else if (c == "makefinish") {
+            makeFinish();
         } else if (c == "rend" && need(1)) {
             std::printf("rend %s\n", rend(std::atoll(a[1].c_str())) ? "ready" : "failed");
         } else if (c == "frame" && need(4)) {
@@ -231,11 +246,17 @@ public:
     Events m_events;
 
 private:
-    // Exports the movie into path: qma_Make, then steps (movie parameter
-    // 257) until the finished or failed event, then qma_Stop. Prints one line.
-    void make(const std::string& path)
+    // An export: qma_Make, then steps (movie parameter 257) until the
+    // finished or failed event, then qma_Stop, which prints one line.
+    struct Make {
+        int rc = -1;
+        int steprc = 0;
+        long long steps = 0;
+        std::chrono::steady_clock::time_point t0;
+    } m_make;
+
+    void makeStart(const std::string& path)
     {
-        void* h = m_t.hEngine;
         Events* ev = &m_events;
         {
             std::lock_guard<std::mutex> g(ev->lock);
@@ -243,30 +264,39 @@ private:
             ev->progressRising = true;
             ev->lastProgressPos = -1;
         }
-        auto t0 = std::chrono::steady_clock::now();
-        int rc = m_t.qma_Make(h, path.c_str());
-        int steprc = 0;
-        long long steps = 0;
-        if (rc == 0) {
-            for (;;) {
-                {
-                    std::lock_guard<std::mutex> g(ev->lock);
-                    if (ev->finished || ev->failed)
-                        break;
-                }
-                long long pos = 0;
-                steprc = m_t.qma_SetMovieParam(h, QMA_MPARAM_MAKE_STEP, 0, 0, &pos);
-                ++steps;
-                if (steprc != 0)
-                    break;
-            }
+        m_make = Make();
+        m_make.t0 = std::chrono::steady_clock::now();
+        m_make.rc = m_t.qma_Make(m_t.hEngine, path.c_str());
+    }
+
+    // One step; false once the export has ended (or never started).
+    bool makeStep()
+    {
+        Events* ev = &m_events;
+        if (m_make.rc != 0 || m_make.steprc != 0)
+            return false;
+        {
+            std::lock_guard<std::mutex> g(ev->lock);
+            if (ev->finished || ev->failed)
+                return false;
         }
-        m_t.qma_Stop(h);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        long long pos = 0;
+        m_make.steprc = m_t.qma_SetMovieParam(m_t.hEngine, QMA_MPARAM_MAKE_STEP, 0, 0, &pos);
+        ++m_make.steps;
+        return m_make.steprc == 0;
+    }
+
+    void makeFinish()
+    {
+        while (makeStep()) {
+        }
+        m_t.qma_Stop(m_t.hEngine);
+        Events* ev = &m_events;
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_make.t0).count();
         std::lock_guard<std::mutex> g(ev->lock);
         std::printf("make rc=0x%x step=0x%x steps=%lld progress=%d rising=%d finished=%d failed=%d failvalue=0x%x ms=%.0f\n",
-                    (unsigned)rc, (unsigned)steprc, steps, ev->progress, ev->progressRising ? 1 : 0, ev->finished,
-                    ev->failed, (unsigned)ev->failValue, ms);
+                    (unsigned)m_make.rc, (unsigned)m_make.steprc, m_make.steps, ev->progress, ev->progressRising ? 1 : 0,
+                    ev->finished, ev->failed, (unsigned)ev->failValue, ms);
     }
 
     void* findTrack(int number)

@@ -92,7 +92,9 @@ int CMovieRnd::switchFbo(int width, int height, bool clear, bool lazy) {
       else
         clearBuffer(i);
     }
-    fboIndex = 0;
+    // Frame after frame the composition starts in the other buffer, so that
+    // drawing a frame does not wait for the read-back of the one before.
+    fboIndex = lazy ? m_nFrames++ % 2 : 0;
   } else {
     // The buffer left becomes what the next item reads; both hold the
     // canvas colour at least.

@@ -33,7 +33,8 @@ class CMovieRnd : public CBaseOpengl, public CBaseObject {
   // QMA_ERR_FAILED when the renderer could not be set up (Init is tried again
   // on every call, and nothing is bound) or the frame buffer is incomplete.
   virtual int SwitchFbo(int width, int height, bool clear);
-  // As SwitchFbo(width, height, true), except that a buffer takes the canvas
+  // As SwitchFbo(width, height, true), starting in the buffer the last frame
+  // did not start in, except that a buffer takes the canvas
   // colour only when it is needed: before an item that does not cover the
   // whole canvas draws into it (PrepareTarget), when it is switched to or
   // away from, or at FinishFrame. The target stays bound.
@@ -69,4 +70,5 @@ class CMovieRnd : public CBaseOpengl, public CBaseObject {
   void clearBuffer(int i);
   bool m_ready = false;
   bool m_clearPending[2] = {false, false};
+  int64_t m_nFrames = 0;
 };

@@ -56,9 +56,18 @@ void CMovieTrack::mediaAdd(CItemBase* pItem)
 {
     if (!pItem || pItem->itemType != QMA_ITEM_VIDEO || !pItem->IsVideo())
         return;
-    if (!m_pTrackMedia)
+    bool start = false;
+    if (!m_pTrackMedia) {
         m_pTrackMedia = new CMovieTrackMedia(m_pBaseInst, this);
+        // A track that gets its first clip while the movie plays or exports
+        // decodes from where the movie stands, as the other tracks do;
+        // otherwise every frame would wait for the decoder in vain.
+        const int state = m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT;
+        start = state == QMA_STATE_PLAYING || state == QMA_STATE_MAKING;
+    }
     m_pTrackMedia->AddItem(pItem);
+    if (start)
+        m_pTrackMedia->Play(m_pBaseInst->m_llCurPos.load());
 }
 
 void CMovieTrack::mediaDel(CItemBase* pItem)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,11 +27,16 @@ std::string Probe(const std::string& path, const std::string& what) {
 }
 
 // Runs the host with a script; prefix runs before it in the same shell.
-// Returns the "make ..." line.
-std::string HostMake(const std::string& script, const std::string& prefix = "") {
+// Returns what it printed.
+std::string HostRun(const std::string& script, const std::string& prefix = "") {
     std::string file = TempDir() + "/script.txt";
     std::ofstream(file) << script;
-    std::string out = Run("bash -c \"" + prefix + " exec '" QMA_HOST_PATH "' --script '" + file + "'\" 2>/dev/null");
+    return Run("bash -c \"" + prefix + " exec '" QMA_HOST_PATH "' --script '" + file + "'\" 2>/dev/null");
+}
+
+// The "make ..." line of a host run.
+std::string HostMake(const std::string& script, const std::string& prefix = "") {
+    std::string out = HostRun(script, prefix);
     size_t at = out.find("make rc=");
     return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
 }
@@ -93,21 +99,31 @@ TEST(Export, EveryFrameOnceAtTheMoviesRate) {
     }
 }
 
+// PSNR of each frame of out against the frame of src with the same index
+// (after the filters a and b): the luma's (key "psnr_y:") or the average of
+// the planes' ("psnr_avg:").
+std::vector<double> FramePsnrs(const std::string& out, const std::string& src, const std::string& a = "",
+                               const std::string& b = "", const char* key = "psnr_y:") {
+    static int n = 0;
+    std::string file = TempDir() + "/psnr" + std::to_string(++n) + ".txt";
+    // Both sides on one time base, frame i at time i, whatever the files' own.
+    Run("ffmpeg -nostdin -v error -i '" + out + "' -i '" + src + "' -lavfi '[0:v]" + a + "settb=AVTB,setpts=N[a];[1:v]" + b +
+        "settb=AVTB,setpts=N[b];[a][b]psnr=stats_file=" + file + "' -f null - 2>&1");
+    std::vector<double> v;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t at = line.find(key);
+        if (at != std::string::npos) v.push_back(atof(line.c_str() + at + strlen(key)));
+    }
+    return v;
+}
+
 // Output frames that look more like the source frame before or after their
 // own than like it (a doubled frame shifts the ones after it by one).
 int MisplacedFrames(const std::string& out, const std::string& src) {
-    auto stats = [&](const std::string& a, const std::string& b, const std::string& name) {
-        std::string file = TempDir() + "/" + name;
-        Run("ffmpeg -nostdin -v error -i '" + out + "' -i '" + src + "' -lavfi '[0:v]" + a + "setpts=N[a];[1:v]" + b +
-            "setpts=N[b];[a][b]psnr=stats_file=" + file + "' -f null - 2>&1");
-        std::vector<double> y;
-        std::ifstream in(file);
-        std::string line;
-        while (std::getline(in, line)) {
-            size_t at = line.find("psnr_y:");
-            if (at != std::string::npos) y.push_back(atof(line.c_str() + at + 7));
-        }
-        return y;
+    auto stats = [&](const std::string& a, const std::string& b, const std::string&) {
+        return FramePsnrs(out, src, a, b);
     };
     const std::vector<double> same = stats("", "", "same.txt");
     const std::vector<double> later = stats("", "trim=start_frame=1,", "later.txt");   // out i vs src i+1
@@ -215,4 +231,108 @@ TEST(Export, ClipStartingInsideAnAudioBlockIsHeardFromItsFirstSample) {
         if (std::fabs(s[i]) > 0.0625f) on = i;  // half the tone's amplitude, 1/12 ms after its start
     ASSERT_GT(on, 0u);
     EXPECT_NEAR(on * 1000.0 / 44100, 1010.0, 1.0);
+}
+
+namespace {
+// One second at 640x360, 30 fps, losslessly coded, with a smooth pattern
+// that moves enough from frame to frame for a frame out of place to show
+// (neighbours differ by about 10 dB more than the export's coding loss).
+std::string Pattern(const std::string& name, double wave, double step, double seconds = 1) {
+    return Make(name + ".mp4", "-f lavfi -i \"nullsrc=size=640x360:rate=30:duration=" + std::to_string(seconds) +
+                                   ",geq=lum='128+60*sin(X/" + std::to_string(wave) + "+N/" + std::to_string(step) +
+                                   ")*cos(Y/50)':cb='128+40*sin(Y/60+N/5)':cr='128+40*cos(X/" + std::to_string(wave) +
+                                   "-N/6)',format=yuv420p\" -f lavfi -i sine=frequency=500:duration=" +
+                                   std::to_string(seconds) + " -c:v libx264 -preset ultrafast -qp 0 -c:a aac -shortest");
+}
+
+// PSNR (average of the planes) of frame ia of a against frame ib of b.
+double FramePsnr(const std::string& a, int ia, const std::string& b, int ib) {
+    std::string out = Run("ffmpeg -nostdin -i '" + a + "' -i '" + b + "' -lavfi \"[0:v]select='eq(n," + std::to_string(ia) +
+                          ")',setpts=0[a];[1:v]select='eq(n," + std::to_string(ib) +
+                          ")',setpts=0[b];[a][b]psnr\" -f null - 2>&1");
+    size_t at = out.find(" average:");
+    return at == std::string::npos ? 0 : atof(out.c_str() + at + 9);
+}
+
+// "Frames: D straight to the encoder, C composed" of the host's log.
+std::string FramePaths(const std::string& out) {
+    size_t at = out.find("Frames: ");
+    return at == std::string::npos ? "" : out.substr(at + 8, out.find('\n', at) - at - 8);
+}
+
+std::string Frames(const std::string& path) {
+    return Probe(path, "-select_streams v -count_frames -show_entries stream=nb_read_frames");
+}
+}  // namespace
+
+TEST(Export, ClipsCutTogetherGoStraightToTheEncoderInPlace) {
+    // Three clips one after another at the movie's size and rate: every
+    // frame is one decoded picture, handed to the encoder without OpenGL;
+    // each lands on its own frame (frame 45 is the middle clip's frame 15).
+    std::string a = Pattern("pat-a", 40, 3), b = Pattern("pat-b", 55, 3.5), c = Pattern("pat-c", 70, 4);
+    ASSERT_FALSE(a.empty() || b.empty() || c.empty());
+    std::string out = TempDir() + "/cut.mp4";
+    std::string log = HostRun("set 12 640 360\nset 3 30 1000000\ntrack 0\nadd 0 1 0 " + a + "\nadd 0 1 1000 " + b +
+                              "\nadd 0 1 2000 " + c + "\nmake " + out + "\n");
+    EXPECT_NE(std::string::npos, log.find("finished=1 failed=0")) << log;
+    EXPECT_EQ("90 straight to the encoder, 0 composed", FramePaths(log));
+    EXPECT_EQ("90\n", Frames(out));
+    EXPECT_EQ("30/1\n", Probe(out, "-select_streams v -show_entries stream=avg_frame_rate"));
+    EXPECT_GE(FramePsnr(out, 45, b, 15), 40.0);
+    EXPECT_LT(FramePsnr(out, 45, b, 16), FramePsnr(out, 45, b, 15) - 5);
+    std::string ref = TempDir() + "/cut-ref.mp4";
+    CommandOutput("ffmpeg -nostdin -y -v error -i '" + a + "' -i '" + b + "' -i '" + c +
+        "' -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]' -map '[v]' -c:v libx264 -qp 0 '" + ref + "'");
+    EXPECT_EQ(0, MisplacedFrames(out, ref));
+}
+
+TEST(Export, MixedPathsMatchAnOverlayRenditionFrameByFrame) {
+    // A half-size, half-opaque picture-in-picture for 12 frames in the middle
+    // clip: those frames are composed on the GL path, the others go straight
+    // to the encoder. Before, inside and after the overlay every frame
+    // matches ffmpeg's overlay filtergraph of the same timeline, and none is
+    // out of place at the switches.
+    std::string a = Pattern("pat-a", 40, 3), b = Pattern("pat-b", 55, 3.5), c = Pattern("pat-c", 70, 4);
+    std::string pip = Pattern("pat-pip", 30, 2.5, 0.4);
+    ASSERT_FALSE(a.empty() || b.empty() || c.empty() || pip.empty());
+    std::string out = TempDir() + "/mixed.mp4";
+    std::string log = HostRun("set 12 640 360\nset 3 30 1000000\ntrack 0\ntrack 1\nadd 1 1 0 " + a + "\nadd 1 1 1000 " +
+                              b + "\nadd 1 1 2000 " + c + "\nadd 0 1 1300 " + pip +
+                              "\niset 3 0x10043 50\niset 3 0x10038 0 0.5 0.5\niset 3 0x10037 0 0.5 0.5\nmake " + out + "\n");
+    EXPECT_NE(std::string::npos, log.find("finished=1 failed=0")) << log;
+    EXPECT_EQ("78 straight to the encoder, 12 composed", FramePaths(log));
+    EXPECT_EQ("90\n", Frames(out));
+    std::string ref = TempDir() + "/mixed-ref.mp4";
+    CommandOutput("ffmpeg -nostdin -y -v error -i '" + a + "' -i '" + b + "' -i '" + c + "' -i '" + pip +
+        "' -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1:a=0[m];[3:v]setpts=PTS-STARTPTS+1.3/TB,scale=320:180,"
+        "format=yuva420p,colorchannelmixer=aa=0.5[p];[m][p]overlay=x=320:y=0:eof_action=pass:format=yuv420[v]' "
+        "-map '[v]' -c:v libx264 -qp 0 '" + ref + "'");
+    const std::vector<double> psnr = FramePsnrs(out, ref, "", "", "psnr_avg:");
+    ASSERT_EQ(90u, psnr.size());
+    for (size_t i = 0; i < psnr.size(); ++i)
+        EXPECT_GE(psnr[i], 35.0) << "frame " << i;
+    EXPECT_EQ(0, MisplacedFrames(out, ref));
+}
+
+TEST(Export, ChangesDuringAnExportDoNotReachItsFile) {
+    // While the export runs, the host starts a preview, changes the movie's
+    // size, rate and bit-rate level, and adds a clip on a new top track:
+    // the file keeps the size and rate it started with, the preview is not
+    // in it, and the new clip is (its track decodes from where the export
+    // stands rather than leaving every frame to wait for it).
+    std::string a = Pattern("pat-a", 40, 3), b = Pattern("pat-b", 55, 3.5), c = Pattern("pat-c", 70, 4);
+    std::string preview = Make("big25.mp4", "-f lavfi -i testsrc=size=1280x720:rate=25:duration=2 -c:v libx264 -preset ultrafast");
+    ASSERT_FALSE(a.empty() || b.empty() || c.empty() || preview.empty());
+    std::string out = TempDir() + "/changed.mp4";
+    std::string log = HostRun("set 12 640 360\nset 3 30 1000000\ntrack 1\nadd 1 1 0 " + a + "\nadd 1 1 1000 " + b +
+                              "\nadd 1 1 2000 " + c + "\nmakestart " + out + "\nmakestep 2\nadd 9 1 0 " + preview +
+                              "\nset 12 1280 720\nset 3 25 1000000\nset 4 10\ntrack 0\nadd 0 1 1000 " + c +
+                              "\nmakefinish\n");
+    EXPECT_NE(std::string::npos, log.find("makestart rc=0x0")) << log;
+    EXPECT_NE(std::string::npos, log.find("finished=1 failed=0")) << log;
+    EXPECT_EQ("640\n360\n", Probe(out, "-select_streams v -show_entries stream=width,height"));
+    EXPECT_EQ("30/1\n", Probe(out, "-select_streams v -show_entries stream=avg_frame_rate"));
+    EXPECT_EQ("90\n", Frames(out));
+    EXPECT_GE(FramePsnr(out, 25, a, 25), 35.0);  // after the preview began: the movie alone
+    EXPECT_GE(FramePsnr(out, 45, c, 15), 35.0);  // the clip added on top
 }
