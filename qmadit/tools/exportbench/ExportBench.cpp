@@ -20,7 +20,8 @@
 // load average before and after.
 //
 // --long adds the flat-memory check: the peak memory of a 10-minute
-// timeline (the three clips repeated) against the 30 s one, engine only.
+// timeline (the three clips repeated) against the 30 s one, engine only,
+// as the process's peak and as what the export added to the loaded timeline.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,9 +50,10 @@ struct Usage {
     bool ok = false;
 };
 
-// Runs the program with its output thrown away; wall time, CPU time and
-// peak memory of the process (and its children).
-Usage run(const std::vector<std::string>& args)
+// Runs the program with its output thrown away (or written to the file
+// out); wall time, CPU time and peak memory of the process (and its
+// children).
+Usage run(const std::vector<std::string>& args, const std::string& out = "/dev/null")
 {
     Usage u;
     std::vector<char*> argv;
@@ -60,8 +63,9 @@ Usage run(const std::vector<std::string>& args)
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
+        dup2(fd, 1);
         dup2(null, 2);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -180,11 +184,21 @@ std::string timeline(const std::vector<std::string>& clips, int repeats)
     return s;
 }
 
-Usage engine(const std::string& host, const std::string& dir, const std::string& script, const std::string& out)
+// The engine's export through the host; *before, when given, receives the
+// resident memory (MB) of the host when the export started.
+Usage engine(const std::string& host, const std::string& dir, const std::string& script, const std::string& out,
+             double* before = nullptr)
 {
-    const std::string file = dir + "/bench-script.txt";
+    const std::string file = dir + "/bench-script.txt", log = dir + "/bench-host.txt";
     std::ofstream(file) << withOut(script, out);
-    return run({host, "--script", file});
+    const Usage u = run({host, "--script", file}, log);
+    if (before) {
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = text.find("rss0=");
+        *before = at == std::string::npos ? 0 : std::atof(text.c_str() + at + 5) / 1024.0;
+    }
+    return u;
 }
 
 }  // namespace
@@ -294,14 +308,21 @@ int main(int argc, char** argv)
     }
 
     if (longCheck) {
-        const Usage shortRun = engine(host, dir, timeline(clips, 1) + "make OUT\n", engineOut);
-        const Usage longRun = engine(host, dir, timeline(clips, 20) + "make OUT\n", engineOut);
+        // The process peak, and what the export added to the memory the
+        // loaded timeline already held.
+        double shortBefore = 0, longBefore = 0;
+        const Usage shortRun = engine(host, dir, timeline(clips, 1) + "make OUT\n", engineOut, &shortBefore);
+        const Usage longRun = engine(host, dir, timeline(clips, 20) + "make OUT\n", engineOut, &longBefore);
         if (!shortRun.ok || !longRun.ok) {
             std::fprintf(stderr, "flat-memory check failed to run\n");
             return 1;
         }
-        std::printf("memory: 10 min timeline %.0f MB, 30 s timeline %.0f MB: %.2fx (%.1f s for 10 min, load %s)\n",
+        std::printf("memory: 10 min timeline peak %.0f MB, 30 s timeline %.0f MB: %.2fx (%.1f s for 10 min, load %s)\n",
                     longRun.peakMb, shortRun.peakMb, longRun.peakMb / shortRun.peakMb, longRun.wall, load().c_str());
+        std::printf("memory: the export added %.0f MB to the loaded 10 min timeline (%.0f MB), %.0f MB to the 30 s one "
+                    "(%.0f MB): %.2fx\n",
+                    longRun.peakMb - longBefore, longBefore, shortRun.peakMb - shortBefore, shortBefore,
+                    (longRun.peakMb - longBefore) / (shortRun.peakMb - shortBefore));
     }
     if (!keep) {
         unlink(engineOut.c_str());

@@ -25,6 +25,8 @@
 //   makestep N                   N export steps (fewer once it has ended)
 //   makefinish                   step the export to its end, then qma_Stop;
 //                                prints the line make prints
+// The make line ends with rss0=, the resident memory (kB) when the export
+// started.
 //
 // Options: --lib PATH (default <exe>/../lib/kivo/libqmaCore.so),
 //          --gl MAJOR.MINOR (context version asked for, default 3.3).
@@ -252,8 +254,19 @@ private:
         int rc = -1;
         int steprc = 0;
         long long steps = 0;
+        long rssBefore = 0;  // resident memory (kB) when the export started
         std::chrono::steady_clock::time_point t0;
     } m_make;
+
+    static long residentKb()
+    {
+        std::ifstream in("/proc/self/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.compare(0, 6, "VmRSS:") == 0)
+                return std::atol(line.c_str() + 6);
+        return 0;
+    }
 
     void makeStart(const std::string& path)
     {
@@ -265,6 +278,7 @@ private:
             ev->lastProgressPos = -1;
         }
         m_make = Make();
+        m_make.rssBefore = residentKb();
         m_make.t0 = std::chrono::steady_clock::now();
         m_make.rc = m_t.qma_Make(m_t.hEngine, path.c_str());
     }
@@ -294,9 +308,10 @@ private:
         Events* ev = &m_events;
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_make.t0).count();
         std::lock_guard<std::mutex> g(ev->lock);
-        std::printf("make rc=0x%x step=0x%x steps=%lld progress=%d rising=%d finished=%d failed=%d failvalue=0x%x ms=%.0f\n",
+        std::printf("make rc=0x%x step=0x%x steps=%lld progress=%d rising=%d finished=%d failed=%d failvalue=0x%x ms=%.0f "
+                    "rss0=%ld\n",
                     (unsigned)m_make.rc, (unsigned)m_make.steprc, m_make.steps, ev->progress, ev->progressRising ? 1 : 0,
-                    ev->finished, ev->failed, (unsigned)ev->failValue, ms);
+                    ev->finished, ev->failed, (unsigned)ev->failValue, ms, m_make.rssBefore);
     }
 
     void* findTrack(int number)
