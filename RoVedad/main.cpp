@@ -1,4 +1,5 @@
 // The editor program: start-up, event loop and shutdown.
+#include "BDraftManager.h"
 #include "BasicVariables.h"
 #include "CKvGlobalApp.h"
 #include "KvPlaceholderWindow.h"
@@ -18,10 +19,15 @@
 #include <QSurfaceFormat>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG, which the export and
+    // the draft saves report as a failure, instead of the signal ending the
+    // editor with a partial file. First of all: logging and settings write too.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Frameless, stay-on-top and pop-up windows place themselves with move(),
     // which only X11 honours.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -74,7 +80,9 @@ int main(int argc, char** argv)
     kivo::LoadStyleSheet(app);
     SensorsDataManager::GetInstance();
     RegisterKvRecordMetaTypes();
-
+    // Before any draft list is read: index entries an interrupted save left
+    // without a snapshot, and stale temporaries of index writes.
+    BDraftManager::tidyDraftRoot();
 
     KvPlaceholderWindow window;
     auto handleMessage = [&window](const QString& message) {

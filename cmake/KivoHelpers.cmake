@@ -49,14 +49,17 @@ function(kivo_hidden target)
     VISIBILITY_INLINES_HIDDEN ON POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# kivo_test_module(<name> DIRS <test dirs>... LINK <libs>... [GL])
+# kivo_test_module(<name> DIRS <test dirs>... LINK <libs>... [FOCUS])
 # One GoogleTest binary per module, registered with CTest. Tests that need
 # an X display or OpenGL are run by the test script under xvfb-run.
+# FOCUS: the tests show windows and rely on keyboard focus or the active
+# window. All tests share one X server, so these hold a lock that keeps
+# them from running beside each other.
 function(kivo_test_module name)
   if(NOT KIVO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "DIRS;LINK" ${ARGN})
+  cmake_parse_arguments(A "FOCUS" "" "DIRS;LINK" ${ARGN})
   set(srcs)
   foreach(dir ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.cc ${dir}/*.c)
@@ -68,6 +71,9 @@ function(kivo_test_module name)
   target_compile_definitions(${name} PRIVATE KIVO_BUILD_DIR="${CMAKE_BINARY_DIR}"
                              KIVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+  if(A_FOCUS)
+    list(APPEND props RESOURCE_LOCK x11_focus)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

@@ -790,21 +790,22 @@ int BDraftClip::FromJsonProperty(const Json::Value& root)
     bool bad = false;
     struct Setter {
         const char* key;
+        bool isTime;  // within the engine's time range
         std::function<void(long long)> apply;
     };
     BClip* clip = m_clip;
     const Setter setters[] = {
-        {"trimOut", [clip](long long v) { clip->UpdateTrimOut(v); }},
-        {"trimIn", [clip](long long v) { clip->UpdateTrimIn(v); }},
-        {"inPoint", [clip](long long v) { clip->UpdateInPoint(v); }},
-        {"outPoint", [clip](long long v) { clip->UpdateOutPoint(v); }},
-        {"m_id", [clip](long long v) { clip->SetId(v); }},
-        {"network_font_id", [clip](long long v) { clip->SetNetworkFontId(v); }},
-        {"font_id", [clip](long long v) { clip->SetFontId(v); }},
+        {"trimOut", true, [clip](long long v) { clip->UpdateTrimOut(v); }},
+        {"trimIn", true, [clip](long long v) { clip->UpdateTrimIn(v); }},
+        {"inPoint", true, [clip](long long v) { clip->UpdateInPoint(v); }},
+        {"outPoint", true, [clip](long long v) { clip->UpdateOutPoint(v); }},
+        {"m_id", false, [clip](long long v) { clip->SetId(v); }},
+        {"network_font_id", false, [clip](long long v) { clip->SetNetworkFontId(v); }},
+        {"font_id", false, [clip](long long v) { clip->SetFontId(v); }},
     };
     for (const Setter& s : setters) {
         int64_t value = 0;
-        const Read read = BDraftJson::Int64(root, s.key, value);
+        const Read read = s.isTime ? BDraftJson::Time(root, s.key, value) : BDraftJson::Int64(root, s.key, value);
         if (read == Read::Ok) {
             s.apply(value);
         } else if (read == Read::Bad) {
@@ -825,7 +826,7 @@ int BDraftClip::FromJsonMarkPointInfo(const Json::Value& root)
     if (marks->isArray()) {
         for (Json::ArrayIndex i = 0; i < marks->size(); ++i) {
             int64_t key = 0;
-            if (BDraftJson::Int64((*marks)[i], "key", key) != Read::Ok) {
+            if (BDraftJson::Time((*marks)[i], "key", key) != Read::Ok) {
                 bad = true;
                 continue;
             }
@@ -939,7 +940,7 @@ int BDraftClip::FromJosnKeyFrameInfo(const Json::Value& root)
             int32_t metaType = 0;
             int64_t time = 0;
             if (BDraftJson::Int32(key, "metaType", metaType) != Read::Ok ||
-                BDraftJson::Int64(key, "timeStamp", time) != Read::Ok) {
+                BDraftJson::Time(key, "timeStamp", time) != Read::Ok) {
                 failed = true;
                 continue;
             }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "qmaCoreApi.h"
+
 namespace BDraftJson {
 
 namespace {
@@ -65,6 +67,20 @@ Read Int64(const Json::Value& obj, const char* key, int64_t& out)
 {
     const Json::Value* v = Member(obj, key);
     return v ? ValueInt64(*v, out) : Read::Absent;
+}
+
+Read Time(const Json::Value& obj, const char* key, int64_t& out)
+{
+    int64_t t = 0;
+    const Read read = Int64(obj, key, t);
+    if (read != Read::Ok) {
+        return read;
+    }
+    if (t < -QMA_TIME_LIMIT || t > QMA_TIME_LIMIT) {
+        return Read::Bad;
+    }
+    out = t;
+    return Read::Ok;
 }
 
 Read Int32(const Json::Value& obj, const char* key, int32_t& out)

@@ -26,6 +26,9 @@ const Json::Value* Member(const Json::Value& obj, const char* key);
 // A number as a 64-bit integer: integers as they are, finite reals truncated
 // towards zero when they fit.
 Read Int64(const Json::Value& obj, const char* key, int64_t& out);
+// A time in milliseconds: a 64-bit integer within the engine's time range
+// (+/-QMA_TIME_LIMIT); anything beyond is Bad.
+Read Time(const Json::Value& obj, const char* key, int64_t& out);
 // A number that fits a signed 32-bit integer (reals truncated).
 Read Int32(const Json::Value& obj, const char* key, int32_t& out);
 // A finite number.

@@ -1,6 +1,7 @@
 #include "BDraftManager.h"
 
 #include "BookMarkHelper.h"
+#include "DraftFiles.h"
 #include "DraftIndexFile.h"
 #include "KivoLog.h"
 #include "KvLocalSettings.h"
@@ -14,12 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImageWriter>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
 
@@ -48,6 +51,9 @@ constexpr int kPruneFrom = 5;        // prune once this many snapshots exist
 constexpr int kOldestEvery = 20;     // every 21st pruning removes the oldest
 constexpr int kCoverWidth = 1280;
 constexpr int kCoverHeight = 720;
+// Temporary files of an interrupted index write younger than this may still
+// be in use by a save in progress.
+constexpr int kStaleTemporarySecs = 60;
 
 BDraftTimelineAccess* gTimelineAccess = nullptr;
 
@@ -74,7 +80,8 @@ QString resolveSymlinks(const QString& path)
 }
 
 // The "*.json" regular files of a folder, newest modification first (to the
-// nanosecond; ties by name, later names first).
+// nanosecond; ties by name, later names first). Symbolic links are left out:
+// nothing is read or deleted through them.
 QStringList jsonFilesNewestFirst(const QString& folder)
 {
     struct Entry {
@@ -87,7 +94,13 @@ QStringList jsonFilesNewestFirst(const QString& folder)
     for (const QString& name : names) {
         const QString path = folder + "/" + name;
         struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode)) {
+            KLOG_WARN("{} is a symbolic link; left alone", path.toStdString());
+            continue;
+        }
+        if (!S_ISREG(st.st_mode))
             continue;
         entries.push_back({path, static_cast<qint64>(st.st_mtim.tv_sec),
                            static_cast<qint64>(st.st_mtim.tv_nsec)});
@@ -105,12 +118,39 @@ QStringList jsonFilesNewestFirst(const QString& folder)
     return paths;
 }
 
-bool parsesAsJson(const QString& path)
+// The outcome of reading a draft's snapshots, newest first, off the GUI
+// thread.
+struct SnapshotRead {
+    QString path;           // the newest file that reads as a JSON object; empty when none does
+    QJsonObject snapshot;   // its content
+    QStringList damaged;    // snapshot files newer than it that do not
+};
+
+// Reads each file once, within the size limit, until one holds a JSON object.
+SnapshotRead readNewestSnapshot(const QStringList& files)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    return !QJsonDocument::fromJson(file.readAll()).isNull();
+    SnapshotRead read;
+    for (const QString& path : files) {
+        QByteArray bytes;
+        const draftfiles::ReadResult result = draftfiles::ReadBounded(path, &bytes);
+        if (result == draftfiles::ReadResult::Link)
+            continue;  // became a link since it was listed: not ours
+        QJsonDocument document;
+        if (result == draftfiles::ReadResult::Ok)
+            document = QJsonDocument::fromJson(bytes);
+        else if (result == draftfiles::ReadResult::TooLarge)
+            KLOG_WARN("{} is larger than any draft ({} bytes at most); taken as damaged", path.toStdString(),
+                      draftfiles::kMaxFileBytes);
+        if (document.isObject()) {
+            read.path = QFileInfo(path).absoluteFilePath();
+            read.snapshot = document.object();
+            return read;
+        }
+        // Other JSON files of the folder are the user's; they stay where they are.
+        if (BDraftManager::isSnapshotFileName(QFileInfo(path).fileName()))
+            read.damaged << path;
+    }
+    return read;
 }
 
 }  // namespace
@@ -161,6 +201,9 @@ QString BDraftManager::draftFolderOf(const QString& uid)
     const QString folder = QDir::cleanPath(root + uid);
     if (!folder.startsWith(root))
         return QString();
+    // A draft folder that is a link may lead anywhere: not ours to use.
+    if (!draftfiles::StaysUnder(folder, root))
+        return QString();
     return folder;
 }
 
@@ -185,11 +228,11 @@ int BDraftManager::initDraftPath(const QString& uid, const QString& name, const 
         readDraft(uid, flowId);
         m_draftName = draftName;
     } else {
-        // A new draft: the index write gives it a uid. It is named first, so
-        // that its first index entry already carries its own name.
-        m_uid.clear();
+        // A new draft: its folder and first snapshot come first and its index
+        // entry (with its own name) last, so that a draft is never listed
+        // without a snapshot to open.
+        m_uid = newDraftId();
         m_draftName = draftName;
-        writeDraftInfo();
         QJsonObject empty;
         saveDraft(empty, false);
     }
@@ -292,10 +335,23 @@ int BDraftManager::saveDraft(QJsonObject& object, bool makeCover)
         save_draft_log(flowId, "fail", "draft damaged");
         return -1;
     }
+    // Until its snapshot is read, the project on screen is not the draft yet.
+    if (m_reading && m_readingUid == m_uid) {
+        KLOG_WARN("save refused: draft {} is still being read", m_uid.toStdString());
+        save_draft_log(flowId, "fail", "draft loading");
+        return -1;
+    }
 
     const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
     if (text.isEmpty()) {
         save_draft_log(flowId, "fail", "jsonStr is empty");
+        return -1;
+    }
+    // A snapshot that could not be read back must not push out readable ones.
+    if (text.size() > draftfiles::kMaxFileBytes) {
+        KLOG_ERROR("save refused: snapshot of {} bytes is beyond the limit of {}", text.size(),
+                   draftfiles::kMaxFileBytes);
+        save_draft_log(flowId, "fail", "snapshot too large");
         return -1;
     }
     if (!QDir().mkpath(folder)) {
@@ -309,7 +365,7 @@ int BDraftManager::saveDraft(QJsonObject& object, bool makeCover)
         const bool rendered =
             gTimelineAccess->RenderTimelineImage(0, kCoverWidth, kCoverHeight, image);
         KLOG_INFO("get timeline image, ret:{}, path:{}", rendered, folder.toStdString());
-        if (rendered && !image.isNull()) {
+        if (rendered && !image.isNull() && !draftfiles::IsSymLink(folder + "/cover.jpg")) {
             QSaveFile cover(folder + "/cover.jpg");
             if (cover.open(QIODevice::WriteOnly)) {
                 QImageWriter writer(&cover, "jpg");
@@ -345,8 +401,9 @@ int BDraftManager::saveDraft(QJsonObject& object, bool makeCover)
     else
         save_draft_log(flowId, "succ", QString());
 
+    // Opening a linked marker would create or touch the file it leads to.
     QFile marker(folder + "/" + kMarkerFileName);
-    if (marker.open(QIODevice::ReadWrite))
+    if (!draftfiles::IsSymLink(marker.fileName()) && marker.open(QIODevice::ReadWrite))
         marker.close();
     return 0;
 }
@@ -399,36 +456,40 @@ bool BDraftManager::readDraft(const QString& uid, const QString& flowId)
         return true;
     }
 
-    QStringList damaged;
-    for (const QString& path : files) {
-        if (!parsesAsJson(path)) {
-            // Other JSON files of the folder are the user's; they stay where they are.
-            if (isSnapshotFileName(QFileInfo(path).fileName()))
-                damaged << path;
-            continue;
+    // Reading and parsing may take long for a big draft: off the GUI thread.
+    // A later read supersedes this one.
+    const quint64 generation = ++m_readGeneration;
+    m_reading = true;
+    m_readingUid = uid;
+    auto* watcher = new QFutureWatcher<SnapshotRead>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, uid, folder, flowId, generation] {
+        watcher->deleteLater();
+        if (generation != m_readGeneration)
+            return;
+        m_reading = false;
+        m_readingUid.clear();
+        const SnapshotRead read = watcher->result();
+        if (read.path.isEmpty()) {
+            KLOG_ERROR("draft {}: none of its snapshots reads; left untouched", uid.toStdString());
+            m_damagedUid = uid;
+            emit sigDraftDamaged(uid, folder);
+            return;
         }
-        // Newer snapshots that do not parse are moved out of the way, so that
+        // Newer snapshots that do not read are moved out of the way, so that
         // the next save and pruning cannot bury the readable one under them.
-        for (const QString& bad : damaged) {
+        for (const QString& bad : read.damaged) {
             const QString aside = bad + kDamagedSuffix;
             QFile::remove(aside);
             if (QFile::rename(bad, aside))
-                KLOG_WARN("snapshot {} does not parse, kept as {}", bad.toStdString(),
-                          aside.toStdString());
+                KLOG_WARN("snapshot {} does not read, kept as {}", bad.toStdString(), aside.toStdString());
             else
-                KLOG_ERROR("snapshot {} does not parse and could not be moved aside",
-                           bad.toStdString());
+                KLOG_ERROR("snapshot {} does not read and could not be moved aside", bad.toStdString());
         }
         if (m_damagedUid == uid)
             m_damagedUid.clear();
-        emit sigReadDraft(QFileInfo(path).absoluteFilePath(), flowId);
-        return false;
-    }
-
-    KLOG_ERROR("draft {}: none of its {} snapshots parses; left untouched", uid.toStdString(),
-               files.size());
-    m_damagedUid = uid;
-    emit sigDraftDamaged(uid, folder);
+        emit sigReadDraft(read.path, flowId, read.snapshot);
+    });
+    watcher->setFuture(QtConcurrent::run(readNewestSnapshot, files));
     return false;
 }
 
@@ -473,11 +534,16 @@ void BDraftManager::writeStoryDraftInfo(const QString& name, const QString& id, 
         KLOG_ERROR("storyline id {} is not a UUID; nothing written", id.toStdString());
         return;
     }
-    const QString storylineRoot = draftFolderPath() + "/" + kStorylineFolder;
-    QDir().mkpath(storylineRoot);
+    const QString root = draftFolderPath();
+    const QString storylineRoot = root + "/" + kStorylineFolder;
     const QString storyId = id.isEmpty() ? newDraftId() : id;
     m_projectStoryUuid = storyId;
-    QDir().mkpath(storylineRoot + "/" + storyId);
+    const QString storyFolder = storylineRoot + "/" + storyId;
+    if (!draftfiles::StaysUnder(storylineRoot, root) || !draftfiles::StaysUnder(storyFolder, root)) {
+        KLOG_ERROR("storyline {} not written: its folder leads outside the draft root", storyId.toStdString());
+        return;
+    }
+    QDir().mkpath(storyFolder);
 
     QJsonObject entry;
     entry.insert("id", storyId);
@@ -496,6 +562,8 @@ bool BDraftManager::IsExported()
     const QString folder = draftFolderOf(m_uid);
     if (folder.isEmpty())
         return false;
+    if (draftfiles::IsSymLink(folder + "/" + kMarkerFileName))
+        return false;
     QSettings marker(folder + "/" + kMarkerFileName, QSettings::IniFormat);
     return marker.value(kExportedKey, false).toBool();
 }
@@ -505,7 +573,40 @@ void BDraftManager::SetExported(bool exported)
     const QString folder = draftFolderOf(m_uid);
     if (folder.isEmpty())
         return;
+    if (draftfiles::IsSymLink(folder + "/" + kMarkerFileName)) {
+        KLOG_WARN("marker of draft {} is a symbolic link; exported flag not written", m_uid.toStdString());
+        return;
+    }
     QSettings marker(folder + "/" + kMarkerFileName, QSettings::IniFormat);
     marker.setValue(kExportedKey, exported);
     marker.sync();
+}
+
+void BDraftManager::tidyDraftRoot()
+{
+    const QString root = draftFolderPath();
+    if (!QFileInfo(root).isDir())
+        return;
+    const QString index = root + "/" + kIndexFileName;
+    draftindex::RemoveStaleTemporaries(index, kStaleTemporarySecs);
+    draftindex::RemoveStaleTemporaries(root + "/" + kStorylineFolder + "/" + kStorylineIndexFileName,
+                                       kStaleTemporarySecs);
+    if (!QFileInfo::exists(index))
+        return;
+    draftindex::ModifyIndexFile(
+        index, kIndexKey,
+        [&root](QJsonArray& entries) {
+            bool dropped = false;
+            for (int i = entries.size() - 1; i >= 0; --i) {
+                const QString id = entries.at(i).toObject().value("id").toString();
+                // Entries of other forms are not this system's to judge.
+                if (!isDraftId(id) || draftindex::HoldsOpenableDraft(root, root + "/" + id))
+                    continue;
+                KLOG_WARN("draft {} is listed but has no snapshot to open; dropped from the index", id.toStdString());
+                entries.removeAt(i);
+                dropped = true;
+            }
+            return dropped;
+        },
+        [root](const QByteArray& damaged) { return draftindex::RebuildDraftEntries(root, damaged); });
 }

@@ -4,11 +4,16 @@
 // A draft is a folder named by its uid (an upper-case UUID) under the draft
 // root. Every save writes a new snapshot file "<hh-mm-ss-z>--{uuid}.json" into
 // it (atomically), prunes old snapshots and refreshes the draft's entry in the
-// draft index "draftInfo.json" of the draft root. Opening a draft hands the
-// newest snapshot that parses to the timeline view through sigReadDraft.
+// draft index "draftInfo.json" of the draft root. Opening a draft reads its
+// snapshots off the GUI thread and hands the newest one that holds a JSON
+// object, parsed, to the timeline view through sigReadDraft.
 //
-// The draft manager never builds or reads a snapshot's content; the timeline
-// view does. Everything here runs on the Qt main thread.
+// Nothing is read, written or deleted through a symbolic link or outside the
+// real draft root, and snapshot and index files above 64 MiB count as
+// damaged (see DraftFiles.h).
+//
+// The draft manager never builds a snapshot's content; the timeline view
+// does. Everything here runs on the Qt main thread.
 #pragma once
 
 #include <QImage>
@@ -74,8 +79,8 @@ public:
 
     // Attaches the editor to a draft: an existing one (uid given; its newest
     // readable snapshot is announced through sigReadDraft) or a new one (empty
-    // uid; gets a uid, an index entry and a first empty snapshot). An empty
-    // name names the draft after the current minute ("yyyyMMddhhmm").
+    // uid; gets a uid, a first empty snapshot and then its index entry). An
+    // empty name names the draft after the current minute ("yyyyMMddhhmm").
     int initDraftPath(const QString& uid, const QString& name, const QString& flowId);
 
     // "major.minor.patch" text of the draft's product version; true when it parsed.
@@ -106,15 +111,19 @@ public:
     // Writes the object as a new snapshot of the open draft (with "cover.jpg"
     // when makeCover and a frame could be rendered), prunes, updates the index
     // and the marker file. 0 when the snapshot was written completely; -1 when
-    // not, when there is no engine manager, when no draft is open, or when the
-    // open draft was found damaged (its snapshots are then left untouched).
+    // not, when there is no engine manager, when no draft is open, when the
+    // open draft was found damaged (its snapshots are then left untouched) or
+    // is still being read, or when the snapshot would exceed 64 MiB.
     int saveDraft(QJsonObject& object, bool makeCover);
 
-    // Looks for the newest snapshot of draft uid that parses and emits
-    // sigReadDraft with it (queued receivers rebuild the project later).
-    // Newer snapshot files that do not parse are kept aside ("<name>.damaged").
-    // When none parses, nothing is moved, the draft is marked damaged for this
-    // manager and sigDraftDamaged is emitted. True when it gave up before
+    // Lists the snapshots of draft uid and reads them, newest first, on a
+    // worker thread; back on this thread it emits sigReadDraft with the
+    // newest one that holds a JSON object (each file is read once, within the
+    // size limit). Newer snapshot files that do not read are kept aside
+    // ("<name>.damaged"). When none reads, nothing is moved, the draft is
+    // marked damaged for this manager and sigDraftDamaged is emitted. Saves of
+    // the draft are refused until the read is done; a later readDraft
+    // supersedes an earlier one still running. True when it gave up before
     // trying a file (no engine manager, no main timeline, no snapshot).
     bool readDraft(const QString& uid, const QString& flowId);
 
@@ -126,6 +135,12 @@ public:
 
     // Snapshot file name pattern: "<hh-mm-ss-z>--{<lower-case uuid>}.json".
     static bool isSnapshotFileName(const QString& fileName);
+
+    // Start-up care of the draft root, before the draft list is read: index
+    // entries of drafts whose folder holds nothing to open are dropped
+    // (logged), and temporary files of interrupted index writes older than a
+    // minute are removed.
+    static void tidyDraftRoot();
 
     // --- Index files ----------------------------------------------------------
 
@@ -146,7 +161,8 @@ public slots:
     void setUid(const QString& uid) { m_uid = uid; }
 
 signals:
-    void sigReadDraft(QString jsonfileNamePath, const QString& flow_id);
+    // The snapshot to load: its path and its content, parsed.
+    void sigReadDraft(QString jsonfileNamePath, const QString& flow_id, const QJsonObject& snapshot);
     void sigSaveOperator(QString key);
     void sigMakeTimeLineWidgetSaveDraftFile(bool saveCoverImage = true);
     // No snapshot of the draft parses; the user is to be told. Its files stay
@@ -162,6 +178,10 @@ private:
     int m_minor = 0;
     int m_patch = 0;
     QString m_damagedUid;
+    // The read of readDraft in progress, if any.
+    bool m_reading = false;
+    QString m_readingUid;
+    quint64 m_readGeneration = 0;
 
 public:
     static QString m_projectStoryUuid;

@@ -1,6 +1,7 @@
 #include "DraftIndexFile.h"
 
 #include "BDraftManager.h"
+#include "DraftFiles.h"
 #include "KivoLog.h"
 
 #include <QDateTime>
@@ -19,14 +20,14 @@ namespace draftindex {
 namespace {
 
 // Copies a damaged index next to itself so that nothing the user had is lost.
-void keepAside(const QString& path)
+void keepAside(const QString& path, const char* why)
 {
     const QString aside =
         path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMddhhmmsszzz");
     if (QFile::copy(path, aside))
-        KLOG_ERROR("index {} does not parse, kept as {}", path.toStdString(), aside.toStdString());
+        KLOG_ERROR("index {} {}, kept as {}", path.toStdString(), why, aside.toStdString());
     else
-        KLOG_ERROR("index {} does not parse and could not be copied aside", path.toStdString());
+        KLOG_ERROR("index {} {} and could not be copied aside", path.toStdString(), why);
 }
 
 // The entry objects that still parse in a damaged index text, by id. Entries
@@ -47,46 +48,50 @@ QHash<QString, QJsonObject> salvageEntries(const QByteArray& damaged)
 
 }  // namespace
 
-bool UpdateIndexFile(const QString& path, const QString& key, const QJsonObject& entry,
-                     const std::function<QJsonArray(const QByteArray&)>& rebuild)
+bool ModifyIndexFile(const QString& path, const QString& key, const std::function<bool(QJsonArray&)>& change,
+                     const Rebuild& rebuild)
 {
-    QJsonArray array;
-    QFile existing(path);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly)) {
-            KLOG_ERROR("index {} does not open: {}", path.toStdString(),
-                       existing.errorString().toStdString());
-            return false;
-        }
-        const QByteArray bytes = existing.readAll();
-        existing.close();
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-        if (document.isNull()) {
-            if (!bytes.trimmed().isEmpty())
-                keepAside(path);
-            else
-                KLOG_ERROR("index {} is empty, rebuilt", path.toStdString());
-            if (rebuild)
-                array = rebuild(bytes);
-        } else {
-            const QJsonValue value = document.object().value(key);
-            array = value.isArray() ? value.toArray() : QJsonArray();
-        }
+    // A linked index would be read from and written to wherever it leads.
+    if (draftfiles::IsSymLink(path)) {
+        KLOG_ERROR("index {} is a symbolic link; neither read nor written through", path.toStdString());
+        return false;
     }
-
-    const QString id = entry.value("id").toString();
-    bool replaced = false;
-    for (int i = 0; i < array.size(); ++i) {
-        if (array.at(i).toObject().value("id").toString() == id) {
-            array.replace(i, entry);
-            replaced = true;
+    QJsonArray array;
+    QByteArray bytes;
+    switch (draftfiles::ReadBounded(path, &bytes)) {
+    case draftfiles::ReadResult::Missing:
+        break;
+    case draftfiles::ReadResult::Link:
+        KLOG_ERROR("index {} is a symbolic link; neither read nor written through", path.toStdString());
+        return false;
+    case draftfiles::ReadResult::Failed:
+        KLOG_ERROR("index {} cannot be read", path.toStdString());
+        return false;
+    case draftfiles::ReadResult::TooLarge:
+        keepAside(path, "is larger than any index");
+        if (rebuild)
+            array = rebuild(QByteArray());
+        break;
+    case draftfiles::ReadResult::Ok: {
+        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        const QJsonValue value = document.object().value(key);
+        if (document.isObject() && value.isArray()) {
+            array = value.toArray();
             break;
         }
+        // Unparsable, or of another shape: what it lists is not thrown away.
+        if (bytes.trimmed().isEmpty())
+            KLOG_ERROR("index {} is empty, rebuilt", path.toStdString());
+        else
+            keepAside(path, document.isNull() ? "does not parse" : "is not an object holding the entry list");
+        if (rebuild)
+            array = rebuild(bytes);
+        break;
     }
-    if (!replaced)
-        array.prepend(entry);
+    }
 
+    if (!change(array))
+        return true;
     QJsonObject root;
     root.insert(key, array);
     QSaveFile file(path);
@@ -103,6 +108,39 @@ bool UpdateIndexFile(const QString& path, const QString& key, const QJsonObject&
     return true;
 }
 
+bool UpdateIndexFile(const QString& path, const QString& key, const QJsonObject& entry, const Rebuild& rebuild)
+{
+    const QString id = entry.value("id").toString();
+    return ModifyIndexFile(
+        path, key,
+        [&](QJsonArray& array) {
+            for (int i = 0; i < array.size(); ++i) {
+                if (array.at(i).toObject().value("id").toString() == id) {
+                    array.replace(i, entry);
+                    return true;
+                }
+            }
+            array.prepend(entry);
+            return true;
+        },
+        rebuild);
+}
+
+bool HoldsOpenableDraft(const QString& root, const QString& folder)
+{
+    if (!draftfiles::StaysUnder(folder, root) || !QFileInfo(folder).isDir())
+        return false;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({"*.json", "*.xml"}, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QFileInfo& file : files) {
+        if (file.suffix() == "xml")
+            return true;
+        if (file.size() > 0 && file.size() <= draftfiles::kMaxFileBytes)
+            return true;
+    }
+    return false;
+}
+
 QJsonArray RebuildDraftEntries(const QString& root, const QByteArray& damaged)
 {
     const QHash<QString, QJsonObject> salvaged = salvageEntries(damaged);
@@ -111,17 +149,13 @@ QJsonArray RebuildDraftEntries(const QString& root, const QByteArray& damaged)
         QDateTime modified;
     };
     std::vector<Found> found;
-    const QFileInfoList folders = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QFileInfoList folders = QDir(root).entryInfoList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QFileInfo& folder : folders) {
-        if (!BDraftManager::isDraftId(folder.fileName()))
+        if (!BDraftManager::isDraftId(folder.fileName()) || !HoldsOpenableDraft(root, folder.absoluteFilePath()))
             continue;
-        QDir dir(folder.absoluteFilePath());
-        const QFileInfoList files =
-            dir.entryInfoList({"*.json"}, QDir::Files, QDir::Time);
-        if (files.isEmpty() && !dir.exists("TransformOldDraft.ini"))
-            continue;
-        found.push_back({folder.fileName(),
-                         files.isEmpty() ? folder.lastModified() : files.first().lastModified()});
+        const QFileInfoList files = QDir(folder.absoluteFilePath())
+                                        .entryInfoList({"*.json", "*.xml"}, QDir::Files | QDir::NoSymLinks, QDir::Time);
+        found.push_back({folder.fileName(), files.isEmpty() ? folder.lastModified() : files.first().lastModified()});
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Found& a, const Found& b) { return a.modified > b.modified; });
@@ -150,7 +184,7 @@ QJsonArray RebuildStorylineEntries(const QString& storylineRoot, const QByteArra
     const QHash<QString, QJsonObject> salvaged = salvageEntries(damaged);
     QJsonArray array;
     const QFileInfoList folders =
-        QDir(storylineRoot).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
+        QDir(storylineRoot).entryInfoList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Time);
     for (const QFileInfo& folder : folders) {
         if (!BDraftManager::isDraftId(folder.fileName()))
             continue;
@@ -165,6 +199,26 @@ QJsonArray RebuildStorylineEntries(const QString& storylineRoot, const QByteArra
     }
     KLOG_WARN("storyline index rebuilt from {} storyline folders", array.size());
     return array;
+}
+
+int RemoveStaleTemporaries(const QString& path, int olderThanSecs)
+{
+    const QFileInfo index(path);
+    // What QSaveFile leaves when it is stopped between writing and renaming.
+    const QRegularExpression temporary("^" + QRegularExpression::escape(index.fileName()) + "\\.[A-Za-z0-9]{6}$");
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-olderThanSecs);
+    int removed = 0;
+    const QFileInfoList files =
+        QDir(index.absolutePath()).entryInfoList({index.fileName() + ".*"}, QDir::Files | QDir::System | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        if (!temporary.match(file.fileName()).hasMatch() || file.lastModified() >= before)
+            continue;
+        if (QFile::remove(file.absoluteFilePath())) {
+            KLOG_WARN("stale temporary index file {} removed", file.absoluteFilePath().toStdString());
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 }  // namespace draftindex

@@ -1,5 +1,7 @@
 #include "FileManager.h"
 
+#include "DraftFiles.h"
+#include "KivoLog.h"
 #include "KvDataFile.h"
 
 #include <QDebug>
@@ -94,8 +96,14 @@ void FileManager::saveList(const FileList& list, const QString& fileName)
     root.insert("version", kRecordVersion);
     root.insert("recentFiles", records);
 
+    // A linked record file would be written wherever the link leads.
+    const QString path = recordFilePath(fileName);
+    if (draftfiles::IsSymLink(path)) {
+        KLOG_ERROR("record file {} is a symbolic link; not written through", path.toStdString());
+        return;
+    }
     // Written through a temporary file, so a crash never leaves half a list.
-    QSaveFile file(recordFilePath(fileName));
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
@@ -107,6 +115,10 @@ FileManager::FileList FileManager::loadList(const QString& fileName)
     qDebug() << "file:" << QDir(DirectoryManager::user_data_directory_).absolutePath();
     FileList list;
     const QString path = recordFilePath(fileName);
+    if (draftfiles::IsSymLink(path)) {
+        KLOG_ERROR("record file {} is a symbolic link; not read", path.toStdString());
+        return list;
+    }
     QFile file(path);
     QJsonDocument document;
     bool hadContent = false;

@@ -116,7 +116,8 @@ ae_node *node_create(const cJSON *json, ae_audio_format format) {
     }
     const cJSON *params = cJSON_GetObjectItemCaseSensitive(element, "parameter");
     if (params) {
-      if (!cJSON_IsObject(params)) {
+      /* An object, or the list of bands of the equalizer. */
+      if (!cJSON_IsObject(params) && !cJSON_IsArray(params)) {
         AE_LOG(AE_LOG_ERROR, "filter (%s) \"parameter\" is not an object", effect);
         goto refuse;
       }

@@ -145,3 +145,22 @@ void ae_rdft_run(ae_rdft *c, int dir, double *a) {
   }
   (void)n;
 }
+
+void ae_clipped_autocorrelation(ae_rdft *ctx, double *a, int len, double clip, int drop_dc) {
+  const int n = ctx->n;
+  if (len > n) len = n;
+  double peak = 0.0;
+  for (int i = 0; i < len; ++i)
+    if (fabs(a[i]) > peak) peak = fabs(a[i]);
+  const double level = clip * peak;
+  for (int i = 0; i < len; ++i) a[i] = a[i] > level ? a[i] - level : a[i] < -level ? a[i] + level : 0.0;
+  for (int i = len; i < n; ++i) a[i] = 0.0;
+  ae_rdft_run(ctx, 1, a);
+  a[0] = drop_dc ? 0.0 : a[0] * a[0];
+  a[1] *= a[1];
+  for (int k = 1; k < n / 2; ++k) {
+    a[2 * k] = a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1];
+    a[2 * k + 1] = 0.0;
+  }
+  ae_rdft_run(ctx, -1, a);
+}

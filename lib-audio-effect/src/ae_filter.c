@@ -5,12 +5,11 @@
 #include <strings.h>
 
 static const ae_filter_fn all_filter_fns[] = {
-    filter_gaincontroller_fn,
-    filter_limiter_fn,
-    filter_resample_fn,
-    filter_denoise_fn,
-    filter_tempoHD_fn,
-    NULL,
+    filter_compressor_fn, filter_echo_fn,      filter_echos_fn,      filter_equalizer_fn,
+    filter_gaincontroller_fn, filter_limiter_fn, filter_reverb_fn,   filter_soundtouch_fn,
+    filter_tempo_fn,      filter_panner_fn,    filter_resample_fn,   filter_psola_fn,
+    filter_denoise_fn,    filter_tempoHD_fn,   filter_pitchshift_fn, filter_reverse_fn,
+    filter_voicechange_fn, NULL,
 };
 
 const ae_filter_fn *get_all_filter_fns(void) { return all_filter_fns; }

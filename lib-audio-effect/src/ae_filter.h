@@ -71,11 +71,23 @@ void filter_delete(ae_filter **f);
 const char *filter_dict_value(const ae_filter *f, const char *key);
 
 /* Class functions of the filters this library carries. */
+const ae_filter_class *filter_compressor_fn(void);
+const ae_filter_class *filter_echo_fn(void);
+const ae_filter_class *filter_echos_fn(void);
+const ae_filter_class *filter_equalizer_fn(void);
 const ae_filter_class *filter_gaincontroller_fn(void);
 const ae_filter_class *filter_limiter_fn(void);
+const ae_filter_class *filter_reverb_fn(void);
+const ae_filter_class *filter_soundtouch_fn(void);
+const ae_filter_class *filter_tempo_fn(void);
+const ae_filter_class *filter_panner_fn(void);
 const ae_filter_class *filter_resample_fn(void);
+const ae_filter_class *filter_psola_fn(void);
 const ae_filter_class *filter_denoise_fn(void);
 const ae_filter_class *filter_tempoHD_fn(void);
+const ae_filter_class *filter_pitchshift_fn(void);
+const ae_filter_class *filter_reverse_fn(void);
+const ae_filter_class *filter_voicechange_fn(void);
 
 #ifdef __cplusplus
 }

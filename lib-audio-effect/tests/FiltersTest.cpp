@@ -9,12 +9,6 @@ using namespace aetest;
 namespace {
 const int kQuiet = (ae_log_set_mode(2), 0);
 
-ae_engine* EngineWith(const std::string& cfg, int rate = 44100, int channels = 2) {
-  ae_engine* e = engine_create(Format(rate, channels), Format(rate, channels));
-  if (e && !engine_append_audio_effect_with_parameters(e, cfg.c_str())) engine_delete(&e);
-  return e;
-}
-
 std::string Speed(double ratio) {
   return Config("configurable_tempoHD", "tempoHD",
                 "{\"stretch_ratio\":" + std::to_string(ratio) + ",\"fft_size\":512,\"block_size\":128}", true, "tempoHD");

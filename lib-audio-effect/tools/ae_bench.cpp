@@ -18,22 +18,9 @@
 #include <vector>
 
 #include "audio_effect.h"
+#include "bench_util.h"
 
 namespace {
-
-double CpuSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
-double ChildCpuSeconds()
-{
-    rusage ru;
-    getrusage(RUSAGE_CHILDREN, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec * 1e-6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec * 1e-6;
-}
 
 std::vector<float> MakeClip(int index, int rate, size_t frames)
 {

@@ -52,6 +52,16 @@ extern "C" {
 #define QMA_ERR_MAKE_STUCK   ((int)0x84000102) /* export step made no progress */
 #define QMA_ERR_MAKE_EMPTY   ((int)0x84000104) /* nothing to export */
 
+/* Times. Every time an entry point takes (positions, trims, in and out
+ * points, key-frame times, the time of a frame or audio block asked for, the
+ * export and board ranges) is in milliseconds and lies within
+ * +/-QMA_TIME_LIMIT (2^40 ms, about 34 years), beyond anything a timeline
+ * reaches. A time outside that range changes nothing and is answered with
+ * QMA_ERR_POINTER (-1 by qma_SetMoviePos, NULL by qma_AddMedia), so that no
+ * sum of times inside the engine can overflow. Negative times that mean
+ * "keep" (a move to position -1) stay allowed within the range. */
+#define QMA_TIME_LIMIT       ((int64_t)1 << 40)
+
 /* Version word stored in word 0 of the engine table. */
 #define QMA_ENGINE_VERSION   0x10000000u
 
@@ -102,7 +112,7 @@ typedef int32_t QMA_ITEM;
 /* ------------------------------------------------------------------------ */
 #define QMA_MPARAM_WIDTH          1    /* int: movie width, rounded toward zero to even */
 #define QMA_MPARAM_HEIGHT         2    /* int: movie height, rounded the same way */
-#define QMA_MPARAM_FRAME_DUR      3    /* set: int n, ll t -> frame duration t / n us; get: int us, ll 1000000 */
+#define QMA_MPARAM_FRAME_DUR      3    /* set: int n > 0, ll t > 0 -> frame duration t / n us (1 to INT_MAX); get: int us, ll 1000000 */
 #define QMA_MPARAM_BITRATE_LEVEL  4    /* int: export bit-rate level */
 #define QMA_MPARAM_SAMPLE_RATE    5    /* int: audio sample rate */
 #define QMA_MPARAM_CHANNELS       6    /* int: audio channel count */
@@ -171,7 +181,7 @@ typedef int32_t QMA_ITEM;
 #define QMA_IPARAM_MOVIE_RECT_IN  0x10034 /* get data: four floats */
 #define QMA_IPARAM_FLIP_X         0x10041 /* int */
 #define QMA_IPARAM_FLIP_Y         0x10042 /* int */
-#define QMA_IPARAM_SPEED          0x10044 /* data: double* */
+#define QMA_IPARAM_SPEED          0x10044 /* data: double*, a finite factor in (1e-6, 1e6] */
 #define QMA_IPARAM_UPEND          0x10045 /* set int: reversed playback on/off */
 #define QMA_IPARAM_MOVE_TO_TRACK  0x1004f /* set data: track */
 #define QMA_IPARAM_COLOR_PROP     0x10050 /* data: 44-byte colour record */
@@ -385,7 +395,7 @@ typedef struct qmaVideoData {
 
 /* One block of audio: 1024 frames of planar 32-bit float, channel 0 first. */
 typedef struct qmaAudioData {
-    void* pBuff;              /* sample buffer, owned by the caller */
+    void* pBuff;              /* sample buffer, owned by the caller (required) */
     int32_t nSize;            /* size of the buffer in bytes */
     int64_t llTime;           /* movie time in ms of the block's first sample */
     int32_t nReserved;        /* not used by the engine */

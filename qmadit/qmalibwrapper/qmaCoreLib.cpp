@@ -1,6 +1,7 @@
 // C entry points of libqmaCore: creation and destruction of engines and the
 // 31 entry points of the engine table. Every entry point proves its handles
-// against the list of live engines before it uses them, and no C++ exception
+// against the list of live engines before it uses them and refuses times
+// outside +/-QMA_TIME_LIMIT before anything changes, and no C++ exception
 // crosses this boundary: an entry that catches one answers QMA_ERR_FAILED
 // (null for handles, -1 for positions).
 #include <GL/glew.h>
@@ -132,7 +133,7 @@ QMA_MEDIA qma_AddMedia(QMA_ENGINE h, QMA_TRACK hTrack, const char* pPathOrJson, 
         CEngnEditor* engn = engine(h);
         CAutoLock lock(movieLock(engn));
         // A null track asks for the preview track.
-        if (!engn || (hTrack && !ownsTrack(engn, hTrack)))
+        if (!engn || (hTrack && !ownsTrack(engn, hTrack)) || !qmaTimeInRange(llPos))
             return nullptr;
         return engn->AddMovieItem(track(hTrack), pPathOrJson, nKind, llPos);
     });
@@ -154,7 +155,7 @@ int qma_MovMovieItem(QMA_ENGINE h, QMA_MEDIA hItem, QMA_TRACK hTrack, long long 
     return guarded(QMA_ERR_FAILED, __func__, [&] {
         CEngnEditor* engn = engine(h);
         CAutoLock lock(movieLock(engn));
-        if (!engn || !ownsTrack(engn, hTrack) || !ownsItem(engn, hItem))
+        if (!engn || !ownsTrack(engn, hTrack) || !ownsItem(engn, hItem) || !qmaTimeInRange(llPos))
             return QMA_ERR_POINTER;
         return engn->MovMovieItem(item(hItem), track(hTrack), llPos);
     });
@@ -165,7 +166,7 @@ int qma_CutMovieItem(QMA_ENGINE h, QMA_MEDIA hItem, long long llPos, int nMode, 
     return guarded(QMA_ERR_FAILED, __func__, [&] {
         CEngnEditor* engn = engine(h);
         CAutoLock lock(movieLock(engn));
-        if (!engn || !ownsItem(engn, hItem))
+        if (!engn || !ownsItem(engn, hItem) || !qmaTimeInRange(llPos))
             return QMA_ERR_POINTER;
         CItemBase* right = engn->CutMovieItem(item(hItem), llPos, nMode);
         if (!right)
@@ -180,8 +181,13 @@ int qma_MovMovieItems(QMA_ENGINE h, qmaItemMoving* pItems, int nCount, int nOpti
 {
     return guarded(QMA_ERR_FAILED, __func__, [&] {
         CEngnEditor* engn = engine(h);
+        if (!engn || nCount < 0 || (nCount > 0 && !pItems))
+            return QMA_ERR_POINTER;
+        for (int i = 0; i < nCount; ++i)
+            if (!qmaTimeInRange(pItems[i].llPos))
+                return QMA_ERR_POINTER;
         // The movie manager accepts only its own items and tracks.
-        return engn ? engn->MovMovieItems(pItems, nCount, nOption) : QMA_ERR_POINTER;
+        return engn->MovMovieItems(pItems, nCount, nOption);
     });
 }
 
@@ -197,7 +203,7 @@ long long qma_SetMoviePos(QMA_ENGINE h, long long llPos)
 {
     return guarded(-1LL, __func__, [&]() -> long long {
         CEngnEditor* engn = engine(h);
-        if (!engn)
+        if (!engn || !qmaTimeInRange(llPos))
             return -1;
         engn->SetMoviePos(llPos);
         return llPos;
@@ -222,6 +228,8 @@ int qma_RendVideoData(QMA_ENGINE h, long long llPos, int nOpt1, int nOpt2, int n
         CEngnEditor* engn = engine(h);
         if (!engn)
             return QMA_ERR_POINTER;
+        if (!qmaTimeInRange(llPos))
+            return QMA_ERR_POINTER;
         if (!notRebuilding(engn))
             return QMA_ERR_STATUS;
         engn->GetInst()->m_llCurPos.store(llPos);
@@ -236,6 +244,8 @@ int qma_FillVideoData(QMA_ENGINE h, qmaVideoData* pData)
         CEngnEditor* engn = engine(h);
         if (!engn)
             return QMA_ERR_POINTER;
+        if (pData && !qmaTimeInRange(pData->llTime))
+            return QMA_ERR_POINTER;
         if (!notRebuilding(engn))
             return QMA_ERR_STATUS;
         return engn->FillVideoData(pData);
@@ -246,7 +256,8 @@ int qma_FillAudioData(QMA_ENGINE h, qmaAudioData* pData)
 {
     return guarded(QMA_ERR_FAILED, __func__, [&] {
         CEngnEditor* engn = engine(h);
-        if (!engn)
+        // The block is filled into the caller's buffer: none is no block.
+        if (!engn || !pData || !pData->pBuff || !qmaTimeInRange(pData->llTime))
             return QMA_ERR_POINTER;
         CMovieMng* movie = engn->GetMovieMng();
         return movie ? movie->FillAudioData(pData) : QMA_ERR_STATUS;
@@ -357,7 +368,7 @@ int qma_FillThumbData(QMA_MEDIA hItem, long long llStart, long long llEnd, int n
 {
     return guarded(QMA_ERR_FAILED, __func__, [&] {
         CEngnEditor* engn = hItem ? qmaEngnListItemOwner(hItem) : nullptr;
-        if (!engn)
+        if (!engn || !qmaTimeInRange(llStart) || !qmaTimeInRange(llEnd))
             return QMA_ERR_POINTER;
         CMediaMng* media = engn->GetBaseInst() ? engn->GetBaseInst()->m_pMediaMng : nullptr;
         if (!media)

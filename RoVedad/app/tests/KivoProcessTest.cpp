@@ -144,3 +144,26 @@ TEST(KivoProgram, StaleSocketFromDeadInstanceDoesNotBlockStart)
     ASSERT_TRUE(again.waitForFinished(5000));
     EXPECT_EQ(again.exitCode(), 0);
 }
+
+// Under a file-size limit of 0 every write to a file fails: the editor runs on
+// (its writes fail with EFBIG) and still exits cleanly, where SIGXFSZ would
+// end it at its first log line.
+TEST(KivoProgram, FileSizeLimitFailsWritesInsteadOfEndingTheProgram)
+{
+    kivotest::App();
+    KivoEnv env;
+    QProcess limited;
+    ProcessGuard guard{limited};
+    env.setup(limited);
+    const QString kivo = limited.program();
+    limited.setProgram("/bin/sh");
+    limited.setArguments({"-c", "ulimit -f 0 && exec \"$0\"", kivo});
+    limited.start();
+    ASSERT_TRUE(limited.waitForStarted(3000));
+    ASSERT_TRUE(waitListening(env.localData(), limited))
+        << "ended with status " << limited.exitStatus() << ", code " << limited.exitCode();
+    ::kill(static_cast<pid_t>(limited.processId()), SIGTERM);
+    ASSERT_TRUE(limited.waitForFinished(5000));
+    EXPECT_EQ(limited.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(limited.exitCode(), 0);
+}

@@ -10,25 +10,14 @@
 #define LN10_OVER_20(db) exp((db) * 2.302585092994046 * 0.05)
 
 static float clamp_param(const char *name, float v, float lo, float hi) {
-  if (v < lo || v > hi || v != v) {
-    AE_LOG(AE_LOG_WARN, "parameter '%s(%g)' must be between %g and %g", name, v, lo, hi);
-    return v != v ? lo : v < lo ? lo : hi;
-  }
-  return v;
+  return (float)ae_clamp_param(name, v, lo, hi);
 }
 
-/* Reads one number from a word: 1 stored, 0 not a number, AE_ERR_PARAM when
- * text follows the number (logged with the parameter's name). */
 static int parse_number(const char *word, const char *name, float *out) {
-  char *end = NULL;
-  double v = strtod(word, &end);
-  if (end == word) return 0;
-  if (*end != '\0') {
-    AE_LOG(AE_LOG_ERROR, "parameter '%s' error!", name);
-    return AE_ERR_PARAM;
-  }
-  *out = (float)v;
-  return 1;
+  double v;
+  int r = ae_parse_number(word, name, &v);
+  if (r == 1) *out = (float)v;
+  return r;
 }
 
 /* Both filters: read whole chunks of at most capacity samples (made even),

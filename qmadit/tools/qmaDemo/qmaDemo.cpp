@@ -2,6 +2,7 @@
 // prints its version word and the OpenGL version it found, destroys it.
 #include <dlfcn.h>
 #include <limits.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,9 @@ std::string libraryFolder()
 
 int main()
 {
+    // A write past a file-size limit fails with EFBIG instead of ending the
+    // program (the engine installs no signal handlers).
+    signal(SIGXFSZ, SIG_IGN);
     QmaGLContext gl;
     std::string error;
     if (!gl.Create(3, 3, &error)) {

@@ -35,6 +35,7 @@
 #include <GL/glew.h>
 #include <dlfcn.h>
 #include <png.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -393,6 +394,9 @@ std::vector<std::string> split(const std::string& line)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG and the export reports
+    // it, instead of the signal ending this program over a partial file.
+    signal(SIGXFSZ, SIG_IGN);
     std::string lib = exeFolder() + "/../lib/kivo/libqmaCore.so";
     std::string script;
     int major = 3, minor = 3;

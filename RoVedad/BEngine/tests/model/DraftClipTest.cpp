@@ -293,6 +293,45 @@ TEST_F(DraftClipTest, WrongTypesAndShortArraysAreRecordedNotThrown)
     EXPECT_EQ(1.0, clip->SpeedInfo().speedRate);
 }
 
+// Times beyond what a timeline reaches (+/-2^40 ms) would overflow the
+// engine's time sums: they are recorded and never reach the clip.
+TEST_F(DraftClipTest, TimesBeyondTheRangeAreRecordedAndNotApplied)
+{
+    clip->AddMark(500);
+    const std::string base = clip->toJson();
+    const long long in = clip->GetInPoint(), out = clip->GetOutPoint();
+    const long long trimIn = clip->GetTrimIn(), trimOut = clip->GetTrimOut();
+    const auto marks = clip->GetMarkSet();
+    struct Case {
+        const char* member;
+        std::string value;  // JSON text with %1 for the time
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"trimIn", "%1", "trimIn"},
+        {"trimOut", "%1", "trimOut"},
+        {"inPoint", "%1", "inPoint"},
+        {"outPoint", "%1", "outPoint"},
+        {"MarkPointInfo", R"([{"key": %1}])", "MarkPointInfo"},
+        {"keyFrameArray", R"([{"id": 65603, "metaType": 2, "timeStamp": %1, "value": 50}])", "keyframe"},
+    };
+    for (const char* time : {"1099511627777", "-1099511627777", "9223372036854775807", "-9223372036854775808"}) {
+        for (const Case& c : cases) {
+            Json::Value draft = Parse(base);
+            draft[c.member] = Parse(QString::fromStdString(c.value).arg(time).toStdString());
+            QJsonObject errors;
+            EXPECT_EQ(1, clip->fromJson(Write(draft), errors)) << c.member << " = " << time;
+            EXPECT_TRUE(errors.contains(c.entry)) << c.member << " = " << time << ": "
+                                                  << QJsonDocument(errors).toJson().toStdString();
+            EXPECT_EQ(in, clip->GetInPoint()) << c.member << " = " << time;
+            EXPECT_EQ(out, clip->GetOutPoint()) << c.member << " = " << time;
+            EXPECT_EQ(trimIn, clip->GetTrimIn()) << c.member << " = " << time;
+            EXPECT_EQ(trimOut, clip->GetTrimOut()) << c.member << " = " << time;
+            EXPECT_EQ(marks, clip->GetMarkSet()) << c.member << " = " << time;
+        }
+    }
+}
+
 TEST_F(DraftClipTest, SpeedMembersThatAreAbsentKeepTheNormalRate)
 {
     Json::Value draft = Parse(clip->toJson());

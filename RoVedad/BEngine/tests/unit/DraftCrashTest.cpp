@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QSet>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <signal.h>
@@ -34,8 +35,22 @@ QByteArray readUntil(QProcess& saver, QByteArray& pending, const QByteArray& pre
     }
 }
 
-// Saving processes are killed 200 times at random moments of their save loop;
-// the draft index must parse after every kill and list every draft made so far.
+// True when the draft folder holds a snapshot that parses as a JSON object.
+bool hasReadableSnapshot(const QString& folder)
+{
+    for (const QString& name : QDir(folder).entryList({"*.json"}, QDir::Files)) {
+        QFile file(folder + "/" + name);
+        if (file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll()).isObject())
+            return true;
+    }
+    return false;
+}
+
+// Saving processes are killed 300 times at random moments of their save loop,
+// half of them while making a new draft. After every kill the draft index
+// parses, lists every draft made so far and lists none without a snapshot;
+// after the next start no temporary file older than a minute is left and
+// every listed draft opens.
 TEST_F(DraftCrashTest, KillDuringSavesNeverLosesTheIndex)
 {
     QStringList existing;
@@ -52,7 +67,7 @@ TEST_F(DraftCrashTest, KillDuringSavesNeverLosesTheIndex)
     ASSERT_FALSE(readUntil(saver, pending, "ready", known).isEmpty());
 
     std::mt19937 random(20261216);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         // Even rounds make a new draft first; every fourth round waits until
         // it is listed, the others may be killed while it is being made.
         saver.write(round % 2 == 0 ? "go new\n" : "go\n");
@@ -78,11 +93,30 @@ TEST_F(DraftCrashTest, KillDuringSavesNeverLosesTheIndex)
             listed.insert(entry.toObject().value("id").toString());
         for (const QString& id : known)
             ASSERT_TRUE(listed.contains(id)) << "round " << round << " lost " << id.toStdString();
+        for (const QString& id : listed)
+            ASSERT_TRUE(hasReadableSnapshot(root + "/" + id)) << "round " << round << " lists " << id.toStdString();
     }
     saver.write("quit\n");
     EXPECT_TRUE(saver.waitForFinished(5000));
     EXPECT_GE(known.size(), existing.size() + 50);  // drafts made by killed children too
     EXPECT_TRUE(QDir(root).entryList({"draftInfo.json.damaged-*"}, QDir::Files).isEmpty());
+
+    // The next start, a minute later: what interrupted writes left is old by then.
+    for (const QString& name : QDir(root).entryList({"draftInfo.json.*"}, QDir::Files)) {
+        QFile left(root + "/" + name);
+        ASSERT_TRUE(left.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-61), QFileDevice::FileModificationTime));
+    }
+    BDraftManager::tidyDraftRoot();
+    EXPECT_TRUE(QDir(root).entryList({"draftInfo.json.*"}, QDir::Files).isEmpty());
+    const QJsonArray listed = indexEntries();
+    EXPECT_GE(listed.size(), known.size());
+    for (const QJsonValue& entry : listed) {
+        const QString id = entry.toObject().value("id").toString();
+        QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
+        EXPECT_FALSE(manager->readDraft(id, QString())) << id.toStdString();
+        EXPECT_TRUE(reads.count() == 1 || reads.wait(5000)) << id.toStdString() << " does not open";
+    }
 }
 
 }  // namespace

@@ -103,16 +103,88 @@ TEST_F(DraftIndexTest, UnparsableIndexIsKeptAsideAndRebuiltFromDraftFolders)
     EXPECT_EQ(backup.readAll(), cut);
 }
 
-TEST_F(DraftIndexTest, ParsableIndexOfWrongShapeHoldsJustTheNewEntry)
+QStringList listedIds(const QJsonArray& entries)
 {
-    for (const QByteArray& bytes : {QByteArray("[1, 2]"), QByteArray("{\"drafts\": []}")}) {
-        writeFile(root + "/draftInfo.json", bytes);
+    QStringList ids;
+    for (const QJsonValue& e : entries)
+        ids << e.toObject().value("id").toString();
+    return ids;
+}
+
+// An index that parses but is no object holding the entry list, or is larger
+// than any index, loses nothing: it is kept aside and the list is rebuilt from
+// the draft folders.
+TEST_F(DraftIndexTest, IndexOfWrongShapeOrSizeIsKeptAsideAndRebuilt)
+{
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+        manager->initDraftPath(QString(), QString("D%1").arg(i), QString());
+        ids << manager->uid();
+    }
+    const QByteArray listed = QJsonDocument(QJsonArray{entry(ids[0], "D0"), entry(ids[1], "D1")}).toJson();
+    QByteArray huge = QJsonDocument(QJsonObject{{"draftInfos", QJsonArray{entry(ids[0], "D0")}}}).toJson();
+    huge.append(QByteArray(int(64LL * 1024 * 1024 + 1 - huge.size()), ' '));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"top-level array", listed},
+        {"entries not an array", "{\"draftInfos\": {\"id\": \"" + ids[0].toUtf8() + "\"}}"},
+        {"no entry list", "{\"drafts\": []}"},
+        {"larger than any index", huge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& old : QDir(root).entryList({"draftInfo.json.damaged-*"}, QDir::Files))
+            QFile::remove(root + "/" + old);
+        writeFile(root + "/draftInfo.json", c.bytes);
         manager->setUid(BDraftManager::newDraftId());
         ASSERT_EQ(manager->writeDraftInfo(), 0);
-        const QJsonArray entries = indexEntries();
-        ASSERT_EQ(entries.size(), 1);
-        EXPECT_EQ(entries.at(0).toObject().value("id").toString(), manager->uid());
+        const QStringList now = listedIds(indexEntries());
+        EXPECT_EQ(now.size(), 3);
+        EXPECT_EQ(now.value(0), manager->uid());
+        EXPECT_TRUE(now.contains(ids[0]) && now.contains(ids[1]));
+        const QStringList backups = QDir(root).entryList({"draftInfo.json.damaged-*"}, QDir::Files);
+        ASSERT_EQ(backups.size(), 1);
+        EXPECT_EQ(QFileInfo(root + "/" + backups.first()).size(), c.bytes.size());
     }
+}
+
+// At start-up, drafts listed without anything to open leave the list, and
+// temporary files of interrupted index writes go once they are a minute old.
+TEST_F(DraftIndexTest, TidyingDropsDraftsThatCannotOpenAndStaleTemporaries)
+{
+    manager->initDraftPath(QString(), "snapshot", QString());
+    const QString withSnapshot = manager->uid();
+    const QString noFolder = BDraftManager::newDraftId();
+    const QString markerOnly = BDraftManager::newDraftId();
+    const QString oldProject = BDraftManager::newDraftId();
+    const QString linkedOnly = BDraftManager::newDraftId();
+    writeFile(root + "/" + markerOnly + "/TransformOldDraft.ini", "");
+    writeFile(root + "/" + oldProject + "/project.xml", "<project/>");
+    writeFile(drafttest::tempRoot() + "/elsewhere.json", "{}");
+    QDir().mkpath(root + "/" + linkedOnly);
+    ASSERT_TRUE(QFile::link(drafttest::tempRoot() + "/elsewhere.json",
+                            root + "/" + linkedOnly + "/" + snapshotName(1)));
+    QJsonArray entries = indexEntries();
+    for (const QString& id : {noFolder, markerOnly, oldProject, linkedOnly})
+        entries.append(entry(id, "x"));
+    entries.append(QJsonObject{{"id", "made-by-someone-else"}});
+    writeFile(root + "/draftInfo.json", QJsonDocument(QJsonObject{{"draftInfos", entries}}).toJson());
+
+    writeAged(root + "/draftInfo.json.Ab12Cd", "{\"draftInfos\": [", 120);
+    writeAged(root + "/draftInfo.json.Young1", "{\"draftInfos\": [", 0);
+    writeAged(root + "/draftInfo.json.damaged-20240101000000000", "kept", 120);
+    writeFile(root + "/storyline/stroyDraftInfo.json", "{\"storyLineInfos\": []}");
+    writeAged(root + "/storyline/stroyDraftInfo.json.Zz99Yy", "{", 120);
+
+    BDraftManager::tidyDraftRoot();
+    EXPECT_EQ(listedIds(indexEntries()), (QStringList{withSnapshot, oldProject, "made-by-someone-else"}));
+    QStringList left = QDir(root).entryList({"draftInfo.json.*"}, QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"draftInfo.json.Young1", "draftInfo.json.damaged-20240101000000000"}));
+    EXPECT_EQ(QDir(root + "/storyline").entryList(QDir::Files), QStringList{"stroyDraftInfo.json"});
+    EXPECT_TRUE(QFile::exists(root + "/" + markerOnly + "/TransformOldDraft.ini")) << "folders stay on disk";
 }
 
 TEST_F(DraftIndexTest, StorylineIndexEntriesAndIds)

@@ -67,6 +67,24 @@ TEST_F(DraftRootTest, NewDraftGetsUpperCaseUuidFolderNameIndexAndEmptySnapshot)
     EXPECT_EQ(indexEntries().at(0).toObject().value("name").toString(), "Holiday");
 }
 
+// A new draft is listed only once its folder and first snapshot are on disk:
+// when the snapshot cannot be written (here: no engine manager), it is not
+// listed at all.
+TEST_F(DraftRootTest, NewDraftIsListedOnlyWithItsFirstSnapshot)
+{
+    BDraftManager::SetTimelineAccess(nullptr);
+    EXPECT_EQ(manager->initDraftPath(QString(), "unsaved", QString()), 0);
+    EXPECT_FALSE(QFile::exists(root + "/draftInfo.json"));
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+
+    BDraftManager::SetTimelineAccess(&timeline);
+    EXPECT_EQ(manager->initDraftPath(QString(), "saved", QString()), 0);
+    const QJsonArray entries = indexEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.at(0).toObject().value("id").toString(), manager->uid());
+    EXPECT_EQ(snapshots().size(), 1);
+}
+
 TEST_F(DraftRootTest, ExistingDraftIsAnnouncedThroughQueuedRead)
 {
     manager->initDraftPath(QString(), "A", QString());

@@ -1,6 +1,7 @@
 #include "DraftFixture.h"
 
 #include <QImageReader>
+#include <QJsonArray>
 #include <QSignalSpy>
 
 using DraftSnapshotTest = drafttest::DraftFixture;
@@ -123,16 +124,20 @@ TEST_F(DraftSnapshotTest, DamagedNewestIsKeptAsideAndNextOlderOpens)
     const QByteArray whole = QJsonDocument(QJsonObject{{"tracks", QJsonArray{1, 2, 3}}}).toJson();
     writeAged(older, whole, 20);
     writeAged(newest, whole.left(whole.size() / 2), 10);  // cut in half
+    const QString array = folder() + "/" + snapshotName(3);
+    writeAged(array, "[1, 2, 3]", 15);  // JSON, but no project
     const QString usersOwn = folder() + "/notes.json";    // not a snapshot, not JSON
     writeAged(usersOwn, "my notes", 5);
 
     QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
     EXPECT_FALSE(manager->readDraft(manager->uid(), "flow"));
-    ASSERT_EQ(reads.count(), 1);
+    ASSERT_TRUE(reads.count() == 1 || reads.wait(5000));
     EXPECT_EQ(reads.at(0).at(0).toString(), older);
     EXPECT_EQ(reads.at(0).at(1).toString(), "flow");
+    EXPECT_EQ(reads.at(0).at(2).toJsonObject(), QJsonDocument::fromJson(whole).object());
     EXPECT_FALSE(QFile::exists(newest));
     EXPECT_EQ(readAll(newest + ".damaged"), whole.left(whole.size() / 2));
+    EXPECT_EQ(readAll(array + ".damaged"), "[1, 2, 3]");
     EXPECT_EQ(readAll(usersOwn), "my notes");
 
     // The draft saves normally afterwards; the damaged copy stays aside.
@@ -155,6 +160,7 @@ TEST_F(DraftSnapshotTest, AllDamagedIsReportedAndLeftUntouched)
     QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
     QSignalSpy damaged(manager.get(), &BDraftManager::sigDraftDamaged);
     EXPECT_FALSE(manager->readDraft(manager->uid(), QString()));
+    ASSERT_TRUE(damaged.count() == 1 || damaged.wait(5000));
     EXPECT_EQ(reads.count(), 0);
     ASSERT_EQ(damaged.count(), 1);
     EXPECT_EQ(damaged.at(0).at(0).toString(), manager->uid());
@@ -169,6 +175,43 @@ TEST_F(DraftSnapshotTest, AllDamagedIsReportedAndLeftUntouched)
     EXPECT_EQ(now.size(), 4);
     for (auto it = before.begin(); it != before.end(); ++it)
         EXPECT_EQ(readAll(it.key()), it.value()) << it.key().toStdString();
+}
+
+// A JSON object text of size bytes: the object, then spaces.
+QByteArray paddedObject(const QByteArray& object, qint64 size)
+{
+    QByteArray bytes = object;
+    bytes.append(QByteArray(int(size - object.size()), ' '));
+    return bytes;
+}
+
+TEST_F(DraftSnapshotTest, SnapshotsBeyondTheSizeLimitAreDamagedAndReadOffTheGuiThread)
+{
+    manager->setUid(BDraftManager::newDraftId());
+    QDir().mkpath(folder());
+    const QString older = folder() + "/" + snapshotName(1);
+    const QString huge = folder() + "/" + snapshotName(2);
+    writeAged(older, "{\"tracks\": [1]}", 20);
+    // Valid JSON, but larger than any draft: it is not even parsed.
+    writeAged(huge, paddedObject("{\"tracks\": [2]}", 64LL * 1024 * 1024 + 1), 10);
+
+    QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
+    EXPECT_FALSE(manager->readDraft(manager->uid(), "flow"));
+    EXPECT_EQ(reads.count(), 0) << "the snapshot is read after readDraft returns";
+    QJsonObject snapshot;
+    EXPECT_EQ(manager->saveDraft(snapshot, false), -1) << "no save before the draft is read";
+    ASSERT_TRUE(reads.wait(10000));
+    EXPECT_EQ(reads.at(0).at(0).toString(), older);
+    EXPECT_EQ(reads.at(0).at(2).toJsonObject(), QJsonObject({{"tracks", QJsonArray{1}}}));
+    EXPECT_FALSE(QFile::exists(huge));
+    EXPECT_EQ(QFileInfo(huge + ".damaged").size(), 64LL * 1024 * 1024 + 1);
+
+    // A snapshot that large is not written either: it could not be read back.
+    const QStringList before = snapshots();
+    QJsonObject tooLarge{{"text", QString(64 * 1024 * 1024, QChar('a'))}};
+    EXPECT_EQ(manager->saveDraft(tooLarge, false), -1);
+    EXPECT_EQ(snapshots(), before);
+    EXPECT_EQ(manager->saveDraft(snapshot, false), 0);
 }
 
 TEST_F(DraftSnapshotTest, ReadGivesUpEarlyWithoutEngineTimelineOrFiles)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -166,6 +167,28 @@ TEST_F(FileManagerTest, LoadingSkipsWhatIsNotAValidRecordFile)
             EXPECT_TRUE(manager.draftRecords().at(1).last_used_time.isValid());
         }
     }
+}
+
+// A record file that is a symbolic link is neither read nor written through.
+TEST_F(FileManagerTest, RecordFileThatIsALinkIsLeftAlone)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.path() + "/records.json";
+    const QByteArray bytes = recordFile({record("/a", "A")});
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ASSERT_TRUE(QFile::link(target, draftFile()));
+    FileManager manager;
+    EXPECT_TRUE(manager.draftRecords().isEmpty());
+    manager.UpdateDraft("/b", "B");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    EXPECT_TRUE(QFileInfo(draftFile()).isSymLink());
 }
 
 TEST(DirectoryManagerTest, FormsAndCreatesFoldersOncePerId)

@@ -1,8 +1,13 @@
 #include "codec/CFFMpegMuxer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
+#include <random>
 
 #include "codec/qmaCodecLog.h"
 
@@ -20,20 +25,61 @@ int FFMUX_Open(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
 // The read-back context lives until Close.
 int FFMUX_Close(AVFormatContext*, AVIOContext*) { return 0; }
 
+const char* StripFileScheme(const char* path) {
+    static const char kScheme[] = "file://";
+    return strncmp(path, kScheme, sizeof(kScheme) - 1) == 0 ? path + sizeof(kScheme) - 1 : path;
+}
+
+// A path that reopens the file of descriptor fd (a new handle with its own
+// position), whatever name the file has by now.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Creates a new file ".<name>.<random>.part" beside target (never an existing
+// one) for reading and writing; its descriptor, or -1 with errno set.
+int CreateTempBeside(const std::string& target, std::string* tempPath) {
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    // Room for the dot and the suffix within a file name's 255 bytes.
+    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+    std::random_device seed;
+    std::mt19937_64 random(((uint64_t)seed() << 32) ^ seed() ^ (uint64_t)getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char tag[20];
+        snprintf(tag, sizeof(tag), "%012llx", (unsigned long long)(random() & 0xffffffffffffULL));
+        const std::string path = dir + "." + name + "." + tag + ".part";
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *tempPath = path;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 CFFMpegMuxer::CFFMpegMuxer(CBaseInst* inst) : CBaseMuxer(inst) { SetObjectName("CFFMpegMuxer"); }
 
-CFFMpegMuxer::~CFFMpegMuxer() { Close(); }
+CFFMpegMuxer::~CFFMpegMuxer() { release(); }
 
 int CFFMpegMuxer::Open(const char* path) {
     if (!path || !*path) return QMA_ERR_POINTER;
     release();
-    m_pPath = strdup(path);
+    m_pPath = strdup(StripFileScheme(path));
     m_bFailed = false;
     m_bHeader = false;
+    // Only a regular file (or none yet) can be replaced by the export.
+    struct stat st;
+    if (stat(m_pPath, &st) == 0 && !S_ISREG(st.st_mode)) {
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d Open File failed, not a regular file. File Path:%s", GetObjectName(),
+                        __LINE__, path);
+        release();
+        return QMA_ERR_FAILED;
+    }
+    m_nTempFd = CreateTempBeside(m_pPath, &m_strTemp);
     m_pFile = new CFileIO();
-    if (m_pFile->Open(path, 0, 0, QMA_IO_WRITE) != 0) {
+    if (m_nTempFd < 0 || m_pFile->Open(DescriptorPath(m_nTempFd).c_str(), 0, 0, QMA_IO_WRITE) != 0) {
         qmaSetErrorText(GetBaseInst(), "Error: %s at %d Open File failed. File Path:%s", GetObjectName(), __LINE__, path);
         release();
         return QMA_ERR_FAILED;
@@ -208,26 +254,46 @@ int CFFMpegMuxer::Close() {
             if (m_pIOCtx->error < 0) failed = true;
         }
     }
-    std::string path = m_pPath ? m_pPath : "";
-    release();
-    if (wasOpen && failed) {
-        // Only a regular file is removed (never a device such as /dev/full).
-        struct stat st;
-        if (!path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) remove(path.c_str());
-        return QMA_ERR_FAILED;
+    releaseOutput();
+    if (wasOpen && !failed) {
+        // The whole file reaches the disk before its name replaces the
+        // target; a temporary file renamed or replaced meanwhile is not ours
+        // to rename.
+        if (m_nTempFd < 0 || fsync(m_nTempFd) != 0 || !tempIsOurs() || rename(m_strTemp.c_str(), m_pPath) != 0) {
+            qmaCodecWarn(GetObjectName(), __LINE__, "the finished file could not be put in place: %s",
+                         m_pPath ? m_pPath : "");
+            failed = true;
+        }
     }
-    return 0;
+    release();
+    return wasOpen && failed ? QMA_ERR_FAILED : 0;
+}
+
+bool CFFMpegMuxer::tempIsOurs() const {
+    struct stat byName, byFd;
+    return m_nTempFd >= 0 && !m_strTemp.empty() && lstat(m_strTemp.c_str(), &byName) == 0 &&
+           fstat(m_nTempFd, &byFd) == 0 && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
 
 void CFFMpegMuxer::release() {
+    releaseOutput();
+    if (m_nTempFd >= 0) {
+        if (tempIsOurs()) unlink(m_strTemp.c_str());
+        close(m_nTempFd);
+        m_nTempFd = -1;
+    }
+    m_strTemp.clear();
+    free(m_pPath);
+    m_pPath = nullptr;
+}
+
+void CFFMpegMuxer::releaseOutput() {
     if (m_pOutCtx) {
         m_pOutCtx->pb = nullptr;
         avformat_free_context(m_pOutCtx);
         m_pOutCtx = nullptr;
     }
     m_pVideo = m_pAudio = nullptr;
-    free(m_pPath);
-    m_pPath = nullptr;
     if (m_pIOCtx) {
         av_freep(&m_pIOCtx->buffer);
         avio_context_free(&m_pIOCtx);
@@ -274,9 +340,11 @@ int CFFMpegMuxer::opnOpen(AVFormatContext*, AVIOContext** pb, const char*, int, 
             return AVERROR(ENOMEM);
         }
     }
-    if (m_pFile && !m_pReadFile && m_pPath) {
+    if (m_pFile && !m_pReadFile && m_nTempFd >= 0) {
+        // The file written, through its descriptor: never whatever has its
+        // name now.
         m_pReadFile = new CFileIO();
-        if (m_pReadFile->Open(m_pPath, 0, 0, QMA_IO_READ) != 0) {
+        if (m_pReadFile->Open(DescriptorPath(m_nTempFd).c_str(), 0, 0, QMA_IO_READ) != 0) {
             delete m_pReadFile;
             m_pReadFile = nullptr;
             return AVERROR(EIO);

@@ -1,7 +1,5 @@
 #include "engine/CEngnMaker.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +20,6 @@ const int kChunkBytes = 32768;
 const int kChunkFrames = 1024;
 const int kStuckSeconds = 40;
 const int kAudioOnlyChunks = 258;
-
-void RemoveRegularFile(const std::string& path) {
-    struct stat st;
-    if (!path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) remove(path.c_str());
-}
 }  // namespace
 
 CEngnMaker::CEngnMaker(CBaseInst* inst, CMovieCanvas* canvas) : CBaseObject(inst), m_pCanvas(canvas), m_audioLock(inst) {
@@ -101,7 +94,6 @@ int CEngnMaker::Make(const char* path) {
     int r = encInit();
     if (r != 0) {
         encFree();
-        RemoveRegularFile(m_strPath);
         inst->m_nFrameOption = 1;
         if (inst->m_pMovieMng) inst->m_pMovieMng->Stop();
         return QMA_ERR_FAILED;
@@ -165,7 +157,7 @@ void CEngnMaker::encFree() {
     m_pVideoEnc = nullptr;
     delete m_pAudioEnc;
     m_pAudioEnc = nullptr;
-    delete m_pMuxer;  // closes what is left (the file is gone by then)
+    delete m_pMuxer;  // a muxer not closed drops its unfinished file
     m_pMuxer = nullptr;
     av_frame_free(&m_pAudioFrame);
 }
@@ -331,7 +323,9 @@ int CEngnMaker::finish(int value, long long llValue) {
             if (m_pMuxer->WriteAudioBuff(pkt) != 0) m_bWriteFailed = true;
     }
     if (m_bWriteFailed) r = QMA_ERR_FAILED;
-    if (m_pMuxer && m_pMuxer->Close() != 0) r = QMA_ERR_FAILED;  // a failed Close removed the file
+    // Only a whole export is closed into place; after a failure the muxer is
+    // dropped unclosed, which leaves the target as it was.
+    if (m_pMuxer && (r != 0 || m_pMuxer->Close() != 0)) r = QMA_ERR_FAILED;
     encFree();
     inst->m_nFrameOption = 1;
     inst->m_llCurPos = m_llSavedPos;
@@ -339,7 +333,6 @@ int CEngnMaker::finish(int value, long long llValue) {
     qmaCodecInfo(GetObjectName(), __LINE__, "It used % 8d ms.", qmaGetSysTime() - m_nStartTime);
     logFramePaths();
     if (r != 0) {
-        RemoveRegularFile(m_strPath);
         inst->NotifyEvent(QMA_EVENT_MAKE_FAILED, r, 0, nullptr, 0);
         return QMA_ERR_FAILED;
     }
@@ -354,7 +347,6 @@ void CEngnMaker::fail(int code) {
     m_bRunning = false;
     if (inst->m_pMovieMng) inst->m_pMovieMng->Stop();
     encFree();
-    RemoveRegularFile(m_strPath);
     inst->m_nFrameOption = 1;
     inst->m_llCurPos = m_llSavedPos;
     qmaCodecError(GetObjectName(), __LINE__, "Export to %s failed: %d", m_strPath.c_str(), code);
@@ -366,13 +358,13 @@ int CEngnMaker::Stop() {
         encFree();
         return 0;
     }
-    // A cancel: the file is not complete, so it does not stay.
+    // A cancel: the unfinished file goes with the muxer, and the target stays
+    // as it was.
     CBaseInst* inst = GetBaseInst();
     m_bRunning = false;
     m_bFinished = true;
     if (inst->m_pMovieMng) inst->m_pMovieMng->Stop();
     encFree();
-    RemoveRegularFile(m_strPath);
     inst->m_nFrameOption = 1;
     inst->m_llCurPos = m_llSavedPos;
     qmaCodecInfo(GetObjectName(), __LINE__, "It used % 8d ms.", qmaGetSysTime() - m_nStartTime);

@@ -5,8 +5,9 @@
 // with each video packet the audio up to that point is encoded; the muxer
 // receives both. Progress (0x16000000, rising), then exactly one of
 // "finished" (0x16000002, the file is complete) or "failed" (0x16000001,
-// value the failure code, the partial file removed) reach the notify
-// callback.
+// value the failure code) reach the notify callback. The file is written
+// beside the target and takes its name only when finished: a failed or
+// stopped export leaves no partial file and the target as it was.
 //
 // A frame that is exactly one decoded picture shown unchanged (the movie
 // decides, CMovieMng::DirectFrame) goes to the encoder as it is, without

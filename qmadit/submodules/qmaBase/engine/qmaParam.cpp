@@ -1,5 +1,6 @@
 #include "engine/qmaParam.h"
 
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -47,6 +48,47 @@ const LongField kLongFields[] = {
     {QMA_MPARAM_MAKE_START, &CBaseInst::m_llMakeStart},
     {QMA_MPARAM_MAKE_END, &CBaseInst::m_llMakeEnd},
 };
+
+// Movie parameters whose long long is a time.
+const int kTimeMovieParams[] = {
+    QMA_MPARAM_BOARD_START, QMA_MPARAM_BOARD_END, QMA_MPARAM_MAKE_START, QMA_MPARAM_MAKE_END, QMA_MPARAM_COPY_ITEM,
+};
+
+// Media parameters whose long long is not a time when set: a rate's divisor,
+// packed ranges, key and mouse codes, a chroma colour, a text length.
+const int kUntimedMediaSets[] = {
+    QMA_IPARAM_CLOCK_RATE, QMA_IPARAM_THUMBS,    QMA_MEDIA_SPEED_CURVE, QMA_IPARAM_SEND_KEY,
+    QMA_IPARAM_MOUSE_DOWN, QMA_IPARAM_SEND_CHAR, QMA_MEDIA_CHROMA_COLOR, 0x10104,
+};
+
+// Media parameters whose long long, when read, goes in as a time: the time
+// mappings and the values that follow key frames.
+bool takesTimeIn(int id)
+{
+    switch (id) {
+    case QMA_IPARAM_VIDEO_TIME:
+    case QMA_IPARAM_SPEED_TIME:
+    case 0x10033:
+    case QMA_MEDIA_POSITION:
+    case QMA_MEDIA_SCALE:
+    case QMA_MEDIA_ROTATION:
+    case 0x10043:
+    case 0x10046:
+    case QMA_MEDIA_VOLUME:
+        return true;
+    default:
+        return (id >= 0x10051 && id <= 0x10059) || (id >= 0x21502 && id <= 0x21507) || (id >= 0x21550 && id <= 0x21558);
+    }
+}
+
+template <size_t N>
+bool listed(const int (&ids)[N], int id)
+{
+    for (int i : ids)
+        if (i == id)
+            return true;
+    return false;
+}
 
 const IntField* findInt(int id)
 {
@@ -111,6 +153,8 @@ int qmaSetMovieParam(CEngnEditor* pEngn, int nId, int nValue, long long llValue,
         return QMA_ERR_POINTER;
     CBaseInst* inst = pEngn->GetInst();
     CMovieMng* movie = pEngn->GetMovieMng();
+    if (listed(kTimeMovieParams, nId) && !qmaTimeInRange(llValue))
+        return QMA_ERR_POINTER;
     if (const IntField* f = findInt(nId)) {
         inst->*(f->field) = nValue;
         return 0;
@@ -129,12 +173,17 @@ int qmaSetMovieParam(CEngnEditor* pEngn, int nId, int nValue, long long llValue,
     case QMA_MPARAM_HEIGHT:
         inst->m_nMovieHeight = qmaRoundEven(nValue);
         return 0;
-    case QMA_MPARAM_FRAME_DUR:
-        // n is the frame rate's numerator: zero would divide by zero.
-        if (nValue == 0)
+    case QMA_MPARAM_FRAME_DUR: {
+        // n is the frame rate's numerator and t its denominator in
+        // microseconds; a duration that is not a positive int is refused.
+        if (nValue <= 0 || llValue <= 0)
             return QMA_ERR_POINTER;
-        inst->m_nFrameDuration = (int)(llValue / (long long)nValue);
+        const long long us = llValue / nValue;
+        if (us < 1 || us > INT_MAX)
+            return QMA_ERR_POINTER;
+        inst->m_nFrameDuration = (int)us;
         return 0;
+    }
     case QMA_MPARAM_MOVIE_SIZE:
         pEngn->SetMovieSize(qmaRoundEven(nValue), qmaRoundEven((int)(llValue & 0xffffffffLL)));
         return 0;
@@ -281,6 +330,10 @@ int moveToTrack(CEngnEditor* pEngn, CItemBase* pItem, void* pTrack)
         from->DelItemBarely(pItem);
     pItem->ownerTrack = to;
     to->AddItemBarely(pItem, pItem->GetMoviePos());
+    // Both movies change length: the one the item left and the one it joined.
+    pEngn->GetMovieMng()->UpdateDur();
+    if (target != pEngn)
+        target->GetMovieMng()->UpdateDur();
     return 0;
 }
 
@@ -348,6 +401,8 @@ int qmaSetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int nValue, 
 {
     if (!pEngn || !pItem)
         return QMA_ERR_POINTER;
+    if (!listed(kUntimedMediaSets, nId) && !qmaTimeInRange(llValue))
+        return QMA_ERR_POINTER;
     CMovieMng* movie = pEngn->GetMovieMng();
     switch (nId) {
     case QMA_IPARAM_CLOCK_RATE:
@@ -399,6 +454,8 @@ int qmaSetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int nValue, 
 int qmaGetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int* pValue, long long* pllValue, void* pData)
 {
     if (!pEngn || !pItem)
+        return QMA_ERR_POINTER;
+    if (takesTimeIn(nId) && pllValue && !qmaTimeInRange(*pllValue))
         return QMA_ERR_POINTER;
     // The identifiers answered here, by the output they write.
     switch (nId) {

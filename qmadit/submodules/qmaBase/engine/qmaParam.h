@@ -3,16 +3,25 @@
 // points prove the handle first; these functions take a live engine.
 #pragma once
 
+#include "qmaCoreApi.h"
+
 class CBaseInst;
 class CEngnEditor;
 class CItemBase;
+
+// True for a time (ms) within +/-QMA_TIME_LIMIT, the range every time that
+// crosses the engine table must lie in.
+inline bool qmaTimeInRange(long long llTime) { return llTime >= -QMA_TIME_LIMIT && llTime <= QMA_TIME_LIMIT; }
 
 // Movie parameters of a live engine (every id but 15 and 336, which the entry
 // point answers itself).
 int qmaSetMovieParam(CEngnEditor* pEngn, int nId, int nValue, long long llValue, void* pData);
 int qmaGetMovieParam(CEngnEditor* pEngn, int nId, int* pValue, long long* pllValue, void* pData);
 
-// Media parameters of an item that pEngn's movie holds.
+// Media parameters of an item that pEngn's movie holds. A time argument out
+// of range is refused with QMA_ERR_POINTER before the item sees it: the long
+// long of a set is a time for every id but the few that pack something else
+// into it; a get reads it as a time only for the ids that take a time in.
 int qmaSetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int nValue, long long llValue, void* pData);
 int qmaGetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int* pValue, long long* pllValue, void* pData);
 

@@ -24,6 +24,13 @@ Segments::const_iterator firstSpdAtLeast(const Segments& segs, int64_t x) {
   return std::lower_bound(segs.begin(), segs.end(), x, [](const qmaSpdTime& a, int64_t v) { return a.spdTime < v; });
 }
 
+// Constant speed factors the item plays: finite and positive, with room for
+// every time mapping of the time range (a factor of 0 makes no progress
+// through the source).
+constexpr double kMinSpeed = 1e-6;
+constexpr double kMaxSpeed = 1e6;
+bool speedFactorValid(double f) { return std::isfinite(f) && f > kMinSpeed && f <= kMaxSpeed; }
+
 char* copyText(const char* text) {
   const size_t n = strlen(text);
   char* out = new char[n + 1];
@@ -188,7 +195,7 @@ int CItemSpeed::createSpeedTime(int type, int64_t range, void* data) {
   const double oldSpeed = speed.load();
   if (type == 1 && data != nullptr) {
     const double wanted = *static_cast<double*>(data);
-    if (!(wanted > 1e-6) || !std::isfinite(wanted)) return QMA_ERR_POINTER;  // no progress through the source
+    if (!speedFactorValid(wanted)) return QMA_ERR_POINTER;
     if ((prevType == 0 || prevType == 1) && int(oldSpeed * 1000) == int(wanted * 1000)) return 0;
   }
   speedType = type;
@@ -348,14 +355,16 @@ int CItemSpeed::reverse(int v, const char* path) {
 int CItemSpeed::SetParam(int id, int v, int64_t time, void* data) {
   switch (id) {
     case 0x10044: {
-      if (data == nullptr) return 0;
+      if (data == nullptr) return QMA_ERR_POINTER;
       const double sp = *static_cast<double*>(data);
-      if (std::fabs(sp) > 1e-6) {
-        speed = sp;
-        mediaDur = static_cast<int64_t>(double(fileDur.load()) / sp);
-        durationsChanged();
-        SyncKeyParamPos();
-      }
+      if (!speedFactorValid(sp)) return QMA_ERR_POINTER;
+      // The media must keep a length of at least 1 ms and within the time range.
+      const double dur = double(fileDur.load()) / sp;
+      if (dur > double(QMA_TIME_LIMIT) || (fileDur.load() > 0 && dur < 1.0)) return QMA_ERR_POINTER;
+      speed = sp;
+      mediaDur = static_cast<int64_t>(dur);
+      durationsChanged();
+      SyncKeyParamPos();
       return 0;
     }
     case 0x10045:

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "MediaTestUtil.h"
 #include "QmaGLContext.h"
 #include "qmaCoreApi.h"
 
@@ -329,4 +331,196 @@ TEST_F(EntryPoint, EditsAndQueriesFromTwoThreadsStayConsistent)
     }
     stop = true;
     editor.join();
+}
+
+namespace {
+
+// What the table shows of a movie: its length and position, and for every
+// item its times, speed and key-frame times.
+std::vector<long long> movieState(const qmaEngineTable& t)
+{
+    std::vector<long long> state{t.qma_GetMovieDur(t.hEngine), t.qma_GetMoviePos(t.hEngine)};
+    int frameDur = 0;
+    t.qma_GetMovieParam(t.hEngine, QMA_MPARAM_FRAME_DUR, &frameDur, nullptr, nullptr);
+    state.push_back(frameDur);
+    const int tracks = t.qma_GetTrackNum(t.hEngine);
+    state.push_back(tracks);
+    for (int i = 0; i < tracks; ++i) {
+        void* track = t.qma_GetTrackObj(t.hEngine, i, nullptr);
+        const int items = t.qma_GetTrackItemNum(t.hEngine, track);
+        state.push_back(items);
+        for (int k = 0; k < items; ++k) {
+            void* item = t.qma_GetTrackItemObj(t.hEngine, track, k);
+            for (int id : {QMA_IPARAM_MEDIA_DUR, QMA_IPARAM_MEDIA_POS, QMA_IPARAM_MEDIA_END, QMA_IPARAM_MOVIE_POS,
+                           QMA_IPARAM_MOVIE_END}) {
+                long long v = -12345;
+                t.qma_GetMediaParam(item, id, nullptr, &v, nullptr);
+                state.push_back(v);
+            }
+            double speed = 0;
+            t.qma_GetMediaParam(item, QMA_IPARAM_SPEED, nullptr, nullptr, &speed);
+            state.push_back((long long)(speed * 1e6));
+            for (int keyId : {0x21503, 0x21507, 0x21600}) {
+                int64_t times[8] = {};
+                qmaKeyTimes rec{keyId, 8, 0, 0, times};
+                t.qma_GetMediaParam(item, QMA_IPARAM_KEY_TIMES, nullptr, nullptr, &rec);
+                state.push_back(rec.nCount);
+                state.insert(state.end(), times, times + (rec.nCount < 8 ? rec.nCount : 8));
+            }
+        }
+    }
+    return state;
+}
+
+}  // namespace
+
+// Every entry that takes a time refuses one outside +/-2^40 ms before it
+// changes anything, so no sum of times inside the engine overflows.
+TEST_F(EntryPoint, TimesOutsideTheRangeAreRefusedAndChangeNothing)
+{
+    const std::string clip = mediatest::SmallAvClip();
+    ASSERT_FALSE(clip.empty());
+    void* t0 = t.qma_CreateTrack(t.hEngine, 0);
+    void* t1 = t.qma_CreateTrack(t.hEngine, 1);
+    void* item = t.qma_AddMedia(t.hEngine, t0, clip.c_str(), QMA_ITEM_VIDEO, 500);
+    ASSERT_TRUE(t0 && t1 && item);
+    ASSERT_EQ(t.qma_SetMediaParam(item, 0x21503, 30, 900, nullptr), 0);
+    ASSERT_EQ(t.qma_SetMoviePos(t.hEngine, 700), 700);
+    const std::vector<long long> before = movieState(t);
+    ASSERT_GT(before[0], 0);
+
+    const int P = QMA_ERR_POINTER;
+    const long long limit = QMA_TIME_LIMIT;
+    float xy[2] = {0.5f, 0.5f};
+    float volume = 1.0f;
+    for (long long bad : {limit + 1, -limit - 1, (long long)INT64_MAX, (long long)INT64_MIN}) {
+        qmaItemMoving move{item, t1, bad, {0, 0}};
+        qmaVideoData vd{};
+        vd.llTime = bad;
+        std::vector<float> block(2048);
+        qmaAudioData ad{block.data(), (int)(block.size() * sizeof(float)), bad, 0, 0, 0};
+        void* out = nullptr;
+        void* slot = item;
+        long long inOut = bad;
+        long long inOut2 = bad;
+        int angle = 0;
+        long long angleTime = bad;
+        struct Case {
+            const char* name;
+            long long got, want;
+        } cases[] = {
+            {"AddMedia", (long long)(intptr_t)t.qma_AddMedia(t.hEngine, t1, clip.c_str(), QMA_ITEM_VIDEO, bad), 0},
+            {"MovMovieItem", t.qma_MovMovieItem(t.hEngine, item, t1, bad), P},
+            {"CutMovieItem", t.qma_CutMovieItem(t.hEngine, item, bad, 0, &out), P},
+            {"MovMovieItems", t.qma_MovMovieItems(t.hEngine, &move, 1, 0), P},
+            {"SetMoviePos", t.qma_SetMoviePos(t.hEngine, bad), -1},
+            {"RendVideoData", t.qma_RendVideoData(t.hEngine, bad, 0, 0, 3), P},
+            {"FillVideoData", t.qma_FillVideoData(t.hEngine, &vd), P},
+            {"FillAudioData", t.qma_FillAudioData(t.hEngine, &ad), P},
+            {"FillThumbData start", t.qma_FillThumbData(item, bad, 1000, 4, &vd), P},
+            {"FillThumbData end", t.qma_FillThumbData(item, 0, bad, 4, &vd), P},
+            {"board start", t.qma_SetMovieParam(t.hEngine, QMA_MPARAM_BOARD_START, 0, bad, nullptr), P},
+            {"board end", t.qma_SetMovieParam(t.hEngine, QMA_MPARAM_BOARD_END, 0, bad, nullptr), P},
+            {"make start", t.qma_SetMovieParam(t.hEngine, QMA_MPARAM_MAKE_START, 0, bad, nullptr), P},
+            {"make end", t.qma_SetMovieParam(t.hEngine, QMA_MPARAM_MAKE_END, 0, bad, nullptr), P},
+            {"copy item", t.qma_SetMovieParam(t.hEngine, QMA_MPARAM_COPY_ITEM, 0, bad, &slot), P},
+            {"trim in", t.qma_SetMediaParam(item, QMA_MEDIA_TRIM_IN, 0, bad, nullptr), P},
+            {"trim out", t.qma_SetMediaParam(item, QMA_MEDIA_TRIM_OUT, 0, bad, nullptr), P},
+            {"in point", t.qma_SetMediaParam(item, QMA_MEDIA_MOVIE_IN, 0, bad, nullptr), P},
+            {"out point", t.qma_SetMediaParam(item, QMA_MEDIA_MOVIE_OUT, 0, bad, nullptr), P},
+            {"angle key", t.qma_SetMediaParam(item, 0x21503, 45, bad, nullptr), P},
+            {"position key", t.qma_SetMediaParam(item, 0x21507, 1, bad, xy), P},
+            {"volume key", t.qma_SetMediaParam(item, 0x21600, 1, bad, &volume), P},
+            {"key move", t.qma_SetMediaParam(item, 0x21660, 0, bad, nullptr), P},
+            {"keyed position", t.qma_SetMediaParam(item, QMA_MEDIA_POSITION, 0, bad, xy), P},
+            {"held frame", t.qma_SetMediaParam(item, QMA_MEDIA_HOLD_FRAME, 1000, bad, nullptr), P},
+            {"video time", t.qma_GetMediaParam(item, QMA_IPARAM_VIDEO_TIME, nullptr, &inOut, nullptr), P},
+            {"speed time", t.qma_GetMediaParam(item, QMA_IPARAM_SPEED_TIME, nullptr, &inOut2, nullptr), P},
+            {"angle at", t.qma_GetMediaParam(item, QMA_MEDIA_ROTATION, &angle, &angleTime, nullptr), P},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.got, c.want) << c.name << " at " << bad;
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(slot, item) << "no copy was made";
+        EXPECT_EQ(movieState(t), before) << "after the calls at " << bad;
+    }
+    // The edges of the range still count as times.
+    EXPECT_EQ(t.qma_SetMoviePos(t.hEngine, limit), limit);
+    EXPECT_EQ(t.qma_SetMoviePos(t.hEngine, -limit), -limit);
+}
+
+// Arguments that make no sense are refused instead of being answered 0.
+TEST_F(EntryPoint, NonsenseArgumentsAreRefused)
+{
+    const std::string clip = mediatest::SmallAvClip();
+    ASSERT_FALSE(clip.empty());
+    void* track = t.qma_CreateTrack(t.hEngine, 0);
+    void* item = t.qma_AddMedia(t.hEngine, track, clip.c_str(), QMA_ITEM_VIDEO, 0);
+    ASSERT_TRUE(track && item);
+    auto mediaDur = [&] {
+        long long d = -1;
+        t.qma_GetMediaParam(item, QMA_IPARAM_MEDIA_DUR, nullptr, &d, nullptr);
+        return d;
+    };
+    const long long dur = mediaDur();
+    ASSERT_GT(dur, 1000);
+
+    // A constant speed factor must be finite, positive and keep the media
+    // at least 1 ms long.
+    for (double bad : {-1.0, 0.0, -0.0, 1e300, 1e-300, (double)HUGE_VAL, -(double)HUGE_VAL, (double)NAN}) {
+        double factor = bad;
+        EXPECT_EQ(t.qma_SetMediaParam(item, QMA_IPARAM_SPEED, 0, 0, &factor), QMA_ERR_POINTER) << bad;
+        EXPECT_EQ(mediaDur(), dur) << bad;
+    }
+    EXPECT_EQ(t.qma_SetMediaParam(item, QMA_IPARAM_SPEED, 0, 0, nullptr), QMA_ERR_POINTER);
+    double two = 2.0;
+    EXPECT_EQ(t.qma_SetMediaParam(item, QMA_IPARAM_SPEED, 0, 0, &two), 0);
+    EXPECT_NEAR((double)mediaDur(), dur / 2.0, 1.0);
+
+    // The frame duration t / n must be a positive int of microseconds.
+    ASSERT_EQ(setParam(QMA_MPARAM_FRAME_DUR, 25, 1000000), 0);
+    struct {
+        int n;
+        long long t;
+    } frames[] = {{-1, 1000000}, {25, -1000000}, {25, 0}, {1, 1LL << 40}, {1000000, 10}, {INT32_MIN, 1}};
+    for (const auto& f : frames) {
+        EXPECT_EQ(setParam(QMA_MPARAM_FRAME_DUR, f.n, f.t), QMA_ERR_POINTER) << f.n << " " << f.t;
+        int us = 0;
+        EXPECT_EQ(getInt(QMA_MPARAM_FRAME_DUR, &us), 0);
+        EXPECT_EQ(us, 40000) << f.n << " " << f.t;
+    }
+
+    // An audio block without a buffer, and a group move of a negative count.
+    qmaAudioData ad{};
+    ad.nSize = 8192;
+    EXPECT_EQ(t.qma_FillAudioData(t.hEngine, &ad), QMA_ERR_POINTER);
+    EXPECT_EQ(t.qma_FillAudioData(t.hEngine, nullptr), QMA_ERR_POINTER);
+    qmaItemMoving move{item, track, 100, {0, 0}};
+    EXPECT_EQ(t.qma_MovMovieItems(t.hEngine, &move, -1, 0), QMA_ERR_POINTER);
+    EXPECT_EQ(t.qma_MovMovieItems(t.hEngine, nullptr, 1, 0), QMA_ERR_POINTER);
+}
+
+// An item moved onto another engine's track leaves its old movie shorter and
+// makes the new one longer.
+TEST_F(EntryPoint, MovingAnItemToAnotherEnginesTrackUpdatesBothDurations)
+{
+    const std::string clip = mediatest::SmallAvClip();
+    ASSERT_FALSE(clip.empty());
+    void* track = t.qma_CreateTrack(t.hEngine, 0);
+    void* item = t.qma_AddMedia(t.hEngine, track, clip.c_str(), QMA_ITEM_VIDEO, 0);
+    ASSERT_TRUE(track && item);
+    long long dur = -1;
+    ASSERT_EQ(t.qma_GetMovieParam(t.hEngine, QMA_MPARAM_MOVIE_DUR, nullptr, &dur, nullptr), 0);
+    ASSERT_GT(dur, 1000);
+
+    qmaEngineTable other{};
+    ASSERT_EQ(create(&other), 0);
+    void* foreign = other.qma_CreateTrack(other.hEngine, 0);
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_EQ(t.qma_SetMediaParam(item, QMA_IPARAM_MOVE_TO_TRACK, 0, 0, foreign), 0);
+    EXPECT_EQ(t.qma_GetMovieDur(t.hEngine), 0) << "the movie the item left is empty";
+    EXPECT_EQ(other.qma_GetMovieDur(other.hEngine), dur);
+    EXPECT_EQ(other.qma_GetTrackItemNum(other.hEngine, foreign), 1);
+    EXPECT_EQ(t.qma_GetTrackItemNum(t.hEngine, track), 0);
+    EXPECT_EQ(destroy(&other), 0);
 }

@@ -41,11 +41,6 @@ std::string HostMake(const std::string& script, const std::string& prefix = "") 
     return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
 }
 
-bool Exists(const std::string& p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0;
-}
-
 size_t AtomOffset(const std::string& path, const char* atom) {
     std::ifstream in(path, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -160,11 +155,18 @@ TEST(Export, HevcWithHardwareOffIsHevc) {
 TEST(Export, FailedWritesFailTheExportAndLeaveNoFile) {
     std::string src = Make("exp25.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25,trim=end_frame=50 -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p");
     const std::string movie = "set 12 320 240\nset 3 25 1000000\nset 4 100\ntrack 0\nadd 0 1 0 " + src + "\n";
-    // The disk fills up midway (an 8 kB file-size limit on the host).
-    std::string out = TempDir() + "/full.mp4";
-    std::string line = HostMake(movie + "make " + out + "\n", "trap '' XFSZ; ulimit -f 8;");
+    // The disk fills up midway (an 8 kB file-size limit on the host, which
+    // keeps running: the write fails instead of the signal ending it). An
+    // earlier export at the target keeps its bytes and nothing else is left.
+    const std::string dir = TempDir() + "/full";
+    mkdir(dir.c_str(), 0700);
+    std::string out = dir + "/full.mp4";
+    std::ofstream(out) << "earlier export";
+    std::string line = HostMake(movie + "make " + out + "\n", "ulimit -f 8;");
     EXPECT_NE(std::string::npos, line.find("finished=0 failed=1 failvalue=0x80100001")) << line;
-    EXPECT_FALSE(Exists(out));
+    std::ifstream kept(out);
+    EXPECT_EQ("earlier export", std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()));
+    EXPECT_EQ("full.mp4\n", CommandOutput("ls -A '" + dir + "'"));
     // A device that takes nothing: the export does not start.
     line = HostMake(movie + "make /dev/full\n");
     EXPECT_NE(std::string::npos, line.find("make rc=0x80100001")) << line;

@@ -1,11 +1,14 @@
 // The muxer writes QuickTime/MP4 files with the index in front, keeps
-// rational frame rates, and fails (removing the file) on write errors.
+// rational frame rates, and fails (removing its unfinished file) on write
+// errors; the target changes only when the file is whole.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -171,13 +174,11 @@ TEST(Muxer, WriteErrorsFailAndRemoveThePartialFile) {
     VideoEnc v;
     Encode(v, "libx264", AVRational{25, 1}, 25);
     {
-        // A full device: nothing lands; the failure is reported and the
+        // A device is no file an export can replace: refused, and the
         // device itself stays.
         CFFMpegMuxer m(nullptr);
-        ASSERT_EQ(0, m.Open("/dev/full"));
-        m.AddStreams(v.ctx, nullptr);
-        for (AVPacket* p : v.packets) m.WriteVideoBuff(p);
-        EXPECT_EQ(QMA_ERR_FAILED, m.Close());
+        EXPECT_EQ(QMA_ERR_FAILED, m.Open("/dev/full"));
+        EXPECT_EQ(0, m.Close());
         EXPECT_TRUE(Exists("/dev/full"));
     }
     {
@@ -215,4 +216,89 @@ TEST(Muxer, DiskFullingUpMidwayFailsAndLeavesNoFile) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_FALSE(Exists(out));
+}
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Names in a folder, "." and ".." left out.
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh folder holding "out.mp4" with the bytes of an earlier export.
+std::string FolderWithEarlierExport(const char* name) {
+    const std::string dir = TempDir() + "/" + name;
+    mkdir(dir.c_str(), 0700);
+    std::ofstream(dir + "/out.mp4") << "earlier export";
+    return dir;
+}
+
+}  // namespace
+
+TEST(Muxer, TheTargetIsReplacedOnlyByAWholeFile) {
+    VideoEnc v;
+    Encode(v, "libx264", AVRational{25, 1}, 25);
+    const size_t half = v.packets.size() / 2;
+    {
+        // The target is renamed away and another file put in its place while
+        // the export runs: the finished export takes the name, the renamed
+        // earlier file keeps its bytes, and nothing else is left behind.
+        const std::string dir = FolderWithEarlierExport("renamed");
+        CFFMpegMuxer m(nullptr);
+        ASSERT_EQ(0, m.Open((dir + "/out.mp4").c_str()));
+        ASSERT_EQ(0, m.AddStreams(v.ctx, nullptr));
+        for (size_t i = 0; i < half; ++i) ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
+        EXPECT_EQ("earlier export", ReadText(dir + "/out.mp4"));
+        ASSERT_EQ(0, rename((dir + "/out.mp4").c_str(), (dir + "/moved.mp4").c_str()));
+        std::ofstream(dir + "/out.mp4") << "someone else's";
+        for (size_t i = half; i < v.packets.size(); ++i) ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
+        ASSERT_EQ(0, m.Close());
+        EXPECT_EQ("25\n", Probe(dir + "/out.mp4", "-select_streams v -count_packets -show_entries stream=nb_read_packets"));
+        EXPECT_LT(AtomOffset(dir + "/out.mp4", "moov"), AtomOffset(dir + "/out.mp4", "mdat"));
+        EXPECT_EQ("earlier export", ReadText(dir + "/moved.mp4"));
+        EXPECT_EQ((std::vector<std::string>{"moved.mp4", "out.mp4"}), Names(dir));
+    }
+    {
+        // An export abandoned midway (the muxer dropped unclosed) leaves the
+        // earlier file as it was and no partial file.
+        const std::string dir = FolderWithEarlierExport("abandoned");
+        {
+            CFFMpegMuxer m(nullptr);
+            ASSERT_EQ(0, m.Open((dir + "/out.mp4").c_str()));
+            ASSERT_EQ(0, m.AddStreams(v.ctx, nullptr));
+            for (size_t i = 0; i < half; ++i) ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
+        }
+        EXPECT_EQ("earlier export", ReadText(dir + "/out.mp4"));
+        EXPECT_EQ((std::vector<std::string>{"out.mp4"}), Names(dir));
+    }
+    {
+        // The temporary file is swapped for another file midway: the export
+        // fails, and neither that file nor the target is touched.
+        const std::string dir = FolderWithEarlierExport("swapped");
+        CFFMpegMuxer m(nullptr);
+        ASSERT_EQ(0, m.Open((dir + "/out.mp4").c_str()));
+        ASSERT_EQ(0, m.AddStreams(v.ctx, nullptr));
+        for (size_t i = 0; i < half; ++i) ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
+        std::vector<std::string> names = Names(dir);
+        ASSERT_EQ(2u, names.size());
+        const std::string temp = dir + "/" + (names[0] == "out.mp4" ? names[1] : names[0]);
+        ASSERT_EQ(0, rename(temp.c_str(), (dir + "/taken.part").c_str()));
+        std::ofstream(temp) << "not the export";
+        for (size_t i = half; i < v.packets.size(); ++i) m.WriteVideoBuff(v.packets[i]);
+        EXPECT_EQ(QMA_ERR_FAILED, m.Close());
+        EXPECT_EQ("earlier export", ReadText(dir + "/out.mp4"));
+        EXPECT_EQ("not the export", ReadText(temp));
+    }
 }

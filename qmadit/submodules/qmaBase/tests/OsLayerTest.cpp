@@ -57,11 +57,13 @@ TEST(OsLayer, SystemClockCountsMilliseconds)
 TEST(OsLayer, SleepExEndsSoonAfterCancel)
 {
     bool cancel = false;
+    // The clock starts before the setter, so its 20 ms sleep always lies inside
+    // the measured time, however late the thread gets to run.
+    auto t0 = Clock::now();
     std::thread setter([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         __atomic_store_n(&cancel, true, __ATOMIC_RELEASE);
     });
-    auto t0 = Clock::now();
     qmaSleepEx(2000000, &cancel);
     auto used = Clock::now() - t0;
     setter.join();
