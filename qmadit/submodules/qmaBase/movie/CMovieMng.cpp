@@ -758,14 +758,19 @@ int CMovieMng::FillVideoData(qmaVideoData* frame, struct AVFrame*)
     return result;
 }
 
-void CMovieMng::armRender(long long llTime, int nMode)
+void CMovieMng::tellTracks(long long llTime, int nMode)
 {
-    m_bVertexUpdate.store(nMode != QMA_VIDEO_MODE_EXPORT);
     QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         m_trackList.GetPrev(pos)->SetMoviePosType(llTime, nMode);
     if (m_pPreviewTrack)
         m_pPreviewTrack->SetMoviePosType(llTime, nMode);
+}
+
+void CMovieMng::armRender(long long llTime, int nMode)
+{
+    m_bVertexUpdate.store(nMode != QMA_VIDEO_MODE_EXPORT);
+    tellTracks(llTime, nMode);
     std::lock_guard<std::mutex> lock(m_readyLock);
     m_llReadyPos = llTime;
     m_nReadyMode = nMode;
@@ -797,17 +802,13 @@ AVFrame* CMovieMng::DirectFrame(long long llTime, const qmaFrameTarget& target)
 int CMovieMng::RendVideoData(long long llPos, int, int, int nPosType)
 {
     CAutoLock movie(&m_movieLock);
-    QMA_POSITION pos = m_trackList.GetTailPosition();
-    while (pos)
-        m_trackList.GetPrev(pos)->SetMoviePosType(llPos, nPosType);
-    if (m_pPreviewTrack)
-        m_pPreviewTrack->SetMoviePosType(llPos, nPosType);
+    tellTracks(llPos, nPosType);
     {
         std::lock_guard<std::mutex> lock(m_readyLock);
         m_llReadyPos = llPos;
         m_nReadyMode = nPosType;
         m_bAllReady = false;
-        pos = m_trackList.GetTailPosition();
+        QMA_POSITION pos = m_trackList.GetTailPosition();
         while (pos) {
             CMovieTrack* track = m_trackList.GetPrev(pos);
             track->SetReady(track->GetItem(llPos, true) == nullptr);

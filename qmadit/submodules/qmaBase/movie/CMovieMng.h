@@ -177,6 +177,8 @@ public:
 
 private:
     // Tells every track (and the preview) the position and mode of a render.
+    void tellTracks(long long llTime, int nMode);
+    // tellTracks, and the position and mode become the readiness request's.
     void armRender(long long llTime, int nMode);
     void workerLoop();
     int checkDataReady();
