@@ -10,10 +10,14 @@
 #include "ProjectInfo.h"
 #include "SensorsDataManager.h"
 #include "UnixSignalHandler.h"
+#include "crash_report_manager.h"
+#include "crash_sight_bug_reporter.h"
+#include "crashpad_bug_reporter.h"
 
 #include <KivoLog.h>
 
 #include <QCursor>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -42,6 +46,13 @@ int main(int argc, char** argv)
     if (instance.SendToRunning(launchMessage))
         return 0;
 
+    // The crash handler starts before any other thread, so every thread gets
+    // the capture's alternate signal stack.
+    if (ProjectInfo::IsUsingBreakpad() && !ProjectInfo::IsDevEnv()) {
+        const bool crashpad = kivo::InitCrashpadBugReporter();
+        qDebug() << "InitCrashPad success : " << (crashpad ? "true" : "false");
+    }
+
     // The canvas worker's context joins Qt's global share context and takes
     // the default format.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -68,6 +79,10 @@ int main(int argc, char** argv)
     kivo::LogStartupBlock(argc, argv);
     KLOG_INFO("Kivo {} ({}) starting", ProjectInfo::GetProjectVersion().toStdString(),
               ProjectInfo::GetProjectBuild().toStdString());
+    if (kivo::InitBugReporter())
+        KLOG_INFO("InitBugReporter Successed!");
+    else
+        KLOG_ERROR("InitBugReporter Failed!");
 
     if (!instance.Listen()) {
         // Another instance took the name between our check and now.
@@ -108,6 +123,9 @@ int main(int argc, char** argv)
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
     handleMessage(launchMessage);
+    // Until the launcher window exists, the placeholder's first show sends
+    // what a crash left behind.
+    kivo::UploadDumpLogFileOnFirstShow(&window);
 
     const int rc = app.exec();
     KLOG_INFO("event loop ended ({}), shutting down", rc);

@@ -8,6 +8,10 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git file
   # tests
   googletest libgtest-dev libgmock-dev xvfb xauth ffmpeg
+  # crash reporting tests (loopback HTTPS server, test CA, reading cores)
+  python3 openssl elfutils
+  # benchmark peers (zip -r -6, gcore)
+  zip gdb
   # logging
   libspdlog-dev libfmt-dev
   # Qt 5
@@ -28,6 +32,8 @@ packages=(
   libcjson-dev libquazip5-dev libsqlite3-dev
   # network and crypto
   libcurl4-openssl-dev libssl-dev
+  # crash handler: reading its cores back
+  libdw-dev
   # maths and helpers
   libglm-dev libboost-dev libboost-system-dev libboost-filesystem-dev
 )

@@ -50,7 +50,7 @@ int KivoLogger::createLogger(const std::string& folder, const std::string& logNa
         logger->set_level(static_cast<spdlog::level::level_enum>(level));
         logger->flush_on(spdlog::level::err);
         spdlog::register_logger(logger);
-        spdlog::flush_every(std::chrono::seconds(3));
+        spdlog::flush_every(std::chrono::seconds(1));
         return 0;
     } catch (const std::exception& e) {
         fprintf(stderr, "kivo log: cannot create logger %s in %s: %s\n", loggerName.c_str(),

@@ -7,7 +7,7 @@
 // File names: <folder>/kivo-pc-<log name>.log, rotating at 5 MB, 5 files.
 // Line pattern: "[%L]%Y-%m-%d %T.%e %t %v"; the body written by DoWriteLog is
 // "<source file>:<line> <function> -> <text>". Level starts at info; errors
-// flush the file.
+// flush the file, and every file is flushed at least once a second.
 #pragma once
 
 #include <atomic>

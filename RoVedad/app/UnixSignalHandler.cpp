@@ -23,6 +23,28 @@ void onSignal(int sig)
         (void)n;
     }
 }
+
+struct sigaction g_previousBus;
+
+// SIGBUS sent by kill (si_code <= 0) quits like SIGTERM. A real bus error
+// goes to whoever handled SIGBUS before (the crash capture); without one,
+// the default action is restored and the fault ends the process.
+void onBus(int sig, siginfo_t* info, void* context)
+{
+    if (info && info->si_code <= 0) {
+        onSignal(sig);
+        return;
+    }
+    if ((g_previousBus.sa_flags & SA_SIGINFO) && g_previousBus.sa_sigaction) {
+        g_previousBus.sa_sigaction(sig, info, context);
+        return;
+    }
+    if (g_previousBus.sa_handler != SIG_DFL && g_previousBus.sa_handler != SIG_IGN) {
+        g_previousBus.sa_handler(sig);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+}
 }  // namespace
 
 UnixSignalHandler::UnixSignalHandler(QObject* parent) : QObject(parent)
@@ -38,6 +60,14 @@ UnixSignalHandler::UnixSignalHandler(QObject* parent) : QObject(parent)
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+
+    struct sigaction bus {};
+    sigaction(SIGBUS, nullptr, &g_previousBus);
+    bus.sa_sigaction = onBus;
+    bus.sa_mask = g_previousBus.sa_mask;
+    sigaddset(&bus.sa_mask, SIGBUS);
+    bus.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    sigaction(SIGBUS, &bus, nullptr);
 }
 
 UnixSignalHandler::~UnixSignalHandler()
@@ -47,6 +77,7 @@ UnixSignalHandler::~UnixSignalHandler()
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGBUS, &g_previousBus, nullptr);
     const int a = g_fds[0], b = g_fds[1];
     g_fds[0] = g_fds[1] = -1;
     ::close(a);

@@ -1,6 +1,7 @@
 // Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the GUI thread (the
 // force-quit path): the handler writes one byte into a socket pair whose
-// reading end a QSocketNotifier watches.
+// reading end a QSocketNotifier watches. SIGBUS sent by kill does the same;
+// a SIGBUS raised by a fault goes on to the crash capture installed before.
 #pragma once
 
 #include <QObject>

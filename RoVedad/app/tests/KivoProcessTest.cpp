@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -143,6 +146,60 @@ TEST(KivoProgram, StaleSocketFromDeadInstanceDoesNotBlockStart)
     ::kill(static_cast<pid_t>(again.processId()), SIGTERM);
     ASSERT_TRUE(again.waitForFinished(5000));
     EXPECT_EQ(again.exitCode(), 0);
+}
+
+namespace {
+// Children of a process with that command name, from /proc.
+QList<qint64> childrenNamed(qint64 parent, const QByteArray& comm)
+{
+    QList<qint64> out;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = f.readAll();
+        const int open = s.indexOf('('), close = s.lastIndexOf(')');
+        const QList<QByteArray> rest = s.mid(close + 2).split(' ');
+        if (s.mid(open + 1, close - open - 1) == comm && rest.value(0) != "Z" && rest.value(1).toLongLong() == parent)
+            out << pid;
+    }
+    return out;
+}
+}  // namespace
+
+TEST(KivoProgram, RunsItsCrashHandlerAndQuitsOnAKillSentBusError)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "no crash capture in sanitizer builds";
+#endif
+    kivotest::App();
+    KivoEnv env;
+    QProcess editor;
+    ProcessGuard guard{editor};
+    env.setup(editor);
+    editor.start();
+    ASSERT_TRUE(editor.waitForStarted(3000));
+    ASSERT_TRUE(waitListening(env.localData(), editor));
+    const QList<qint64> handlers = childrenNamed(editor.processId(), "KIVOHandler");
+    ASSERT_EQ(handlers.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(env.localData() + "/log/dump/settings.dat"));
+
+    // SIGBUS sent by kill quits like SIGTERM; a real bus error would be a crash.
+    ::kill(static_cast<pid_t>(editor.processId()), SIGBUS);
+    ASSERT_TRUE(editor.waitForFinished(5000));
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_TRUE(env.readLog("mac-ui").contains("signal 7 received"));
+    // The handler ends with its editor.
+    QElapsedTimer t;
+    t.start();
+    while (QFileInfo::exists(QStringLiteral("/proc/%1").arg(handlers.first())) && t.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(handlers.first())));
 }
 
 // Under a file-size limit of 0 every write to a file fails: the editor runs on

@@ -259,7 +259,7 @@ int main(int argc, char** argv)
         script.replace(script.find("track 0\n"), 8, "track 0\ntrack 1\n");
         for (size_t at = script.find("add 0 "); at != std::string::npos; at = script.find("add 0 ", at + 1))
             script.replace(at, 6, "add 1 ");
-        script += "add 0 1 10000 " + pip + "\niset 3 0x10043 50\niset 3 0x10038 0 0.5 0.5\niset 3 0x10037 0 0.5 0.5\n";
+        script += "add 0 1 10000 " + pip + "\niset 3 0x10043 50\nisetf 3 0x10038 0 0.5 0.5\nisetf 3 0x10037 0 0.5 0.5\n";
         script += "make OUT\n";
         Scenario s{"pip", script, {}};
         s.ffmpeg = {"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "concat", "-safe", "0", "-i", dir + "/list.txt",

@@ -9,9 +9,9 @@
 //   add N KIND POS PATH          place an item of kind KIND on track N; the
 //                                item is named by its order of addition (0, 1, ...)
 //   del I | cut I POS | move I N POS
-//   iset I ID INT [F ...]        media parameter of item I; the floats, when
-//                                given, are passed as the data (a float array)
 //   set ID INT [LL]              movie parameter
+//   iset I ID INT [LL]           media parameter of item I
+//   isetf I ID INT [F ...]       the same with the floats as its data (an array)
 //   get ID                       movie parameter (prints int and ll)
 //   setpos POS | pos | dur
 //   tracks                       track list: index, number, item count
@@ -25,8 +25,13 @@
 //   makestep N                   N export steps (fewer once it has ended)
 //   makefinish                   step the export to its end, then qma_Stop;
 //                                prints the line make prints
+//   play MS                      start playback when it is not running and,
+//                                for MS ms, render a 320x240 frame whenever
+//                                the play clock asks for one; prints how many
+//   stop                         qma_Stop
+//
 // The make line ends with rss0=, the resident memory (kB) when the export
-// started.
+// started. The effects SDK's resource folder is <exe>/../share/kivo/.
 //
 // Options: --lib PATH (default <exe>/../lib/kivo/libqmaCore.so),
 //          --gl MAJOR.MINOR (context version asked for, default 3.3).
@@ -166,17 +171,22 @@ public:
         } else if (c == "move" && need(3)) {
             int rc = m_t.qma_MovMovieItem(h, item(a[1]), findTrack(std::atoi(a[2].c_str())), std::atoll(a[3].c_str()));
             std::printf("move rc=0x%x\n", (unsigned)rc);
-        } else if (c == "iset" && need(3)) {
+        } else if (c == "isetf" && need(3)) {
             int id = (int)std::strtol(a[2].c_str(), nullptr, 0);
             std::vector<float> data;
             for (size_t i = 4; i < a.size(); ++i)
                 data.push_back(std::strtof(a[i].c_str(), nullptr));
             int rc = m_t.qma_SetMediaParam(item(a[1]), id, std::atoi(a[3].c_str()), 0, data.empty() ? nullptr : data.data());
-            std::printf("iset %d rc=0x%x\n", id, (unsigned)rc);
+            std::printf("isetf %s 0x%x rc=0x%x\n", a[1].c_str(), (unsigned)id, (unsigned)rc);
         } else if (c == "set" && need(2)) {
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
             long long ll = need(3) ? std::atoll(a[3].c_str()) : 0;
             std::printf("set %d rc=0x%x\n", id, (unsigned)m_t.qma_SetMovieParam(h, id, std::atoi(a[2].c_str()), ll, nullptr));
+        } else if (c == "iset" && need(3)) {
+            int id = (int)std::strtol(a[2].c_str(), nullptr, 0);
+            long long ll = need(4) ? std::atoll(a[4].c_str()) : 0;
+            std::printf("iset %s 0x%x rc=0x%x\n", a[1].c_str(), (unsigned)id,
+                        (unsigned)m_t.qma_SetMediaParam(item(a[1]), id, std::atoi(a[3].c_str()), ll, nullptr));
         } else if (c == "get" && need(1)) {
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
             int v = 0;
@@ -224,6 +234,10 @@ public:
             std::printf("makestep steps=%lld step=0x%x\n", m_make.steps, (unsigned)m_make.steprc);
         } else if (c == "makefinish") {
             makeFinish();
+        } else if (c == "play" && need(1)) {
+            play(std::atoll(a[1].c_str()));
+        } else if (c == "stop") {
+            std::printf("stop rc=0x%x\n", (unsigned)m_t.qma_Stop(h));
         } else if (c == "rend" && need(1)) {
             std::printf("rend %s\n", rend(std::atoll(a[1].c_str())) ? "ready" : "failed");
         } else if (c == "frame" && need(4)) {
@@ -313,6 +327,33 @@ private:
                     "rss0=%ld\n",
                     (unsigned)m_make.rc, (unsigned)m_make.steprc, m_make.steps, ev->progress, ev->progressRising ? 1 : 0,
                     ev->finished, ev->failed, (unsigned)ev->failValue, ms, m_make.rssBefore);
+    }
+
+    // Plays for ms milliseconds as a host does: poll the play clock and render
+    // the movie at every position it gives.
+    void play(long long ms)
+    {
+        void* h = m_t.hEngine;
+        int playing = 0;
+        m_t.qma_GetMovieParam(h, QMA_MPARAM_PAUSE, &playing, nullptr, nullptr);
+        int rc = playing ? 0 : m_t.qma_Play(h);
+        int frames = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        while (rc == 0 && std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(ms)) {
+            long long clock = -1;
+            m_t.qma_GetMovieParam(h, QMA_MPARAM_PLAY_TIME, nullptr, &clock, nullptr);
+            if (clock < 0) {
+                usleep(1000);
+                continue;
+            }
+            qmaVideoData vd{};
+            vd.nMode = QMA_VIDEO_MODE_TEXTURE;
+            vd.llTime = clock;
+            vd.nWidth = vd.nPosW = 320;
+            vd.nHeight = vd.nPosH = 240;
+            frames += m_t.qma_FillVideoData(h, &vd) == 0;
+        }
+        std::printf("play rc=0x%x frames=%d\n", (unsigned)rc, frames);
     }
 
     void* findTrack(int number)
@@ -470,6 +511,8 @@ int main(int argc, char** argv)
 
     Host host(&table);
     table.qma_SetNotify(table.hEngine, &host.m_events, onNotify, nullptr);
+    const std::string sdkResources = exeFolder() + "/../share/kivo/";
+    table.qma_SetMovieParam(table.hEngine, QMA_MPARAM_SDK_RES_FOLDER, 0, 0, (void*)sdkResources.c_str());
     int status = 0;
     for (const auto& cmd : commands) {
         if (!host.run(cmd)) {

@@ -87,16 +87,15 @@ double Psnr(const uint8_t* a, const uint8_t* b, size_t n)
 TEST_F(TimelineTest, FrameGrabMatchesFfmpegAtPreviewSize)
 {
     timeline->SetPreviewSize(16.f / 9.f, 360);
-    std::vector<std::vector<uint8_t>> refs;
-    for (int n : {150, 151}) {
-        const std::string ref = model_test::MediaDir().file("grab" + std::to_string(n) + ".bgr");
-        ASSERT_TRUE(bridge_test::Ffmpeg("-i '" + model_test::Clip() + "' -vf 'select=eq(n\\," + std::to_string(n) +
-                                        "),scale=in_color_matrix=bt709' -frames:v 1 -pix_fmt bgr24 -f rawvideo '" +
-                                        ref + "'"));
-        std::ifstream in(ref, std::ios::binary);
-        refs.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_EQ(640u * 360u * 3u, refs.back().size());
-    }
+    // 5000 ms on the clip's 30 fps grid is the start of frame 150 (frame 151
+    // starts at 5033.3 ms).
+    const std::string refPath = model_test::MediaDir().file("grab150.bgr");
+    ASSERT_TRUE(bridge_test::Ffmpeg("-i '" + model_test::Clip() +
+                                    "' -vf 'select=eq(n\\,150),scale=in_color_matrix=bt709' -frames:v 1 -pix_fmt bgr24 "
+                                    "-f rawvideo '" + refPath + "'"));
+    std::ifstream in(refPath, std::ios::binary);
+    const std::vector<uint8_t> ref((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(640u * 360u * 3u, ref.size());
     double best = 0;
     for (int attempt = 0; attempt < 10 && best <= 35; ++attempt) {
         QImage image;
@@ -109,9 +108,7 @@ TEST_F(TimelineTest, FrameGrabMatchesFfmpegAtPreviewSize)
         for (int y = 0; y < image.height(); ++y) {
             packed.insert(packed.end(), image.constScanLine(y), image.constScanLine(y) + 640 * 3);
         }
-        for (const auto& ref : refs) {
-            best = std::max(best, Psnr(packed.data(), ref.data(), ref.size()));
-        }
+        best = std::max(best, Psnr(packed.data(), ref.data(), ref.size()));
     }
     EXPECT_GT(best, 35.0);
 

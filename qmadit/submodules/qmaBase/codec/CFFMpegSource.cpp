@@ -61,6 +61,14 @@ long long CFFMpegSource::getFmpgTime(const AVStream* st, long long ms) const {
     return mulDiv(ms, st->time_base.den, static_cast<long long>(st->time_base.num) * 1000);
 }
 
+long long CFFMpegSource::seekUnits(const AVStream* st, long long ms) const {
+    const long long startUnits =
+        validTb(st->time_base)
+            ? mulDiv(m_llStartPos, st->time_base.den, static_cast<long long>(st->time_base.num) * 1000000)
+            : 0;
+    return clampTime(static_cast<__int128>(getFmpgTime(st, ms)) + startUnits);
+}
+
 int CFFMpegSource::indexCount(AVStream* st) const {
     return st ? avformat_index_get_entries_count(st) : 0;
 }
@@ -438,11 +446,7 @@ int CFFMpegSource::SetPos(long long ms) {
     if (!st || !m_pFmtCtx) return QMA_ERR_STATUS;
     if (m_nKind == QMA_SOURCE_AUDIO && st->codecpar->codec_id == AV_CODEC_ID_MP3)
         ms = std::max(0LL, ms - 2 * m_llMp3FrameTime);
-    const long long startUnits =
-        validTb(st->time_base)
-            ? mulDiv(m_llStartPos, st->time_base.den, static_cast<long long>(st->time_base.num) * 1000000)
-            : 0;
-    const long long target = clampTime(static_cast<__int128>(getFmpgTime(st, ms)) + startUnits);
+    const long long target = seekUnits(st, ms);
     int r = av_seek_frame(m_pFmtCtx, st->index, target, AVSEEK_FLAG_BACKWARD);
     if (r < 0) {
         long long us = validTb(st->time_base)
@@ -459,6 +463,17 @@ int CFFMpegSource::SetPos(long long ms) {
     m_bEOF = false;
     m_nKeyCursor = 0;
     return r >= 0 ? 0 : QMA_ERR_FAILED;
+}
+
+bool CFFMpegSource::KeyFrameAt(long long ms, long long* pKeyMs) {
+    AVStream* st = m_pVideo;
+    if (!st || !m_pFmtCtx || indexCount(st) == 0) return false;
+    const long long target = seekUnits(st, ms);
+    int i = av_index_search_timestamp(st, target, AVSEEK_FLAG_BACKWARD);
+    if (i < 0) i = av_index_search_timestamp(st, target, 0);
+    if (i < 0) return false;
+    if (pKeyMs) *pKeyMs = getBaseTime(st, avformat_index_get_entry(st, i)->timestamp) - startMs();
+    return true;
 }
 
 AVPacket* CFFMpegSource::ReadKeyPacket(long long ms) {

@@ -24,6 +24,10 @@ public:
     AVPacket* ReadPacket(AVMediaType type) override;
     int SetPos(long long ms) override;
     AVPacket* ReadKeyPacket(long long ms) override;
+    // The time (ms) of the video key frame that SetPos(ms) lands on, from the
+    // stream's index: the last key frame indexed at or before ms, or the
+    // first one when none lies before. False when the stream has no index.
+    bool KeyFrameAt(long long ms, long long* pKeyMs);
     void FillIndexEntries() override;
     void CopyEntries(CBaseSource* other) override;
 
@@ -48,6 +52,8 @@ private:
     CObjectList<AVPacket>* ringOf(int type);
     long long getBaseTime(const AVStream* st, long long v) const;  // stream units -> ms
     long long getFmpgTime(const AVStream* st, long long ms) const;  // ms -> stream units
+    // A source time (ms) in the stream's units, as seeks ask for it.
+    long long seekUnits(const AVStream* st, long long ms) const;
     void toMs(AVPacket* pkt, const AVStream* st, bool keepPos);
     long long startMs() const { return m_llStartPos / 1000; }
     int openStreams();

@@ -30,10 +30,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "color/ColorPasses.h"
 #include "movie/ItemRecords.h"
 #include "qmaCoreApi.h"
-
-class CShaderImp;
 
 struct qmaColorData {
   int32_t version;
@@ -69,14 +68,6 @@ enum {
 
 class CItemColorRnd {
  public:
-  typedef void (*UniformSetter)(CShaderImp*, qmaVideoData*, qmaColorProp*);
-  struct FilterNode {
-    CShaderImp* shader;
-    GLuint inTexture;
-    GLuint outTexture;
-    UniformSetter setUniform;
-  };
-
   CItemColorRnd();
   virtual ~CItemColorRnd();
   CItemColorRnd(const CItemColorRnd&) = delete;
@@ -95,27 +86,15 @@ class CItemColorRnd {
   CItemColorRnd* makeSharedRenderer(int reserved, qmaColorData* data);
   void setOwner(CBaseInst* inst) { m_owner = inst; }
 
-  int createShader(const char* vs, const char* fs, CShaderImp*& out);
-  void updateFilterLink(qmaVideoData* vd, qmaColorProp* prop, std::vector<FilterNode>* nodes);
-  int setupVertex(const RECTF* rect, const RECTF* unused, int width, int height);
-  void renderShader(int inTex, int outTex, int fbo, CShaderImp* shader, qmaVideoData* vd, qmaColorProp* prop,
-                    UniformSetter setter);
-
-  // Diagnostics for tests: how many programs exist, the texture coordinates
-  // last uploaded.
-  size_t ProgramCount() const { return m_shaders.size() + (m_screenShader ? 1 : 0); }
-  const float* Vertices() const { return m_vertices; }
-  CShaderImp* Program(size_t i) const { return i < m_shaders.size() ? m_shaders[i] : nullptr; }
+  // Diagnostics for tests: how many programs exist, the GL program of a
+  // pass (0 colour, 1 sharpen), the texture coordinates last uploaded.
+  size_t ProgramCount() const { return m_passes.ProgramCount(); }
+  GLuint Program(size_t i) const { return m_passes.Program(i + 1); }
+  const float* Vertices() const { return m_passes.Vertices(); }
 
  private:
-  void runNode(const FilterNode& node, qmaVideoData* vd, qmaColorProp* prop);
-
   CBaseInst* m_owner = nullptr;  // the engine of a table's handle
-  GLuint m_vbo = 0;
-  GLuint m_vao = 0;
-  float m_vertices[20];
-  CShaderImp* m_screenShader = nullptr;
-  std::vector<CShaderImp*> m_shaders;
+  qma_effect::ColorPasses m_passes;  // shared with the effects SDK's colour items
 };
 
 extern CItemColorRnd* g_qmaInstColor;

@@ -14,6 +14,7 @@
 #include "log/qmaLog.h"
 #include "movie/CItemBase.h"
 #include "movie/CItemAudio.h"
+#include "movie/CItemColorPellux.h"
 #include "movie/CItemVideo.h"
 #include "movie/CMovieRnd.h"
 #include "movie/CMovieTex.h"
@@ -221,7 +222,17 @@ void CMovieMng::DetachTracks(CObjectList<CMovieTrack>* pTracks)
 namespace {
 
 std::mutex g_makerLock;
-QMA_ITEM_MAKER g_makers[256];
+
+// The item classes by kind; kinds the engine draws itself start filled in.
+struct MakerTable {
+    QMA_ITEM_MAKER makers[256] = {};
+    MakerTable() { makers[QMA_ITEM_COLOR] = CItemColorPellux::Make; }
+};
+QMA_ITEM_MAKER* makerTable()
+{
+    static MakerTable table;
+    return table.makers;
+}
 
 bool isTransition(const CItemBase* item) { return item && item->itemType == QMA_ITEM_TRANSITION; }
 
@@ -235,8 +246,8 @@ QMA_ITEM_MAKER qmaRegisterItemClass(int nKind, QMA_ITEM_MAKER fMaker)
     if (nKind < 0 || nKind >= 256)
         return nullptr;
     std::lock_guard<std::mutex> lock(g_makerLock);
-    QMA_ITEM_MAKER old = g_makers[nKind];
-    g_makers[nKind] = fMaker;
+    QMA_ITEM_MAKER old = makerTable()[nKind];
+    makerTable()[nKind] = fMaker;
     return old;
 }
 
@@ -245,7 +256,7 @@ CItemBase* CMovieMng::CreateNewItem(CMovieTrack* pTrack, int nType)
     QMA_ITEM_MAKER maker = nullptr;
     if (nType >= 0 && nType < 256) {
         std::lock_guard<std::mutex> lock(g_makerLock);
-        maker = g_makers[nType];
+        maker = makerTable()[nType];
     }
     CBaseInst* inst = pTrack ? pTrack->GetBaseInst() : nullptr;
     if (!maker && nType == QMA_ITEM_VIDEO)
@@ -879,9 +890,12 @@ void CMovieMng::workerLoop()
                 m_pBaseInst->NotifyEvent(QMA_EVENT_ITEM_CHANGED, 0, 0, nullptr, 0);
         }
         lock.lock();
-        // Frames not ready yet: look again after 2 ms (or sooner on a stop).
+        // Frames not ready yet: look again when a track says its frame came,
+        // or after 2 ms at most (sooner on a stop).
         if (!m_bAllReady && !m_bStopWorker)
-            m_readyCond.wait_for(lock, std::chrono::milliseconds(2), [this] { return m_bStopWorker; });
+            m_readyCond.wait_for(lock, std::chrono::milliseconds(2),
+                                 [this] { return m_bStopWorker || m_bReadyKick; });
+        m_bReadyKick = false;
     }
 }
 
@@ -895,6 +909,15 @@ int CMovieMng::GetReadyMode()
 {
     std::lock_guard<std::mutex> lock(m_readyLock);
     return m_nReadyMode;
+}
+
+void CMovieMng::WakeReadiness()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_readyLock);
+        m_bReadyKick = true;
+    }
+    m_readyCond.notify_all();
 }
 
 bool CMovieMng::IsAllReady()

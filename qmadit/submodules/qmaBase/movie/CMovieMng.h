@@ -169,6 +169,9 @@ public:
     // The pool of opened video sources shared by the track decoders.
     CMovieVideoRes* GetVideoRes() { return m_pVideoRes; }
     bool IsAllReady();
+    // A track's frame for the current request arrived: the readiness worker
+    // looks again at once instead of at its next 2 ms round.
+    void WakeReadiness();
 
     // Moves every track and every removed track (not freed) into the given
     // list, whose owner then frees them; used to park the movie while its
@@ -201,6 +204,7 @@ private:
     int m_nReadyMode = 0;
     bool m_bAllReady = true;
     bool m_bStopWorker = false;
+    bool m_bReadyKick = false;
     std::thread m_worker;
     int m_nOwnerThread = 0;
     std::atomic<int> m_nKeySyncHold{0};

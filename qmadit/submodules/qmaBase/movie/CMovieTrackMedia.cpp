@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,9 +31,23 @@ long long elapsedMs(Clock::time_point since)
 // Upper bound on how long an idle worker sleeps before it looks again; any
 // request, queue change or pause wakes it earlier.
 constexpr auto kIdleWait = std::chrono::milliseconds(5);
+// An edit request whose render request was replaced by a newer one.
+constexpr int kSuperseded = 1;
+
+long long pictureBytes(const AVFrame* f)
+{
+    long long n = 0;
+    for (int i = 0; f && i < AV_NUM_DATA_POINTERS && f->buf[i]; ++i)
+        n += static_cast<long long>(f->buf[i]->size);
+    return n;
+}
+
+long long floorMs(long long us) { return us >= 0 ? us / 1000 : -((-us + 999) / 1000); }
 }  // namespace
 
 CMediaFrame::~CMediaFrame() { av_frame_free(&frame); }
+
+CCachedFrame::~CCachedFrame() { av_frame_free(&frame); }
 
 CMovieTrackMedia::CMovieTrackMedia(CBaseInst* pInst, CMovieTrack* pTrack)
     : CBaseObject(pInst), m_pTrack(pTrack)
@@ -59,6 +74,7 @@ CMovieTrackMedia::~CMovieTrackMedia()
     resetMediaRes(&m_mediaRes[0]);
     resetMediaRes(&m_mediaRes[1]);
     releaseFrames();
+    releaseCache();
     delete m_pHandedFrame;
 }
 
@@ -161,6 +177,7 @@ int CMovieTrackMedia::DelItem(CItemBase* pItem)
         return 0;
     pause();
     releaseFrames();
+    releaseCache();
     for (CMovieMediaRes& res : m_mediaRes) {
         if (res.item == pItem)
             resetMediaRes(&res);
@@ -205,7 +222,11 @@ int CMovieTrackMedia::Play(long long llPos)
     if (empty || isDiffFrame(last, llPos, 5LL * movieFrameMs()))
         releaseFrames();
     pause();
+    // The play queue gets the picture memory the cache held (emptied with the
+    // worker paused, so that no edit decode refills it).
+    releaseCache();
     m_llPlayPos = llPos;
+    m_llAskedPos = llPos;
     m_llEditPos = llPos;
     resume();
     return 0;
@@ -264,12 +285,16 @@ CItemBase* CMovieTrackMedia::findVideoItem(long long llPos)
 
 bool CMovieTrackMedia::needFillVideo(CItemBase* pItem)
 {
-    int limit = engineState() == QMA_STATE_MAKING ? 4 : 5;
+    const bool making = engineState() == QMA_STATE_MAKING;
+    const int limit = making ? 4 : 5;
     std::lock_guard<std::mutex> lock(m_frameLock);
     int n = 0;
     for (CMediaFrame* f : m_frameQueue)
         n += f->item == pItem;
-    return n < limit;
+    if (n >= limit)
+        return false;
+    // Two overlapping items share the budget; each keeps two frames ahead.
+    return making || n < 2 || heldBytesLocked() < kFrameBudget;
 }
 
 bool CMovieTrackMedia::isReferenceFrame(const uint8_t* pData, int nSize)
@@ -282,7 +307,7 @@ bool CMovieTrackMedia::isReferenceFrame(const uint8_t* pData, int nSize)
 
 // ---- Records --------------------------------------------------------------
 
-int CMovieTrackMedia::startMediaRes(CMovieMediaRes* res, CItemBase* pItem, long long llPos)
+int CMovieTrackMedia::startMediaRes(CMovieMediaRes* res, CItemBase* pItem, long long llPos, bool bSeek)
 {
     std::lock_guard<std::mutex> lock(m_frameLock);
     res->item = pItem;
@@ -292,12 +317,55 @@ int CMovieTrackMedia::startMediaRes(CMovieMediaRes* res, CItemBase* pItem, long 
     res->nextPos = start;
     res->sourcePos = pItem->GetVideoTime(start);
     if (res->resource) {
-        res->resource->Source()->SetPos(res->sourcePos);
         res->resource->CreateDecoder();
-        if (res->resource->Decoder())
-            res->resource->Decoder()->Flush();
+        if (bSeek) {
+            ++m_stats.passSeeks;
+            seekMediaRes(res);
+            // Play and export decoding does not keep the run's account.
+            res->resource->Run().valid = false;
+        }
     }
     return 0;
+}
+
+void CMovieTrackMedia::seekMediaRes(CMovieMediaRes* res)
+{
+    CVideoRes* vr = res->resource;
+    if (!vr)
+        return;
+    vr->Source()->SetPos(res->sourcePos);
+    if (vr->Decoder()) {
+        vr->Decoder()->Flush();
+        vr->Decoder()->ClearEOFStatus();
+    }
+    CDecodeRun& run = vr->Run();
+    run = CDecodeRun();
+    run.valid = vr->Decoder() != nullptr;
+    run.seekMs = res->sourcePos;
+}
+
+bool CMovieTrackMedia::canContinue(CMovieMediaRes* res, long long llTargetUs)
+{
+    CVideoRes* vr = res->resource;
+    if (!vr || !vr->Decoder() || !vr->Run().valid)
+        return false;
+    const CDecodeRun& run = vr->Run();
+    const long long fromUs = run.lastOutUs != LLONG_MIN ? run.lastOutUs : run.seekMs * 1000;
+    if (llTargetUs < fromUs)
+        return false;
+    // The picture that holds the target must not be one the run dropped.
+    if (run.skipBelowUs != LLONG_MIN && llTargetUs < run.skipBelowUs + sourceFrameUs(res))
+        return false;
+    const long long fromMs = floorMs(fromUs);
+    const long long targetMs = floorMs(llTargetUs);
+    // A few frames on: decoding them costs less than refilling the
+    // decoder's pipeline after a seek, even across a key frame.
+    if (targetMs - fromMs <= kStepOnMs)
+        return true;
+    long long keyFrom = 0, keyTo = 0;
+    if (vr->Source()->KeyFrameAt(fromMs, &keyFrom) && vr->Source()->KeyFrameAt(targetMs, &keyTo))
+        return keyTo <= keyFrom;  // no key frame between: a seek would land behind the decoder
+    return targetMs - fromMs <= kContinueMs;
 }
 
 void CMovieTrackMedia::clearMediaResEOFStatus(CMovieMediaRes* res)
@@ -329,6 +397,131 @@ int CMovieTrackMedia::QueuedCount()
 {
     std::lock_guard<std::mutex> lock(m_frameLock);
     return static_cast<int>(m_frameQueue.size());
+}
+
+int CMovieTrackMedia::CachedCount()
+{
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    return static_cast<int>(m_cache.size());
+}
+
+CTrackMediaStats CMovieTrackMedia::Stats()
+{
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    return m_stats;
+}
+
+long long CMovieTrackMedia::heldBytesLocked() const
+{
+    // Queued and handed-out frames are references to the cache's pictures
+    // (in the edit state) or to the decoder's: count each picture once.
+    std::vector<const uint8_t*> seen;
+    long long total = 0;
+    auto add = [&](const AVFrame* f) {
+        for (int i = 0; f && i < AV_NUM_DATA_POINTERS && f->buf[i]; ++i) {
+            const uint8_t* d = f->buf[i]->data;
+            if (std::find(seen.begin(), seen.end(), d) == seen.end()) {
+                seen.push_back(d);
+                total += static_cast<long long>(f->buf[i]->size);
+            }
+        }
+    };
+    for (const CCachedFrame* c : m_cache)
+        add(c->frame);
+    for (const CMediaFrame* f : m_frameQueue)
+        add(f->frame);
+    if (m_pHandedFrame)
+        add(m_pHandedFrame->frame);
+    return total;
+}
+
+void CMovieTrackMedia::noteHeldLocked()
+{
+    m_stats.peakHeldBytes = std::max(m_stats.peakHeldBytes, heldBytesLocked());
+}
+
+void CMovieTrackMedia::releaseCache(const std::string* pFile)
+{
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    auto keep = m_cache.begin();
+    for (CCachedFrame* c : m_cache) {
+        if (!pFile || c->file == *pFile)
+            delete c;
+        else
+            *keep++ = c;
+    }
+    m_cache.erase(keep, m_cache.end());
+}
+
+void CMovieTrackMedia::cacheFrame(CMovieMediaRes* res, AVFrame* f, long long llStartUs, long long llDurUs)
+{
+    AVFrame* ref = av_frame_clone(f);
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    ++m_stats.decoded;
+    if (!ref)
+        return;
+    const std::string& file = res->resource->FileName();
+    CCachedFrame* same = nullptr;
+    for (CCachedFrame* c : m_cache) {
+        if (c->file != file)
+            continue;
+        // A picture ends where the next one starts.
+        if (c->startUs < llStartUs && c->endUs > llStartUs)
+            c->endUs = llStartUs;
+        if (c->startUs == llStartUs)
+            same = c;
+    }
+    if (same) {
+        same->used = ++m_cacheTick;
+        av_frame_free(&ref);
+        return;
+    }
+    const long long bytes = pictureBytes(ref);
+    while (!m_cache.empty() &&
+           (static_cast<int>(m_cache.size()) >= kCacheFrames || heldBytesLocked() + bytes > kFrameBudget)) {
+        auto oldest = std::min_element(m_cache.begin(), m_cache.end(),
+                                       [](const CCachedFrame* a, const CCachedFrame* b) { return a->used < b->used; });
+        delete *oldest;
+        m_cache.erase(oldest);
+    }
+    auto* c = new CCachedFrame;
+    c->frame = ref;
+    c->file = file;
+    c->startUs = llStartUs;
+    c->endUs = llStartUs + llDurUs;
+    c->used = ++m_cacheTick;
+    m_cache.push_back(c);
+    noteHeldLocked();
+}
+
+void CMovieTrackMedia::cacheMarkLast(CMovieMediaRes* res)
+{
+    const long long lastUs = res->resource->Run().lastOutUs;
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    for (CCachedFrame* c : m_cache) {
+        if (c->file == res->resource->FileName() && c->startUs == lastUs)
+            c->last = true;
+    }
+}
+
+CMediaFrame* CMovieTrackMedia::cachedFrame(CMovieMediaRes* res, long long llTargetUs)
+{
+    if (!res->resource)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    CCachedFrame* best = nullptr;
+    for (CCachedFrame* c : m_cache) {
+        if (c->file == res->resource->FileName() && c->startUs <= llTargetUs && (!best || c->startUs > best->startUs))
+            best = c;
+    }
+    if (!best || !(best->last || llTargetUs < best->endUs))
+        return nullptr;
+    best->used = ++m_cacheTick;
+    ++m_stats.cacheHits;
+    const long long editPos = m_llEditPos;
+    const long long dur = best->last ? std::max<long long>(1, res->item->GetMovieEnd() - editPos)
+                                     : std::max<long long>(1, sourceFrameUs(res) / 1000);
+    return makeFrame(best->frame, res->item, editPos, dur);
 }
 
 CMediaFrame* CMovieTrackMedia::makeFrame(AVFrame* src, CItemBase* pItem, int64_t start, int64_t duration)
@@ -365,6 +558,7 @@ int CMovieTrackMedia::addVideoFrame(CMediaFrame* pFrame)
         }
         m_frameQueue.insert(it, pFrame);
     }
+    noteHeldLocked();
     m_frameCond.notify_all();
     return 0;
 }
@@ -388,6 +582,13 @@ AVPacket* CMovieTrackMedia::readPacket(CMovieMediaRes* res)
 
 // ---- Edit state -----------------------------------------------------------
 
+bool CMovieTrackMedia::superseded(long long llPos, int nPosType)
+{
+    if (!running() || m_bItemChanged)
+        return true;
+    return m_pMovie && (m_pMovie->GetReadyPos() != llPos || m_pMovie->GetReadyMode() != nPosType);
+}
+
 int CMovieTrackMedia::onWorkEdit()
 {
     if (!m_pMovie)
@@ -404,23 +605,34 @@ int CMovieTrackMedia::onWorkEdit()
         m_nEditPosType = readyMode;
         m_bItemChanged = false;
         m_llServedPos = -2;
+        ++m_stats.requests;
     }
-    editFill(readyPos);
-    std::lock_guard<std::mutex> lock(m_frameLock);
-    if (running() && m_llEditPos == readyPos) {
-        m_llServedPos = readyPos;
-        m_nServedType = readyMode;
+    const bool replaced = editFill(readyPos) == kSuperseded || superseded(readyPos, readyMode);
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        if (!replaced) {
+            m_llServedPos = readyPos;
+            m_nServedType = readyMode;
+            ++m_stats.served;
+        } else {
+            // Taken up again in the next cycle, even when the request that
+            // stopped it (a pause, an item change) left the position as it was.
+            m_llEditPos = LLONG_MIN;
+        }
+        m_frameCond.notify_all();
     }
-    m_frameCond.notify_all();
+    if (replaced)
+        return 0;  // the newer request is taken up at once
+    m_pMovie->WakeReadiness();
     return QMA_ERR_RETRY;
 }
 
-void CMovieTrackMedia::editFill(long long pos)
+int CMovieTrackMedia::editFill(long long pos)
 {
     bool any = false;
     m_pTrack->ForEachItem([&](CItemBase* item) { any = any || inMovieItem(pos, item); });
     if (!any)
-        return;
+        return 0;
 
     CMovieMediaRes* first = &m_mediaRes[0];
     if (first->item && !inMovieItem(pos, first->item))
@@ -428,8 +640,12 @@ void CMovieTrackMedia::editFill(long long pos)
     if (first->item && first->resource) {
         const char* path = first->item->GetSrcFileName();
         if (!path || first->resource->FileName() != path) {
+            // The item switched files (reversed or back): the old file's
+            // pictures are of no more use.
+            const std::string old = first->resource->FileName();
             resetMediaRes(first);
             releaseFrames();
+            releaseCache(&old);
         }
     }
     if (!first->item) {
@@ -439,8 +655,9 @@ void CMovieTrackMedia::editFill(long long pos)
     if (first->item) {
         if (!isPlayedItem(first->item))
             m_playedItems.push_back(first->item);
-        startMediaRes(first, first->item, pos);
-        fillEditList(first);
+        startMediaRes(first, first->item, pos, false);
+        if (fillEditList(first) == kSuperseded)
+            return kSuperseded;
     }
 
     CMovieMediaRes* second = &m_mediaRes[1];
@@ -449,13 +666,13 @@ void CMovieTrackMedia::editFill(long long pos)
     if (!second->item) {
         CItemBase* item = findVideoItem(pos);
         if (!item)
-            return;
+            return 0;
         second->item = item;
     }
     if (!isPlayedItem(second->item))
         m_playedItems.push_back(second->item);
-    startMediaRes(second, second->item, pos);
-    fillEditList(second);
+    startMediaRes(second, second->item, pos, false);
+    return fillEditList(second) == kSuperseded ? kSuperseded : 0;
 }
 
 int CMovieTrackMedia::fillEditList(CMovieMediaRes* res)
@@ -466,34 +683,52 @@ int CMovieTrackMedia::fillEditList(CMovieMediaRes* res)
         return addPictureFrame(res->item, res->nextPos);
     if (!res->resource || !res->resource->Decoder())
         return QMA_ERR_POINTER;
-    CBaseVideoDec* dec = res->resource->Decoder();
-    dec->ClearEOFStatus();
+    CVideoRes* vr = res->resource;
+    CBaseVideoDec* dec = vr->Decoder();
     const int posType = m_nEditPosType;
     const long long editPos = m_llEditPos;
-    const long long target = res->sourcePos;
-    const long long frameMs = sourceFrameUs(res) / 1000;
-    const bool h264 = res->resource->CodecId() == AV_CODEC_ID_H264;
+    const long long targetUs = res->sourcePos * 1000;
+    const long long frameUs = sourceFrameUs(res);
+    const long long frameMs = frameUs / 1000;
     const bool keyOnly = m_pBaseInst && m_pBaseInst->m_nQuickMode == 1;
+    // Exact requests (types above 2) show the picture whose span holds the
+    // target: [start, start + frame time). The others show the first picture
+    // after a seek (the key frame at or before the target).
+    const bool exact = posType > 2 && !keyOnly;
+    if (exact) {
+        if (CMediaFrame* hit = cachedFrame(res, targetUs)) {
+            addVideoFrame(hit);
+            return 0;
+        }
+    }
+    if (!exact || !canContinue(res, targetUs)) {
+        seekMediaRes(res);
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        ++m_stats.seeks;
+    }
+    CDecodeRun& run = vr->Run();
+    // Far from the target, H.264 pictures nothing refers to are not decoded.
+    const bool skipping = vr->CodecId() == AV_CODEC_ID_H264 && posType > 2;
+    if (skipping)
+        run.skipBelowUs = std::max(run.skipBelowUs, targetUs - 100000);
+    dec->ClearEOFStatus();
     AVFrame* accepted = nullptr;
     AVFrame* lastSeen = nullptr;
     for (;;) {
         AVPacket* pkt = readPacket(res);
-        if (pkt && h264 && posType > 2 && pkt->pts < target - 100 && !isReferenceFrame(pkt->data, pkt->size))
+        if (pkt && skipping && pkt->pts * 1000 < run.skipBelowUs && !isReferenceFrame(pkt->data, pkt->size))
             continue;
-        AVFrame* f = dec->GetVideo(pkt, posType == 3 ? target : 0);
-        bool eos = dec->GetEOFStatus();
+        AVFrame* f = dec->GetVideo(pkt, posType == 3 ? res->sourcePos : 0);
+        const bool eos = dec->GetEOFStatus();
         if (f && !eos) {
+            const long long startUs = sourceStamp(res, f, 1000);
+            run.lastOutUs = startUs;
+            cacheFrame(res, f, startUs, frameUs);
             av_frame_free(&lastSeen);
             lastSeen = av_frame_clone(f);
             bool ok = true;
-            if (posType > 2) {
-                if (keyOnly)
-                    ok = f->key_frame != 0;
-                else
-                    // A frame covers [pts, pts + frame time): the frame shown at
-                    // a target is the one whose span holds it.
-                    ok = f->pts + (posType == 3 ? frameMs : 0) > target;
-            }
+            if (posType > 2)
+                ok = keyOnly ? f->key_frame != 0 : startUs + frameUs > targetUs;
             if (ok) {
                 accepted = av_frame_clone(f);
                 break;
@@ -501,9 +736,10 @@ int CMovieTrackMedia::fillEditList(CMovieMediaRes* res)
         }
         if (!pkt && (!f || eos))
             break;
-        if (!running()) {
+        if (superseded(editPos, posType)) {
+            // The decoder keeps its place: the newer request may go on from it.
             av_frame_free(&lastSeen);
-            return QMA_ERR_RETRY;
+            return kSuperseded;
         }
     }
     if (accepted) {
@@ -512,6 +748,17 @@ int CMovieTrackMedia::fillEditList(CMovieMediaRes* res)
         av_frame_free(&accepted);
         addVideoFrame(mf);
         return 0;
+    }
+    // The stream ended before the target: its last picture stands for every
+    // later time. The decoder is drained; the next request seeks.
+    cacheMarkLast(res);
+    run.valid = false;
+    if (exact) {
+        if (CMediaFrame* hit = cachedFrame(res, targetUs)) {
+            av_frame_free(&lastSeen);
+            addVideoFrame(hit);
+            return 0;
+        }
     }
     if (!lastSeen)
         return QMA_ERR_RETRY;
@@ -555,17 +802,28 @@ int CMovieTrackMedia::onWorkPlay()
             resetMediaRes(&m_mediaRes[1]);
             m_playedItems.clear();
         }
-        long long s = scale();
+        // The pass start is in ms, in the export too.
         m_pTrack->ForEachItem([&](CItemBase* item) {
-            if (item->GetMovieEnd() * s <= playPos && !isPlayedItem(item))
+            if (item->GetMovieEnd() <= playPos && !isPlayedItem(item))
                 m_playedItems.push_back(item);
         });
         m_llPlayPos = -1;
     }
-    long long cur = m_pBaseInst ? m_pBaseInst->m_llCurPos.load() : 0;
+    const long long cur = passPos();
     int a = onPlayMediaRes(&m_mediaRes[0], cur);
     int b = onPlayMediaRes(&m_mediaRes[1], cur);
     return (a == QMA_ERR_RETRY && b == QMA_ERR_RETRY) ? QMA_ERR_RETRY : 0;
+}
+
+long long CMovieTrackMedia::passPos()
+{
+    // The engine's position is the consumer's only while playing: an export
+    // sets it with its first frame, after the pass began, so until then it
+    // may still hold an edit-state position (even one past the movie's end).
+    const long long asked = m_llAskedPos;
+    if (engineState() == QMA_STATE_PLAYING && m_pBaseInst)
+        return std::max(asked, m_pBaseInst->m_llCurPos.load());
+    return asked;
 }
 
 int CMovieTrackMedia::onPlayMediaRes(CMovieMediaRes* res, long long llCurPos)
@@ -618,6 +876,8 @@ int CMovieTrackMedia::fillPlayList(CMovieMediaRes* res)
     }
     if (!res->resource || !res->resource->Decoder())
         return QMA_ERR_END;
+    // The edit state's account of where the decoder stands ends here.
+    res->resource->Run().valid = false;
     CBaseVideoDec* dec = res->resource->Decoder();
     AVPacket* pkt = readPacket(res);
     if (pkt && engineState() != QMA_STATE_MAKING) {
@@ -702,6 +962,7 @@ CMediaFrame* CMovieTrackMedia::handOut(CMediaFrame* found, CItemBase* pItem)
     m_pHandedFrame = makeFrame(found->frame, found->item, found->start, found->duration);
     if (m_pHandedFrame)
         m_pHandedFrame->end = found->end;
+    noteHeldLocked();
     return m_pHandedFrame;
 }
 
@@ -752,6 +1013,7 @@ CMediaFrame* CMovieTrackMedia::GetVideoFrame(CItemBase* pItem, long long llPos, 
         return handOut(found, pItem);
     }
     if (state == QMA_STATE_PLAYING) {
+        m_llAskedPos = llPos;
         const bool next = llPos + movieFrameMs() <= pItem->GetMovieEnd();
         if (onWaitVideo(300, next ? 1 : 0, pItem) != 0)
             return nullptr;
@@ -784,6 +1046,7 @@ CMediaFrame* CMovieTrackMedia::GetVideoFrame(CItemBase* pItem, long long llPos, 
     }
     if (state == QMA_STATE_MAKING) {
         const long long s = 1000;
+        m_llAskedPos = llPos / s;
         const bool next = llPos + s * movieFrameMs() <= pItem->GetMovieEnd() * s;
         auto start = Clock::now();
         while (engineState() == QMA_STATE_MAKING) {

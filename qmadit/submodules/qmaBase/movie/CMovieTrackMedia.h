@@ -4,10 +4,26 @@
 //
 // In the edit state the worker decodes exactly the frame of the movie
 // manager's last render request (again whenever an item of the track
-// changed); in the play and export states it decodes item after item ahead of
-// the current movie position, at most 5 frames of an item ahead (4 while
-// exporting, whose composing and encoding hold a few more in flight). Sources and decoders are borrowed from the movie's pool
+// changed). Requests are served at editing speed:
+// - a request at or after the picture the decoder last gave out, with no key
+//   frame between (or within 2 s when the file has no index) or only a few
+//   frames on, decodes on from there; only a request behind it, or past a
+//   key frame further on, seeks;
+// - every picture decoded is kept in a small cache keyed by file and source
+//   time, so asking again for a frame, or stepping back a few, decodes
+//   nothing;
+// - only the newest request is served: a decode under way stops at its next
+//   packet when a newer request came, and the newer one goes on from where
+//   the decoder stands when it can.
+// In the play and export states it decodes item after item ahead of the
+// position the consumer asks for, at most 5 frames of an item ahead (4
+// while exporting, whose composing and encoding hold a few more in flight).
+// Sources and decoders are borrowed from the movie's pool
 // (CMovieVideoRes).
+//
+// Memory: the cache, the play queue and the handed-out frame together hold
+// at most kFrameBudget bytes of pictures (8 frames of 1920 x 1080 4:2:0)
+// outside an export.
 //
 // Time units: movie positions and source positions are milliseconds. Queued
 // frames are stamped in scaled movie time: milliseconds, or microseconds
@@ -22,6 +38,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,6 +69,33 @@ struct CMediaFrame {
     ~CMediaFrame();
     CMediaFrame(const CMediaFrame&) = delete;
     CMediaFrame& operator=(const CMediaFrame&) = delete;
+};
+
+// A decoded picture kept for edit requests, keyed by its file and its
+// source time.
+struct CCachedFrame {
+    AVFrame* frame = nullptr;  // owned reference
+    std::string file;
+    long long startUs = 0;     // source stamp
+    long long endUs = 0;       // start + nominal duration, cut at the next picture out
+    bool last = false;         // the file's last picture: it holds every later time
+    unsigned long long used = 0;
+
+    CCachedFrame() = default;
+    ~CCachedFrame();
+    CCachedFrame(const CCachedFrame&) = delete;
+    CCachedFrame& operator=(const CCachedFrame&) = delete;
+};
+
+// What the edit-state decoding did, for tests and benchmarks.
+struct CTrackMediaStats {
+    long long requests = 0;   // edit requests taken up
+    long long served = 0;     // edit requests answered (the others were superseded)
+    long long seeks = 0;      // decoder restarts at a key frame
+    long long decoded = 0;    // pictures decoded
+    long long cacheHits = 0;  // requests answered from the cache
+    long long passSeeks = 0;  // decoder restarts in play and export passes (one per item taken up)
+    long long peakHeldBytes = 0;  // most picture memory held at once (cache, queue, handed-out frame)
 };
 
 // One item being decoded.
@@ -96,6 +140,21 @@ public:
     // null when there is none.
     void SetExportWaitLimit(int nMs) { m_nExportWaitLimit = nMs; }
 
+    // Picture memory the cache, the play queue and the handed-out frame may
+    // hold together outside an export (bytes), and the most pictures the
+    // cache keeps.
+    static constexpr long long kFrameBudget = 8LL * 1920 * 1080 * 3 / 2;
+    static constexpr int kCacheFrames = 8;
+    // Without a key-frame index, the furthest an edit request decodes on
+    // instead of seeking (ms).
+    static constexpr long long kContinueMs = 2000;
+    // A request this close ahead of the decoder (ms) decodes on even across
+    // a key frame.
+    static constexpr long long kStepOnMs = 250;
+
+    CTrackMediaStats Stats();
+    int CachedCount();
+
     static bool isReferenceFrame(const uint8_t* pData, int nSize);
     static bool isDiffFrame(long long a, long long b, long long llLimit) { return a - b > llLimit || b - a > llLimit; }
 
@@ -104,7 +163,8 @@ public:
 protected:
     int OnWorkItem();
     int onWorkEdit();
-    void editFill(long long llPos);
+    // 0, or QMA_ERR_RETRY when a newer request came meanwhile.
+    int editFill(long long llPos);
     int fillEditList(CMovieMediaRes* res);
     int onWorkPlay();
     int onPlayMediaRes(CMovieMediaRes* res, long long llCurPos);
@@ -114,7 +174,9 @@ protected:
     bool isPlayedItem(CItemBase* pItem);
     static bool inMovieItem(long long llPos, CItemBase* pItem);
     CItemBase* findVideoItem(long long llPos);
-    int startMediaRes(CMovieMediaRes* res, CItemBase* pItem, long long llPos);
+    // Takes the item up at the position; with bSeek the source seeks there
+    // and the decoder is flushed.
+    int startMediaRes(CMovieMediaRes* res, CItemBase* pItem, long long llPos, bool bSeek = true);
     void resetMediaRes(CMovieMediaRes* res);
     void clearMediaResEOFStatus(CMovieMediaRes* res);
     bool needFillVideo(CItemBase* pItem);
@@ -134,6 +196,25 @@ private:
     long long sourceStamp(CMovieMediaRes* res, const AVFrame* f, long long s);
     int engineState() const;
     CMediaFrame* handOut(CMediaFrame* found, CItemBase* pItem);
+    // Seeks the record's source to its source position and flushes the
+    // decoder; a new forward run starts there.
+    void seekMediaRes(CMovieMediaRes* res);
+    // True when the decoder of the record reaches the target (us) by
+    // decoding on, and that costs less than a seek.
+    bool canContinue(CMovieMediaRes* res, long long llTargetUs);
+    // True when the request being served is no longer the newest.
+    bool superseded(long long llPos, int nPosType);
+    // The position the play or export consumer stands at (ms).
+    long long passPos();
+    // Cache: a copy stamped for the edit position of the picture that holds
+    // the target, or null; keeping a decoded picture; dropping a file's.
+    CMediaFrame* cachedFrame(CMovieMediaRes* res, long long llTargetUs);
+    void cacheFrame(CMovieMediaRes* res, AVFrame* f, long long llStartUs, long long llDurUs);
+    void cacheMarkLast(CMovieMediaRes* res);
+    void releaseCache(const std::string* pFile = nullptr);
+    // With m_frameLock held: bytes of the distinct pictures held.
+    long long heldBytesLocked() const;
+    void noteHeldLocked();
     CMediaFrame* makeFrame(AVFrame* src, CItemBase* pItem, int64_t start, int64_t duration);
     AVPacket* readPacket(CMovieMediaRes* res);
 
@@ -144,6 +225,9 @@ private:
     std::atomic<int> m_nEditPosType{2};
     std::atomic<bool> m_bItemChanged{false};
     std::atomic<long long> m_llPlayPos{-3};
+    // The last position a play or export consumer asked for (ms); the pass
+    // start until it asks.
+    std::atomic<long long> m_llAskedPos{0};
     // The edit request whose frames are all queued (under m_frameLock);
     // -2 while none is.
     long long m_llServedPos = -2;
@@ -157,6 +241,9 @@ private:
     std::condition_variable m_frameCond;  // the queue or the edit state changed
     std::deque<CMediaFrame*> m_frameQueue;
     CMediaFrame* m_pHandedFrame = nullptr;
+    std::vector<CCachedFrame*> m_cache;
+    unsigned long long m_cacheTick = 0;
+    CTrackMediaStats m_stats;
     int m_nExportWaitLimit = 10000;
     bool m_bExportWarned = false;
 

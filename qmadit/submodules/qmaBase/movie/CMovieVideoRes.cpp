@@ -204,6 +204,7 @@ AVFrame* CMovieVideoRes::GetVideoFrame(CItemBase* pItem, long long llPos)
     CBaseVideoDec* dec = res->Decoder();
     CFFMpegSource* src = res->Source();
     long long t = pItem->GetVideoTime(llPos);
+    res->Run() = CDecodeRun();
     src->SetPos(t);
     dec->Flush();
     dec->ClearEOFStatus();

@@ -4,6 +4,7 @@
 // so it has no lock of its own.
 #pragma once
 
+#include <climits>
 #include <string>
 
 #include "base/CBaseObject.h"
@@ -14,6 +15,18 @@ extern "C" {
 
 class CBaseVideoDec;
 class CFFMpegSource;
+
+// Where the decoder of an entry stands in a forward run of exact edit
+// requests (CMovieTrackMedia), so that a request a little further on decodes
+// on from there instead of seeking. A run starts with a seek and ends when
+// anyone else seeks, flushes or drains the decoder (who then resets it).
+struct CDecodeRun {
+    bool valid = false;
+    long long seekMs = 0;                // source time the run's seek asked for
+    long long lastOutUs = LLONG_MIN;     // source stamp of the last picture out
+    // Non-reference pictures stamped before this were dropped undecoded.
+    long long skipBelowUs = LLONG_MIN;
+};
 
 class CVideoRes : public CBaseObject {
 public:
@@ -44,6 +57,8 @@ public:
     int CodecId() const { return m_nCodecId; }
     // True when the decoder in use is the hardware one.
     bool IsHardware() const { return m_bHardware; }
+    // The decoder's forward run; its user keeps it true.
+    CDecodeRun& Run() { return m_run; }
 
 private:
     std::string m_strFileName;
@@ -52,4 +67,5 @@ private:
     AVStream* m_pStream = nullptr;
     int m_nCodecId = 0;
     bool m_bHardware = false;
+    CDecodeRun m_run;
 };

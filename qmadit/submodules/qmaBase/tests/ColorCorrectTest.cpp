@@ -87,7 +87,7 @@ TEST_F(ColorCorrect, EveryTableSharesOneRendererThatOutlivesTables) {
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(shared, g_qmaInstColor);
   EXPECT_EQ(3u, shared->ProgramCount());
-  CShaderImp* colour = shared->Program(0);
+  const GLuint colour = shared->Program(0);
 
   void* second[4] = {};
   ASSERT_EQ(0, qmaCreateColorRnd(second, 0));
@@ -197,15 +197,15 @@ TEST_F(ColorCorrect, SharpenPresentsTheShorterSideAs1080) {
   } cases[] = {{1280, 720, 1920, 1080}, {3840, 2160, 1920, 1080}, {1080, 1920, 1080, 1920}};
   qmaColorProp p = prop;
   p.values[QMA_COLOR_SHARPEN] = 30;
-  CShaderImp* sharpen = CItemColorRnd::instance->Program(1);
-  ASSERT_NE(nullptr, sharpen);
+  const GLuint sharpen = CItemColorRnd::instance->Program(1);
+  ASSERT_NE(0u, sharpen);
   for (const Case& c : cases) {
     qmaVideoData v = vd;
     v.nWidth = c.w;
     v.nHeight = c.h;
     ASSERT_EQ(0, rend()(table[1], &v, &p));
     float iw = 0, ih = 0, k = 0;
-    const GLuint prog = sharpen->GetProgram();
+    const GLuint prog = sharpen;
     glGetUniformfv(prog, glGetUniformLocation(prog, "inputWidth"), &iw);
     glGetUniformfv(prog, glGetUniformLocation(prog, "inputHeight"), &ih);
     glGetUniformfv(prog, glGetUniformLocation(prog, "intensity"), &k);

@@ -26,17 +26,19 @@ std::string Probe(const std::string& path, const std::string& what) {
     return Run("ffprobe -v error " + what + " -of default=nw=1:nk=1 '" + path + "' 2>&1");
 }
 
-// Runs the host with a script; prefix runs before it in the same shell.
+// Runs the host with a script; prefix runs before it in the same shell. A
+// host still running after limitSec seconds (when given) is stopped.
 // Returns what it printed.
-std::string HostRun(const std::string& script, const std::string& prefix = "") {
+std::string HostRun(const std::string& script, const std::string& prefix = "", int limitSec = 0) {
     std::string file = TempDir() + "/script.txt";
     std::ofstream(file) << script;
-    return Run("bash -c \"" + prefix + " exec '" QMA_HOST_PATH "' --script '" + file + "'\" 2>/dev/null");
+    const std::string limit = limitSec > 0 ? "timeout " + std::to_string(limitSec) + " " : "";
+    return Run("bash -c \"" + prefix + " exec " + limit + "'" QMA_HOST_PATH "' --script '" + file + "'\" 2>/dev/null");
 }
 
 // The "make ..." line of a host run.
-std::string HostMake(const std::string& script, const std::string& prefix = "") {
-    std::string out = HostRun(script, prefix);
+std::string HostMake(const std::string& script, const std::string& prefix = "", int limitSec = 0) {
+    std::string out = HostRun(script, prefix, limitSec);
     size_t at = out.find("make rc=");
     return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
 }
@@ -300,7 +302,7 @@ TEST(Export, MixedPathsMatchAnOverlayRenditionFrameByFrame) {
     std::string out = TempDir() + "/mixed.mp4";
     std::string log = HostRun("set 12 640 360\nset 3 30 1000000\ntrack 0\ntrack 1\nadd 1 1 0 " + a + "\nadd 1 1 1000 " +
                               b + "\nadd 1 1 2000 " + c + "\nadd 0 1 1300 " + pip +
-                              "\niset 3 0x10043 50\niset 3 0x10038 0 0.5 0.5\niset 3 0x10037 0 0.5 0.5\nmake " + out + "\n");
+                              "\niset 3 0x10043 50\nisetf 3 0x10038 0 0.5 0.5\nisetf 3 0x10037 0 0.5 0.5\nmake " + out + "\n");
     EXPECT_NE(std::string::npos, log.find("finished=1 failed=0")) << log;
     EXPECT_EQ("78 straight to the encoder, 12 composed", FramePaths(log));
     EXPECT_EQ("90\n", Frames(out));
@@ -337,4 +339,54 @@ TEST(Export, ChangesDuringAnExportDoNotReachItsFile) {
     EXPECT_EQ("90\n", Frames(out));
     EXPECT_GE(FramePsnr(out, 25, a, 25), 35.0);  // after the preview began: the movie alone
     EXPECT_GE(FramePsnr(out, 45, c, 15), 35.0);  // the clip added on top
+
+TEST(Export, RendersSeeksAndPlaybackBeforeAnExportLeaveItWholeAndOnTime) {
+    // A 2 s clip at 1 s of a 3 s movie. Whatever the host rendered, sought
+    // or played before (before the clip, inside it, past the movie's end),
+    // the export that follows has every frame, the same pictures as a fresh
+    // export, and takes no longer than twice as long: the track decoder
+    // starts where the export begins, not where the last render stood.
+    std::string src = Make("exp25.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25,trim=end_frame=50 -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p");
+    ASSERT_FALSE(src.empty());
+    const std::string movie = "set 12 320 240\nset 3 25 1000000\nset 4 100\ntrack 0\nadd 0 1 1000 " + src + "\n";
+    auto exportAfter = [&](const std::string& before, const std::string& out, double* ms) {
+        std::string line = HostMake(movie + before + "\nmake " + out + "\n", "", 60);
+        size_t at = line.find(" ms=");
+        *ms = at == std::string::npos ? 1e9 : atof(line.c_str() + at + 4);
+        return line;
+    };
+    const std::string fresh = TempDir() + "/fresh.mp4";
+    double freshMs = 0;
+    ASSERT_NE(std::string::npos, exportAfter("", fresh, &freshMs).find("finished=1 failed=0"));
+    ASSERT_EQ("75\n", Probe(fresh, "-select_streams v -count_frames -show_entries stream=nb_read_frames"));
+    const char* sequences[] = {
+        "rend 500",                              // before the clip
+        "rend 2000",                             // inside it
+        "rend 4000",                             // past the movie's end
+        "setpos 4000",                           // a seek without a render
+        "setpos 1500\nplay 600\nstop",           // playing inside the clip
+        "setpos 2700\nplay 600\nstop",           // playing across the end
+        "setpos 500\nplay 200\nsetpos 4000\nplay 200\nstop",  // a seek past the end while playing
+    };
+    std::vector<double> times;
+    for (const char* before : sequences) {
+        std::string out = TempDir() + "/after.mp4";
+        double ms = 0;
+        std::string line = exportAfter(before, out, &ms);
+        EXPECT_NE(std::string::npos, line.find("finished=1 failed=0")) << before << ": " << line;
+        EXPECT_EQ("75\n", Probe(out, "-select_streams v -count_frames -show_entries stream=nb_read_frames")) << before;
+        // Two encodes of the same pictures differ by the encoder's noise
+        // (about 34 dB at this rate); a picture from the wrong time of the
+        // moving test source lies near 20 dB.
+        double avg = 0, worst = 0;
+        Psnr(out, fresh, &avg, &worst);
+        EXPECT_GE(worst, 30.0) << before;
+        times.push_back(ms);
+    }
+    // A second fresh export gauges the machine's pace once more.
+    double freshAgain = 0;
+    exportAfter("", TempDir() + "/fresh2.mp4", &freshAgain);
+    const double bound = 2 * std::max(freshMs, freshAgain);
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_LE(times[i], bound) << sequences[i] << " (fresh exports took " << freshMs << " and " << freshAgain << " ms)";
 }

@@ -1,6 +1,7 @@
 // The track decoder against ffmpeg's own decoding: exact edit-state frames at
-// random positions (frame boundaries included), export-state decoding of the
-// whole file, and a file cut short that must not stall an export.
+// random positions (frame boundaries included), requests at editing speed
+// (stepping on without seeking, the cache, scrubbing), export-state decoding
+// of the whole file, and a file cut short that must not stall an export.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,9 +29,22 @@ namespace {
 
 const int kFrames = 200;  // 8 s at 25 fps
 
+// 4 s of 1920x1080 at 25 fps with a single key frame: each picture takes a
+// few milliseconds to decode.
+std::string H264ClipLongGop()
+{
+    return mediatest::Make("hd-gop100.mp4", "-f lavfi -i testsrc2=size=1920x1080:rate=25:duration=4 -c:v libx264 -preset ultrafast -g 100 -pix_fmt yuv420p");
+}
+
 std::string longGopClip()
 {
     return mediatest::Make("gop250.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 -c:v libx264 -preset ultrafast -g 250 -bf 2 -pix_fmt yuv420p -movflags +faststart");
+}
+
+// 10 s at 30 fps: frame k starts at k x 33.33 ms, between whole milliseconds.
+std::string ntscGridClip()
+{
+    return mediatest::Make("gop30fps.mp4", "-f lavfi -i testsrc2=size=320x240:rate=30:duration=10 -c:v libx264 -preset ultrafast -g 120 -bf 2 -pix_fmt yuv420p");
 }
 
 // ffmpeg's per-frame MD5s of the decoded yuv420p pictures, in order.
@@ -84,9 +98,9 @@ protected:
         m_inst.m_nEngnState = QMA_STATE_EDIT;
         delete m_movie;
     }
-    FileClip* place(const std::string& path, long long durMs)
+    FileClip* place(const std::string& path, long long durMs, int frameUs = 40000)
     {
-        auto* clip = new FileClip(m_track, &m_inst, path, durMs);
+        auto* clip = new FileClip(m_track, &m_inst, path, durMs, 0, frameUs);
         m_track->AddItemBarely(clip, 0);
         m_inst.m_llMovieDur = durMs;
         return clip;
@@ -104,6 +118,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return m_track->GetVideoFrame(item, pos, type);
     }
+    CTrackMediaStats stats() { return m_track->GetTrackMedia()->Stats(); }
 
     CBaseInst m_inst;
     CMovieMng* m_movie = nullptr;
@@ -156,6 +171,165 @@ TEST_F(TrackMedia, EditRequestsOfTypesUpTo2TakeTheFirstFrameAfterTheSeek)
     CMediaFrame* f = editFrame(clip, 3000, 2);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(pictureMd5(f->frame), ref[0]) << "the only key frame lies at the start";
+}
+
+TEST_F(TrackMedia, ExactRequestsShowTheFrameWhoseIntervalHoldsTheTimeOnA30FpsGrid)
+{
+    // Frame k holds [k x 1000 / 30, (k + 1) x 1000 / 30) ms: 4999 ms lies in
+    // frame 149, 5000 ms starts frame 150. Still grabs (type 4) follow the
+    // same rule as exact seeks (type 3).
+    std::string path = ntscGridClip();
+    std::vector<std::string> ref = referenceMd5(path);
+    ASSERT_EQ((int)ref.size(), 300);
+    FileClip* clip = place(path, 10000, 33333);
+    for (int type : {3, 4}) {
+        for (long long t : {0, 33, 34, 99, 100, 4966, 4967, 4999, 5000, 5001, 9966, 9999}) {
+            CMediaFrame* f = editFrame(clip, t, type);
+            ASSERT_NE(f, nullptr) << t;
+            EXPECT_EQ(pictureMd5(f->frame), ref[t * 30 / 1000]) << "type " << type << " at " << t << " ms";
+        }
+    }
+}
+
+TEST_F(TrackMedia, InOrderRequestsDecodeEachPictureOnce)
+{
+    // Stepping frame by frame through one long group of pictures, or through
+    // a key frame every second, decodes on from where the decoder stands:
+    // one seek, each picture decoded once, instead of a decode from the key
+    // frame for every step.
+    const std::string clips[] = {
+        longGopClip(),
+        mediatest::Make("gop25.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 -c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p"),
+    };
+    for (const std::string& path : clips) {
+        SCOPED_TRACE(path);
+        std::vector<std::string> ref = referenceMd5(path);
+        ASSERT_EQ((int)ref.size(), kFrames);
+        TearDown();
+        SetUp();
+        FileClip* clip = place(path, kFrames * 40);
+        for (int k = 0; k < kFrames; ++k) {
+            CMediaFrame* f = editFrame(clip, k * 40 + 20);
+            ASSERT_NE(f, nullptr) << k;
+            ASSERT_EQ(pictureMd5(f->frame), ref[k]) << k;
+        }
+        CTrackMediaStats st = stats();
+        EXPECT_EQ(st.seeks, 1);
+        EXPECT_LE(st.decoded, kFrames);
+        EXPECT_LE(st.peakHeldBytes, CMovieTrackMedia::kFrameBudget);
+    }
+}
+
+TEST_F(TrackMedia, RedrawsAndShortStepsBackComeFromTheCache)
+{
+    std::string path = longGopClip();
+    std::vector<std::string> ref = referenceMd5(path);
+    ASSERT_EQ((int)ref.size(), kFrames);
+    FileClip* clip = place(path, kFrames * 40);
+    ASSERT_NE(editFrame(clip, 4000), nullptr);
+    const CTrackMediaStats before = stats();
+    // The same frame again (another position inside it), then back a few.
+    for (long long t : {4000, 4039, 3960, 3920, 3880, 4000}) {
+        CMediaFrame* f = editFrame(clip, t);
+        ASSERT_NE(f, nullptr) << t;
+        EXPECT_EQ(pictureMd5(f->frame), ref[t / 40]) << t;
+    }
+    CTrackMediaStats after = stats();
+    EXPECT_EQ(after.decoded, before.decoded);
+    EXPECT_EQ(after.seeks, before.seeks);
+    EXPECT_LE(m_track->GetTrackMedia()->CachedCount(), CMovieTrackMedia::kCacheFrames);
+    // Far behind the cache: a seek, and the right picture.
+    CMediaFrame* f = editFrame(clip, 1000);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pictureMd5(f->frame), ref[25]);
+    EXPECT_EQ(stats().seeks, before.seeks + 1);
+}
+
+TEST_F(TrackMedia, ATrimShowsTheNewSourceFrameAtTheSamePosition)
+{
+    // Cached pictures are keyed by source time: after the in point moves,
+    // the same movie position shows the picture of the new source time.
+    std::string path = longGopClip();
+    std::vector<std::string> ref = referenceMd5(path);
+    ASSERT_EQ((int)ref.size(), kFrames);
+    FileClip* clip = place(path, kFrames * 40);
+    ASSERT_NE(editFrame(clip, 1000), nullptr);
+    ASSERT_NE(editFrame(clip, 1400), nullptr);
+    clip->mediaPos = 400;
+    m_track->OnItemChanged(clip);
+    CMediaFrame* f = editFrame(clip, 1000);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pictureMd5(f->frame), ref[35]);
+}
+
+TEST_F(TrackMedia, ScrubbingServesTheNewestRequestWithoutRestartingTheDecode)
+{
+    std::string path = H264ClipLongGop();
+    ASSERT_FALSE(path.empty());
+    std::vector<std::string> ref = referenceMd5(path);
+    ASSERT_EQ((int)ref.size(), 100);
+    FileClip* clip = place(path, 4000);
+    // A far request and, while its decode runs, one further on in the same
+    // group of pictures: the decode goes on to the newer one, no second seek.
+    m_movie->RendVideoData(3000, 0, 0, 3);
+    CMediaFrame* f = editFrame(clip, 3960);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pictureMd5(f->frame), ref[99]);
+    EXPECT_EQ(stats().seeks, 1);
+    // A burst of requests that arrive faster than pictures decode: only the
+    // newest is answered, the older ones are dropped, not queued.
+    const CTrackMediaStats before = stats();
+    for (int i = 0; i < 20; ++i)
+        m_movie->RendVideoData(3900 - i * 150, 0, 0, 3);
+    f = editFrame(clip, 100);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pictureMd5(f->frame), ref[2]);
+    EXPECT_LT(stats().served - before.served, 10);
+}
+
+TEST_F(TrackMedia, ARequestInterruptedByAnEditIsStillServed)
+{
+    // Placing an item pauses the decoder; a decode it cut short is taken up
+    // again afterwards rather than left unanswered.
+    std::string path = H264ClipLongGop();
+    std::vector<std::string> ref = referenceMd5(path);
+    ASSERT_EQ((int)ref.size(), 100);
+    FileClip* clip = place(path, 4000);
+    m_movie->RendVideoData(3960, 0, 0, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_track->AddItemBarely(new FileClip(m_track, &m_inst, path, 4000, 5000), 5000);
+    for (int i = 0; i < 5000 && !m_movie->IsAllReady(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(m_movie->IsAllReady());
+    CMediaFrame* f = m_track->GetVideoFrame(clip, 3960, 3);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pictureMd5(f->frame), ref[99]);
+}
+
+TEST_F(TrackMedia, PlaybackDecodesAheadWithoutSeekingInABoundedQueue)
+{
+    // From a stepped-to position, playback hands out every frame at its
+    // clock position; the decoder restarts once, for the pass, never while
+    // the clock runs, and the queue stays within the picture budget.
+    std::string path = H264ClipLongGop();
+    std::vector<std::string> ref = referenceMd5(path);
+    ASSERT_EQ((int)ref.size(), 100);
+    FileClip* clip = place(path, 4000);
+    ASSERT_NE(editFrame(clip, 1000), nullptr);
+    m_inst.m_nEngnState = QMA_STATE_PLAYING;
+    m_inst.m_llCurPos = 1000;
+    m_track->Play(1000);
+    for (int k = 25; k < 100; ++k) {
+        m_inst.m_llCurPos = k * 40;
+        CMediaFrame* f = m_track->GetVideoFrame(clip, k * 40, 3);
+        ASSERT_NE(f, nullptr) << k;
+        ASSERT_EQ(pictureMd5(f->frame), ref[k]) << k;
+        EXPECT_LE(m_track->GetTrackMedia()->QueuedCount(), 5);
+    }
+    m_track->Stop();
+    CTrackMediaStats st = stats();
+    EXPECT_LE(st.passSeeks, 1);
+    EXPECT_LE(st.peakHeldBytes, CMovieTrackMedia::kFrameBudget);
 }
 
 TEST_F(TrackMedia, ExportDecodesEveryFrameOnceInOrder)
