@@ -339,6 +339,7 @@ TEST(Export, ChangesDuringAnExportDoNotReachItsFile) {
     EXPECT_EQ("90\n", Frames(out));
     EXPECT_GE(FramePsnr(out, 25, a, 25), 35.0);  // after the preview began: the movie alone
     EXPECT_GE(FramePsnr(out, 45, c, 15), 35.0);  // the clip added on top
+}
 
 TEST(Export, RendersSeeksAndPlaybackBeforeAnExportLeaveItWholeAndOnTime) {
     // A 2 s clip at 1 s of a 3 s movie. Whatever the host rendered, sought
