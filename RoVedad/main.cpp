@@ -19,6 +19,7 @@
 #include <QCursor>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QSurfaceFormat>
 
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
     BasicVariables::Init();
     kivo::InstallTranslations(app);
     kivo::LoadStyleSheet(app);
+    // The desktop entry's icon, for window managers that read it off the window.
+    app.setWindowIcon(QIcon(QStringLiteral(":/res/icons/logo.svg")));
     SensorsDataManager::GetInstance();
     RegisterKvRecordMetaTypes();
     // Before any draft list is read: index entries an interrupted save left

@@ -12,6 +12,8 @@ packages=(
   python3 openssl elfutils
   # benchmark peers (zip -r -6, gcore)
   zip gdb
+  # desktop integration and package checks
+  desktop-file-utils appstream xdg-utils x11-utils lintian
   # logging
   libspdlog-dev libfmt-dev
   # Qt 5

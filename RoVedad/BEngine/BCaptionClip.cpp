@@ -2,15 +2,11 @@
 
 #include <QByteArray>
 
-namespace {
-constexpr int kParamCaptionText = 0x10104;
-}
-
 BCaptionClip::BCaptionClip(void* item, qma::QmClipType type, const char* name, BTrack* track, QObject* parent)
     : BClip(item, type, name, track, parent)
 {
     const char* text = nullptr;
-    if (GetMediaParam(kParamCaptionText, nullptr, nullptr, &text) == 0 && text) {
+    if (GetMediaParam(qma::MediaParam::CaptionText, nullptr, nullptr, &text) == 0 && text) {
         m_text = QString::fromUtf8(text);
     }
 }
@@ -21,7 +17,7 @@ void BCaptionClip::SetText(const QString& text)
 {
     m_text = text;
     QByteArray utf8 = text.toUtf8();
-    SetMediaParam(kParamCaptionText, 0, 0, utf8.data(), true);
+    SetMediaParam(qma::MediaParam::CaptionText, 0, 0, utf8.data(), true);
     m_assetInfo.content = text;
 }
 

@@ -13,13 +13,7 @@
 
 namespace {
 
-constexpr int kParamChannels = 0x1000b;
-constexpr int kParamSampleRate = 0x1000a;
-constexpr int kParamPosition = 0x10037;
-constexpr int kParamScale = 0x10038;
-constexpr int kParamVolume = 0x10301;
-constexpr int kParamFadeIn = 0x10302;
-constexpr int kParamFadeOut = 0x10303;
+using qma::MediaParam;
 
 // The engine track of an editor track (none for a null track).
 qma::QmTrack* EngineTrack(BTrack* track)
@@ -97,49 +91,49 @@ void BClip::OnClipEvent(qma::ClipEvent event, int param)
     case qma::EventMediaParam: break;
     default: return;  // movie parameters and anything else: nothing
     }
-    switch (param) {
-    case 0x10043: emit signalOpacity(); break;
-    case 0x10038: emit signalZoom(); break;
-    case 0x10037: emit signalPos(); break;
-    case 0x10040: emit signalAngle(); break;
-    case 0x10041: emit signalFlipX(); break;
-    case 0x10042: emit signalFlipY(); break;
-    case 0x10301: emit signalVolume(); break;
-    case 0x10302: emit signalFadeIn(); break;
-    case 0x10303: emit signalFadeOut(); break;
-    case 0x10307: emit signalNoiseCancel(); break;
-    case 0x10051: emit signalColorTemp(); break;
-    case 0x10052: emit signalColorHue(); break;
-    case 0x10053: emit signalColorBright(); break;
-    case 0x10054: emit signalColorContrast(); break;
-    case 0x10055: emit signalColorHighLght(); break;
-    case 0x10056: emit signalColorShadow(); break;
-    case 0x10057: emit signalColorSature(); break;
-    case 0x10058: emit signalColorSharp(); break;
-    case 0x10059: emit signalColorVignette(); break;
-    case 0x10105: emit signalSubttFontName(); break;
-    case 0x10081: emit signalPropSubttFont(); break;
-    case 0x10082: emit signalSubttColor(); break;
-    case 0x10083: emit signalSubttBold(); break;
-    case 0x10084: emit signalSubttUnder(); break;
-    case 0x10085: emit signalSubttItalic(); break;
-    case 0x10087: emit signalSubttTextSpac(); break;
-    case 0x10088: emit signalSubttLineSpac(); break;
-    case 0x10089: emit signalSubttAlign(); break;
-    case 0x10092: emit signalSubttOutlineEnable(); break;
-    case 0x10093: emit signalSubttOutlineColor(); break;
-    case 0x10094: emit signalSubttOutlineThick(); break;
-    case 0x10095: emit signalSubttShadowEnable(); break;
-    case 0x10096: emit signalSubttShadowColor(); break;
-    case 0x10097: emit signalSubttShadowOpac(); break;
-    case 0x10098: emit signalSubttShadowBlur(); break;
-    case 0x10099: emit signalSubttShadowDis(); break;
-    case 0x10100: emit signalSubttShadowAngle(); break;
-    case 0x10101: emit signalSubttBorderEnable(); break;
-    case 0x10102: emit signalSubttBorderColor(); break;
-    case 0x10103: emit signalSubttBorderOpac(); break;
-    case 0x10400: emit signalFilterIntensity(); break;
-    case 0x10501: emit signalEffectIntensity(); break;
+    switch (static_cast<MediaParam>(param)) {
+    case MediaParam::Opacity: emit signalOpacity(); break;
+    case MediaParam::Scale: emit signalZoom(); break;
+    case MediaParam::Position: emit signalPos(); break;
+    case MediaParam::Rotation: emit signalAngle(); break;
+    case MediaParam::FlipX: emit signalFlipX(); break;
+    case MediaParam::FlipY: emit signalFlipY(); break;
+    case MediaParam::Volume: emit signalVolume(); break;
+    case MediaParam::FadeIn: emit signalFadeIn(); break;
+    case MediaParam::FadeOut: emit signalFadeOut(); break;
+    case MediaParam::NoiseLevel: emit signalNoiseCancel(); break;
+    case MediaParam::ColorTemp: emit signalColorTemp(); break;
+    case MediaParam::ColorHue: emit signalColorHue(); break;
+    case MediaParam::ColorBright: emit signalColorBright(); break;
+    case MediaParam::ColorContrast: emit signalColorContrast(); break;
+    case MediaParam::ColorHighlight: emit signalColorHighLght(); break;
+    case MediaParam::ColorShadow: emit signalColorShadow(); break;
+    case MediaParam::ColorSaturation: emit signalColorSature(); break;
+    case MediaParam::ColorSharpness: emit signalColorSharp(); break;
+    case MediaParam::ColorVignette: emit signalColorVignette(); break;
+    case MediaParam::FontName: emit signalSubttFontName(); break;
+    case MediaParam::FontFile: emit signalPropSubttFont(); break;
+    case MediaParam::CaptionColor: emit signalSubttColor(); break;
+    case MediaParam::CaptionBold: emit signalSubttBold(); break;
+    case MediaParam::CaptionUnderline: emit signalSubttUnder(); break;
+    case MediaParam::CaptionItalic: emit signalSubttItalic(); break;
+    case MediaParam::CaptionSpacing: emit signalSubttTextSpac(); break;
+    case MediaParam::CaptionLineSpacing: emit signalSubttLineSpac(); break;
+    case MediaParam::CaptionAlign: emit signalSubttAlign(); break;
+    case MediaParam::CaptionOutline: emit signalSubttOutlineEnable(); break;
+    case MediaParam::CaptionOutlineColor: emit signalSubttOutlineColor(); break;
+    case MediaParam::CaptionOutlineWidth: emit signalSubttOutlineThick(); break;
+    case MediaParam::CaptionShadow: emit signalSubttShadowEnable(); break;
+    case MediaParam::CaptionShadowColor: emit signalSubttShadowColor(); break;
+    case MediaParam::CaptionShadowAlpha: emit signalSubttShadowOpac(); break;
+    case MediaParam::CaptionShadowBlur: emit signalSubttShadowBlur(); break;
+    case MediaParam::CaptionShadowDistance: emit signalSubttShadowDis(); break;
+    case MediaParam::CaptionShadowAngle: emit signalSubttShadowAngle(); break;
+    case MediaParam::CaptionBox: emit signalSubttBorderEnable(); break;
+    case MediaParam::CaptionBoxColor: emit signalSubttBorderColor(); break;
+    case MediaParam::CaptionBoxAlpha: emit signalSubttBorderOpac(); break;
+    case MediaParam::FilterIntensity: emit signalFilterIntensity(); break;
+    case MediaParam::EffectIntensity: emit signalEffectIntensity(); break;
     default: break;
     }
     emit signalMediaParamChanged(param);
@@ -303,7 +297,7 @@ bool BClip::IsClipUnderPreview(bool useSeekPos)
 int BClip::GetAudioChannels()
 {
     int value = 0;
-    const int rc = GetMediaParam(kParamChannels, &value, nullptr, nullptr);
+    const int rc = GetMediaParam(MediaParam::Channels, &value, nullptr, nullptr);
     qDebug() << "GetAudioChannels" << rc;
     return rc == 0 ? value : 0;
 }
@@ -311,7 +305,7 @@ int BClip::GetAudioChannels()
 int BClip::GetAudioSampRate()
 {
     int value = 0;
-    const int rc = GetMediaParam(kParamSampleRate, &value, nullptr, nullptr);
+    const int rc = GetMediaParam(MediaParam::SampleRate, &value, nullptr, nullptr);
     qDebug() << "GetAudioSampRate" << rc;
     return rc == 0 ? value : 0;
 }
@@ -323,20 +317,20 @@ void BClip::UpdateFadeDuration()
     }
     int fadeIn = 0;
     int fadeOut = 0;
-    GetMediaParam(kParamFadeIn, &fadeIn, nullptr, nullptr);
-    GetMediaParam(kParamFadeOut, &fadeOut, nullptr, nullptr);
+    GetMediaParam(MediaParam::FadeIn, &fadeIn, nullptr, nullptr);
+    GetMediaParam(MediaParam::FadeOut, &fadeOut, nullptr, nullptr);
     const long long d = GetVisibleDuration();
     if (d >= static_cast<long long>(fadeIn) + fadeOut) {
         return;
     }
     if (d <= 2 * static_cast<long long>(std::min(fadeIn, fadeOut))) {
         const int half = static_cast<int>(d / 2);
-        SetMediaParam(kParamFadeIn, half, 0, nullptr, true);
-        SetMediaParam(kParamFadeOut, half, 0, nullptr, true);
+        SetMediaParam(MediaParam::FadeIn, half, 0, nullptr, true);
+        SetMediaParam(MediaParam::FadeOut, half, 0, nullptr, true);
     } else if (fadeOut < fadeIn) {
-        SetMediaParam(kParamFadeIn, static_cast<int>(d - fadeOut), 0, nullptr, true);
+        SetMediaParam(MediaParam::FadeIn, static_cast<int>(d - fadeOut), 0, nullptr, true);
     } else {
-        SetMediaParam(kParamFadeOut, static_cast<int>(d - fadeIn), 0, nullptr, true);
+        SetMediaParam(MediaParam::FadeOut, static_cast<int>(d - fadeIn), 0, nullptr, true);
     }
 }
 
@@ -578,9 +572,10 @@ BKeyVariantMap BClip::GetAllKeyframe()
             float buffer[2] = {0.f, 0.f};
             GetMediaParam(id, &intValue, &time, buffer);
             QVariant value;
-            if (id == kParamPosition || id == kParamScale) {
+            const auto param = static_cast<MediaParam>(id);
+            if (param == MediaParam::Position || param == MediaParam::Scale) {
                 value = QPointF(buffer[0], buffer[1]);
-            } else if (id == kParamVolume) {
+            } else if (param == MediaParam::Volume) {
                 value = buffer[0];
             } else {
                 value = intValue;

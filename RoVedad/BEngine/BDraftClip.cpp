@@ -3,9 +3,11 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QPointF>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <typeinfo>
 #include <variant>
@@ -17,6 +19,11 @@
 #include "KivoLog.h"
 
 using BDraftJson::Read;
+using qma::DraftClips;
+using qma::DraftType;
+using qma::MediaParam;
+using qma::MediaParamInfo;
+using qma::ParamId;
 
 namespace {
 
@@ -26,25 +33,17 @@ constexpr int kEngineFailed = static_cast<int>(0x80100001);
 // keeps one kind of entry.
 constexpr int kBadValue = static_cast<int>(0x80100004);
 
-constexpr int kParamReverse = 0x10045;
-constexpr int kParamSpeed = 0x10044;
-constexpr int kParamVolume = 0x10301;
-constexpr int kParamFontFile = 0x10081;
-constexpr int kParamFontName = 0x10105;
-constexpr int kParamCapText = 0x10104;
-constexpr int kParamCorners = 0x10035;
-constexpr int kParamPosition = 0x10037;
-constexpr int kParamScale = 0x10038;
-constexpr int kParamVideoRect = 0x10033;
-constexpr int kParamCrop = 0x1003f;
-constexpr int kParamRotation = 0x10040;
-constexpr int kParamMaskType = 0x10075;
-constexpr int kParamMaskFeather = 0x10076;
-constexpr int kParamMaskReverse = 0x10077;
-constexpr int kParamMaskRoundAngle = 0x10078;
-constexpr int kParamTrimIn = 0x30011;
-constexpr int kParamTrimOut = 0x30012;
-constexpr int kParamInPoint = 0x30021;
+// Parameters the section readers and writers name (the members named after
+// a parameter come from the parameter table).
+constexpr int kParamReverse = ParamId(MediaParam::Upend);
+constexpr int kParamCapText = ParamId(MediaParam::CaptionText);
+constexpr int kParamPosition = ParamId(MediaParam::Position);
+constexpr int kParamScale = ParamId(MediaParam::Scale);
+constexpr int kParamRotation = ParamId(MediaParam::Rotation);
+constexpr int kParamMaskType = ParamId(MediaParam::MaskType);
+constexpr int kParamMaskFeather = ParamId(MediaParam::MaskFeather);
+constexpr int kParamMaskReverse = ParamId(MediaParam::MaskReverse);
+constexpr int kParamMaskRoundAngle = ParamId(MediaParam::MaskRound);
 // Constant speed rates a draft may set.
 constexpr double kMinSpeedRate = 0.01;
 constexpr double kMaxSpeedRate = 100.0;
@@ -56,30 +55,39 @@ constexpr int kMetaPair = 26;
 // addresses the clip's mask instead of its picture.
 constexpr int kMaskSelector = 100;
 
-// The integer parameters the writer stores, in writing order.
-constexpr int kWrittenIntParams[] = {
-    0x10043, 0x10041, 0x10042, 0x10302, 0x10303, 0x10087, 0x10088, 0x10089, 0x10092, 0x10095, 0x10101,
-    0x10093, 0x10094, 0x10096, 0x10097, 0x10098, 0x10099, 0x10100, 0x10102, 0x10103, 0x10082, 0x10501,
-    0x10400, 0x10051, 0x10052, 0x10053, 0x10054, 0x10055, 0x10057, 0x10059, 0x10058, 0x10056, 0x10045,
-    0x10306, 0x10031, 0x10304, 0x1000d, 0x10083, 0x10084, 0x10085, 0x10307, 0x10040,
-};
-
-// The parameters the reader applies to every kind, in reading order (the
-// volume among them has its own rule).
-constexpr int kReadParams[] = {
-    0x10043, 0x10040, 0x10041, 0x10042, 0x10302, 0x10303, 0x10301, 0x10087, 0x10088, 0x10089, 0x10092,
-    0x10095, 0x10101, 0x10093, 0x10094, 0x10096, 0x10097, 0x10098, 0x10099, 0x10100, 0x10102, 0x10103,
-    0x10082, 0x10501, 0x10045, 0x10306, 0x10031, 0x10304, 0x1000d, 0x10307, 0x10400,
-};
-// Read only for video, picture and colour-adjustment clips.
-constexpr int kColourParams[] = {0x10051, 0x10052, 0x10053, 0x10054, 0x10055, 0x10057, 0x10058, 0x10056, 0x10059};
-// Read only for text and subtitle clips.
-constexpr int kStyleParams[] = {0x10083, 0x10084, 0x10085};
-
 bool IsCaptionKind(int kind) { return kind == qma::ClipText || kind == qma::ClipSubtitle; }
 bool IsColourKind(int kind)
 {
     return kind == qma::ClipVideo || kind == qma::ClipPicture || kind == qma::ClipColor;
+}
+
+// The members of a rectangle object, left, top, right, bottom: the video
+// rectangle's and the crop's.
+const char* const kRectKeys[4] = {"L", "T", "R", "B"};
+const char* const kCutKeys[4] = {"left", "top", "right", "bottom"};
+
+// Whether the draft of a clip of this kind keeps the row's member.
+bool KeptFor(const MediaParamInfo& row, int kind)
+{
+    switch (row.draftClips) {
+    case DraftClips::All: return true;
+    case DraftClips::Picture: return IsColourKind(kind);
+    case DraftClips::Caption: return IsCaptionKind(kind);
+    case DraftClips::NotCaption: return !IsCaptionKind(kind);
+    }
+    return false;
+}
+
+// Calls f with every row of the given draft types that a clip of this kind
+// keeps, in table order.
+template <class F>
+void ForEachMember(int kind, std::initializer_list<DraftType> types, F&& f)
+{
+    for (const MediaParamInfo& row : qma::kMediaParams) {
+        if (KeptFor(row, kind) && std::find(types.begin(), types.end(), row.draftType) != types.end()) {
+            f(row);
+        }
+    }
 }
 
 Json::Value ToJsonValue(const QJsonValue& v)
@@ -117,6 +125,21 @@ Json::Value ToJsonValue(const QJsonValue& v)
     }
 }
 
+// Reads every member of one draft type that a clip of this kind keeps; the
+// first failure is the answer (0 when none failed).
+template <class F>
+int FirstFailure(int kind, DraftType type, F&& read)
+{
+    int first = 0;
+    ForEachMember(kind, {type}, [&](const MediaParamInfo& row) {
+        const int rc = read(row);
+        if (first == 0) {
+            first = rc;
+        }
+    });
+    return first;
+}
+
 }  // namespace
 
 BDraftClip::BDraftClip(BClip* clip)
@@ -151,21 +174,14 @@ std::string BDraftClip::toJson()
     ToJsonSpeedInfo(root);
     ToJsonMarkPointInfo(root);
     ToJsonParams(root);
-    ToJsonInt64(root);
-    ToJsonDouble(root);
-    ToJsonFloat(root);
     root["IsDBVolume"] = true;
-    ToJsonString(root);
-    ToJsonPointFVec(root, m_clip->GetVertexRect(0), kParamCorners);
-    ToJsonPointF(root, 2, kParamPosition);
-    ToJsonPointF(root, 2, kParamScale);
-    ToJsonVideoRect(root, kParamVideoRect);
     ToJsonKeyFrameInfo(root);
-    if (!IsCaptionKind(m_clip->GetClipType())) {
+    if (SectionKept(MediaParam::MaskType)) {
         ToJsonMaskInfo(root);
+    }
+    if (SectionKept(MediaParam::ChromaOn)) {
         ToJsonMattingInfo(root);
     }
-    ToJsonCutInfo(root);
     root["FreezeImage"] = m_clip->IsFreezeImage();
 
     Json::StreamWriterBuilder builder;
@@ -224,60 +240,59 @@ void BDraftClip::ToJsonMarkPointInfo(Json::Value& root)
 
 void BDraftClip::ToJsonParams(Json::Value& root)
 {
-    for (int id : kWrittenIntParams) {
-        int value = 0;
-        long long time = 0;
-        m_clip->GetMediaParam(id, &value, &time, nullptr);
-        root[ToHex(id)] = value;
-    }
-}
-
-void BDraftClip::ToJsonInt(Json::Value& root)
-{
-    ToJsonParams(root);
-}
-
-void BDraftClip::ToJsonInt64(Json::Value& root)
-{
-    for (int id : {kParamTrimIn, kParamTrimOut, kParamInPoint}) {
+    const int kind = m_clip->GetClipType();
+    ForEachMember(kind, {DraftType::Int}, [&](const MediaParamInfo& row) { ToJsonInt(root, row); });
+    ForEachMember(kind, {DraftType::Int64}, [&](const MediaParamInfo& row) {
         int value = 0;
         long long wide = 0;
-        m_clip->GetMediaParam(id, &value, &wide, nullptr);
-        root[ToHex(id)] = Json::Int64(wide);
-    }
+        m_clip->GetMediaParam(row.id(), &value, &wide, nullptr);
+        root[row.draftKey] = Json::Int64(wide);
+    });
+    ForEachMember(kind, {DraftType::Double}, [&](const MediaParamInfo& row) {
+        int value = 0;
+        long long time = 0;
+        double number = 0;
+        m_clip->GetMediaParam(row.id(), &value, &time, &number);
+        root[row.draftKey] = number;
+    });
+    ForEachMember(kind, {DraftType::Float}, [&](const MediaParamInfo& row) {
+        int value = 0;
+        long long time = 0;
+        float number = 0;
+        m_clip->GetMediaParam(row.id(), &value, &time, &number);
+        root[row.draftKey] = static_cast<double>(number);
+    });
+    ToJsonString(root);
+    ForEachMember(kind, {DraftType::Points}, [&](const MediaParamInfo& row) {
+        ToJsonPointFVec(root, m_clip->GetVertexRect(0), row);
+    });
+    ForEachMember(kind, {DraftType::Pair}, [&](const MediaParamInfo& row) { ToJsonPointF(root, 2, row); });
+    ForEachMember(kind, {DraftType::Rect}, [&](const MediaParamInfo& row) { ToJsonRect(root, row, kRectKeys); });
+    ForEachMember(kind, {DraftType::Cut}, [&](const MediaParamInfo& row) { ToJsonRect(root, row, kCutKeys); });
 }
 
-void BDraftClip::ToJsonDouble(Json::Value& root)
+void BDraftClip::ToJsonInt(Json::Value& root, const MediaParamInfo& row)
 {
+    // The integer starts at 0 and is written whatever the engine answers.
     int value = 0;
     long long time = 0;
-    double rate = 0;
-    m_clip->GetMediaParam(kParamSpeed, &value, &time, &rate);
-    root[ToHex(kParamSpeed)] = rate;
-}
-
-void BDraftClip::ToJsonFloat(Json::Value& root)
-{
-    int value = 0;
-    long long time = 0;
-    float volume = 0;
-    m_clip->GetMediaParam(kParamVolume, &value, &time, &volume);
-    root[ToHex(kParamVolume)] = static_cast<double>(volume);
+    m_clip->GetMediaParam(row.id(), &value, &time, nullptr);
+    root[row.draftKey] = value;
 }
 
 void BDraftClip::ToJsonString(Json::Value& root)
 {
-    for (int id : {kParamFontFile, kParamFontName}) {
+    ForEachMember(m_clip->GetClipType(), {DraftType::Text}, [&](const MediaParamInfo& row) {
         int value = 0;
         long long time = 0;
         char* text = nullptr;
         // The engine hands out its own copy of the text; it is ours to free.
-        const int rc = m_clip->GetMediaParam(id, &value, &time, &text);
+        const int rc = m_clip->GetMediaParam(row.id(), &value, &time, &text);
         if (rc == 0 && text) {
-            root[ToHex(id)] = std::string(text);
+            root[row.draftKey] = std::string(text);
         }
         std::free(text);
-    }
+    });
     if (IsCaptionKind(m_clip->GetClipType())) {
         if (auto* caption = qobject_cast<BCaptionClip*>(m_clip)) {
             root["srcFontPath"] = caption->GetDefaultFontPath().toStdString();
@@ -285,57 +300,43 @@ void BDraftClip::ToJsonString(Json::Value& root)
     }
 }
 
-void BDraftClip::ToJsonPointFVec(Json::Value& root, const QList<QPointF>& points, int id)
+void BDraftClip::ToJsonPointFVec(Json::Value& root, const QList<QPointF>& points, const MediaParamInfo& row)
 {
     Json::Value values(Json::arrayValue);
     for (const QPointF& p : points) {
         values.append(p.x());
         values.append(p.y());
     }
-    root[ToHex(id)] = values;
+    root[row.draftKey] = values;
 }
 
-void BDraftClip::ToJsonPointF(Json::Value& root, int count, int id)
+void BDraftClip::ToJsonPointF(Json::Value& root, int count, const MediaParamInfo& row)
 {
     std::vector<float> values(count > 0 ? count : 0, 0.f);
     int value = 0;
     long long time = 0;
-    if (m_clip->GetMediaParam(id, &value, &time, values.data()) != 0) {
+    if (m_clip->GetMediaParam(row.id(), &value, &time, values.data()) != 0) {
         return;
     }
     Json::Value out(Json::arrayValue);
     for (float f : values) {
         out.append(static_cast<double>(f));
     }
-    root[ToHex(id)] = out;
+    root[row.draftKey] = out;
 }
 
-void BDraftClip::ToJsonVideoRect(Json::Value& root, int id)
+void BDraftClip::ToJsonRect(Json::Value& root, const MediaParamInfo& row, const char* const keys[4])
 {
+    // Left, top, right, bottom; the engine's result is not examined.
     float rect[4] = {0, 0, 1, 1};
     int value = 0;
     long long time = 0;
-    m_clip->GetMediaParam(id, &value, &time, rect);
+    m_clip->GetMediaParam(row.id(), &value, &time, rect);
     Json::Value out(Json::objectValue);
-    out["L"] = static_cast<double>(rect[0]);
-    out["T"] = static_cast<double>(rect[1]);
-    out["R"] = static_cast<double>(rect[2]);
-    out["B"] = static_cast<double>(rect[3]);
-    root[ToHex(id)] = out;
-}
-
-void BDraftClip::ToJsonCutInfo(Json::Value& root)
-{
-    float rect[4] = {0, 0, 1, 1};
-    int value = 0;
-    long long time = 0;
-    m_clip->GetMediaParam(kParamCrop, &value, &time, rect);
-    Json::Value out(Json::objectValue);
-    out["bottom"] = static_cast<double>(rect[3]);
-    out["left"] = static_cast<double>(rect[0]);
-    out["right"] = static_cast<double>(rect[2]);
-    out["top"] = static_cast<double>(rect[1]);
-    root["cutInfo"] = out;
+    for (int i = 0; i < 4; ++i) {
+        out[keys[i]] = static_cast<double>(rect[i]);
+    }
+    root[row.draftKey] = out;
 }
 
 void BDraftClip::ToJsonKeyFrameInfo(Json::Value& root)
@@ -396,7 +397,7 @@ void BDraftClip::ToJsonMaskInfo(Json::Value& root)
     mask["maskRotation"] = rotation;
     mask["maskRoundAngle"] = readInt(kParamMaskRoundAngle);
     mask["maskReverse"] = readInt(kParamMaskReverse);
-    root["maskInfo"] = mask;
+    root[qma::FindMediaParam(kParamMaskType)->draftKey] = mask;
 }
 
 void BDraftClip::ToJsonMattingInfo(Json::Value& root)
@@ -408,7 +409,7 @@ void BDraftClip::ToJsonMattingInfo(Json::Value& root)
     out["mattingTolerance"] = static_cast<double>(matting.mattingTolerance);
     out["mattingSoftness"] = static_cast<double>(matting.mattingSoftness);
     out["mattingRadius"] = static_cast<double>(matting.mattingRadius);
-    root["mattingInfo"] = out;
+    root[qma::FindMediaParam(ParamId(MediaParam::ChromaOn))->draftKey] = out;
 }
 
 // ------------------------------------------------------------------ reader
@@ -487,14 +488,8 @@ int BDraftClip::fromJson(const std::string& text, QJsonObject& errors)
     failed |= FromJsonMarkPointInfo(root) != 0;
     failed |= FromJsonParams(root) != 0;
     failed |= FromJsonString(root) != 0;
-    QList<QPointF> corners;
-    if (ReadPoints(root, kParamCorners, corners) == 0) {
-        // The engine clip applies them only when there are at least four.
-        m_clip->SetVertexRect(corners, 0);
-    } else {
-        failed = true;
-    }
-    failed |= FromJsonVideoRect(root, kParamVideoRect) != 0;
+    failed |= FromJsonPointFVec(root) != 0;
+    failed |= FromJsonVideoRect(root) != 0;
     failed |= FromJsonPointF(root) != 0;
     failed |= FromJsonMaskInfo(root) != 0;
     failed |= FromJosnKeyFrameInfo(root) != 0;
@@ -509,130 +504,101 @@ int BDraftClip::fromJson(const std::string& text, QJsonObject& errors)
     return failed ? 1 : 0;
 }
 
-int BDraftClip::ReadIntParam(const Json::Value& root, int id)
+bool BDraftClip::SectionKept(MediaParam param) const
+{
+    const MediaParamInfo* row = qma::FindMediaParam(ParamId(param));
+    return row && row->draftType == DraftType::Section && KeptFor(*row, m_clip->GetClipType());
+}
+
+const Json::Value* BDraftClip::Section(const Json::Value& root, MediaParam param) const
+{
+    return SectionKept(param) ? BDraftJson::Member(root, qma::FindMediaParam(ParamId(param))->draftKey) : nullptr;
+}
+
+int BDraftClip::ApplyMember(const MediaParamInfo& row, Read read, int absent, const std::function<int()>& set)
+{
+    switch (read) {
+    case Read::Absent:
+        return absent;
+    case Read::Bad:
+        RecordCode(row.id(), kBadValue);
+        return kBadValue;
+    case Read::Ok:
+        break;
+    }
+    const int rc = set();
+    if (rc != 0) {
+        RecordCode(row.id(), rc);
+    }
+    return rc;
+}
+
+int BDraftClip::ReadIntParam(const Json::Value& root, const MediaParamInfo& row)
 {
     int32_t value = 0;
-    switch (BDraftJson::Int32(root, ToHex(id).c_str(), value)) {
-    case Read::Absent:
-        return 1;
-    case Read::Bad:
-        RecordCode(id, kBadValue);
-        return kBadValue;
-    case Read::Ok:
-        break;
-    }
-    const int rc = m_clip->SetMediaParam(id, value, 0, nullptr, true);
-    if (rc != 0) {
-        RecordCode(id, rc);
-    }
-    return rc;
+    const Read read = BDraftJson::Int32(root, row.draftKey, value);
+    return ApplyMember(row, read, 1, [&] { return m_clip->SetMediaParam(row.id(), value, 0, nullptr, true); });
 }
 
-int BDraftClip::ReadFloatParam(const Json::Value& root, int id)
+int BDraftClip::ReadFloatParam(const Json::Value& root, const MediaParamInfo& row)
 {
     float value = 0;
-    switch (BDraftJson::Float(root, ToHex(id).c_str(), value)) {
-    case Read::Absent:
-        return 1;
-    case Read::Bad:
-        RecordCode(id, kBadValue);
-        return kBadValue;
-    case Read::Ok:
-        break;
-    }
-    const int rc = m_clip->SetMediaParam(id, 0, 0, &value, true);
-    if (rc != 0) {
-        RecordCode(id, rc);
-    }
-    return rc;
+    const Read read = BDraftJson::Float(root, row.draftKey, value);
+    return ApplyMember(row, read, 1, [&] { return m_clip->SetMediaParam(row.id(), 0, 0, &value, true); });
 }
 
-int BDraftClip::FromJsonInt(const Json::Value& root)
-{
-    return ReadIntParam(root, kParamReverse);
-}
-
-int BDraftClip::FromJsonFloat(const Json::Value& root)
-{
-    return ReadFloatParam(root, kParamVolume);
-}
-
-int BDraftClip::ReadPercentVolume(const Json::Value& root)
+int BDraftClip::ReadPercentVolume(const Json::Value& root, const MediaParamInfo& row)
 {
     // Older drafts kept the volume in percent. A draft without a volume keeps
     // the clip's own (0 dB for a new clip) rather than silencing it.
     int32_t percent = 0;
-    switch (BDraftJson::Int32(root, ToHex(kParamVolume).c_str(), percent)) {
-    case Read::Absent:
-        return 0;
-    case Read::Bad:
-        RecordCode(kParamVolume, kBadValue);
-        return kBadValue;
-    case Read::Ok:
-        break;
-    }
-    float db = percent <= 0 ? -60.f : static_cast<float>(20.0 * std::log10(percent / 100.0));
-    const int rc = m_clip->SetMediaParam(kParamVolume, 0, 0, &db, true);
-    if (rc != 0) {
-        RecordCode(kParamVolume, rc);
-    }
-    return rc;
+    const Read read = BDraftJson::Int32(root, row.draftKey, percent);
+    return ApplyMember(row, read, 0, [&] {
+        float db = percent <= 0 ? -60.f : static_cast<float>(20.0 * std::log10(percent / 100.0));
+        return m_clip->SetMediaParam(row.id(), 0, 0, &db, true);
+    });
+}
+
+int BDraftClip::FromJsonInt(const Json::Value& root)
+{
+    return ReadIntParam(root, *qma::FindMediaParam(kParamReverse));
 }
 
 int BDraftClip::FromJsonParams(const Json::Value& root)
 {
     bool failed = false;
-    for (int id : kReadParams) {
+    const bool decibels = IsDBVolume(root);
+    ForEachMember(m_clip->GetClipType(), {DraftType::Int, DraftType::Float}, [&](const MediaParamInfo& row) {
         int rc = 0;
-        if (id != kParamVolume) {
-            rc = ReadIntParam(root, id);
-        } else if (IsDBVolume(root)) {
-            rc = FromJsonFloat(root);
+        if (row.draftType == DraftType::Int) {
+            rc = ReadIntParam(root, row);
+        } else if (decibels) {
+            rc = ReadFloatParam(root, row);
         } else {
-            rc = ReadPercentVolume(root);
+            rc = ReadPercentVolume(root, row);  // the volume of drafts without "IsDBVolume"
         }
         failed |= rc != 0;
-    }
-    const int kind = m_clip->GetClipType();
-    if (IsColourKind(kind)) {
-        for (int id : kColourParams) {
-            failed |= ReadIntParam(root, id) != 0;
-        }
-    }
-    if (IsCaptionKind(kind)) {
-        for (int id : kStyleParams) {
-            failed |= ReadIntParam(root, id) != 0;
-        }
-    }
+    });
     return failed ? 1 : 0;
 }
 
 int BDraftClip::FromJsonString(const Json::Value& root)
 {
     bool failed = false;
-    for (int id : {kParamFontFile, kParamFontName}) {
+    ForEachMember(m_clip->GetClipType(), {DraftType::Text}, [&](const MediaParamInfo& row) {
         std::string text;
-        const Read read = BDraftJson::String(root, ToHex(id).c_str(), text);
-        if (read == Read::Absent) {
-            continue;
-        }
-        if (read == Read::Bad) {
-            RecordCode(id, kBadValue);
-            failed = true;
-            continue;
-        }
-        if (id == kParamFontFile && BDraftJson::ExistingFile(text).isEmpty()) {
+        const Read read = BDraftJson::String(root, row.draftKey, text);
+        if (read == Read::Ok && row.param == MediaParam::FontFile && BDraftJson::ExistingFile(text).isEmpty()) {
             // A font file that is not on this machine: the caption keeps its
             // current font.
             KLOG_WARN("draft font file not found, kept the current font: {}", text);
-            continue;
+            return;
         }
-        const int rc = m_clip->SetMediaParam(id, 0, 0, const_cast<char*>(text.c_str()), true);
-        if (rc != 0) {
-            RecordCode(id, rc);
-            failed = true;
-        }
-    }
+        const int rc = ApplyMember(row, read, 0, [&] {
+            return m_clip->SetMediaParam(row.id(), 0, 0, const_cast<char*>(text.c_str()), true);
+        });
+        failed |= rc != 0;
+    });
     if (IsCaptionKind(m_clip->GetClipType())) {
         if (auto* caption = qobject_cast<BCaptionClip*>(m_clip)) {
             std::string path;
@@ -655,20 +621,28 @@ int BDraftClip::FromJsonString(const Json::Value& root)
     return failed ? 1 : 0;
 }
 
-QList<QPointF> BDraftClip::FromJsonPointFVec(const Json::Value& root, int paramId)
+int BDraftClip::FromJsonPointFVec(const Json::Value& root)
 {
-    QList<QPointF> points;
-    ReadPoints(root, paramId, points);
-    return points;
+    bool failed = false;
+    ForEachMember(m_clip->GetClipType(), {DraftType::Points}, [&](const MediaParamInfo& row) {
+        QList<QPointF> points;
+        if (ReadPoints(root, row, points) != 0) {
+            failed = true;
+            return;
+        }
+        // The engine clip applies them only when there are at least four.
+        m_clip->SetVertexRect(points, 0);
+    });
+    return failed ? 1 : 0;
 }
 
-int BDraftClip::ReadPoints(const Json::Value& root, int id, QList<QPointF>& points)
+int BDraftClip::ReadPoints(const Json::Value& root, const MediaParamInfo& row, QList<QPointF>& points)
 {
     points.clear();
     std::vector<float> values;
-    const Read read = BDraftJson::FloatArray(root, ToHex(id).c_str(), values);
+    const Read read = BDraftJson::FloatArray(root, row.draftKey, values);
     if (read == Read::Bad) {
-        RecordCode(id, kBadValue);
+        RecordCode(row.id(), kBadValue);
         return kBadValue;
     }
     for (size_t i = 0; i < values.size(); i += 2) {
@@ -680,64 +654,47 @@ int BDraftClip::ReadPoints(const Json::Value& root, int id, QList<QPointF>& poin
 
 int BDraftClip::FromJsonPointF(const Json::Value& root)
 {
-    const int position = ReadPairParam(root, kParamPosition);
-    const int scale = ReadPairParam(root, kParamScale);
-    return position != 0 ? position : scale;
+    return FirstFailure(m_clip->GetClipType(), DraftType::Pair,
+                        [&](const MediaParamInfo& row) { return ReadPairParam(root, row); });
 }
 
-int BDraftClip::ReadPairParam(const Json::Value& root, int id)
+int BDraftClip::ReadPairParam(const Json::Value& root, const MediaParamInfo& row)
 {
     std::vector<float> values;
-    const Read read = BDraftJson::FloatArray(root, ToHex(id).c_str(), values);
-    if (read == Read::Absent) {
-        return 0;
-    }
+    Read read = BDraftJson::FloatArray(root, row.draftKey, values);
     // The engine reads an x and a y: fewer numbers are refused here.
-    if (read == Read::Bad || values.size() < 2) {
-        RecordCode(id, kBadValue);
-        return kBadValue;
+    if (read == Read::Ok && values.size() < 2) {
+        read = Read::Bad;
     }
-    const int rc = m_clip->SetMediaParam(id, 0, 0, values.data(), true);
-    if (rc != 0) {
-        RecordCode(id, rc);
-    }
-    return rc;
+    return ApplyMember(row, read, 0, [&] { return m_clip->SetMediaParam(row.id(), 0, 0, values.data(), true); });
 }
 
-int BDraftClip::ReadRect(const Json::Value& root, const char* member, const char* const keys[4], int id)
+int BDraftClip::ReadRect(const Json::Value& root, const MediaParamInfo& row, const char* const keys[4])
 {
-    const Json::Value* object = BDraftJson::Member(root, member);
+    const Json::Value* object = BDraftJson::Member(root, row.draftKey);
     if (!object) {
         return 0;  // keeps the clip's rectangle (full frame for a new clip)
     }
-    if (!object->isObject()) {
-        RecordCode(id, kBadValue);
-        return kBadValue;
-    }
     float rect[4] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i) {
+    Read read = object->isObject() ? Read::Ok : Read::Bad;
+    for (int i = 0; i < 4 && read == Read::Ok; ++i) {
         if (BDraftJson::Float(*object, keys[i], rect[i]) == Read::Bad) {
-            RecordCode(id, kBadValue);
-            return kBadValue;
+            read = Read::Bad;
         }
     }
-    const int rc = m_clip->SetMediaParam(id, 0, 0, rect, true);
-    if (rc != 0) {
-        RecordCode(id, rc);
-    }
-    return rc;
+    return ApplyMember(row, read, 0, [&] { return m_clip->SetMediaParam(row.id(), 0, 0, rect, true); });
 }
 
-int BDraftClip::FromJsonVideoRect(const Json::Value& root, int id)
+int BDraftClip::FromJsonVideoRect(const Json::Value& root)
 {
-    static const char* const keys[4] = {"L", "T", "R", "B"};
-    return ReadRect(root, ToHex(id).c_str(), keys, id);
+    return FirstFailure(m_clip->GetClipType(), DraftType::Rect,
+                        [&](const MediaParamInfo& row) { return ReadRect(root, row, kRectKeys); });
 }
 
 int BDraftClip::FromJsonCutInfo(const Json::Value& root)
 {
-    static const char* const keys[4] = {"left", "top", "right", "bottom"};
-    return ReadRect(root, "cutInfo", keys, kParamCrop);
+    return FirstFailure(m_clip->GetClipType(), DraftType::Cut,
+                        [&](const MediaParamInfo& row) { return ReadRect(root, row, kCutKeys); });
 }
 
 int BDraftClip::FromJsonSpeedInfo(const Json::Value& root)
@@ -841,10 +798,7 @@ int BDraftClip::FromJsonMarkPointInfo(const Json::Value& root)
 
 int BDraftClip::FromJsonMaskInfo(const Json::Value& root)
 {
-    if (IsCaptionKind(m_clip->GetClipType())) {
-        return 0;
-    }
-    const Json::Value* mask = BDraftJson::Member(root, "maskInfo");
+    const Json::Value* mask = Section(root, MediaParam::MaskType);
     if (!mask) {
         return 0;
     }
@@ -975,10 +929,7 @@ int BDraftClip::FromJosnKeyFrameInfo(const Json::Value& root)
 
 int BDraftClip::FromJsonMattingInfo(const Json::Value& root)
 {
-    if (IsCaptionKind(m_clip->GetClipType())) {
-        return 0;
-    }
-    const Json::Value* matting = BDraftJson::Member(root, "mattingInfo");
+    const Json::Value* matting = Section(root, MediaParam::ChromaOn);
     if (!matting) {
         return 0;
     }

@@ -11,7 +11,11 @@
 
 #include <json/json.h>
 
+#include <functional>
 #include <string>
+
+#include "BDraftJson.h"
+#include "QmParams.h"
 
 class BClip;
 
@@ -33,38 +37,36 @@ public:
     void update_error_info(const QString& key, const QString& value);
     static bool IsDBVolume(const Json::Value& root);
     QString GetCapText();
+
+    // The members named after a media parameter, as the parameter table
+    // lists them for the clip's kind: integers, the 64-bit and double copies,
+    // the volume, texts, corner points, position and scale, the video
+    // rectangle and the crop ("cutInfo").
     void ToJsonParams(Json::Value& root);
 
     // Section readers: 0 for success, non-zero for failure.
-    // Reversed playback (0x10045), read before the speed.
+    // Reversed playback, read before the speed.
     int FromJsonInt(const Json::Value& root);
-    // The volume "10301" in decibels.
-    int FromJsonFloat(const Json::Value& root);
-    // Position "10037", then scale "10038".
+    // The table's integer members and the volume (in decibels, or in
+    // percent in drafts without "IsDBVolume").
+    int FromJsonParams(const Json::Value& root);
+    // Position, then scale.
     int FromJsonPointF(const Json::Value& root);
-    int FromJsonVideoRect(const Json::Value& root, int paramId);
-    // The corner points "10035" taken in pairs (empty when the member is
-    // absent or not an array of numbers, which is recorded).
-    QList<QPointF> FromJsonPointFVec(const Json::Value& root, int paramId);
+    int FromJsonVideoRect(const Json::Value& root);
+    // The corner points taken in pairs; a member that is not an array of
+    // numbers is recorded.
+    int FromJsonPointFVec(const Json::Value& root);
     int FromJsonString(const Json::Value& root);
     int FromJsonSpeedInfo(const Json::Value& root);
     int FromJsonProperty(const Json::Value& root);
     int FromJsonCutInfo(const Json::Value& root);
     int FromJsonMarkPointInfo(const Json::Value& root);
-    int FromJsonParams(const Json::Value& root);
     int FromJsonMaskInfo(const Json::Value& root);
     int FromJosnKeyFrameInfo(const Json::Value& root);
     int FromJsonMattingInfo(const Json::Value& root);
 
     // Section writers.
-    void ToJsonInt(Json::Value& root);
-    void ToJsonInt64(Json::Value& root);
-    void ToJsonDouble(Json::Value& root);
-    void ToJsonFloat(Json::Value& root);
     void ToJsonString(Json::Value& root);
-    void ToJsonVideoRect(Json::Value& root, int paramId);
-    void ToJsonPointF(Json::Value& root, int count, int paramId);
-    void ToJsonPointFVec(Json::Value& root, const QList<QPointF>& points, int paramId);
     void ToJsonProperty(Json::Value& root);
     void ToJsonAssetInfo(Json::Value& root);
     void ToJsonSpeedInfo(Json::Value& root);
@@ -72,19 +74,30 @@ public:
     void ToJsonKeyFrameInfo(Json::Value& root);
     void ToJsonMaskInfo(Json::Value& root);
     void ToJsonMattingInfo(Json::Value& root);
-    void ToJsonCutInfo(Json::Value& root);
 
 private:
-    // Readers of one parameter member. An absent member fails without an
-    // entry; a member of the wrong type or range, or a refused engine call,
-    // is recorded under the id.
-    int ReadIntParam(const Json::Value& root, int paramId);
-    int ReadFloatParam(const Json::Value& root, int paramId);
-    int ReadPairParam(const Json::Value& root, int paramId);
-    // The volume of drafts without "IsDBVolume": percent, converted to dB.
-    int ReadPercentVolume(const Json::Value& root);
-    int ReadPoints(const Json::Value& root, int paramId, QList<QPointF>& points);
-    int ReadRect(const Json::Value& root, const char* member, const char* const keys[4], int paramId);
+    // Writers of one member named after a parameter.
+    void ToJsonInt(Json::Value& root, const qma::MediaParamInfo& row);
+    void ToJsonRect(Json::Value& root, const qma::MediaParamInfo& row, const char* const keys[4]);
+    void ToJsonPointF(Json::Value& root, int count, const qma::MediaParamInfo& row);
+    void ToJsonPointFVec(Json::Value& root, const QList<QPointF>& points, const qma::MediaParamInfo& row);
+
+    // Whether the clip's kind keeps the section object that holds param (the
+    // mask's, the chroma key's), and that object when the draft has it.
+    bool SectionKept(qma::MediaParam param) const;
+    const Json::Value* Section(const Json::Value& root, qma::MediaParam param) const;
+
+    // Readers of one member named after a parameter. An absent integer or
+    // float member fails without an entry; other absent members keep the
+    // clip's value. A member of the wrong type or range, or a refused
+    // engine call, is recorded under the id.
+    int ApplyMember(const qma::MediaParamInfo& row, BDraftJson::Read read, int absent, const std::function<int()>& set);
+    int ReadIntParam(const Json::Value& root, const qma::MediaParamInfo& row);
+    int ReadFloatParam(const Json::Value& root, const qma::MediaParamInfo& row);
+    int ReadPercentVolume(const Json::Value& root, const qma::MediaParamInfo& row);
+    int ReadPairParam(const Json::Value& root, const qma::MediaParamInfo& row);
+    int ReadPoints(const Json::Value& root, const qma::MediaParamInfo& row, QList<QPointF>& points);
+    int ReadRect(const Json::Value& root, const qma::MediaParamInfo& row, const char* const keys[4]);
     // Records code under the parameter id in decimal.
     void RecordCode(int paramId, int code);
 

@@ -50,8 +50,8 @@ Read ValueFloat(const Json::Value& v, float& out);
 // within the float range (out is then left empty).
 Read FloatArray(const Json::Value& obj, const char* key, std::vector<float>& out);
 
-// The leading hexadecimal digits of text as a number ("10037" -> 0x10037,
-// "1000dz" -> 0x1000d, "" or "xyz" -> 0). Digits beyond 32 bits are refused:
+// The leading hexadecimal digits of text as a number ("10037" -> 65591,
+// "1000dz" -> 65549, "" or "xyz" -> 0). Digits beyond 32 bits are refused:
 // the result is then false and value is left alone.
 bool LeadingHex(const std::string& text, int32_t& value);
 

@@ -443,17 +443,17 @@ bool BDraftManager::readDraft(const QString& uid, const QString& flowId)
     };
     if (!gTimelineAccess) {
         openFailed("engine null", "6");
-        return true;
+        return false;
     }
     if (!gTimelineAccess->HasLiveMainTimeline()) {
         openFailed("timeline null", "7");
-        return true;
+        return false;
     }
     const QString folder = draftFolderOf(uid);
     const QStringList files = folder.isEmpty() ? QStringList() : jsonFilesNewestFirst(folder);
     if (files.isEmpty()) {
         openFailed("file list null", "8");
-        return true;
+        return false;
     }
 
     // Reading and parsing may take long for a big draft: off the GUI thread.
@@ -490,7 +490,7 @@ bool BDraftManager::readDraft(const QString& uid, const QString& flowId)
         emit sigReadDraft(read.path, flowId, read.snapshot);
     });
     watcher->setFuture(QtConcurrent::run(readNewestSnapshot, files));
-    return false;
+    return true;
 }
 
 // --- Index files -----------------------------------------------------------------------------

@@ -123,7 +123,8 @@ public:
     // ("<name>.damaged"). When none reads, nothing is moved, the draft is
     // marked damaged for this manager and sigDraftDamaged is emitted. Saves of
     // the draft are refused until the read is done; a later readDraft
-    // supersedes an earlier one still running. True when it gave up before
+    // supersedes an earlier one still running. True when the read started
+    // (sigReadDraft or sigDraftDamaged follows); false when it gave up before
     // trying a file (no engine manager, no main timeline, no snapshot).
     bool readDraft(const QString& uid, const QString& flowId);
 

@@ -9,23 +9,40 @@
 #include "BTimeline.h"
 #include "KivoLog.h"
 
-const std::map<int32_t, int32_t> g_keyParamMap = {
-    {0x10037, 0x21507}, {0x10038, 0x21506}, {0x10040, 0x21503}, {0x10043, 0x21504},
-    {0x10051, 0x21550}, {0x10052, 0x21551}, {0x10053, 0x21552}, {0x10054, 0x21553},
-    {0x10055, 0x21554}, {0x10056, 0x21555}, {0x10057, 0x21556}, {0x10058, 0x21557},
-    {0x10059, 0x21558}, {0x10301, 0x21600}, {0x10400, 0x215a0}, {0x10501, 0x215b0},
-};
+using qma::MediaParam;
+using qma::ParamId;
+
+const std::map<int32_t, int32_t> g_keyParamMap = [] {
+    const std::pair<MediaParam, MediaParam> pairs[] = {
+        {MediaParam::Position, MediaParam::KeyPosition},
+        {MediaParam::Scale, MediaParam::KeyScale},
+        {MediaParam::Rotation, MediaParam::KeyAngle},
+        {MediaParam::Opacity, MediaParam::KeyAlpha},
+        {MediaParam::ColorTemp, MediaParam::KeyColorTemp},
+        {MediaParam::ColorHue, MediaParam::KeyColorHue},
+        {MediaParam::ColorBright, MediaParam::KeyColorBright},
+        {MediaParam::ColorContrast, MediaParam::KeyColorContrast},
+        {MediaParam::ColorHighlight, MediaParam::KeyColorHighlight},
+        {MediaParam::ColorShadow, MediaParam::KeyColorShadow},
+        {MediaParam::ColorSaturation, MediaParam::KeyColorSaturation},
+        {MediaParam::ColorSharpness, MediaParam::KeyColorSharpness},
+        {MediaParam::ColorVignette, MediaParam::KeyColorVignette},
+        {MediaParam::Volume, MediaParam::KeyVolume},
+        {MediaParam::FilterIntensity, MediaParam::KeyFilterIntensity},
+        {MediaParam::EffectIntensity, MediaParam::KeyEffectIntensity},
+    };
+    std::map<int32_t, int32_t> map;
+    for (const auto& pair : pairs) {
+        map.emplace(ParamId(pair.first), ParamId(pair.second));
+    }
+    return map;
+}();
 
 namespace {
 
 // The value that asks the engine to remove the key frame at a time.
 constexpr int kRemoveKey = 0x7FFFFFFF;
 
-constexpr int kParamPosition = 0x10037;
-constexpr int kParamScale = 0x10038;
-constexpr int kParamVolume = 0x10301;
-// The item's frame duration in microseconds.
-constexpr int kParamFrameTime = 0x10005;
 
 bool KeyIdOf(int paramId, int& keyId)
 {
@@ -129,9 +146,9 @@ bool BKeyframeManager::MergesWithNeighbour(const QList<long long>& offsets, long
     // The engine replaces a key frame that lies within one of the clip's own
     // frames of a new one; on a clip of 30 fps or less that is the key frame
     // of a neighbouring frame of the grid.
-    int frameMicros = 0;
+    int frameMicros = 0;  // the item's frame duration
     long long unit = 0;
-    if (m_clip->GetMediaParam(kParamFrameTime, &frameMicros, &unit, nullptr) != 0) {
+    if (m_clip->GetMediaParam(MediaParam::FrameRate, &frameMicros, &unit, nullptr) != 0) {
         return false;
     }
     const long long tolerance = frameMicros / 1000;
@@ -387,9 +404,10 @@ BKeyValueMap BKeyframeManager::GetAllKeyframeInternal()
             long long when = at;
             float data[2] = {0.f, 0.f};
             m_clip->GetMediaParam(id, &number, &when, data);
-            if (id == kParamPosition || id == kParamScale) {
+            const auto param = static_cast<MediaParam>(id);
+            if (param == MediaParam::Position || param == MediaParam::Scale) {
                 list.append(qMakePair(id, BKeyValue(std::make_pair(data[0], data[1]))));
-            } else if (id == kParamVolume) {
+            } else if (param == MediaParam::Volume) {
                 list.append(qMakePair(id, BKeyValue(data[0])));
             } else {
                 list.append(qMakePair(id, BKeyValue(static_cast<int32_t>(number))));

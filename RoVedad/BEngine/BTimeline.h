@@ -175,6 +175,10 @@ signals:
                          long long previewTrimIn = 0, long long previewTrimOut = 0);
     void sigUnselectAllClip();
     void sigUnselectAllItem();
+    // A notice for the user with one button (the asset preview's). The
+    // editor shows it over the main window and waits for it to close when
+    // connected directly; without a receiver it goes to the log.
+    void sigNotice(const QString& text);
     void sigChangePreviewSize(float ratio, int height);
     void sigAspectTypeChanged(int aspect_type);
     void sigChangeTimeLineSize(QSize size);
@@ -236,6 +240,8 @@ protected:
     // Stops playback, snaps the cursor, forgets the previewed asset and
     // removes the preview clip: the start of both ways to end a preview.
     void StopAndRemovePreviewMedia();
+    // Emits sigNotice; without a receiver the text goes to the log.
+    void ShowNotice(const QString& text);
 
     QPointer<BTrack> m_mainTrack;
     qma::QmPreviewClip* m_previewClip = nullptr;

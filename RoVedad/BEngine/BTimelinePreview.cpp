@@ -3,25 +3,18 @@
 // over its range and removed when the preview ends or the next one starts.
 #include "BTimeline.h"
 
-#include <QApplication>
-#include <QFrame>  // BaseCustomDialog.h uses QPointer<QFrame> inline
+#include <QMetaMethod>
 #include <QPointer>
-#include <QWidget>
 #include <cmath>
 
 #include "BFrameGrid.h"
 #include "KivoLog.h"
-#include "SuerMessageBox.h"
 #include "timelineObject/QmClip.h"
 
 namespace {
 
 // Shown once per run of the program (see the cursor check).
 int32_t msgPopCount = 0;
-
-constexpr int kParamFontFile = 0x10081;
-constexpr int kParamCapText = 0x10104;
-constexpr int kParamTrimOut = 0x30012;
 
 // The engine clip kind a material kind is previewed as; 0 (refused by the
 // engine) for kinds that have none.
@@ -58,28 +51,24 @@ void ApplyPreviewText(qma::QmClip* clip, const AssetItemInfo& info)
 {
     if (!info.fontSrcPath.isEmpty()) {
         QByteArray font = info.fontSrcPath.toUtf8();
-        clip->SetMediaParam(kParamFontFile, 0, 0, font.data(), true);
+        clip->SetMediaParam(qma::MediaParam::FontFile, 0, 0, font.data(), true);
     }
     if (!info.displayName.isEmpty()) {
         QByteArray text = info.displayName.toUtf8();  // keeps its closing zero byte
-        clip->SetMediaParam(kParamCapText, 0, text.size() + 1, text.data(), true);
+        clip->SetMediaParam(qma::MediaParam::CaptionText, 0, text.size() + 1, text.data(), true);
     }
-}
-
-// A notice with one button over the main window, waited for. Without a
-// widget application (a headless run) there is nothing to show it on: the
-// text goes to the log instead.
-void ShowNotice(const QString& text)
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        KLOG_WARN("notice not shown (no widget application): {}", text.toStdString());
-        return;
-    }
-    SuerMessageBox box(text, QString(), SuerMessageBox::BoxTypeGotIt, QApplication::activeWindow());
-    box.exec();
 }
 
 }  // namespace
+
+void BTimeline::ShowNotice(const QString& text)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&BTimeline::sigNotice))) {
+        KLOG_WARN("notice not shown (nothing shows notices): {}", text.toStdString());
+        return;
+    }
+    emit sigNotice(text);
+}
 
 void BTimeline::OnAssetPreview(const AssetItemInfo* pInfo, int64_t time, int64_t previewTrimIn, int64_t previewTrimOut)
 {
@@ -122,7 +111,7 @@ void BTimeline::OnAssetPreview(const AssetItemInfo* pInfo, int64_t time, int64_t
     if (m_previewClip->IsValid()) {
         m_posBeforePreview = static_cast<long long>(m_curPos);
         ApplyPreviewText(m_previewClip, *pInfo);
-        m_previewClip->SetMediaParam(kParamTrimOut, 0, pInfo->duration, nullptr, true);
+        m_previewClip->SetMediaParam(qma::MediaParam::MediaEnd, 0, pInfo->duration, nullptr, true);
         m_previewStart = BFrameGrid::SnapMs(m_previewClip->GetInPoint());
         m_previewEnd = BFrameGrid::SnapMs(m_previewClip->GetOutPoint());
         m_previewAsset = *pInfo;

@@ -30,10 +30,6 @@ constexpr long long kThreeSeriesMs = 5000;
 // A freeze frame lasts this long (ms).
 constexpr long long kFreezeMs = 3000;
 
-// Media parameters of the fades; -1 lets the engine fit them again.
-constexpr int kMediaFadeIn = 0x10302;
-constexpr int kMediaFadeOut = 0x10303;
-
 BTimeline* CurrentTimeline()
 {
     BEngineManager* manager = BEngineManager::Inst();
@@ -352,9 +348,10 @@ QPointer<BClip> BTrack::SplitClip(QPointer<BClip> clip, long long time)
     clip->OnInOutPointChanged();
     right->OnInOutPointChanged();
 
-    clip->SetMediaParam(kMediaFadeOut, -1, 0, nullptr);
+    // A fade of -1 lets the engine fit it again.
+    clip->SetMediaParam(qma::MediaParam::FadeOut, -1, 0, nullptr);
     clip->UpdateFadeDuration();
-    right->SetMediaParam(kMediaFadeIn, -1, 0, nullptr);
+    right->SetMediaParam(qma::MediaParam::FadeIn, -1, 0, nullptr);
     right->UpdateFadeDuration();
 
     right->SetMattingInfo(clip->MattingInfo());

@@ -10,10 +10,6 @@
 
 namespace {
 
-// Media parameter: non-zero when the transition overlaps its neighbours
-// instead of lying across the cut.
-constexpr int kMediaOverlapped = 0x10601;
-
 int64_t FloorHalf(int64_t n)
 {
     return n >= 0 ? n / 2 : -((-n + 1) / 2);
@@ -55,8 +51,11 @@ BTransitionClip::BTransitionClip(void* item, qma::QmClipType type, const char* n
                                  QObject* parent)
     : BClip(item, type, name, track, parent)
 {
+    // Non-zero when the transition overlaps its neighbours instead of lying
+    // across the cut.
     int overlapped = 0;
-    m_overlapped = GetMediaParam(kMediaOverlapped, &overlapped, nullptr, nullptr) == 0 && overlapped != 0;
+    m_overlapped =
+        GetMediaParam(qma::MediaParam::TransitionOverlap, &overlapped, nullptr, nullptr) == 0 && overlapped != 0;
     if (IsValid()) {
         RecalculateLimits();
     }

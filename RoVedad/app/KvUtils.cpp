@@ -1,5 +1,6 @@
 #include "KvUtils.h"
 
+#include "BFrameGrid.h"
 #include "KvHttp.h"
 #include "PosUtil.h"
 #include "ProjectInfo.h"
@@ -48,13 +49,8 @@ QString ensureDir(const QString& dir)
 
 QString two(long long v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-// Frame within the second at 30 frames per second, in single precision and
-// rounded half away from zero (0..30).
-long frameOf(long long ms)
-{
-    const float f = static_cast<float>(ms % 1000) / 33.333332f;
-    return std::lround(f);
-}
+// Frame within the second on the timeline's 30 fps grid (0..30).
+long frameOf(long long ms) { return BFrameGrid::FrameNum(static_cast<double>(ms % 1000)); }
 
 QString hms(long long ms)
 {

@@ -19,6 +19,8 @@
 #define QMA_CORE_API_H
 
 #include <stdint.h>
+
+#include "qmaParamTable.h"
 #ifndef __cplusplus
 #include <stdbool.h>
 #endif
@@ -76,11 +78,17 @@ extern "C" {
 /* ------------------------------------------------------------------------ */
 #define QMA_EVENT_ITEM_CHANGED     0x12000003 /* an item or the canvas changed; data: item or NULL */
 #define QMA_EVENT_PLAY_POS         0x12000004 /* playback: after a seek, or end of movie reached */
+#define QMA_EVENT_ITEM_REMOVED     0x13000002 /* an item is gone; data: item. The host drops queued events about it */
+#define QMA_EVENT_ITEM_UPDATED     0x13000003 /* an item's media changed; the host redraws */
+#define QMA_EVENT_TEXT             0x13000005 /* data: a C string, valid during the call */
 #define QMA_EVENT_MEDIA_READY      0x1300000a /* a media item is ready; value: ready flag */
+#define QMA_EVENT_CANVAS_CHANGED   0x14000000 /* the canvas changed; the host redraws */
 #define QMA_EVENT_UPEND_PROGRESS   0x15000000 /* reversed clip: value percent (100 at the end) */
 #define QMA_EVENT_UPEND_FAILED     0x15000001 /* reversed clip failed: value QMA_ERR_UPEND */
 #define QMA_EVENT_MAKE_PROGRESS    0x16000000 /* export progress: value percent, llValue position */
-#define QMA_EVENT_MAKE_FAILED      0x16000001 /* export failed: value the failure code; the file is removed */
+#define QMA_EVENT_MAKE_FAILED      0x16000001 /* export failed: value the failure code; the file is removed.
+                                               * The host's canvas worker posts it too, with value -1 and
+                                               * llValue its own export result */
 #define QMA_EVENT_MAKE_FINISHED    0x16000002 /* export finished: the file is complete */
 #define QMA_EVENT_LOAD_START       0x20000000 /* project loading started; data: movie manager */
 #define QMA_EVENT_LOAD_TRACK       0x20000001 /* a track was read; value: track number; data: track */
@@ -107,102 +115,22 @@ typedef int32_t QMA_ITEM;
 #define QMA_ITEM_JSON        200
 
 /* ------------------------------------------------------------------------ */
-/* Movie parameters (qma_SetMovieParam / qma_GetMovieParam). "int" is the   */
-/* int argument, "ll" the long long one, "data" the pointer.                */
+/* Movie parameters (qma_SetMovieParam / qma_GetMovieParam) and media       */
+/* parameters (qma_SetMediaParam / qma_GetMediaParam): QMA_MPARAM_<NAME>    */
+/* and QMA_IPARAM_<NAME>, one per row of qmaParamTable.h, which says for    */
+/* each what it carries and which items answer it. Media parameters that    */
+/* the entry points do not answer themselves go to the item.                */
 /* ------------------------------------------------------------------------ */
-#define QMA_MPARAM_WIDTH          1    /* int: movie width, rounded toward zero to even */
-#define QMA_MPARAM_HEIGHT         2    /* int: movie height, rounded the same way */
-#define QMA_MPARAM_FRAME_DUR      3    /* set: int n > 0, ll t > 0 -> frame duration t / n us (1 to INT_MAX); get: int us, ll 1000000 */
-#define QMA_MPARAM_BITRATE_LEVEL  4    /* int: export bit-rate level */
-#define QMA_MPARAM_SAMPLE_RATE    5    /* int: audio sample rate */
-#define QMA_MPARAM_CHANNELS       6    /* int: audio channel count */
-#define QMA_MPARAM_THUMB_WIDTH    7    /* int */
-#define QMA_MPARAM_THUMB_HEIGHT   8    /* int */
-#define QMA_MPARAM_PREVW_WIDTH    9    /* int */
-#define QMA_MPARAM_PREVW_HEIGHT   10   /* int */
-#define QMA_MPARAM_HOST_FLAG      11   /* int: the host's whole-movie mute (stored only) */
-#define QMA_MPARAM_MOVIE_SIZE     12   /* set: int w, ll h (low 32 bits), both made even */
-#define QMA_MPARAM_PREVW_SIZE     13   /* set: int w, ll h (low 32 bits) */
-#define QMA_MPARAM_CODEC          14   /* int: export codec, 0 H.264, 1 HEVC */
-#define QMA_MPARAM_THREAD         15   /* set: the calling thread becomes the engine's creating thread */
-#define QMA_MPARAM_PLAY_SPEED     16   /* data: double* playback speed */
-#define QMA_MPARAM_CANVAS_COLOR   17   /* ll: canvas colour 0xRRGGBB */
-#define QMA_MPARAM_HW_DECODE      18   /* int: hardware decoding on/off */
-#define QMA_MPARAM_HW_ENCODE      19   /* int: hardware encoding on/off */
-#define QMA_MPARAM_BOARD_START    33   /* ll */
-#define QMA_MPARAM_BOARD_END      34   /* ll */
-#define QMA_MPARAM_BOARD_SCALE    35   /* data: double* */
-#define QMA_MPARAM_CUR_POS        37   /* get ll: current movie position */
-#define QMA_MPARAM_MOVIE_DUR      38   /* get ll: movie duration (recomputed first) */
-#define QMA_MPARAM_QUICK_MODE     41   /* int */
-#define QMA_MPARAM_MEDIA_ROOT     48   /* data: text of at most 1023 characters */
-#define QMA_MPARAM_DRAFT_FOLDER   49   /* data: text of at most 1023 characters */
-#define QMA_MPARAM_DEFAULT_FONT   50   /* data: text */
-#define QMA_MPARAM_SDK_RES_FOLDER 51   /* data: text, required */
-#define QMA_MPARAM_TRACK_INDEX    90   /* data: track; set int: its new number (re-sorts the tracks); get int */
-#define QMA_MPARAM_COPY_ITEM      96   /* data: pointer to an item handle, replaced by the copy; ll position; int track number */
-#define QMA_MPARAM_HOLD_ITEM      97   /* data: item the host keeps a handle to */
-#define QMA_MPARAM_RELEASE_ITEM   98   /* data: item the host lets go of */
-#define QMA_MPARAM_TRACK_ITEMS    99   /* get; data: pointer to a track handle (track parameter 0x63); int: item count */
-#define QMA_MPARAM_PLAY_TIME      256  /* get ll: the playback clock's time */
-#define QMA_MPARAM_MAKE_STEP      257  /* set; data: long long* export position (may be NULL) */
-#define QMA_MPARAM_MAKE_START     258  /* ll */
-#define QMA_MPARAM_MAKE_END       259  /* ll */
-#define QMA_MPARAM_RELEASE        288  /* set: release the movie and free the media list */
-#define QMA_MPARAM_RESET          289  /* set: release the movie, keep the media list */
-#define QMA_MPARAM_PAUSE          290  /* set: toggle pause (data int* playing); get int: clock running */
-#define QMA_MPARAM_SORT_ADJUST    291  /* set: re-sort the tracks and lay out their items */
-#define QMA_MPARAM_ITEM_JSON      324  /* set data: JSON text (adds an item); get int id, data: item slot */
-#define QMA_MPARAM_MOD_JSON       325  /* set data: JSON text (changes an item) */
-#define QMA_MPARAM_POS_SWITCH     326  /* int */
-#define QMA_MPARAM_KEY_SYNC_HOLD  0x146 /* int */
-#define QMA_MPARAM_SEARCH_ID      336  /* int: the editor's search identifier */
-#define QMA_MPARAM_TRACK_AUDIO    0x1001 /* data: track; int: audio block rule */
-#define QMA_MPARAM_TRACK_VIDEO    0x1002 /* data: track; int: video block rule (0 always, 2 not while exporting, 3 only while exporting, other never) */
-#define QMA_MPARAM_LOAD_NEXT      0x50000 /* data: item whose resources to load, or NULL */
-#define QMA_MPARAM_LOAD_DONE      0x50001
-
-/* Media parameters answered by the entry points themselves (the rest go to
- * the item). */
-#define QMA_IPARAM_CLOCK_RATE     260     /* set: engine clock rate = int / ll */
-#define QMA_IPARAM_KIND           0x10000 /* get int: QMA_ITEM */
-#define QMA_IPARAM_NAME           0x10001 /* get data: char** */
-#define QMA_IPARAM_MEDIA_DUR      0x10002 /* get ll */
-#define QMA_IPARAM_VIDEO_WIDTH    0x10003 /* get int */
-#define QMA_IPARAM_VIDEO_HEIGHT   0x10004 /* get int */
-#define QMA_IPARAM_FRAME_RATE     0x10005 /* get int rate value, ll 1000 */
-#define QMA_IPARAM_SRC_PATH       0x10006 /* get data: char** */
-#define QMA_IPARAM_ITEM_ID        0x10007 /* get int */
-#define QMA_IPARAM_THUMBS         0x10008 /* set: ll start (low 32) / end (high 32), data: qmaVideoData* */
-#define QMA_IPARAM_SAMPLE_RATE    0x1000a /* get int */
-#define QMA_IPARAM_CHANNELS       0x1000b /* get int */
-#define QMA_IPARAM_MOD_JSON       0x10030 /* set data: JSON text */
-#define QMA_IPARAM_MOVIE_RECT     0x10032 /* data: four floats */
-#define QMA_IPARAM_MOVIE_RECT_IN  0x10034 /* get data: four floats */
-#define QMA_IPARAM_FLIP_X         0x10041 /* int */
-#define QMA_IPARAM_FLIP_Y         0x10042 /* int */
-#define QMA_IPARAM_SPEED          0x10044 /* data: double*, a finite factor in (1e-6, 1e6] */
-#define QMA_IPARAM_UPEND          0x10045 /* set int: reversed playback on/off */
-#define QMA_IPARAM_MOVE_TO_TRACK  0x1004f /* set data: track */
-#define QMA_IPARAM_COLOR_PROP     0x10050 /* data: 44-byte colour record */
-#define QMA_IPARAM_FACE_PROP      0x1005c /* data: 20-byte record */
-#define QMA_IPARAM_TIMING         0x10090 /* set: item's own, then the movie duration is recomputed */
-#define QMA_IPARAM_PARENT         0x20103 /* get data: void** */
-#define QMA_IPARAM_MEDIA_POS      0x30011 /* get ll: trim in */
-#define QMA_IPARAM_MEDIA_END      0x30012 /* get ll: trim out */
-#define QMA_IPARAM_MOVIE_POS      0x30021 /* get ll: in point */
-#define QMA_IPARAM_MOVIE_END      0x30022 /* get ll: out point */
-#define QMA_IPARAM_VIDEO_TIME     0x30023 /* get ll in/out: movie time -> media time */
-#define QMA_IPARAM_SPEED_TIME     0x30024 /* get ll in/out: movie time -> speed-mapped time */
-#define QMA_IPARAM_SELECT         0x4004a /* set int; get: result is 1 or 0 */
-#define QMA_IPARAM_SEND_KEY       0x4004b
-#define QMA_IPARAM_MOUSE_DOWN     0x4004c
-#define QMA_IPARAM_SEND_CHAR      0x4004d
-#define QMA_IPARAM_KEY_TIMES      0x21670 /* get data: qmaKeyTimes* (below) */
+#define QMA_PARAM_ENUM_MOVIE_(name, cpp, id, ...) QMA_MPARAM_##name = (id),
+#define QMA_PARAM_ENUM_MEDIA_(name, cpp, id, ...) QMA_IPARAM_##name = (id),
+enum qmaMovieParamId { QMA_MOVIE_PARAM_TABLE(QMA_PARAM_ENUM_MOVIE_) };
+enum qmaMediaParamId { QMA_MEDIA_PARAM_TABLE(QMA_PARAM_ENUM_MEDIA_) };
+#undef QMA_PARAM_ENUM_MOVIE_
+#undef QMA_PARAM_ENUM_MEDIA_
 
 /* The times of one key-frame list of an item, read with QMA_IPARAM_KEY_TIMES.
- * The host sets nKeyId to a key-frame parameter (0x21502-0x21507,
- * 0x21550-0x21558, 0x21600), pTimes to a buffer of nCapacity entries. The
+ * The host sets nKeyId to a key-frame parameter (QMA_IPARAM_KEY_VIDEO_RECT
+ * to QMA_IPARAM_KEY_VOLUME), pTimes to a buffer of nCapacity entries. The
  * engine writes min(nCapacity, key count) key times, ascending, on the
  * item's media axis (trim-in + time into the clip), and sets nCount to the
  * number of keys in the list, which may exceed nCapacity: the host then asks
@@ -252,114 +180,6 @@ typedef int32_t QMA_PIXFMT;
 /* Mode of the frames an export renders (set by the engine itself). */
 #define QMA_VIDEO_MODE_EXPORT  4
 
-/* ------------------------------------------------------------------------ */
-/* Movie parameter identifiers (qma_SetMovieParam / qma_GetMovieParam).     */
-/* Values travel in the int, long long and data slots as noted.             */
-/* ------------------------------------------------------------------------ */
-#define QMA_MOVIE_WIDTH            1     /* int: output width (rounded to even) */
-#define QMA_MOVIE_HEIGHT           2     /* int: output height (rounded to even) */
-#define QMA_MOVIE_FRAME_DURATION   3     /* set: int fps n, long long t -> t/n us; get: int us */
-#define QMA_MOVIE_BITRATE_LEVEL    4     /* int: percent scaling the encoders' bit rates */
-#define QMA_MOVIE_SAMPLE_RATE      5     /* int */
-#define QMA_MOVIE_CHANNELS         6     /* int */
-#define QMA_MOVIE_THUMB_WIDTH      7     /* int */
-#define QMA_MOVIE_THUMB_HEIGHT     8     /* int */
-#define QMA_MOVIE_PREVIEW_WIDTH    9     /* int */
-#define QMA_MOVIE_PREVIEW_HEIGHT   10    /* int */
-#define QMA_MOVIE_HOST_FLAG        11    /* int: the host's whole-movie mute, stored only */
-#define QMA_MOVIE_SIZE             12    /* int w, long long h: movie size */
-#define QMA_MOVIE_PREVIEW_SIZE     13    /* int w, long long h: preview size */
-#define QMA_MOVIE_CODEC            14    /* int: 0 H.264, 1 HEVC */
-#define QMA_MOVIE_CREATE_THREAD    15    /* set: the calling thread becomes the creating thread */
-#define QMA_MOVIE_PLAY_SPEED       16    /* data double* */
-#define QMA_MOVIE_CANVAS_COLOR     17    /* long long */
-#define QMA_MOVIE_HW_DECODE        18    /* int: 0 or 1 */
-#define QMA_MOVIE_HW_ENCODE        19    /* int: 0 or 1 */
-#define QMA_MOVIE_BOARD_START      33    /* long long */
-#define QMA_MOVIE_BOARD_END        34    /* long long */
-#define QMA_MOVIE_BOARD_SCALE      35    /* data double* */
-#define QMA_MOVIE_CUR_POS          37    /* get: long long current position (ms) */
-#define QMA_MOVIE_DURATION         38    /* get: long long movie duration (ms) */
-#define QMA_MOVIE_QUICK_MODE       41    /* int */
-#define QMA_MOVIE_MEDIA_ROOT       48    /* data: text of at most 1023 characters */
-#define QMA_MOVIE_DRAFT_FOLDER     49    /* data: text of at most 1023 characters */
-#define QMA_MOVIE_DEFAULT_FONT     50    /* data: text */
-#define QMA_MOVIE_SDK_RES_FOLDER   51    /* data: text (required) */
-#define QMA_MOVIE_TRACK_NUMBER     90    /* data: track; int: its number */
-#define QMA_MOVIE_COPY_ITEM        96    /* data: pointer to an item handle, replaced by its copy */
-#define QMA_MOVIE_KEEP_ITEM        97    /* data: item */
-#define QMA_MOVIE_UNKEEP_ITEM      98    /* data: item */
-#define QMA_MOVIE_TRACK_PARAM      99    /* get: data pointer to a track handle */
-#define QMA_MOVIE_PLAY_TIME        256   /* get: long long play time of playback (ms) */
-#define QMA_MOVIE_MAKE_STEP        257   /* set: one export step; data long long* receives the position */
-#define QMA_MOVIE_MAKE_START       258   /* long long */
-#define QMA_MOVIE_MAKE_END         259   /* long long */
-#define QMA_MOVIE_RELEASE          288   /* set: free the media list and release the movie */
-#define QMA_MOVIE_RESET            289   /* set: reset the movie */
-#define QMA_MOVIE_PAUSE_TOGGLE     290   /* set: toggle playback pause; get: int 1 while playing */
-#define QMA_MOVIE_SORT_ADJUST      291   /* set: re-sort and adjust tracks */
-#define QMA_MOVIE_ITEM_BY_JSON     324   /* set: add an item from JSON; get: item by identifier */
-#define QMA_MOVIE_MOD_BY_JSON      325   /* set: modify an item from JSON */
-#define QMA_MOVIE_POS_SWITCH       326   /* int */
-#define QMA_MOVIE_SEARCH_ID        336   /* int: the editor's search identifier */
-#define QMA_MOVIE_TRACK_AUDIO      0x1001 /* data: track; block or mute its audio */
-#define QMA_MOVIE_TRACK_VIDEO      0x1002 /* data: track; block its video */
-#define QMA_MOVIE_LOAD_NEXT        0x50000 /* set: load an item's resources, read the next project part */
-#define QMA_MOVIE_LOAD_END         0x50001 /* set: end the project loader */
-
-/* Media (item) parameter identifiers (qma_SetMediaParam / qma_GetMediaParam). */
-#define QMA_MEDIA_KIND             0x10000 /* get int: QMA_ITEM */
-#define QMA_MEDIA_NAME             0x10001 /* get data char**: item name */
-#define QMA_MEDIA_DURATION         0x10002 /* get long long: media duration */
-#define QMA_MEDIA_WIDTH            0x10003 /* get int */
-#define QMA_MEDIA_HEIGHT           0x10004 /* get int */
-#define QMA_MEDIA_FRAME_RATE       0x10005 /* get int rate value, long long 1000 */
-#define QMA_MEDIA_PATH             0x10006 /* get data char**: source path */
-#define QMA_MEDIA_ID               0x10007 /* get int: item identifier */
-#define QMA_MEDIA_THUMBS           0x10008 /* set: fill thumbnails (long long: start low, end high 32 bits) */
-#define QMA_MEDIA_SAMPLE_RATE      0x1000a /* get int */
-#define QMA_MEDIA_CHANNELS         0x1000b /* get int */
-#define QMA_MEDIA_DETACH_AUDIO     0x1000d
-#define QMA_MEDIA_MOD_BY_JSON      0x10030 /* set data: JSON text */
-#define QMA_MEDIA_MOVIE_RECT       0x10032 /* data: four floats */
-#define QMA_MEDIA_MOVIE_RECT_IN    0x10034 /* get data: inner movie rectangle */
-#define QMA_MEDIA_CORNERS          0x10035
-#define QMA_MEDIA_POSITION         0x10037
-#define QMA_MEDIA_SCALE            0x10038
-#define QMA_MEDIA_UNCROPPED_RECT   0x1003d
-#define QMA_MEDIA_CROP_RECT        0x1003f
-#define QMA_MEDIA_ROTATION         0x10040
-#define QMA_MEDIA_VALUE_A          0x10041 /* int stored as it comes */
-#define QMA_MEDIA_VALUE_B          0x10042 /* int stored as it comes */
-#define QMA_MEDIA_SPEED            0x10044 /* data double*: constant speed factor */
-#define QMA_MEDIA_REVERSE          0x10045 /* set int: reversed playback on/off */
-#define QMA_MEDIA_PREV_ITEM        0x1004d
-#define QMA_MEDIA_NEXT_ITEM        0x1004e
-#define QMA_MEDIA_MOVE_TO_TRACK    0x1004f /* set data: target track */
-#define QMA_MEDIA_RECORD44         0x10050 /* data: 44-byte item record */
-#define QMA_MEDIA_RECORD20         0x1005c /* data: 20-byte item record */
-#define QMA_MEDIA_FONT_FILE        0x10081
-#define QMA_MEDIA_ITEM_PARAM       0x10090 /* set: item parameter, then the duration is recomputed */
-#define QMA_MEDIA_SPEED_CURVE      0x10200
-#define QMA_MEDIA_VOLUME           0x10301
-#define QMA_MEDIA_CHROMA_ON        0x10700
-#define QMA_MEDIA_CHROMA_COLOR     0x10701
-#define QMA_MEDIA_CHROMA_TOLERANCE 0x10702
-#define QMA_MEDIA_CHROMA_SOFTNESS  0x10703
-#define QMA_MEDIA_CHROMA_RADIUS    0x10704
-#define QMA_MEDIA_LINKED_OBJECT    0x20103 /* get data void**: linked object */
-#define QMA_MEDIA_CLOCK_RATE       260     /* set: engine clock rate = int / long long */
-#define QMA_MEDIA_TRIM_IN          0x30011 /* long long: media start */
-#define QMA_MEDIA_TRIM_OUT         0x30012 /* long long: media end */
-#define QMA_MEDIA_MOVIE_IN         0x30021 /* long long: movie position */
-#define QMA_MEDIA_MOVIE_OUT        0x30022 /* long long: movie end */
-#define QMA_MEDIA_VIDEO_TIME       0x30023 /* in/out long long: movie time -> media time */
-#define QMA_MEDIA_SPEED_TIME       0x30024 /* in/out long long: movie time -> speed-mapped time */
-#define QMA_MEDIA_HOLD_FRAME       0x40049
-#define QMA_MEDIA_SELECT           0x4004a /* set int > 0 selects; get: result is the state */
-#define QMA_MEDIA_SEND_KEY         0x4004b
-#define QMA_MEDIA_MOUSE_DOWN       0x4004c
-#define QMA_MEDIA_SEND_CHAR        0x4004d
 
 /* ------------------------------------------------------------------------ */
 /* Records.                                                                 */
@@ -420,14 +240,14 @@ typedef struct qmaFileData {
     void* pReserved;          /* reserved, NULL */
 } qmaFileData;
 
-/* Media parameters 0x10060, 0x10061, 0x10062 of a video clip (in, out and
- * combined animation): the effect package that animates the clip. */
+/* Media parameters QMA_IPARAM_ANIM_IN, _OUT and _COMBO of a video clip (in,
+ * out and combined animation): the effect package that animates the clip. */
 typedef struct qmaAnimationData {
     intptr_t nReserved;       /* not read by the engine */
     const char* pPath;        /* effect package folder (UTF-8) */
 } qmaAnimationData;
 
-/* Media parameter 0x20100 of a video clip: adds a sub-item of nKind (2 audio,
+/* Media parameter QMA_IPARAM_SUB_ADD of a video clip: adds a sub-item of nKind (2 audio,
  * 3 image, 4 caption, 5 filter, 6 effect) opened on pPath; the engine writes
  * the new item's handle into hItem. The clip owns the sub-item. */
 typedef struct qmaSubItemData {

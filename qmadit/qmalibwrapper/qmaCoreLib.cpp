@@ -387,6 +387,13 @@ int qma_SetMediaParam(QMA_MEDIA hItem, int nId, int nValue, long long llValue, v
         CEngnEditor* engn = hItem ? qmaEngnListItemOwner(hItem) : nullptr;
         if (!engn)
             return QMA_ERR_POINTER;
+        if (nId == QMA_IPARAM_MOVE_TO_TRACK) {
+            // Two movies: both locks as a pair, in the one global order, and
+            // the target's owner found before either is held. Holding the
+            // item's own movie first would let two opposite moves wait for
+            // each other.
+            return qmaMoveToTrack(engn, pData ? qmaEngnListTrackOwner(pData) : nullptr, item(hItem), pData);
+        }
         CAutoLock lock(movieLock(engn));
         if (!ownsItem(engn, hItem))
             return QMA_ERR_POINTER;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -83,4 +84,22 @@ void CKvWaitingDialog::paintEvent(QPaintEvent* event)
         p.drawRoundedRect(QRectF(-2, -16, 4, 8), 2, 2);
         p.restore();
     }
+}
+
+void CKvWaitingDialog::AddEventSync(const std::string& eventId, const SensorsDataManager::Pairs& pairs,
+                                    const QString& waitingText, QWidget* parent, bool withAppKey)
+{
+    if (eventId.empty())
+        return;
+    SensorsDataManager* sensors = SensorsDataManager::GetInstance();
+    if (QThread::currentThread() != sensors->thread() || !QCoreApplication::instance()) {
+        sensors->AddEvent(eventId, pairs, withAppKey);
+        return;
+    }
+    CKvWaitingDialog dialog(waitingText, parent);
+    QTimer::singleShot(0, &dialog, [&] {
+        sensors->AddEvent(eventId, pairs, withAppKey);
+        dialog.accept();
+    });
+    dialog.exec();
 }

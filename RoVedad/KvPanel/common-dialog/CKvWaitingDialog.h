@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BaseCustomDialog.h"
+#include "SensorsDataManager.h"
 
 class QLabel;
 class QPushButton;
@@ -15,6 +16,13 @@ public:
 
     // Hides the dialog without raising the cancel signals.
     void accept() override;
+
+    // Records an analytics event (SensorsDataManager::AddEvent) while a
+    // waiting dialog with the text stands over the parent; returns when the
+    // event has been handed over. Off the GUI thread, or without an
+    // application, the event is recorded without a dialog.
+    static void AddEventSync(const std::string& eventId, const SensorsDataManager::Pairs& pairs,
+                             const QString& waitingText, QWidget* parent, bool withAppKey);
 
 signals:
     // At every close other than accept(): first this one, then the typed

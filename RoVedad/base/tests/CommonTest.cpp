@@ -3,7 +3,9 @@
 #include "KvDevTools.h"
 #include "KvRecords.h"
 #include "KvWidgetUtils.h"
+#include "LayoutConstraint.h"
 #include "PCSystemInfo.h"
+#include "PerformanceInsights.h"
 #include "ProxyStyle.h"
 #include "testsupport/KvTestApp.h"
 

@@ -21,17 +21,15 @@ struct PreviewState {
 };
 
 // A 5000 ms project: one track with the first 5 s of the test clip.
-class AssetPreviewTest : public ::testing::Test {
+class AssetPreviewTest : public model_test::TimelineFixture<> {
 protected:
     void SetUp() override
     {
-        model_test::EnsureEngineApp();
-        ASSERT_FALSE(model_test::Clip().empty());
-        timeline.reset(new BTimeline());
-        ASSERT_TRUE(timeline->Init());
-        track.reset(new BTrack(1, timeline.get()));
-        ASSERT_TRUE(track->IsValid());
-        clip.reset(new qma::QmClip(model_test::Clip().c_str(), "clip", qma::ClipVideo, 0, track.get()));
+        TimelineFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        clip.reset(new qma::QmClip(model_test::Clip().c_str(), "clip", qma::ClipVideo, 0, track));
         ASSERT_TRUE(clip->IsValid());
         ASSERT_EQ(0, clip->UpdateTrimOut(5000));
         ASSERT_EQ(5000, timeline->qma::QmTimeline::GetDuration());
@@ -53,8 +51,7 @@ protected:
             timeline->ExitPreview();
         }
         clip.reset();
-        track.reset();
-        timeline.reset();
+        TimelineFixture::TearDown();
     }
     static AssetItemInfo Material(AssetItemType kind, qint64 length)
     {
@@ -66,8 +63,6 @@ protected:
         return info;
     }
 
-    std::unique_ptr<BTimeline> timeline;
-    std::unique_ptr<BTrack> track;
     std::unique_ptr<qma::QmClip> clip;
     std::vector<PreviewState> states;
     std::vector<long long> cursor;
@@ -184,8 +179,20 @@ TEST_F(AssetPreviewTest, RequestsThatPreviewNothing)
 TEST_F(AssetPreviewTest, TransitionWithoutTwoAdjacentClipsIsDropped)
 {
     timeline->SetCurPos(1000, true);
+    QStringList notices;
+    QObject::connect(timeline.get(), &BTimeline::sigNotice, [&](const QString& text) { notices << text; });
     const AssetItemInfo transition = Material(assetItemTypeTransition, 1000);
     timeline->OnAssetPreview(&transition);
+    // The user is told why, through whoever shows the model's notices (once
+    // a run, the first effect or transition asked for is told where the
+    // cursor should be instead, and then nothing else happens).
+    if (notices.size() == 1 && !notices[0].contains("two adjacent")) {
+        states.clear();
+        unselectItem = 0;
+        timeline->OnAssetPreview(&transition);
+    }
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_TRUE(notices.last().contains("two adjacent")) << notices.last().toStdString();
     EXPECT_EQ(nullptr, timeline->PreviewClip());
     EXPECT_FALSE(timeline->IsPreviewing());
     EXPECT_EQ(1, unselectItem);

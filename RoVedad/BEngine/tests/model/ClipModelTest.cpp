@@ -220,22 +220,8 @@ TEST_F(ClipModel, TypeChecksAnswerToEveryBase)
 }
 
 // Clips on real engine items of a 10 s video.
-class ClipEngineTest : public ::testing::Test {
+class ClipEngineTest : public model_test::TimelineFixture<> {
 protected:
-    void SetUp() override
-    {
-        model_test::EnsureEngineApp();
-        ASSERT_FALSE(model_test::Clip().empty());
-        timeline.reset(new BTimeline());
-        ASSERT_TRUE(timeline->Init());
-        track = timeline->InsertTrack(1);
-        ASSERT_TRUE(track->IsValid());
-    }
-    void TearDown() override
-    {
-        clips.clear();
-        timeline.reset();
-    }
     template <class T = BClip>
     T* Make(long long at, qma::QmClipType type = qma::ClipVideo)
     {
@@ -254,9 +240,6 @@ protected:
         return value;
     }
 
-    std::unique_ptr<BTimeline> timeline;
-    BTrack* track = nullptr;
-    std::vector<std::unique_ptr<BClip>> clips;
 };
 
 TEST_F(ClipEngineTest, WrapsTheEngineItem)

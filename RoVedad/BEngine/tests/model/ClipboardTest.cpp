@@ -31,16 +31,15 @@ BKeyVariantMap ById(BKeyVariantMap frames)
     return frames;
 }
 
-class ClipboardTest : public ::testing::Test {
+class ClipboardTest : public model_test::TimelineFixture<> {
 protected:
     void SetUp() override
     {
-        model_test::EnsureEngineApp();
-        ASSERT_FALSE(model_test::Clip().empty());
-        timeline.reset(new BTimeline());
-        ASSERT_TRUE(timeline->Init());
-        track.reset(new BTrack(1, timeline.get()));
-        source = new BClip(model_test::Clip().c_str(), qma::ClipVideo, 2000, "source", track.get());
+        TimelineFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        source = new BClip(model_test::Clip().c_str(), qma::ClipVideo, 2000, "source", track);
         ASSERT_TRUE(source->IsValid());
         ASSERT_EQ(0, source->UpdateTrimOut(3000));
         ASSERT_EQ(5000, source->GetOutPoint());
@@ -54,8 +53,7 @@ protected:
             delete c;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        track.reset();
-        timeline.reset();
+        TimelineFixture::TearDown();
     }
     // The source clip leaves the timeline and the engine deletes its item.
     void DeleteSource()
@@ -72,8 +70,6 @@ protected:
 
     // The asset record holds a pixmap: the application comes first.
     bool appReady = (model_test::EnsureEngineApp(), true);
-    std::unique_ptr<BTimeline> timeline;
-    std::unique_ptr<BTrack> track;
     BClip* source = nullptr;
     std::vector<BClip*> pasted;
     BAssetInfo asset;
@@ -96,7 +92,7 @@ TEST_F(ClipboardTest, NewClipboardIsEmptyAndTakesOnlyItsOwnEntries)
     EXPECT_EQ(nullptr, other.GetBoardInfoIndex(1));
 
     // The transition form takes transitions between two clips only.
-    BClip* after = new BClip(model_test::Clip().c_str(), qma::ClipVideo, 6000, "after", track.get());
+    BClip* after = new BClip(model_test::Clip().c_str(), qma::ClipVideo, 6000, "after", track);
     pasted.push_back(after);
     source->SetId(5);
     after->SetId(9);
@@ -162,7 +158,7 @@ TEST_F(ClipboardTest, ClearingRemembersIdsAndReleasesTheItems)
     EXPECT_EQ(nullptr, PasteItem(item, 8000)) << "the engine let go of the deleted item";
 
     // Remembering replaces what was remembered before.
-    BClip* again = new BClip(model_test::Clip().c_str(), qma::ClipVideo, 0, "again", track.get());
+    BClip* again = new BClip(model_test::Clip().c_str(), qma::ClipVideo, 0, "again", track);
     pasted.push_back(again);
     again->SetId(5);
     board.AddBoardInfo(again, asset, {}, false);
@@ -175,7 +171,7 @@ TEST_F(ClipboardTest, ClearingRemembersIdsAndReleasesTheItems)
 
 TEST_F(ClipboardTest, RemovingAnEntryOrDestroyingTheClipboardReleasesItsItem)
 {
-    BClip* other = new BClip(model_test::Clip().c_str(), qma::ClipVideo, 20000, "other", track.get());
+    BClip* other = new BClip(model_test::Clip().c_str(), qma::ClipVideo, 20000, "other", track);
     pasted.push_back(other);
     void* otherItem = other->Item();
     void* sourceItem = source->Item();
@@ -192,7 +188,7 @@ TEST_F(ClipboardTest, RemovingAnEntryOrDestroyingTheClipboardReleasesItsItem)
         EXPECT_EQ(2, board.Count());
         void* copy = PasteItem(sourceItem, 40000);
         ASSERT_NE(nullptr, copy);
-        pasted.push_back(new BClip(copy, qma::ClipVideo, "copy", track.get()));
+        pasted.push_back(new BClip(copy, qma::ClipVideo, "copy", track));
 
         board.RemoveBoardInfoIndex(board.GetBoardInfoIndex(0));
         EXPECT_EQ(nullptr, PasteItem(sourceItem, 60000));

@@ -6,24 +6,17 @@
 #include <fstream>
 
 #include "BDraftJson.h"
+#include "ModelEngineFixture.h"
 
 namespace {
 
 using BDraftJson::Read;
 
-Json::Value Parse(const std::string& text)
-{
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
-    return root;
-}
+using model_test::ParseJson;
 
 TEST(DraftClipJsonRead, NumbersAreTypeAndRangeChecked)
 {
-    const Json::Value o = Parse(R"({"i": 7, "r": -2.9, "big": 3000000000, "huge": 1e300, "s": "5",
+    const Json::Value o = ParseJson(R"({"i": 7, "r": -2.9, "big": 3000000000, "huge": 1e300, "s": "5",
         "a": [1], "o": {}, "n": null, "b": true})");
     struct Case {
         const char* key;
@@ -60,13 +53,13 @@ TEST(DraftClipJsonRead, NumbersAreTypeAndRangeChecked)
 
     // Reading members of something that is not an object is a plain absence.
     int32_t v = 0;
-    EXPECT_EQ(Read::Absent, BDraftJson::Int32(Parse("[1, 2]"), "i", v));
-    EXPECT_EQ(Read::Absent, BDraftJson::Int32(Parse("\"text\""), "i", v));
+    EXPECT_EQ(Read::Absent, BDraftJson::Int32(ParseJson("[1, 2]"), "i", v));
+    EXPECT_EQ(Read::Absent, BDraftJson::Int32(ParseJson("\"text\""), "i", v));
 }
 
 TEST(DraftClipJsonRead, ArraysOfFloatsRefuseAnyOtherElement)
 {
-    const Json::Value o = Parse(R"({"ok": [0.5, -1, 2], "mixed": [1, "2"], "nested": [[1]], "obj": {"0": 1},
+    const Json::Value o = ParseJson(R"({"ok": [0.5, -1, 2], "mixed": [1, "2"], "nested": [[1]], "obj": {"0": 1},
         "empty": []})");
     std::vector<float> values;
     EXPECT_EQ(Read::Ok, BDraftJson::FloatArray(o, "ok", values));

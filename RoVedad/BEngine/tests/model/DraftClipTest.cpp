@@ -22,26 +22,23 @@
 #include "BTimeline.h"
 #include "BTrack.h"
 #include "ModelEngineFixture.h"
+#include "QmParams.h"
 
 namespace {
 
-constexpr int kVolume = 0x10301;
-constexpr int kCrop = 0x1003f;
-constexpr int kVideoRect = 0x10033;
-constexpr int kOpacity = 0x10043;
-constexpr int kRotation = 0x10040;
-constexpr int kPosition = 0x10037;
-constexpr int kScale = 0x10038;
+using qma::DraftType;
+using qma::MediaParam;
+using qma::MediaParamInfo;
 
-Json::Value Parse(const std::string& text)
-{
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
-    return root;
-}
+constexpr int kVolume = qma::ParamId(MediaParam::Volume);
+constexpr int kCrop = qma::ParamId(MediaParam::Crop);
+constexpr int kVideoRect = qma::ParamId(MediaParam::VideoRect);
+constexpr int kOpacity = qma::ParamId(MediaParam::Opacity);
+constexpr int kRotation = qma::ParamId(MediaParam::Rotation);
+constexpr int kPosition = qma::ParamId(MediaParam::Position);
+constexpr int kScale = qma::ParamId(MediaParam::Scale);
+
+using model_test::ParseJson;
 
 std::string Write(const Json::Value& v)
 {
@@ -50,32 +47,10 @@ std::string Write(const Json::Value& v)
     return Json::writeString(builder, v);
 }
 
-// One timeline with one track, and a video clip made on it.
-struct Project {
-    Project()
-    {
-        timeline.reset(new BTimeline());
-        ok = timeline->Init();
-        if (ok) {
-            track.reset(new BTrack(1, timeline.get()));
-            ok = track->IsValid();
-        }
-    }
-    BClip* AddVideo(long long at = 0)
-    {
-        clips.emplace_back(new BClip(model_test::Clip().c_str(), qma::ClipVideo, at, "clip", track.get()));
-        return clips.back().get();
-    }
-    ~Project()
-    {
-        clips.clear();
-        track.reset();
-        timeline.reset();
-    }
+// A second timeline, for what a clip's draft gives on another one.
+struct OtherTimeline : model_test::Project<> {
+    OtherTimeline() { ok = Open(); }
     bool ok = false;
-    std::unique_ptr<BTimeline> timeline;
-    std::unique_ptr<BTrack> track;
-    std::vector<std::unique_ptr<BClip>> clips;
 };
 
 float Volume(BClip* clip)
@@ -104,18 +79,17 @@ std::vector<float> Rect(BClip* clip, int id)
     return {r[0], r[1], r[2], r[3]};
 }
 
-class DraftClipTest : public ::testing::Test {
+class DraftClipTest : public model_test::TimelineFixture<> {
 protected:
     void SetUp() override
     {
-        model_test::EnsureEngineApp();
-        ASSERT_FALSE(model_test::Clip().empty());
-        project.reset(new Project());
-        ASSERT_TRUE(project->ok);
-        clip = project->AddVideo();
+        TimelineFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        clip = AddClip();
         ASSERT_TRUE(clip->IsValid());
     }
-    std::unique_ptr<Project> project;
     BClip* clip = nullptr;
 };
 
@@ -123,7 +97,7 @@ protected:
 // two timelines: the id and the paths.
 Json::Value WithoutIdsAndPaths(const std::string& text)
 {
-    Json::Value v = Parse(text);
+    Json::Value v = ParseJson(text);
     v.removeMember("m_id");
     v.removeMember("fileNamePath");
     v["AssetInfo"].removeMember("srcPath");
@@ -164,15 +138,15 @@ TEST_F(DraftClipTest, ClipSurvivesWriteAndReadOnAFreshTimeline)
     ASSERT_TRUE(clip->AddKeyframe(2000, kScale, QPointF(0.5, 0.75), true));
     ASSERT_TRUE(clip->AddKeyframe(500, kVolume, QVariant(-3.0), true));
     const std::string written = clip->toJson();
-    const Json::Value keys = Parse(written)["keyFrameArray"];
+    const Json::Value keys = ParseJson(written)["keyFrameArray"];
     ASSERT_EQ(5u, keys.size()) << written;
     for (Json::ArrayIndex i = 1; i < keys.size(); ++i) {
         EXPECT_LE(keys[i - 1]["timeStamp"].asInt64(), keys[i]["timeStamp"].asInt64());
     }
 
-    Project fresh;
+    OtherTimeline fresh;
     ASSERT_TRUE(fresh.ok);
-    BClip* copy = fresh.AddVideo();
+    BClip* copy = fresh.AddClip();
     QJsonObject errors;
     EXPECT_EQ(0, copy->fromJson(written, errors));
     EXPECT_TRUE(errors.isEmpty()) << QJsonDocument(errors).toJson().toStdString();
@@ -186,12 +160,120 @@ TEST_F(DraftClipTest, ClipSurvivesWriteAndReadOnAFreshTimeline)
     EXPECT_EQ((QList<long long>{500}), copy->GetParamTimestamp(kVolume));
 }
 
+// Whether a clip of this kind keeps the row under its own member (sections
+// are written and read by their own code, tested above).
+bool KeptAsMember(const MediaParamInfo& row, qma::QmClipType kind)
+{
+    if (row.draftType == DraftType::None || row.draftType == DraftType::Section) {
+        return false;
+    }
+    const bool caption = kind == qma::ClipText || kind == qma::ClipSubtitle;
+    switch (row.draftClips) {
+    case qma::DraftClips::All: return true;
+    case qma::DraftClips::Picture: return kind == qma::ClipVideo || kind == qma::ClipPicture || kind == qma::ClipColor;
+    case qma::DraftClips::Caption: return caption;
+    case qma::DraftClips::NotCaption: return !caption;
+    }
+    return false;
+}
+
+// Gives the clip a value of the row that a new clip does not have.
+void SetOtherValue(BClip* clip, BClip* fresh, const MediaParamInfo& row)
+{
+    float rect[4] = {0.1f, 0.2f, 0.9f, 0.8f};
+    float pair[2] = {0.25f, 0.5f};
+    float volume = -6.f;
+    switch (row.draftType) {
+    case DraftType::Int: {
+        const int now = IntParam(fresh, row.id());
+        clip->SetMediaParam(row.id(), now == 0 ? 1 : 0, 0, nullptr, true);
+        break;
+    }
+    case DraftType::Float: clip->SetMediaParam(row.id(), 0, 0, &volume, true); break;
+    case DraftType::Pair: clip->SetMediaParam(row.id(), 0, 0, pair, true); break;
+    case DraftType::Rect:
+    case DraftType::Cut: clip->SetMediaParam(row.id(), 0, 0, rect, true); break;
+    case DraftType::Double: {
+        // The constant speed is the clip's own speed record; the member is a copy.
+        BSpeedInfo speed;
+        speed.speedRate = 2.0;
+        clip->SetSpeed(speed, true);
+        break;
+    }
+    case DraftType::Int64:
+        // Copies of the trims and the in point, which the clip sets itself.
+        if (row.param == MediaParam::MediaPos) {
+            clip->UpdateTrimIn(1000);
+        } else if (row.param == MediaParam::MediaEnd) {
+            clip->UpdateTrimOut(4000);
+        } else {
+            clip->UpdateInPoint(2000);
+        }
+        break;
+    default: break;  // corner points follow position and scale
+    }
+}
+
+// Every member the table gives a clip kind is written, nothing named like a
+// parameter is written that the table does not list, and every value that
+// the clip's engine item holds comes back on a fresh clip.
+TEST_F(DraftClipTest, EveryParameterMemberOfTheTableIsWrittenAndReadBack)
+{
+    for (qma::QmClipType kind : {qma::ClipVideo, qma::ClipAudio}) {
+        SCOPED_TRACE(kind);
+        BClip* source = AddClip(0, kind);
+        BClip* fresh = AddClip(20000, kind);
+        ASSERT_TRUE(source->IsValid() && fresh->IsValid());
+        const int itemKind = qma::EngineItemType(kind);
+        std::vector<const MediaParamInfo*> answered;
+        for (const MediaParamInfo& row : qma::kMediaParams) {
+            // Reversal renders a reversed copy of the clip: its member is
+            // the plain integer reader, covered by the other rows.
+            if (KeptAsMember(row, kind) && row.answeredBy(itemKind) && row.param != MediaParam::Upend) {
+                answered.push_back(&row);
+                SetOtherValue(source, fresh, row);
+            }
+        }
+        const std::string text = source->toJson();
+        const Json::Value written = ParseJson(text);
+        const Json::Value initial = ParseJson(fresh->toJson());
+        for (const MediaParamInfo& row : qma::kMediaParams) {
+            if (KeptAsMember(row, kind) && row.draftType != DraftType::Text) {
+                EXPECT_TRUE(written.isMember(row.draftKey)) << row.name;
+            } else if (row.draftKey && row.draftType != DraftType::Section) {
+                EXPECT_FALSE(written.isMember(row.draftKey)) << row.name;
+            }
+        }
+        for (const std::string& member : written.getMemberNames()) {
+            if (member.find_first_not_of("0123456789abcdef") == std::string::npos) {
+                const MediaParamInfo* row = qma::FindMediaParam(static_cast<int>(std::stoul(member, nullptr, 16)));
+                ASSERT_NE(row, nullptr) << member;
+                EXPECT_EQ(BDraftClip::ToHex(row->id()), row->draftKey) << member;
+            }
+        }
+
+        OtherTimeline other;
+        ASSERT_TRUE(other.ok);
+        BClip* copy = other.AddClip(0, kind);
+        QJsonObject errors;
+        EXPECT_EQ(0, copy->fromJson(text, errors));
+        EXPECT_TRUE(errors.isEmpty()) << QJsonDocument(errors).toJson().toStdString();
+        const Json::Value read = ParseJson(copy->toJson());
+        for (const MediaParamInfo* row : answered) {
+            EXPECT_EQ(read[row->draftKey], written[row->draftKey]) << row->name;
+            if (row->draftType != DraftType::Points) {
+                EXPECT_NE(written[row->draftKey], initial[row->draftKey]) << row->name << " was not changed";
+            }
+        }
+    }
+}
+
 TEST_F(DraftClipTest, KeyFrameIdAsNumberOrAsHexStringNamesTheSameParameter)
 {
     for (const char* id : {"65591", "\"10037\""}) {
-        BClip* target = project->AddVideo();
-        Json::Value draft = Parse(target->toJson());
-        draft["keyFrameArray"] = Parse(std::string(R"([{"id": )") + id +
+        BClip* target = AddClip();
+        Json::Value draft = ParseJson(target->toJson());
+        draft["keyFrameArray"] = ParseJson(std::string(R"([{"id": )") + id +
                                        R"(, "metaType": 26, "timeStamp": 1000, "pointX": 0.5, "pointY": -0.5}])");
         QJsonObject errors;
         EXPECT_EQ(0, target->fromJson(Write(draft), errors)) << id;
@@ -201,7 +283,7 @@ TEST_F(DraftClipTest, KeyFrameIdAsNumberOrAsHexStringNamesTheSameParameter)
 
 TEST_F(DraftClipTest, VolumeOfDraftsWithoutTheDecibelFlag)
 {
-    Json::Value draft = Parse(clip->toJson());
+    Json::Value draft = ParseJson(clip->toJson());
     draft.removeMember("IsDBVolume");
     struct Case {
         Json::Value percent;  // null: member absent
@@ -225,7 +307,7 @@ TEST_F(DraftClipTest, VolumeOfDraftsWithoutTheDecibelFlag)
 
 TEST_F(DraftClipTest, AbsentRectanglesKeepTheFullFrame)
 {
-    Json::Value draft = Parse(clip->toJson());
+    Json::Value draft = ParseJson(clip->toJson());
     draft.removeMember("cutInfo");
     draft.removeMember("10033");
     QJsonObject errors;
@@ -235,14 +317,14 @@ TEST_F(DraftClipTest, AbsentRectanglesKeepTheFullFrame)
     EXPECT_EQ(full, Rect(clip, kVideoRect));
 
     // Members missing inside the object read as the full frame too.
-    draft["cutInfo"] = Parse(R"({"left": 0.5})");
+    draft["cutInfo"] = ParseJson(R"({"left": 0.5})");
     EXPECT_EQ(0, clip->fromJson(Write(draft), errors));
     EXPECT_EQ((std::vector<float>{0.5f, 0, 1, 1}), Rect(clip, kCrop));
 }
 
 TEST_F(DraftClipTest, MissingIntegerParameterFailsWithoutAnEntry)
 {
-    Json::Value draft = Parse(clip->toJson());
+    Json::Value draft = ParseJson(clip->toJson());
     draft.removeMember("10043");
     draft["10041"] = 1;
     QJsonObject errors;
@@ -282,8 +364,8 @@ TEST_F(DraftClipTest, WrongTypesAndShortArraysAreRecordedNotThrown)
         {"FreezeImage", "[]", "FreezeImage"},
     };
     for (const Case& c : cases) {
-        Json::Value draft = Parse(base);
-        draft[c.member] = Parse(c.value);
+        Json::Value draft = ParseJson(base);
+        draft[c.member] = ParseJson(c.value);
         QJsonObject errors;
         EXPECT_EQ(1, clip->fromJson(Write(draft), errors)) << c.member << " = " << c.value;
         EXPECT_TRUE(errors.contains(c.entry)) << c.member << " = " << c.value << ": "
@@ -317,8 +399,8 @@ TEST_F(DraftClipTest, TimesBeyondTheRangeAreRecordedAndNotApplied)
     };
     for (const char* time : {"1099511627777", "-1099511627777", "9223372036854775807", "-9223372036854775808"}) {
         for (const Case& c : cases) {
-            Json::Value draft = Parse(base);
-            draft[c.member] = Parse(QString::fromStdString(c.value).arg(time).toStdString());
+            Json::Value draft = ParseJson(base);
+            draft[c.member] = ParseJson(QString::fromStdString(c.value).arg(time).toStdString());
             QJsonObject errors;
             EXPECT_EQ(1, clip->fromJson(Write(draft), errors)) << c.member << " = " << time;
             EXPECT_TRUE(errors.contains(c.entry)) << c.member << " = " << time << ": "
@@ -334,7 +416,7 @@ TEST_F(DraftClipTest, TimesBeyondTheRangeAreRecordedAndNotApplied)
 
 TEST_F(DraftClipTest, SpeedMembersThatAreAbsentKeepTheNormalRate)
 {
-    Json::Value draft = Parse(clip->toJson());
+    Json::Value draft = ParseJson(clip->toJson());
     draft["BSpeedInfo"] = Json::Value(Json::objectValue);
     QJsonObject errors;
     EXPECT_EQ(0, clip->fromJson(Write(draft), errors));
@@ -417,17 +499,17 @@ void Mutate(Json::Value& v, std::mt19937& rng)
         if (pick(4) == 0) {
             node->removeMember(name);
         } else {
-            (*node)[name] = Parse(replacements[pick(std::size(replacements))]);
+            (*node)[name] = ParseJson(replacements[pick(std::size(replacements))]);
         }
     } else if (node->isArray() && !node->empty()) {
         if (pick(2) == 0) {
             node->resize(static_cast<Json::ArrayIndex>(pick(node->size())));
         } else {
             (*node)[static_cast<Json::ArrayIndex>(pick(node->size()))] =
-                Parse(replacements[pick(std::size(replacements))]);
+                ParseJson(replacements[pick(std::size(replacements))]);
         }
     } else {
-        *node = Parse(replacements[pick(std::size(replacements))]);
+        *node = ParseJson(replacements[pick(std::size(replacements))]);
     }
 }
 
@@ -452,8 +534,8 @@ TEST_F(DraftClipTest, MutatedDraftsAreReadWithoutACrash)
     SBMatting matting;
     matting.mattingOpen = 1;
     clip->SetMattingInfo(matting);
-    Json::Value base = Parse(clip->toJson());
-    base["keyFrameArray"] = Parse(R"([{"id": "10037", "metaType": 26, "timeStamp": 0, "pointX": 0, "pointY": 0},
+    Json::Value base = ParseJson(clip->toJson());
+    base["keyFrameArray"] = ParseJson(R"([{"id": "10037", "metaType": 26, "timeStamp": 0, "pointX": 0, "pointY": 0},
         {"id": 65603, "metaType": 2, "timeStamp": 33, "value": 50}])");
     std::mt19937 rng(1234);
     int failures = 0;

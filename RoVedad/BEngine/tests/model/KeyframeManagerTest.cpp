@@ -27,16 +27,15 @@ constexpr int kRotationKeys = 0x21503;
 
 using Call = std::pair<long long, bool>;
 
-class KeyframeTest : public ::testing::Test {
+class KeyframeTest : public model_test::TimelineFixture<> {
 protected:
     void SetUp() override
     {
-        model_test::EnsureEngineApp();
-        ASSERT_FALSE(model_test::Clip().empty());
-        timeline.reset(new BTimeline());
-        ASSERT_TRUE(timeline->Init());
-        track.reset(new BTrack(1, timeline.get()));
-        clip = Add(qma::ClipVideo, 0);
+        TimelineFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        clip = AddClip(0);
         ASSERT_TRUE(clip->IsValid());
         keys = clip->GetKeyframeManager();
         ASSERT_TRUE(keys);
@@ -44,20 +43,6 @@ protected:
         callback.updateKeyframe = [this](long long t, bool removed) { calls.emplace_back(t, removed); };
         callback.updateButtonStatus = [this](bool reset) { buttons.push_back(reset); };
         keys->RegisterCallback(callback);
-    }
-    void TearDown() override
-    {
-        for (BClip* c : clips) {
-            delete c;
-        }
-        track.reset();
-        audioTrack.reset();
-        timeline.reset();
-    }
-    BClip* Add(qma::QmClipType type, long long time)
-    {
-        clips.push_back(new BClip(model_test::Clip().c_str(), type, time, "clip", track.get()));
-        return clips.back();
     }
     // The engine's rotation keys of a clip, as offsets into the clip.
     static std::vector<long long> EngineRotationKeys(BClip* c)
@@ -76,10 +61,6 @@ protected:
         return degrees;
     }
 
-    std::unique_ptr<BTimeline> timeline;
-    std::unique_ptr<BTrack> track;
-    std::unique_ptr<BTrack> audioTrack;
-    std::vector<BClip*> clips;
     BClip* clip = nullptr;
     std::shared_ptr<BKeyframeManager> keys;
     std::vector<Call> calls;
@@ -172,9 +153,8 @@ TEST_F(KeyframeTest, ValuesOfEachKindRoundTripThroughTheEngine)
 TEST_F(KeyframeTest, RefusedEngineEditsLeaveTheTablesAlone)
 {
     // An audio item has no colour record: the engine refuses its key frames.
-    audioTrack.reset(new BTrack(2, timeline.get()));
-    clips.push_back(new BClip(model_test::Clip().c_str(), qma::ClipAudio, 0, "audio", audioTrack.get()));
-    BClip* audio = clips.back();
+    BTrack* audioTrack = timeline->InsertTrack(2);
+    BClip* audio = AddClip(0, qma::ClipAudio, audioTrack);
     ASSERT_TRUE(audio->IsValid());
     auto audioKeys = audio->GetKeyframeManager();
     ASSERT_TRUE(audioKeys);

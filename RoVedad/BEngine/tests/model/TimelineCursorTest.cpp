@@ -15,28 +15,23 @@
 
 namespace {
 
-class TimelineTest : public ::testing::Test {
+class TimelineTest : public model_test::TimelineFixture<> {
 protected:
     void SetUp() override
     {
-        model_test::EnsureEngineApp();
-        ASSERT_FALSE(model_test::Clip().empty());
-        timeline.reset(new BTimeline());
-        ASSERT_TRUE(timeline->Init());
-        track.reset(new BTrack(1, timeline.get()));
-        ASSERT_TRUE(track->IsValid());
+        TimelineFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         EXPECT_EQ(1, timeline->property("trackCount").toInt());
-        clip = new qma::QmClip(model_test::Clip().c_str(), "clip", qma::ClipVideo, 0, track.get());
+        clip = new qma::QmClip(model_test::Clip().c_str(), "clip", qma::ClipVideo, 0, track);
         ASSERT_TRUE(clip->IsValid());
     }
     void TearDown() override
     {
         delete clip;
-        track.reset();
-        timeline.reset();
+        TimelineFixture::TearDown();
     }
-    std::unique_ptr<BTimeline> timeline;
-    std::unique_ptr<BTrack> track;
     qma::QmClip* clip = nullptr;
 };
 

@@ -29,18 +29,17 @@ public:
     }
 };
 
-class TimelinePlaybackTest : public ::testing::Test {
+class TimelinePlaybackTest : public model_test::TimelineFixture<PreviewTimeline> {
 protected:
     void SetUp() override
     {
-        model_test::EnsureEngineApp();
-        ASSERT_FALSE(model_test::Clip().empty());
-        timeline.reset(new PreviewTimeline());
-        ASSERT_TRUE(timeline->Init());
+        TimelineFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         // The engine's play clock starts once frames are drawn, which needs a
         // preview size.
         ASSERT_TRUE(timeline->SetPreviewSize(16.f / 9.f, 180));
-        track = timeline->InsertTrack(1);
         void* item = track->qma::QmTrack::InsertClip(model_test::Clip().c_str(), "clip", qma::ClipVideo, 0);
         ASSERT_NE(nullptr, item);
         clip.reset(new BClip(item, qma::ClipVideo, "clip", track));
@@ -49,10 +48,8 @@ protected:
     {
         timeline->Stop(false);
         clip.reset();
-        timeline.reset();
+        TimelineFixture::TearDown();
     }
-    std::unique_ptr<PreviewTimeline> timeline;
-    BTrack* track = nullptr;
     std::unique_ptr<BClip> clip;
 };
 

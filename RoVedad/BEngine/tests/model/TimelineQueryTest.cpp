@@ -28,20 +28,9 @@ public:
     int resizes = 0;
 };
 
-class TimelineQueryTest : public ::testing::Test {
+class TimelineQueryTest : public model_test::TimelineFixture<CountingTimeline> {
 protected:
-    void SetUp() override
-    {
-        model_test::EnsureEngineApp();
-        ASSERT_FALSE(model_test::Clip().empty());
-        timeline.reset(new CountingTimeline());
-        ASSERT_TRUE(timeline->Init());
-    }
-    void TearDown() override
-    {
-        clips.clear();
-        timeline.reset();
-    }
+    TimelineQueryTest() { makeTrack = false; }  // each test makes its tracks
     // A clip of the 10 s video at time, cut to length ms.
     BClip* Make(BTrack* track, long long at, long long length = 1000, qma::QmClipType type = qma::ClipVideo)
     {
@@ -56,8 +45,6 @@ protected:
         return clip;
     }
 
-    std::unique_ptr<CountingTimeline> timeline;
-    std::vector<std::unique_ptr<BClip>> clips;
 };
 
 TEST_F(TimelineQueryTest, TracksWithoutClipsAreEmpty)

@@ -114,7 +114,7 @@ TEST_F(DraftCrashTest, KillDuringSavesNeverLosesTheIndex)
     for (const QJsonValue& entry : listed) {
         const QString id = entry.toObject().value("id").toString();
         QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
-        EXPECT_FALSE(manager->readDraft(id, QString())) << id.toStdString();
+        EXPECT_TRUE(manager->readDraft(id, QString())) << id.toStdString();
         EXPECT_TRUE(reads.count() == 1 || reads.wait(5000)) << id.toStdString() << " does not open";
     }
 }

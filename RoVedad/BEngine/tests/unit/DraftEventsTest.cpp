@@ -60,14 +60,14 @@ TEST_F(DraftEventsTest, SavesAndFailedOpensAreReported)
 
     // Opens report their early failures only with a flow id.
     events.clear();
-    EXPECT_TRUE(manager->readDraft(manager->uid(), QString()));
+    EXPECT_FALSE(manager->readDraft(manager->uid(), QString()));
     EXPECT_TRUE(events.empty());
-    EXPECT_TRUE(manager->readDraft(manager->uid(), "flow-7"));
+    EXPECT_FALSE(manager->readDraft(manager->uid(), "flow-7"));
     BDraftManager::SetTimelineAccess(&timeline);
     timeline.hasMain = false;
-    EXPECT_TRUE(manager->readDraft(manager->uid(), "flow-7"));
+    EXPECT_FALSE(manager->readDraft(manager->uid(), "flow-7"));
     timeline.hasMain = true;
-    EXPECT_TRUE(manager->readDraft(BDraftManager::newDraftId(), "flow-7"));
+    EXPECT_FALSE(manager->readDraft(BDraftManager::newDraftId(), "flow-7"));
     EXPECT_EQ(steps("kivo.pc.draft.open"),
               (std::vector<std::string>{"fail:engine null:6", "fail:timeline null:7",
                                         "fail:file list null:8"}));

@@ -38,7 +38,7 @@ TEST_F(DraftLinkTest, DraftFolderLeadingOutsideIsNeitherWrittenNorPruned)
     EXPECT_TRUE(BDraftManager::draftFolderOf(uid).isEmpty());
     QJsonObject snapshot{{"tracks", QJsonArray()}};
     EXPECT_EQ(manager->saveDraft(snapshot, false), -1);
-    EXPECT_TRUE(manager->readDraft(uid, QString())) << "nothing to read";
+    EXPECT_FALSE(manager->readDraft(uid, QString())) << "nothing to read";
     manager->SetExported(true);
     EXPECT_EQ(QDir(outside).entryList(QDir::Files), before);
 }
@@ -54,7 +54,7 @@ TEST_F(DraftLinkTest, SnapshotThatIsALinkIsNotOpenedMovedOrPruned)
     ASSERT_TRUE(QFile::link(outside, link));
 
     QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
-    EXPECT_FALSE(manager->readDraft(manager->uid(), QString()));
+    EXPECT_TRUE(manager->readDraft(manager->uid(), QString()));
     ASSERT_TRUE(reads.wait(5000));
     EXPECT_EQ(reads.at(0).at(0).toString(), own);
     EXPECT_EQ(reads.at(0).at(2).toJsonObject(), QJsonObject());

@@ -130,7 +130,7 @@ TEST_F(DraftSnapshotTest, DamagedNewestIsKeptAsideAndNextOlderOpens)
     writeAged(usersOwn, "my notes", 5);
 
     QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
-    EXPECT_FALSE(manager->readDraft(manager->uid(), "flow"));
+    EXPECT_TRUE(manager->readDraft(manager->uid(), "flow"));
     ASSERT_TRUE(reads.count() == 1 || reads.wait(5000));
     EXPECT_EQ(reads.at(0).at(0).toString(), older);
     EXPECT_EQ(reads.at(0).at(1).toString(), "flow");
@@ -159,7 +159,7 @@ TEST_F(DraftSnapshotTest, AllDamagedIsReportedAndLeftUntouched)
     }
     QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
     QSignalSpy damaged(manager.get(), &BDraftManager::sigDraftDamaged);
-    EXPECT_FALSE(manager->readDraft(manager->uid(), QString()));
+    EXPECT_TRUE(manager->readDraft(manager->uid(), QString()));  // the read starts
     ASSERT_TRUE(damaged.count() == 1 || damaged.wait(5000));
     EXPECT_EQ(reads.count(), 0);
     ASSERT_EQ(damaged.count(), 1);
@@ -196,7 +196,7 @@ TEST_F(DraftSnapshotTest, SnapshotsBeyondTheSizeLimitAreDamagedAndReadOffTheGuiT
     writeAged(huge, paddedObject("{\"tracks\": [2]}", 64LL * 1024 * 1024 + 1), 10);
 
     QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
-    EXPECT_FALSE(manager->readDraft(manager->uid(), "flow"));
+    EXPECT_TRUE(manager->readDraft(manager->uid(), "flow"));
     EXPECT_EQ(reads.count(), 0) << "the snapshot is read after readDraft returns";
     QJsonObject snapshot;
     EXPECT_EQ(manager->saveDraft(snapshot, false), -1) << "no save before the draft is read";
@@ -218,15 +218,15 @@ TEST_F(DraftSnapshotTest, ReadGivesUpEarlyWithoutEngineTimelineOrFiles)
 {
     manager->setUid(BDraftManager::newDraftId());
     QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);
-    EXPECT_TRUE(manager->readDraft(manager->uid(), "f"));  // no folder
-    EXPECT_TRUE(manager->readDraft("../../etc", "f"));     // not an id
+    EXPECT_FALSE(manager->readDraft(manager->uid(), "f"));  // no folder
+    EXPECT_FALSE(manager->readDraft("../../etc", "f"));     // not an id
 
     QDir().mkpath(folder());
     writeAged(folder() + "/" + snapshotName(1), "{}", 1);
     timeline.hasMain = false;
-    EXPECT_TRUE(manager->readDraft(manager->uid(), "f"));
+    EXPECT_FALSE(manager->readDraft(manager->uid(), "f"));
     BDraftManager::SetTimelineAccess(nullptr);
-    EXPECT_TRUE(manager->readDraft(manager->uid(), "f"));
+    EXPECT_FALSE(manager->readDraft(manager->uid(), "f"));
     EXPECT_EQ(reads.count(), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class CBaseInst;
 
@@ -69,4 +70,20 @@ public:
 
 private:
     CMutexLock* m_pLock;
+};
+
+// Holds two CMutexLocks for a scope, taken in one global order (by address)
+// so that two threads locking the same pair from opposite sides cannot wait
+// for each other. The same lock given twice is taken once; null is skipped.
+class CAutoLockPair {
+public:
+    CAutoLockPair(CMutexLock* pA, CMutexLock* pB)
+        : m_first(lower(pA, pB) ? pA : pB), m_second(pA == pB ? nullptr : (lower(pA, pB) ? pB : pA))
+    {
+    }
+
+private:
+    static bool lower(CMutexLock* pA, CMutexLock* pB) { return !std::less<CMutexLock*>()(pB, pA); }
+    CAutoLock m_first;
+    CAutoLock m_second;
 };

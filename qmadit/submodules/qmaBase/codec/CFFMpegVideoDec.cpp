@@ -45,21 +45,17 @@ int CFFMpegVideoDec::openFromContext(AVCodecContext* ctx, const AVCodec** codecO
     return 0;
 }
 
-int CFFMpegVideoDec::Init(AVCodecContext* ctx) {
+int CFFMpegVideoDec::beginInit(AVCodecContext* ctx, const AVCodec** codecOut) {
     if (!ctx) return QMA_ERR_POINTER;
     Uninit();
     m_pStreamCtx = ctx;
-    const AVCodec* codec = nullptr;
-    int r = openFromContext(ctx, &codec);
-    if (r != 0) {
-        Uninit();
-        return r;
-    }
-    CBaseInst* inst = GetBaseInst();
-    m_pDecCtx->thread_count = ThreadCount(qmaGetCPUNum(), inst ? inst->m_nEngnState.load() : 0, inst != nullptr);
-    m_pDecCtx->thread_type = FF_THREAD_FRAME;
-    m_pDecCtx->hwaccel_flags = AV_HWACCEL_FLAG_IGNORE_LEVEL;
-    r = avcodec_open2(m_pDecCtx, codec, nullptr);
+    const int r = openFromContext(ctx, codecOut);
+    if (r != 0) Uninit();
+    return r;
+}
+
+int CFFMpegVideoDec::finishInit(const AVCodec* codec) {
+    const int r = avcodec_open2(m_pDecCtx, codec, nullptr);
     if (r < 0) {
         qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_open2 failed. return %d\r\n", GetObjectName(), __LINE__, r);
         Uninit();
@@ -68,9 +64,22 @@ int CFFMpegVideoDec::Init(AVCodecContext* ctx) {
     m_bSentLast = false;
     m_pRecvFrame = av_frame_alloc();
     m_pOutFrame = av_frame_alloc();
-    m_nWidth = m_pParams->width;
-    m_nHeight = m_pParams->height;
+    if (m_pParams) {
+        m_nWidth = m_pParams->width;
+        m_nHeight = m_pParams->height;
+    }
     return 0;
+}
+
+int CFFMpegVideoDec::Init(AVCodecContext* ctx) {
+    const AVCodec* codec = nullptr;
+    const int r = beginInit(ctx, &codec);
+    if (r != 0) return r;
+    CBaseInst* inst = GetBaseInst();
+    m_pDecCtx->thread_count = ThreadCount(qmaGetCPUNum(), inst ? inst->m_nEngnState.load() : 0, inst != nullptr);
+    m_pDecCtx->thread_type = FF_THREAD_FRAME;
+    m_pDecCtx->hwaccel_flags = AV_HWACCEL_FLAG_IGNORE_LEVEL;
+    return finishInit(codec);
 }
 
 int CFFMpegVideoDec::Init(AVCodecID id) {
@@ -84,17 +93,10 @@ int CFFMpegVideoDec::Init(AVCodecID id) {
     if (!m_pDecCtx) return QMA_ERR_FAILED;
     m_pDecCtx->thread_count = 1;
     m_pDecCtx->thread_type = FF_THREAD_FRAME;
-    int r = avcodec_open2(m_pDecCtx, codec, nullptr);
-    if (r < 0) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_open2 failed. return %d\r\n", GetObjectName(), __LINE__, r);
-        Uninit();
-        return QMA_ERR_FAILED;
-    }
+    const int r = finishInit(codec);
+    if (r != 0) return r;
     m_pDecCtx->skip_loop_filter = AVDISCARD_DEFAULT;
     m_pDecCtx->skip_frame = AVDISCARD_DEFAULT;
-    m_bSentLast = false;
-    m_pRecvFrame = av_frame_alloc();
-    m_pOutFrame = av_frame_alloc();
     return 0;
 }
 

@@ -28,8 +28,15 @@ public:
     int ThreadsInUse() const;
 
 protected:
-    // Opens m_pDecCtx from ctx's parameters; used by Init and by the hardware
-    // decoder's fall-back. threads <= 0 means the stream decoder's count.
+    // The first steps of every Init from a stream's context: closes what was
+    // open, keeps ctx (GetFrame opens again from it) and makes m_pDecCtx from
+    // its parameters. On failure everything is released.
+    int beginInit(AVCodecContext* ctx, const AVCodec** codecOut);
+    // The last steps of every Init: opens m_pDecCtx with the codec and
+    // readies the frames (and the picture size, from a stream's parameters).
+    // On failure the error text is set and everything released.
+    int finishInit(const AVCodec* codec);
+    // Makes m_pDecCtx from ctx's parameters.
     int openFromContext(AVCodecContext* ctx, const AVCodec** codecOut);
     AVFrame* endOfStream();
 

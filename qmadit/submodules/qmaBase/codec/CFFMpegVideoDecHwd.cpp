@@ -46,14 +46,9 @@ int CFFMpegVideoDecHwd::Uninit() {
 }
 
 int CFFMpegVideoDecHwd::Init(AVCodecContext* ctx) {
-    if (!ctx) return QMA_ERR_POINTER;
-    Uninit();
-    m_pStreamCtx = ctx;
     const AVCodec* codec = nullptr;
-    if (openFromContext(ctx, &codec) != 0) {
-        Uninit();
-        return QMA_ERR_FAILED;
-    }
+    const int begun = beginInit(ctx, &codec);
+    if (begun != 0) return begun == QMA_ERR_POINTER ? begun : QMA_ERR_FAILED;
     m_szDevice[0] = 0;
     m_nDeviceType = AV_HWDEVICE_TYPE_NONE;
     m_nHwPixFmt = AV_PIX_FMT_NONE;
@@ -80,17 +75,7 @@ int CFFMpegVideoDecHwd::Init(AVCodecContext* ctx) {
         return QMA_ERR_FAILED;
     }
     m_pDecCtx->hw_device_ctx = av_buffer_ref(m_pDeviceRef);
-    r = avcodec_open2(m_pDecCtx, codec, nullptr);
-    if (r < 0) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_open2 failed. return %d\r\n", GetObjectName(), __LINE__, r);
-        Uninit();
-        return QMA_ERR_FAILED;
-    }
-    m_bSentLast = false;
-    m_pRecvFrame = av_frame_alloc();
-    m_pOutFrame = av_frame_alloc();
-    m_nWidth = m_pParams->width;
-    m_nHeight = m_pParams->height;
+    if (finishInit(codec) != 0) return QMA_ERR_FAILED;
     qmaCodecInfo(GetObjectName(), __LINE__, "CFFMpegVideoDecHwd hardware decodecer name:%s", m_szDevice);
     return 0;
 }
@@ -165,14 +150,9 @@ int CFFMpegVideoHwd::Uninit() {
 }
 
 int CFFMpegVideoHwd::Init(AVCodecContext* ctx) {
-    if (!ctx) return QMA_ERR_POINTER;
-    Uninit();
-    m_pStreamCtx = ctx;
     const AVCodec* codec = nullptr;
-    if (openFromContext(ctx, &codec) != 0) {
-        Uninit();
-        return QMA_ERR_FAILED;
-    }
+    const int begun = beginInit(ctx, &codec);
+    if (begun != 0) return begun == QMA_ERR_POINTER ? begun : QMA_ERR_FAILED;
     // The device is chosen by a number kept in the first four bytes of the
     // instance's error text.
     static const char* const kNames[] = {nullptr, "cuda", "d3d11va", "d3d11va"};
@@ -194,17 +174,7 @@ int CFFMpegVideoHwd::Init(AVCodecContext* ctx) {
             m_pDecCtx->hw_device_ctx = av_buffer_ref(m_pDeviceRef);
         }
     }
-    int r = avcodec_open2(m_pDecCtx, codec, nullptr);
-    if (r < 0) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_open2 failed. return %d\r\n", GetObjectName(), __LINE__, r);
-        Uninit();
-        return QMA_ERR_FAILED;
-    }
-    m_pRecvFrame = av_frame_alloc();
-    m_pOutFrame = av_frame_alloc();
-    m_nWidth = m_pParams->width;
-    m_nHeight = m_pParams->height;
-    return 0;
+    return finishInit(codec);
 }
 
 AVFrame* CFFMpegVideoHwd::GetFrame(AVPacket* pkt) {

@@ -359,7 +359,9 @@ int CEngnEditor::SetParam(int nId, int nValue, long long llValue, void* pData)
         return m_pMovieMng && m_pMovieMng->AddItemByJson(static_cast<const char*>(pData)) ? 0 : QMA_ERR_FAILED;
     case QMA_MPARAM_MOD_JSON:
         return m_pMovieMng ? m_pMovieMng->ModItemByJson(static_cast<const char*>(pData)) : QMA_ERR_STATUS;
-    case QMA_MPARAM_KEY_SYNC_HOLD:
+    case QMA_MPARAM_POS_SWITCH:
+        // The movie manager's key-sync hold has this number too; through the
+        // entry point the position switch is stored instead.
         if (m_pMovieMng)
             m_pMovieMng->SetKeySyncHold(nValue);
         return 0;

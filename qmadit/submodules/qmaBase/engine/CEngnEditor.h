@@ -98,8 +98,9 @@ public:
     // of '3' or above. 0 or QMA_ERR_FAILED.
     static int CheckVersionText(const char* pVersion);
 
-    // Movie parameters that reach the editor (ids 90 to 98, 256, 290, 291,
-    // 324, 325, 0x50000, 0x50001; every other id: nothing, 0).
+    // Movie parameters that reach the editor (track index, item copy, hold
+    // and release, play time, pause, sort, the JSON items, the loader; every
+    // other id: nothing, 0).
     virtual int SetParam(int nId, int nValue, long long llValue, void* pData);
     virtual int GetParam(int nId, int* pValue, long long* pllValue, void* pData);
 

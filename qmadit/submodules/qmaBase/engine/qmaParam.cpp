@@ -57,8 +57,8 @@ const int kTimeMovieParams[] = {
 // Media parameters whose long long is not a time when set: a rate's divisor,
 // packed ranges, key and mouse codes, a chroma colour, a text length.
 const int kUntimedMediaSets[] = {
-    QMA_IPARAM_CLOCK_RATE, QMA_IPARAM_THUMBS,    QMA_MEDIA_SPEED_CURVE, QMA_IPARAM_SEND_KEY,
-    QMA_IPARAM_MOUSE_DOWN, QMA_IPARAM_SEND_CHAR, QMA_MEDIA_CHROMA_COLOR, 0x10104,
+    QMA_IPARAM_CLOCK_RATE, QMA_IPARAM_THUMBS,    QMA_IPARAM_SPEED_CURVE, QMA_IPARAM_SEND_KEY,
+    QMA_IPARAM_MOUSE_DOWN, QMA_IPARAM_SEND_CHAR, QMA_IPARAM_CHROMA_COLOR, QMA_IPARAM_CAPTION_TEXT,
 };
 
 // Media parameters whose long long, when read, goes in as a time: the time
@@ -68,16 +68,18 @@ bool takesTimeIn(int id)
     switch (id) {
     case QMA_IPARAM_VIDEO_TIME:
     case QMA_IPARAM_SPEED_TIME:
-    case 0x10033:
-    case QMA_MEDIA_POSITION:
-    case QMA_MEDIA_SCALE:
-    case QMA_MEDIA_ROTATION:
-    case 0x10043:
-    case 0x10046:
-    case QMA_MEDIA_VOLUME:
+    case QMA_IPARAM_VIDEO_RECT:
+    case QMA_IPARAM_POSITION:
+    case QMA_IPARAM_SCALE:
+    case QMA_IPARAM_ROTATION:
+    case QMA_IPARAM_OPACITY:
+    case QMA_IPARAM_VALUE:
+    case QMA_IPARAM_VOLUME:
         return true;
     default:
-        return (id >= 0x10051 && id <= 0x10059) || (id >= 0x21502 && id <= 0x21507) || (id >= 0x21550 && id <= 0x21558);
+        return (id >= QMA_IPARAM_COLOR_TEMP && id <= QMA_IPARAM_COLOR_VIGNETTE) ||
+               (id >= QMA_IPARAM_KEY_VIDEO_RECT && id <= QMA_IPARAM_KEY_POSITION) ||
+               (id >= QMA_IPARAM_KEY_COLOR_TEMP && id <= QMA_IPARAM_KEY_COLOR_VIGNETTE);
     }
 }
 
@@ -293,7 +295,7 @@ int qmaGetMovieParam(CEngnEditor* pEngn, int nId, int* pValue, long long* pllVal
         if (!slot)
             return QMA_ERR_POINTER;
         return onLiveTrack(*slot, [&](CMovieTrack* track) {
-            return track->GetParam(QMA_TPARAM_ITEMS, pValue, pllValue, pData);
+            return track->GetParam(QMA_MPARAM_TRACK_ITEMS, pValue, pllValue, pData);
         });
     }
     case QMA_MPARAM_TRACK_AUDIO:
@@ -305,37 +307,6 @@ int qmaGetMovieParam(CEngnEditor* pEngn, int nId, int* pValue, long long* pllVal
 }
 
 namespace {
-
-// Movie lock of the engine that holds a track (null when none does).
-CMutexLock* lockOf(CEngnEditor* engn) { return engn && engn->GetMovieMng() ? engn->GetMovieMng()->GetLock() : nullptr; }
-
-// Moves the item onto a track of any live engine (media parameter 0x1004f).
-int moveToTrack(CEngnEditor* pEngn, CItemBase* pItem, void* pTrack)
-{
-    CEngnEditor* target = pTrack ? qmaEngnListTrackOwner(pTrack) : nullptr;
-    if (!target)
-        return QMA_ERR_POINTER;
-    // Both movies are locked, in a fixed order so that two crossing moves
-    // cannot wait for each other.
-    CMutexLock* a = lockOf(pEngn);
-    CMutexLock* b = lockOf(target);
-    if (a > b)
-        std::swap(a, b);
-    CAutoLock first(a);
-    CAutoLock second(a == b ? nullptr : b);
-    auto* to = static_cast<CMovieTrack*>(pTrack);
-    if (!target->GetMovieMng()->HasTrack(to) || !pEngn->GetMovieMng()->HasItem(pItem))
-        return QMA_ERR_POINTER;
-    if (CMovieTrack* from = pItem->ownerTrack)
-        from->DelItemBarely(pItem);
-    pItem->ownerTrack = to;
-    to->AddItemBarely(pItem, pItem->GetMoviePos());
-    // Both movies change length: the one the item left and the one it joined.
-    pEngn->GetMovieMng()->UpdateDur();
-    if (target != pEngn)
-        target->GetMovieMng()->UpdateDur();
-    return 0;
-}
 
 // Copies a fixed-size record of the item when it has one.
 int copyRecord(void* pRecord, void* pData, size_t nSize, bool bToItem)
@@ -373,21 +344,21 @@ int getKeyTimes(CItemBase* pItem, qmaKeyTimes* rec)
     rec->nCount = 0;
     const int id = rec->nKeyId;
     switch (id) {
-    case 0x21502: return copyKeyTimes(pItem->videoRectKeys, rec);
-    case 0x21503: return copyKeyTimes(pItem->angleKeys, rec);
-    case 0x21504: return copyKeyTimes(pItem->alphaKeys, rec);
-    case 0x21505: return copyKeyTimes(pItem->valueKeys, rec);
-    case 0x21506: return copyKeyTimes(pItem->scaleKeys, rec);
-    case 0x21507: return copyKeyTimes(pItem->positionKeys, rec);
-    case 0x21600: {
+    case QMA_IPARAM_KEY_VIDEO_RECT: return copyKeyTimes(pItem->videoRectKeys, rec);
+    case QMA_IPARAM_KEY_ANGLE: return copyKeyTimes(pItem->angleKeys, rec);
+    case QMA_IPARAM_KEY_ALPHA: return copyKeyTimes(pItem->alphaKeys, rec);
+    case QMA_IPARAM_KEY_VALUE: return copyKeyTimes(pItem->valueKeys, rec);
+    case QMA_IPARAM_KEY_SCALE: return copyKeyTimes(pItem->scaleKeys, rec);
+    case QMA_IPARAM_KEY_POSITION: return copyKeyTimes(pItem->positionKeys, rec);
+    case QMA_IPARAM_KEY_VOLUME: {
         // A video clip's sound and its volume keys live in its audio companion.
         CItemSpeed* speed = dynamic_cast<CItemSpeed*>(pItem);
         CItemBase* owner = speed && speed->audioItem ? static_cast<CItemBase*>(speed->audioItem) : pItem;
         return copyKeyTimes(owner->volumeKeys, rec);
     }
     default:
-        if (id >= 0x21550 && id <= 0x21558)
-            return copyKeyTimes(pItem->colorKeys[id - 0x21550], rec);
+        if (id >= QMA_IPARAM_KEY_COLOR_TEMP && id <= QMA_IPARAM_KEY_COLOR_VIGNETTE)
+            return copyKeyTimes(pItem->colorKeys[id - QMA_IPARAM_KEY_COLOR_TEMP], rec);
         return QMA_ERR_FAILED;
     }
 }
@@ -396,6 +367,30 @@ const size_t kColorRecordSize = 44;
 const size_t kFaceRecordSize = 20;
 
 }  // namespace
+
+CMutexLock* qmaMovieLock(CEngnEditor* pEngn)
+{
+    return pEngn && pEngn->GetMovieMng() ? pEngn->GetMovieMng()->GetLock() : nullptr;
+}
+
+int qmaMoveToTrack(CEngnEditor* pEngn, CEngnEditor* pTarget, CItemBase* pItem, void* pTrack)
+{
+    if (!pEngn || !pTarget || !pItem || !pTrack)
+        return QMA_ERR_POINTER;
+    CAutoLockPair locks(qmaMovieLock(pEngn), qmaMovieLock(pTarget));
+    auto* to = static_cast<CMovieTrack*>(pTrack);
+    if (!pTarget->GetMovieMng()->HasTrack(to) || !pEngn->GetMovieMng()->HasItem(pItem))
+        return QMA_ERR_POINTER;
+    if (CMovieTrack* from = pItem->ownerTrack)
+        from->DelItemBarely(pItem);
+    pItem->ownerTrack = to;
+    to->AddItemBarely(pItem, pItem->GetMoviePos());
+    // Both movies change length: the one the item left and the one it joined.
+    pEngn->GetMovieMng()->UpdateDur();
+    if (pTarget != pEngn)
+        pTarget->GetMovieMng()->UpdateDur();
+    return 0;
+}
 
 int qmaSetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int nValue, long long llValue, void* pData)
 {
@@ -426,12 +421,13 @@ int qmaSetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int nValue, 
     case QMA_IPARAM_UPEND:
         return pEngn->Upend(pItem, nValue);
     case QMA_IPARAM_MOVE_TO_TRACK:
-        return moveToTrack(pEngn, pItem, pData);
+        // Looked up with no movie lock held (see qmaMoveToTrack).
+        return qmaMoveToTrack(pEngn, pData ? qmaEngnListTrackOwner(pData) : nullptr, pItem, pData);
     case QMA_IPARAM_COLOR_PROP:
         return copyRecord(pItem->colorProp, pData, kColorRecordSize, true);
     case QMA_IPARAM_FACE_PROP:
         return copyRecord(pItem->faceProp, pData, kFaceRecordSize, true);
-    case QMA_IPARAM_TIMING: {
+    case QMA_IPARAM_CAPTION_LINES: {
         const int rc = pItem->SetParam(nId, nValue, llValue, pData);
         if (rc == 0 && movie)
             movie->UpdateDur();
@@ -512,7 +508,7 @@ int qmaGetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int* pValue,
             return QMA_ERR_POINTER;
         *static_cast<const char**>(pData) = nId == QMA_IPARAM_NAME ? pItem->GetName() : pItem->srcFileName;
         return 0;
-    case 0x1000c:
+    case QMA_IPARAM_SRC_AUDIO:
         return pData ? pItem->GetSrcAudio(static_cast<qmaAudioData*>(pData)) : 0;
     case QMA_IPARAM_MOVIE_RECT:
         return pData ? pItem->GetMovieRect(static_cast<RECTF*>(pData)) : QMA_ERR_POINTER;

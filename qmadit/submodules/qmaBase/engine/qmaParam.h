@@ -8,6 +8,7 @@
 class CBaseInst;
 class CEngnEditor;
 class CItemBase;
+class CMutexLock;
 
 // True for a time (ms) within +/-QMA_TIME_LIMIT, the range every time that
 // crosses the engine table must lie in.
@@ -18,10 +19,23 @@ inline bool qmaTimeInRange(long long llTime) { return llTime >= -QMA_TIME_LIMIT 
 int qmaSetMovieParam(CEngnEditor* pEngn, int nId, int nValue, long long llValue, void* pData);
 int qmaGetMovieParam(CEngnEditor* pEngn, int nId, int* pValue, long long* pllValue, void* pData);
 
-// Media parameters of an item that pEngn's movie holds. A time argument out
-// of range is refused with QMA_ERR_POINTER before the item sees it: the long
-// long of a set is a time for every id but the few that pack something else
-// into it; a get reads it as a time only for the ids that take a time in.
+// The movie lock of an engine (null without a movie).
+CMutexLock* qmaMovieLock(CEngnEditor* pEngn);
+
+// Moves an item of pEngn onto pTrack, a track of pTarget (the same engine or
+// another live one): QMA_IPARAM_MOVE_TO_TRACK. Both movie locks are taken
+// in the one global order of CAutoLockPair. Lock order: the list of live
+// engines before any movie lock, so pTarget is looked up (in that list) by
+// the caller before it holds a movie lock; a caller that already holds a
+// movie lock holds both, taken as a pair. QMA_ERR_POINTER when the track or
+// the item is not (or no longer) where it should be.
+int qmaMoveToTrack(CEngnEditor* pEngn, CEngnEditor* pTarget, CItemBase* pItem, void* pTrack);
+
+// Media parameters of an item that pEngn's movie holds. The entry point
+// answers QMA_IPARAM_MOVE_TO_TRACK itself (qmaMoveToTrack). A time argument
+// out of range is refused with QMA_ERR_POINTER before the item sees it: the
+// long long of a set is a time for every id but the few that pack something
+// else into it; a get reads it as a time only for the ids that take a time in.
 int qmaSetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int nValue, long long llValue, void* pData);
 int qmaGetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int* pValue, long long* pllValue, void* pData);
 

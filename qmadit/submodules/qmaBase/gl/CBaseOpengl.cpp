@@ -1,6 +1,7 @@
 #include "gl/CBaseOpengl.h"
 
 #include "gl/GlLog.h"
+#include "gl/GlQuad.h"
 
 namespace {
 constexpr int kErrFailed = static_cast<int>(0x80100001);
@@ -43,22 +44,7 @@ int CBaseOpengl::createProgramByFileList(const std::string& vertexText, const st
 
 int CBaseOpengl::setVectPos() {
   if (m_program == nullptr) return kErrNothing;
-  if (m_vertexArray == 0) glGenVertexArrays(1, &m_vertexArray);
-  glBindVertexArray(m_vertexArray);
-  if (m_vertexBuffer == 0) glGenBuffers(1, &m_vertexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(m_quad), m_quad, GL_STATIC_DRAW);
-  const GLuint program = m_program->GetProgram();
-  const GLint pos = glGetAttribLocation(program, "aVertexPos");
-  const GLint tex = glGetAttribLocation(program, "aTexturPos");
-  if (pos >= 0) {
-    glVertexAttribPointer(pos, 3, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(pos);
-  }
-  if (tex >= 0) {
-    glVertexAttribPointer(tex, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(tex);
-  }
+  qma::UploadQuad(m_vertexArray, m_vertexBuffer, m_quad, m_program->GetProgram());
   return 0;
 }
 

@@ -1,13 +1,11 @@
-// Log lines of the OpenGL helpers in the engine's line format
-// ("Info T%08X <object> L<line> <message>\r").
+// Log lines of the OpenGL helpers: the engine's one log line (qmaLogPrint,
+// "Info T%08X <object> L<line> <message>\r") at the given level.
 #pragma once
 
-namespace qma {
-enum GlLogLevel { kGlLogErr = 1, kGlLogWarn = 2, kGlLogInfo = 3, kGlLogDebug = 4 };
+#include "log/qmaLog.h"
 
-// Formats one line and hands it to the engine log when its level is enabled.
-void GlLog(int level, const char* object, int line, const char* fmt, ...)
-    __attribute__((format(printf, 4, 5)));
+namespace qma {
+enum GlLogLevel { kGlLogErr = QMA_LOG_ERR, kGlLogWarn = QMA_LOG_WARN, kGlLogInfo = QMA_LOG_INFO, kGlLogDebug = QMA_LOG_DEBUG };
 }  // namespace qma
 
-#define QMA_GL_LOG(level, object, ...) ::qma::GlLog((level), (object), __LINE__, __VA_ARGS__)
+#define QMA_GL_LOG(level, object, ...) qmaLogPrint((level), (object), __LINE__, __VA_ARGS__)

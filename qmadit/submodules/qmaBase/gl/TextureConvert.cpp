@@ -11,6 +11,7 @@ extern "C" {
 
 #include "gl/CShaderImp.h"
 #include "gl/GlLog.h"
+#include "gl/GlQuad.h"
 #include "movie/TextureBinder.h"
 
 #define QMA_CVT_GLSL(...) "#version 330 core\n" #__VA_ARGS__ "\n"
@@ -186,20 +187,7 @@ void TextureConvert::setupVertex(const qmaVideoData* vd, int width, int height) 
   } else {
     v[3] = 0, v[4] = 1, v[8] = 1, v[9] = 1, v[13] = 0, v[14] = 0, v[18] = 1, v[19] = 0;
   }
-  glBindVertexArray(m_vertexArray);
-  glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(m_vertices), m_vertices, GL_STATIC_DRAW);
-  const GLuint program = m_program->GetProgram();
-  const GLint pos = glGetAttribLocation(program, "aVertexPos");
-  const GLint tex = glGetAttribLocation(program, "aTexturPos");
-  if (pos >= 0) {
-    glVertexAttribPointer(pos, 3, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(pos);
-  }
-  if (tex >= 0) {
-    glVertexAttribPointer(tex, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(tex);
-  }
+  qma::UploadQuad(m_vertexArray, m_vertexBuffer, m_vertices, m_program->GetProgram());
   glViewport(0, 0, width, height);
 }
 

@@ -206,12 +206,12 @@ int CItemAudio::SetMediaEnd(int64_t e)
 int CItemAudio::SetParamLocked(int id, int value, int64_t time, void* data)
 {
     switch (id) {
-    case 0x10302: fadeIn = value; return 0;
-    case 0x10303: fadeOut = value; return 0;
-    case 0x10304: mute = value; return 0;
-    case 0x10305: repeat = value; return 0;
-    case 0x10306: pitchShift = value != 0; return 0;
-    case 0x10307:
+    case QMA_IPARAM_FADE_IN: fadeIn = value; return 0;
+    case QMA_IPARAM_FADE_OUT: fadeOut = value; return 0;
+    case QMA_IPARAM_MUTE: mute = value; return 0;
+    case QMA_IPARAM_REPEAT: repeat = value; return 0;
+    case QMA_IPARAM_PITCH_SHIFT: pitchShift = value != 0; return 0;
+    case QMA_IPARAM_NOISE_LEVEL:
         if (value < 0 || value > 3)
             return QMA_ERR_POINTER;
         noiseLevel = value;
@@ -225,12 +225,12 @@ int CItemAudio::GetParamLocked(int id, int* value, int64_t* time, void* data)
 {
     int v;
     switch (id) {
-    case 0x10302: v = fadeIn; break;
-    case 0x10303: v = fadeOut; break;
-    case 0x10304: v = mute; break;
-    case 0x10305: v = repeat; break;
-    case 0x10306: v = pitchShift ? 1 : 0; break;
-    case 0x10307: v = noiseLevel; break;
+    case QMA_IPARAM_FADE_IN: v = fadeIn; break;
+    case QMA_IPARAM_FADE_OUT: v = fadeOut; break;
+    case QMA_IPARAM_MUTE: v = mute; break;
+    case QMA_IPARAM_REPEAT: v = repeat; break;
+    case QMA_IPARAM_PITCH_SHIFT: v = pitchShift ? 1 : 0; break;
+    case QMA_IPARAM_NOISE_LEVEL: v = noiseLevel; break;
     default:
         return CItemBase::GetParamLocked(id, value, time, data);
     }

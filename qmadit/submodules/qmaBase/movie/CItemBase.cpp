@@ -225,13 +225,13 @@ int CItemBase::updateKeyPos(int id, int64_t t, void* data) {
     std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
     list->Set(std::move(keys));
   };
-  if (id == 0x21503) retime(&angleKeys);
-  else if (id == 0x21504) retime(&alphaKeys);
-  else if (id == 0x21505) retime(&valueKeys);
-  else if (id == 0x21506) retime(&scaleKeys);
-  else if (id == 0x21507) retime(&positionKeys);
-  else if (id >= 0x21550 && id <= 0x21558) retime(&colorKeys[id - 0x21550]);
-  else if (id == 0x21600) retime(&volumeKeys);
+  if (id == QMA_IPARAM_KEY_ANGLE) retime(&angleKeys);
+  else if (id == QMA_IPARAM_KEY_ALPHA) retime(&alphaKeys);
+  else if (id == QMA_IPARAM_KEY_VALUE) retime(&valueKeys);
+  else if (id == QMA_IPARAM_KEY_SCALE) retime(&scaleKeys);
+  else if (id == QMA_IPARAM_KEY_POSITION) retime(&positionKeys);
+  else if (id >= QMA_IPARAM_KEY_COLOR_TEMP && id <= QMA_IPARAM_KEY_COLOR_VIGNETTE) retime(&colorKeys[id - QMA_IPARAM_KEY_COLOR_TEMP]);
+  else if (id == QMA_IPARAM_KEY_VOLUME) retime(&volumeKeys);
   return 0;
 }
 
@@ -239,7 +239,7 @@ int CItemBase::updateKeyPos(int id, int64_t t, void* data) {
 
 int CItemBase::SetParam(int id, int v, int64_t time, void* data) {
   IItemHost* h = host();
-  if ((id == 0x10044 || id == 0x10045 || id == 0x10200) && ownerTrack != nullptr && h != nullptr)
+  if ((id == QMA_IPARAM_SPEED || id == QMA_IPARAM_UPEND || id == QMA_IPARAM_SPEED_CURVE) && ownerTrack != nullptr && h != nullptr)
     h->OnItemChanged(ownerTrack, this);
   int result;
   bool durations;
@@ -253,7 +253,7 @@ int CItemBase::SetParam(int id, int v, int64_t time, void* data) {
   }
   if (h != nullptr) {
     if (durations) h->DurationsChanged();
-    if (id == 0x30021 && ownerTrack != nullptr) h->OnItemMoved(ownerTrack, this);
+    if (id == QMA_IPARAM_MOVIE_POS && ownerTrack != nullptr) h->OnItemMoved(ownerTrack, this);
   }
   return result;
 }
@@ -272,12 +272,12 @@ int CItemBase::SetParamLocked(int id, int v, int64_t time, void* data) {
     return SetKeyValue(v, time, list, property);
   };
   switch (id) {
-    case 0x10033:
+    case QMA_IPARAM_VIDEO_RECT:
       if (data == nullptr) return QMA_ERR_POINTER;
       rectVideo = *static_cast<RECTF*>(data);
       if (!videoRectKeys.Empty()) SetKeyRectf(1, time, &rectVideo, &videoRectKeys);
       return 0;
-    case 0x10037: {
+    case QMA_IPARAM_POSITION: {
       if (data == nullptr) return QMA_ERR_POINTER;
       const float* p = static_cast<float*>(data);
       position = {p[0] - anchor.x, p[1] + anchor.y};
@@ -285,42 +285,42 @@ int CItemBase::SetParamLocked(int id, int v, int64_t time, void* data) {
       fillVertexPos();
       return 0;
     }
-    case 0x10038: {
+    case QMA_IPARAM_SCALE: {
       if (data == nullptr) return QMA_ERR_POINTER;
       const float* p = static_cast<float*>(data);
       scale = {clampScale(p[0]), clampScale(p[1])};
       if (!scaleKeys.Empty()) SetKeyPoint(1, time, &scale.x, &scaleKeys);
       return 0;
     }
-    case 0x1003a:
+    case QMA_IPARAM_CONTENT_RATIO:
       return QMA_ERR_FAILED;
-    case 0x10040:
+    case QMA_IPARAM_ROTATION:
       return keyed(&angleKeys, &angle);
-    case 0x10043:
+    case QMA_IPARAM_OPACITY:
       return keyed(&alphaKeys, &alpha);
-    case 0x10046:
+    case QMA_IPARAM_VALUE:
       return keyed(&valueKeys, &value);
-    case 0x10044:
-    case 0x10045:
-    case 0x10200:
+    case QMA_IPARAM_SPEED:
+    case QMA_IPARAM_UPEND:
+    case QMA_IPARAM_SPEED_CURVE:
       return CItemSpeed::SetParam(id, v, time, data);
-    case 0x10047: {
+    case QMA_IPARAM_ANCHOR: {
       if (data == nullptr) return QMA_ERR_POINTER;
       const float* p = static_cast<float*>(data);
       return SetAnchor(p[0], p[1]);
     }
-    case 0x1004a:
+    case QMA_IPARAM_RESET_PROP:
       resetPropParam();
       return 0;
-    case 0x1004d:
+    case QMA_IPARAM_PREV_ITEM:
       if (data == nullptr) return QMA_ERR_POINTER;
       itemPrev = static_cast<CItemSpeed*>(data);
       return 0;
-    case 0x1004e:
+    case QMA_IPARAM_NEXT_ITEM:
       if (data == nullptr) return QMA_ERR_POINTER;
       itemNext = static_cast<CItemSpeed*>(data);
       return 0;
-    case 0x10301: {
+    case QMA_IPARAM_VOLUME: {
       if (data == nullptr) return QMA_ERR_POINTER;
       const float f = *static_cast<float*>(data);
       if (volumeKeys.Empty()) {
@@ -330,69 +330,70 @@ int CItemBase::SetParamLocked(int id, int v, int64_t time, void* data) {
       float p[2] = {f, 0};
       return SetKeyPoint(1, time, p, &volumeKeys);
     }
-    case 0x21502:
+    case QMA_IPARAM_KEY_VIDEO_RECT:
       return SetKeyRectf(v, time, &rectVideo, &videoRectKeys);
-    case 0x21503:
+    case QMA_IPARAM_KEY_ANGLE:
       return SetKeyValue(v, time, &angleKeys, &angle);
-    case 0x21504:
+    case QMA_IPARAM_KEY_ALPHA:
       return SetKeyValue(v, time, &alphaKeys, &alpha);
-    case 0x21505:
+    case QMA_IPARAM_KEY_VALUE:
       return SetKeyValue(v, time, &valueKeys, &value);
-    case 0x21506:
+    case QMA_IPARAM_KEY_SCALE:
       if (data) {
         const float* p = static_cast<float*>(data);
         scale = {p[0], p[1]};
       }
       return SetKeyPoint(v, time, &scale.x, &scaleKeys);
-    case 0x21507:
+    case QMA_IPARAM_KEY_POSITION:
       if (data) {
         const float* p = static_cast<float*>(data);
         position = {p[0] - anchor.x, p[1] + anchor.y};
       }
       return SetKeyPoint(v, time, &position.x, &positionKeys);
-    case 0x21600: {
+    case QMA_IPARAM_KEY_VOLUME: {
       float p[2] = {data ? *static_cast<float*>(data) : volume, 0};
       const bool last = v == kKeyRemove && volumeKeys.Size() == 1;
       const int r = SetKeyPoint(v, time, p, &volumeKeys);
       if (r == 0 && last) volume = p[0];
       return r;
     }
-    case 0x21660:
+    case QMA_IPARAM_KEY_RETIME:
       return updateKeyPos(v, time, data);
-    case 0x30011:
+    case QMA_IPARAM_MEDIA_POS:
       return SetMediaPos(time);
-    case 0x30012: {
+    case QMA_IPARAM_MEDIA_END: {
       const int r = SetMediaEnd(time);
       durationsChanged();
       return r;
     }
-    case 0x30021:
+    case QMA_IPARAM_MOVIE_POS:
       SetMoviePos(time);
       return 0;
     default:
       break;
   }
-  if (id >= 0x10051 && id <= 0x10059) {
+  if (id >= QMA_IPARAM_COLOR_TEMP && id <= QMA_IPARAM_COLOR_VIGNETTE) {
     if (colorProp == nullptr) return QMA_ERR_STATUS;
-    const int i = id - 0x10050;
-    return keyed(&colorKeys[i - 1], &colorProp->values[i]);
+    // Colour value k (0 temperature ... 8 vignette) is values[k + 1] of the record.
+    const int k = id - QMA_IPARAM_COLOR_TEMP;
+    return keyed(&colorKeys[k], &colorProp->values[k + 1]);
   }
-  if (id >= 0x21550 && id <= 0x21558) {
+  if (id >= QMA_IPARAM_KEY_COLOR_TEMP && id <= QMA_IPARAM_KEY_COLOR_VIGNETTE) {
     if (colorProp == nullptr) return QMA_ERR_STATUS;
-    const int i = id - 0x2154f;
-    return SetKeyValue(v, time, &colorKeys[i - 1], &colorProp->values[i]);
+    const int k = id - QMA_IPARAM_KEY_COLOR_TEMP;
+    return SetKeyValue(v, time, &colorKeys[k], &colorProp->values[k + 1]);
   }
   return CItemSpeed::SetParam(id, v, time, data);
 }
 
 int CItemBase::GetParamLocked(int id, int* v, int64_t* time, void* data) {
   switch (id) {
-    case 0x10033:
+    case QMA_IPARAM_VIDEO_RECT:
       if (data == nullptr) return QMA_ERR_POINTER;
       *static_cast<RECTF*>(data) = rectVideo;
       if (time) GetKeyRectf(*time, static_cast<RECTF*>(data), nullptr, &videoRectKeys);
       return 0;
-    case 0x10035: {
+    case QMA_IPARAM_CORNERS: {
       if (data == nullptr) return QMA_ERR_POINTER;
       // Without a count the six outline points; a count copies at most the
       // 28 floats the outline holds.
@@ -404,9 +405,7 @@ int CItemBase::GetParamLocked(int id, int* v, int64_t* time, void* data) {
       memcpy(data, framePoints, n * sizeof(float));
       return 0;
     }
-    case 0x10036:
-      return 0;
-    case 0x10037: {
+    case QMA_IPARAM_POSITION: {
       if (data == nullptr) return QMA_ERR_POINTER;
       float* p = static_cast<float*>(data);
       p[0] = position.x, p[1] = position.y;
@@ -415,46 +414,46 @@ int CItemBase::GetParamLocked(int id, int* v, int64_t* time, void* data) {
       p[1] -= anchor.y;
       return 0;
     }
-    case 0x10038: {
+    case QMA_IPARAM_SCALE: {
       if (data == nullptr) return QMA_ERR_POINTER;
       float* p = static_cast<float*>(data);
       p[0] = scale.x, p[1] = scale.y;
       if (time) GetKeyPoint(*time, p, nullptr, &scaleKeys);
       return 0;
     }
-    case 0x1003a:
+    case QMA_IPARAM_CONTENT_RATIO:
       if (data) memcpy(data, &contentRatio, sizeof(contentRatio));
       return QMA_ERR_FAILED;
-    case 0x1003b:
+    case QMA_IPARAM_TRANSFORM:
       if (data) memcpy(data, transformMatrix, sizeof(transformMatrix));
       return 0;
-    case 0x1003c:
+    case QMA_IPARAM_FIT_SCALE:
       if (data) memcpy(data, &fitScale, sizeof(fitScale));
       return 0;
-    case 0x1003d:
+    case QMA_IPARAM_UNCROPPED:
       if (data) memcpy(data, cornerPoints, sizeof(cornerPoints));
       return 0;
-    case 0x10040:
+    case QMA_IPARAM_ROTATION:
       if (v && time) *v = getKeyValue(&angleKeys, *time, angle);
       return 0;
-    case 0x10043:
+    case QMA_IPARAM_OPACITY:
       if (v && time) *v = getKeyValue(&alphaKeys, *time, alpha);
       return 0;
-    case 0x10046:
+    case QMA_IPARAM_VALUE:
       if (v && time) *v = getKeyValue(&valueKeys, *time, value);
       return 0;
-    case 0x10047:
+    case QMA_IPARAM_ANCHOR:
       if (data) memcpy(data, &anchor, sizeof(anchor));
       return 0;
-    case 0x1004d:
+    case QMA_IPARAM_PREV_ITEM:
       if (data == nullptr) return QMA_ERR_POINTER;
       *static_cast<CItemSpeed**>(data) = itemPrev;
       return 0;
-    case 0x1004e:
+    case QMA_IPARAM_NEXT_ITEM:
       if (data == nullptr) return QMA_ERR_POINTER;
       *static_cast<CItemSpeed**>(data) = itemNext;
       return 0;
-    case 0x10301: {
+    case QMA_IPARAM_VOLUME: {
       if (data == nullptr) return QMA_ERR_POINTER;
       float* f = static_cast<float*>(data);
       *f = volume;
@@ -464,32 +463,32 @@ int CItemBase::GetParamLocked(int id, int* v, int64_t* time, void* data) {
       }
       return 0;
     }
-    case 0x21502:
+    case QMA_IPARAM_KEY_VIDEO_RECT:
       GetKeyRectf(time ? *time : 0, nullptr, static_cast<void**>(data), &videoRectKeys);
       return QMA_ERR_POINTER;
-    case 0x21503:
+    case QMA_IPARAM_KEY_ANGLE:
       return GetKeyValue(v, time, static_cast<void**>(data), &angleKeys);
-    case 0x21504:
+    case QMA_IPARAM_KEY_ALPHA:
       return GetKeyValue(v, time, static_cast<void**>(data), &alphaKeys);
-    case 0x21505:
+    case QMA_IPARAM_KEY_VALUE:
       return GetKeyValue(v, time, static_cast<void**>(data), &valueKeys);
-    case 0x21506:
+    case QMA_IPARAM_KEY_SCALE:
       GetKeyPoint(time ? *time : 0, nullptr, static_cast<void**>(data), &scaleKeys);
       return QMA_ERR_POINTER;
-    case 0x21507:
+    case QMA_IPARAM_KEY_POSITION:
       GetKeyPoint(time ? *time : 0, nullptr, static_cast<void**>(data), &positionKeys);
       return QMA_ERR_POINTER;
-    case 0x21600:
+    case QMA_IPARAM_KEY_VOLUME:
       if (data) *static_cast<void**>(data) = &volumeKeys;
       return 0;
     default:
       break;
   }
-  if (id >= 0x10051 && id <= 0x10059) {
-    const int i = id - 0x10050;
-    if (v && time && colorProp) *v = getKeyValue(&colorKeys[i - 1], *time, colorProp->values[i]);
+  if (id >= QMA_IPARAM_COLOR_TEMP && id <= QMA_IPARAM_COLOR_VIGNETTE) {
+    const int k = id - QMA_IPARAM_COLOR_TEMP;
+    if (v && time && colorProp) *v = getKeyValue(&colorKeys[k], *time, colorProp->values[k + 1]);
     return 0;
   }
-  if (id >= 0x21550 && id <= 0x21558) return GetKeyValue(v, time, static_cast<void**>(data), &colorKeys[id - 0x21550]);
+  if (id >= QMA_IPARAM_KEY_COLOR_TEMP && id <= QMA_IPARAM_KEY_COLOR_VIGNETTE) return GetKeyValue(v, time, static_cast<void**>(data), &colorKeys[id - QMA_IPARAM_KEY_COLOR_TEMP]);
   return CItemSpeed::GetParam(id, v, time, data);
 }

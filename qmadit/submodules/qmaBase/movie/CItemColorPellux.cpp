@@ -49,11 +49,11 @@ int CItemColorPellux::CloneData(CItemProp* source) {
 
 int CItemColorPellux::SetParamLocked(int id, int value, int64_t time, void* data) {
   const int r = CItemOpgl::SetParamLocked(id, value, time, data);
-  if (id == QMA_MEDIA_POSITION) {
+  if (id == QMA_IPARAM_POSITION) {
     fillMovieRectPos(time);
     return 0;
   }
-  if (id == QMA_MEDIA_SCALE) {
+  if (id == QMA_IPARAM_SCALE) {
     fillMovieRectScl(time);
     return 0;
   }

@@ -19,9 +19,9 @@ int CItemMatting::CloneMatting(const CItemBase* other) {
 namespace {
 float* settingFor(CItemMatting* m, int id) {
   switch (id) {
-    case 0x10702: return &m->tolerance;
-    case 0x10703: return &m->softness;
-    case 0x10704: return &m->radius;
+    case QMA_IPARAM_CHROMA_TOLERANCE: return &m->tolerance;
+    case QMA_IPARAM_CHROMA_SOFTNESS: return &m->softness;
+    case QMA_IPARAM_CHROMA_RADIUS: return &m->radius;
     default: return nullptr;
   }
 }
@@ -31,14 +31,14 @@ int CItemMatting::SetParamLocked(int id, int value, int64_t time, void* data) {
   // Any setting switches keying on.
   mattingOpened = true;
   switch (id) {
-    case 0x10701:
+    case QMA_IPARAM_CHROMA_COLOR:
       keyColor[0] = static_cast<float>((time >> 16) & 0xFF) / 255.f;
       keyColor[1] = static_cast<float>((time >> 8) & 0xFF) / 255.f;
       keyColor[2] = static_cast<float>(time & 0xFF) / 255.f;
       return 0;
-    case 0x10702:
-    case 0x10703:
-    case 0x10704:
+    case QMA_IPARAM_CHROMA_TOLERANCE:
+    case QMA_IPARAM_CHROMA_SOFTNESS:
+    case QMA_IPARAM_CHROMA_RADIUS:
       if (!data) return QMA_ERR_POINTER;
       *settingFor(this, id) = *static_cast<const float*>(data);
       return 0;
@@ -49,7 +49,7 @@ int CItemMatting::SetParamLocked(int id, int value, int64_t time, void* data) {
 
 int CItemMatting::GetParamLocked(int id, int* value, int64_t* time, void* data) {
   switch (id) {
-    case 0x10701: {
+    case QMA_IPARAM_CHROMA_COLOR: {
       if (!time) return QMA_ERR_POINTER;
       // Rounded, not truncated, so that a colour set as 0xRRGGBB reads back
       // as the same value after the division by 255.
@@ -57,9 +57,9 @@ int CItemMatting::GetParamLocked(int id, int* value, int64_t* time, void* data) 
       *time = (channel(keyColor[0]) << 16) + (channel(keyColor[1]) << 8) + channel(keyColor[2]);
       return 0;
     }
-    case 0x10702:
-    case 0x10703:
-    case 0x10704:
+    case QMA_IPARAM_CHROMA_TOLERANCE:
+    case QMA_IPARAM_CHROMA_SOFTNESS:
+    case QMA_IPARAM_CHROMA_RADIUS:
       if (!data) return QMA_ERR_POINTER;
       *static_cast<float*>(data) = *settingFor(this, id);
       return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/CBaseInst.h"
+#include "gl/GlQuad.h"
 #include "gl/CShaderImp.h"
 #include "gl/GlLog.h"
 #include "movie/ItemHost.h"
@@ -64,11 +65,6 @@ void CItemOpgl::releaseSubItem(CItemBase* item) {
   postGlWork([item] { delete item; });
 }
 
-int CItemOpgl::GetParamLocked(int id, int* value, int64_t* time, void* data) {
-  if (id == 0x10039) return 0;
-  return CItemBase::GetParamLocked(id, value, time, data);
-}
-
 int CItemOpgl::FillItemCanvas(qmaVideoData* frame) {
   runGlWork();
   std::lock_guard<std::recursive_mutex> lock(propLock);
@@ -93,23 +89,7 @@ int CItemOpgl::createShader() {
 }
 
 void CItemOpgl::uploadQuad() {
-  if (vertexArray == 0) glGenVertexArrays(1, &vertexArray);
-  if (vertexBuffer == 0) glGenBuffers(1, &vertexBuffer);
-  glBindVertexArray(vertexArray);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
-  if (shader == nullptr) return;
-  const GLuint program = shader->GetProgram();
-  const GLint pos = glGetAttribLocation(program, "aVertexPos");
-  const GLint tex = glGetAttribLocation(program, "aTexturPos");
-  if (pos >= 0) {
-    glVertexAttribPointer(pos, 3, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(pos);
-  }
-  if (tex >= 0) {
-    glVertexAttribPointer(tex, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(tex);
-  }
+  qma::UploadQuad(vertexArray, vertexBuffer, vertices, shader ? shader->GetProgram() : 0);
 }
 
 int CItemOpgl::fillItemCanvas(qmaVideoData* vd) {

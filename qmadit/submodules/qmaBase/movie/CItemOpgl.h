@@ -23,7 +23,6 @@ class CItemOpgl : public CItemBase {
   CItemOpgl(CMovieTrack* track, CBaseInst* inst);
   ~CItemOpgl() override;
 
-  int GetParamLocked(int id, int* value, int64_t* time, void* data) override;
   int FillItemCanvas(qmaVideoData* frame) override;
   // Uploads the quad and sets the viewport to the request's view.
   int fillItemCanvas(qmaVideoData* vd) override;

@@ -548,11 +548,11 @@ int CItemProp::CloneData(CItemProp* o) {
 }
 
 int CItemProp::SetParam(int id, int v, int64_t, void*) {
-  if (id == 0x10045) upend = v;
+  if (id == QMA_IPARAM_UPEND) upend = v;
   return 0;
 }
 
 int CItemProp::GetParam(int id, int* v, int64_t*, void*) {
-  if (id == 0x10045 && v) *v = upend;
+  if (id == QMA_IPARAM_UPEND && v) *v = upend;
   return 0;
 }

@@ -354,7 +354,7 @@ int CItemSpeed::reverse(int v, const char* path) {
 
 int CItemSpeed::SetParam(int id, int v, int64_t time, void* data) {
   switch (id) {
-    case 0x10044: {
+    case QMA_IPARAM_SPEED: {
       if (data == nullptr) return QMA_ERR_POINTER;
       const double sp = *static_cast<double*>(data);
       if (!speedFactorValid(sp)) return QMA_ERR_POINTER;
@@ -367,9 +367,9 @@ int CItemSpeed::SetParam(int id, int v, int64_t time, void* data) {
       SyncKeyParamPos();
       return 0;
     }
-    case 0x10045:
+    case QMA_IPARAM_UPEND:
       return reverse(v, static_cast<const char*>(data));
-    case 0x10200:
+    case QMA_IPARAM_SPEED_CURVE:
       return createSpeedTime(v, time, data);
     default:
       return CItemProp::SetParam(id, v, time, data);
@@ -378,11 +378,11 @@ int CItemSpeed::SetParam(int id, int v, int64_t time, void* data) {
 
 int CItemSpeed::GetParam(int id, int* v, int64_t* time, void* data) {
   switch (id) {
-    case 0x10045:
+    case QMA_IPARAM_UPEND:
       if (v) *v = upend;
       if (data) *static_cast<const char**>(data) = upendFileName;
       return 0;
-    case 0x10200:
+    case QMA_IPARAM_SPEED_CURVE:
       if (v) *v = speedType;
       if (data) {
         m_handedOut = Table();

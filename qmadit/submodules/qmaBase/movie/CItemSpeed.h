@@ -73,6 +73,6 @@ class CItemSpeed : public CItemProp {
   int reverse(int value, const char* path);
 
   std::shared_ptr<const SpeedTable> m_table = std::make_shared<const SpeedTable>();
-  std::shared_ptr<const SpeedTable> m_handedOut;  // kept alive for GetParam 0x10200
+  std::shared_ptr<const SpeedTable> m_handedOut;  // kept alive for GetParam QMA_IPARAM_SPEED_CURVE
   std::vector<qmaSpdTime>* m_work = nullptr;      // segments being rebuilt
 };

@@ -603,13 +603,13 @@ namespace {
 bool isSoundParam(int id)
 {
     switch (id) {
-    case 0x10301:
-    case 0x10302:
-    case 0x10303:
-    case 0x10305:
-    case 0x10306:
-    case 0x10307:
-    case 0x21600:
+    case QMA_IPARAM_VOLUME:
+    case QMA_IPARAM_FADE_IN:
+    case QMA_IPARAM_FADE_OUT:
+    case QMA_IPARAM_REPEAT:
+    case QMA_IPARAM_PITCH_SHIFT:
+    case QMA_IPARAM_NOISE_LEVEL:
+    case QMA_IPARAM_KEY_VOLUME:
         return true;
     default:
         return false;
@@ -649,59 +649,59 @@ int CItemVideo::SetParamLocked(int id, int value, int64_t time, void* data)
     if (isSoundParam(id))
         return forwardSet(static_cast<CItemBase*>(audioItem), id, value, time, data);
     switch (id) {
-    case 0x1000D:
+    case QMA_IPARAM_DETACH_AUDIO:
         if (!data) {
             // Only the flag: the clip's own sound is left out or comes back.
             audioDetached = value == 1 ? 1 : 0;
             return 0;
         }
         return detachSound(data, time);
-    case 0x10031:
+    case QMA_IPARAM_VIDEO_SOUND:
         if (playing)
             audioResync = true;
         if (audioItem)
-            static_cast<CItemBase*>(audioItem)->SetParam(0x10304, value == 0 ? 1 : 0, time, data);
+            static_cast<CItemBase*>(audioItem)->SetParam(QMA_IPARAM_MUTE, value == 0 ? 1 : 0, time, data);
         return 0;
-    case 0x10304:
+    case QMA_IPARAM_MUTE:
         if (playing)
             audioResync = true;
         if (audioItem)
-            static_cast<CItemBase*>(audioItem)->SetParam(0x10304, value, time, data);
+            static_cast<CItemBase*>(audioItem)->SetParam(QMA_IPARAM_MUTE, value, time, data);
         return 0;
-    case 0x10035:
-    case 0x10037:
-    case 0x10038:
+    case QMA_IPARAM_CORNERS:
+    case QMA_IPARAM_POSITION:
+    case QMA_IPARAM_SCALE:
         if (value == 100 && maskItem)
             return maskItem->SetParam(id, 100, time, data);
         return CItemOpgl::SetParamLocked(id, value, time, data);
-    case 0x10040:
+    case QMA_IPARAM_ROTATION:
         if (data && *static_cast<const int*>(data) == 100 && maskItem)
             return maskItem->SetParam(id, value, time, data);
         return CItemOpgl::SetParamLocked(id, value, time, data);
-    case 0x1003F:
+    case QMA_IPARAM_CROP:
         return updateVideoCrop(static_cast<const RECTF*>(data));
-    case 0x10060:
-    case 0x10061:
-    case 0x10062:
+    case QMA_IPARAM_ANIM_IN:
+    case QMA_IPARAM_ANIM_OUT:
+    case QMA_IPARAM_ANIM_COMBO:
         return setAnimation(id, value, static_cast<const qmaAnimationData*>(data));
-    case 0x10075:
+    case QMA_IPARAM_MASK_TYPE:
         if (!maskItem && value == 0)
             return 0;
         return maskItem ? maskItem->SetParam(id, value, time, data) : missingPart("mask", id);
-    case 0x10076:
-    case 0x10077:
-    case 0x10078:
-    case 0x1007E:
+    case QMA_IPARAM_MASK_FEATHER:
+    case QMA_IPARAM_MASK_REVERSE:
+    case QMA_IPARAM_MASK_ROUND:
+    case QMA_IPARAM_MASK_EXTRA:
         return forwardSet(maskItem, id, value, time, data);
-    case 0x1007C:
+    case QMA_IPARAM_MASK_MAKE:
         return maskItem ? maskItem->SetParam(id, value, time, data) : missingPart("mask", id);
-    case 0x10079:
-    case 0x1007A:
-    case 0x1007B:
+    case QMA_IPARAM_CUTOUT_COLOR:
+    case QMA_IPARAM_CUTOUT_DIFF:
+    case QMA_IPARAM_CUTOUT_EDGE:
         return cutoutItem ? cutoutItem->SetParam(id, value, time, data) : missingPart("colour cutout", id);
-    case 0x10090:
+    case QMA_IPARAM_CAPTION_LINES:
         return setCaption(static_cast<const char*>(data));
-    case 0x10700:
+    case QMA_IPARAM_CHROMA_ON:
         // Keying is made on first switch-on and kept (with its settings)
         // when switched off.
         if (value == 1 && !mattingItem)
@@ -709,25 +709,25 @@ int CItemVideo::SetParamLocked(int id, int value, int64_t time, void* data)
         else if (auto* matting = dynamic_cast<CItemMatting*>(mattingItem))
             matting->OpenMatting(value == 1);
         return 0;
-    case 0x10701:
-    case 0x10702:
-    case 0x10703:
-    case 0x10704:
+    case QMA_IPARAM_CHROMA_COLOR:
+    case QMA_IPARAM_CHROMA_TOLERANCE:
+    case QMA_IPARAM_CHROMA_SOFTNESS:
+    case QMA_IPARAM_CHROMA_RADIUS:
         return forwardSet(mattingItem, id, value, time, data);
-    case 0x20100:
+    case QMA_IPARAM_SUB_ADD:
         return addSubItem(static_cast<qmaSubItemData*>(data));
-    case 0x20101: {
+    case QMA_IPARAM_SUB_REMOVE: {
         auto* sub = static_cast<CItemBase*>(data);
         if (sub && subItems.RemoveObject(sub))
             releaseSubItem(sub);
         return 0;
     }
-    case 0x20102:
+    case QMA_IPARAM_SUB_ATTACH:
         return attachSubItem(static_cast<CItemBase*>(data), time);
-    case 0x30011:
+    case QMA_IPARAM_MEDIA_POS:
         SetMediaPos(time);
         return 0;
-    case 0x40049:
+    case QMA_IPARAM_HOLD_FRAME:
         return handleStayPic(time, value, data);
     default:
         return CItemOpgl::SetParamLocked(id, value, time, data);
@@ -739,84 +739,84 @@ int CItemVideo::GetParamLocked(int id, int* value, int64_t* time, void* data)
     if (isSoundParam(id))
         return forwardGet(static_cast<CItemBase*>(audioItem), id, value, time, data);
     switch (id) {
-    case 0x1000D:
+    case QMA_IPARAM_DETACH_AUDIO:
         if (!value)
             return QMA_ERR_POINTER;
         *value = audioDetached;
         return 0;
-    case 0x10031:
+    case QMA_IPARAM_VIDEO_SOUND:
         if (audioItem && value) {
             int muted = 0;
-            static_cast<CItemBase*>(audioItem)->GetParam(0x10304, &muted, time, data);
+            static_cast<CItemBase*>(audioItem)->GetParam(QMA_IPARAM_MUTE, &muted, time, data);
             *value = muted == 0 ? 1 : 0;
         }
         return 0;
-    case 0x10304:
+    case QMA_IPARAM_MUTE:
         if (audioItem)
-            static_cast<CItemBase*>(audioItem)->GetParam(0x10304, value, time, data);
+            static_cast<CItemBase*>(audioItem)->GetParam(QMA_IPARAM_MUTE, value, time, data);
         return 0;
-    case 0x10035:
-    case 0x10037:
-    case 0x10038:
+    case QMA_IPARAM_CORNERS:
+    case QMA_IPARAM_POSITION:
+    case QMA_IPARAM_SCALE:
         if (value && *value == 100 && maskItem)
             return maskItem->GetParam(id, value, time, data);
         return CItemOpgl::GetParamLocked(id, value, time, data);
-    case 0x10040:
+    case QMA_IPARAM_ROTATION:
         if (data && *static_cast<const int*>(data) == 100 && maskItem)
             return maskItem->GetParam(id, value, time, data);
         return CItemOpgl::GetParamLocked(id, value, time, data);
-    case 0x1003E:
+    case QMA_IPARAM_CROP_OFFSET:
         return calculateCropOffset(value, time, data);
-    case 0x1003F:
+    case QMA_IPARAM_CROP:
         if (!data)
             return QMA_ERR_POINTER;
         *static_cast<RECTF*>(data) = cropRect;
         return 0;
-    case 0x10060:
-    case 0x10061:
-    case 0x10062: {
+    case QMA_IPARAM_ANIM_IN:
+    case QMA_IPARAM_ANIM_OUT:
+    case QMA_IPARAM_ANIM_COMBO: {
         CItemBase* anim = animationSlot(id);
         if (anim && value)
             *value = static_cast<int>(anim->GetMediaEnd());
         return 0;
     }
-    case 0x10075:
+    case QMA_IPARAM_MASK_TYPE:
         if (!value)
             return QMA_ERR_POINTER;
         *value = maskItem ? maskItem->GetMaskType() : 0;
         return 0;
-    case 0x10076:
-    case 0x10077:
-    case 0x10078:
-    case 0x1007D:
+    case QMA_IPARAM_MASK_FEATHER:
+    case QMA_IPARAM_MASK_REVERSE:
+    case QMA_IPARAM_MASK_ROUND:
+    case QMA_IPARAM_MASK_POLYLINE:
         return forwardGet(maskItem, id, value, time, data);
-    case 0x10079:
-    case 0x1007A:
-    case 0x1007B:
+    case QMA_IPARAM_CUTOUT_COLOR:
+    case QMA_IPARAM_CUTOUT_DIFF:
+    case QMA_IPARAM_CUTOUT_EDGE:
         return forwardGet(cutoutItem, id, value, time, data);
-    case 0x10090: {
+    case QMA_IPARAM_CAPTION_LINES: {
         // The first sub-item that answers ends the query.
         int r = QMA_ERR_STATUS;
         for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
             CItemBase* sub = subItems.GetNext(pos);
-            if (sub && (r = sub->GetParam(0x10090, value, time, data)) == 0)
+            if (sub && (r = sub->GetParam(QMA_IPARAM_CAPTION_LINES, value, time, data)) == 0)
                 break;
         }
         return r;
     }
-    case 0x10700: {
+    case QMA_IPARAM_CHROMA_ON: {
         if (!value)
             return QMA_ERR_POINTER;
         auto* matting = dynamic_cast<CItemMatting*>(mattingItem);
         *value = matting && matting->IsMattingOpened() ? 1 : 0;
         return 0;
     }
-    case 0x10701:
-    case 0x10702:
-    case 0x10703:
-    case 0x10704:
+    case QMA_IPARAM_CHROMA_COLOR:
+    case QMA_IPARAM_CHROMA_TOLERANCE:
+    case QMA_IPARAM_CHROMA_SOFTNESS:
+    case QMA_IPARAM_CHROMA_RADIUS:
         return forwardGet(mattingItem, id, value, time, data);
-    case 0x20105: {
+    case QMA_IPARAM_SUB_ITEM: {
         if (!data)
             return QMA_ERR_POINTER;
         auto** out = static_cast<CItemBase**>(data);
@@ -861,7 +861,7 @@ int CItemVideo::detachSound(void* data, int64_t time)
 
 CItemBase*& CItemVideo::animationSlot(int id)
 {
-    return id == 0x10060 ? inAnimation : (id == 0x10061 ? outAnimation : comboAnimation);
+    return id == QMA_IPARAM_ANIM_IN ? inAnimation : (id == QMA_IPARAM_ANIM_OUT ? outAnimation : comboAnimation);
 }
 
 void CItemVideo::dropAnimation(CItemBase*& slot)
@@ -880,7 +880,7 @@ int CItemVideo::setAnimation(int id, int duration, const qmaAnimationData* data)
         dropAnimation(slot);
     if (data) {
         // In and out animations and the combined one exclude each other.
-        if (id == 0x10062) {
+        if (id == QMA_IPARAM_ANIM_COMBO) {
             dropAnimation(inAnimation);
             dropAnimation(outAnimation);
         } else {
@@ -895,15 +895,15 @@ int CItemVideo::setAnimation(int id, int duration, const qmaAnimationData* data)
             return QMA_ERR_FAILED;
         }
         anim->SetMediaEnd(duration);
-        anim->SetMoviePos(id == 0x10061 ? GetMovieEnd() - duration : GetMoviePos());
-        anim->itemAnmt = id == 0x10060 ? 1 : (id == 0x10061 ? 2 : 3);
+        anim->SetMoviePos(id == QMA_IPARAM_ANIM_OUT ? GetMovieEnd() - duration : GetMoviePos());
+        anim->itemAnmt = id == QMA_IPARAM_ANIM_IN ? 1 : (id == QMA_IPARAM_ANIM_OUT ? 2 : 3);
         anmtItems.AddTail(anim);
         slot = anim;
     } else if (duration > 0) {
         // Only the length changes; no event.
         if (slot) {
             slot->SetMediaEnd(duration);
-            if (id == 0x10061)
+            if (id == QMA_IPARAM_ANIM_OUT)
                 slot->SetMoviePos(GetMovieEnd() - duration);
         }
         return 0;

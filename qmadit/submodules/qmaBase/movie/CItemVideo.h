@@ -95,15 +95,17 @@ private:
     // cutout or drawn sub-item; the target's size and rate; normal speed.
     bool showsPictureAsIs(int64_t t, const qmaFrameTarget& target);
     void changed();
-    // Animations (0x10060 in, 0x10061 out, 0x10062 combined).
+    // Animations (QMA_IPARAM_ANIM_IN, _OUT, _COMBO).
     int setAnimation(int id, int duration, const qmaAnimationData* data);
     CItemBase*& animationSlot(int id);
     void dropAnimation(CItemBase*& slot);
-    // Sub-items (0x20100 add, 0x20101 remove, 0x20102 attach) and the caption line (0x10090).
+    // Sub-items (QMA_IPARAM_SUB_ADD, _REMOVE, _ATTACH) and the caption lines
+    // (QMA_IPARAM_CAPTION_LINES).
     int addSubItem(qmaSubItemData* rec);
     int attachSubItem(CItemBase* item, int64_t time);
     int setCaption(const char* path);
-    // The sound goes to an audio clip of its own on the track (0x1000D).
+    // The sound goes to an audio clip of its own on the track
+    // (QMA_IPARAM_DETACH_AUDIO).
     int detachSound(void* data, int64_t time);
     void itemChanged();
     void followSubItems();

@@ -428,7 +428,7 @@ int CMovieTrack::GetParam(int nId, int* pValue, long long*, void* pData)
         if (pValue)
             *pValue = m_nVideoBlockRule.load();
         return 0;
-    case QMA_TPARAM_ITEMS: {
+    case QMA_MPARAM_TRACK_ITEMS: {
         if (!pData)
             return QMA_ERR_POINTER;
         CAutoLock lock(&m_trackLock);

@@ -25,9 +25,6 @@ class CMovieRnd;
 class CMovieTrackMedia;
 struct CMediaFrame;
 
-// Track parameter (GetParam): the items in list order.
-#define QMA_TPARAM_ITEMS 0x63
-
 class CMovieTrack : public CBaseObject {
 public:
     CMovieTrack(CBaseInst* pInst, int nIndex);
@@ -92,8 +89,8 @@ public:
     // The item's media changed: its decoded frames are stale.
     virtual int OnItemChanged(CItemBase* pItem);
 
-    // Parameters: 0x1001 audio block rule, 0x1002 video block rule (set and
-    // get), 0x63 get: *(CItemBase***)data = the items in list order, or null
+    // Parameters: QMA_MPARAM_TRACK_AUDIO and _TRACK_VIDEO, the block rules (set
+    // and get); QMA_MPARAM_TRACK_ITEMS get: *(CItemBase***)data = the items in list order, or null
     // when the track is empty, and *value (when given) = how many there are.
     // Others: QMA_ERR_FAILED.
     virtual int SetParam(int nId, int nValue, long long llValue, void* pData);

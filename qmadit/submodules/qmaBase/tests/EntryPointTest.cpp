@@ -333,6 +333,54 @@ TEST_F(EntryPoint, EditsAndQueriesFromTwoThreadsStayConsistent)
     editor.join();
 }
 
+// Two threads move items between two engines in opposite directions. Each
+// move locks both movies; a lock order that depends on the direction makes
+// them wait for each other.
+TEST_F(EntryPoint, OppositeMovesBetweenTwoEnginesFinish)
+{
+    const std::string tone =
+        mediatest::Make("tone1s.wav", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a pcm_s16le");
+    ASSERT_FALSE(tone.empty());
+    qmaEngineTable other{};
+    ASSERT_EQ(create(&other), 0);
+    void* trackA = t.qma_CreateTrack(t.hEngine, 0);
+    void* trackB = other.qma_CreateTrack(other.hEngine, 0);
+    ASSERT_TRUE(trackA && trackB);
+    void* fromA = t.qma_AddMedia(t.hEngine, trackA, tone.c_str(), QMA_ITEM_AUDIO, 0);
+    void* fromB = other.qma_AddMedia(other.hEngine, trackB, tone.c_str(), QMA_ITEM_AUDIO, 0);
+    ASSERT_TRUE(fromA && fromB);
+
+    constexpr int kRounds = 500;  // two moves a round: 1000 moves a thread
+    std::atomic<int> failures{0};
+    std::atomic<int> running{2};
+    auto mover = [&](void* item, void* away, void* home) {
+        for (int i = 0; i < kRounds; ++i) {
+            failures += t.qma_SetMediaParam(item, QMA_IPARAM_MOVE_TO_TRACK, 0, 0, away) != 0;
+            failures += t.qma_SetMediaParam(item, QMA_IPARAM_MOVE_TO_TRACK, 0, 0, home) != 0;
+        }
+        --running;
+    };
+    std::thread one(mover, fromA, trackB, trackA);
+    std::thread two(mover, fromB, trackA, trackB);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (running.load() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (running.load() > 0) {
+        // The threads wait for each other for good: nothing can end them.
+        ADD_FAILURE() << "opposite moves did not finish: deadlock";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    one.join();
+    two.join();
+    EXPECT_EQ(failures.load(), 0);
+    // Each item ends on its own track again, and each engine holds one item.
+    EXPECT_EQ(t.qma_GetTrackItemNum(t.hEngine, trackA), 1);
+    EXPECT_EQ(other.qma_GetTrackItemNum(other.hEngine, trackB), 1);
+    EXPECT_EQ(t.qma_GetTrackItemObj(t.hEngine, trackA, 0), fromA);
+    EXPECT_EQ(destroy(&other), 0);
+}
+
 namespace {
 
 // What the table shows of a movie: its length and position, and for every
@@ -424,19 +472,19 @@ TEST_F(EntryPoint, TimesOutsideTheRangeAreRefusedAndChangeNothing)
             {"make start", t.qma_SetMovieParam(t.hEngine, QMA_MPARAM_MAKE_START, 0, bad, nullptr), P},
             {"make end", t.qma_SetMovieParam(t.hEngine, QMA_MPARAM_MAKE_END, 0, bad, nullptr), P},
             {"copy item", t.qma_SetMovieParam(t.hEngine, QMA_MPARAM_COPY_ITEM, 0, bad, &slot), P},
-            {"trim in", t.qma_SetMediaParam(item, QMA_MEDIA_TRIM_IN, 0, bad, nullptr), P},
-            {"trim out", t.qma_SetMediaParam(item, QMA_MEDIA_TRIM_OUT, 0, bad, nullptr), P},
-            {"in point", t.qma_SetMediaParam(item, QMA_MEDIA_MOVIE_IN, 0, bad, nullptr), P},
-            {"out point", t.qma_SetMediaParam(item, QMA_MEDIA_MOVIE_OUT, 0, bad, nullptr), P},
+            {"trim in", t.qma_SetMediaParam(item, QMA_IPARAM_MEDIA_POS, 0, bad, nullptr), P},
+            {"trim out", t.qma_SetMediaParam(item, QMA_IPARAM_MEDIA_END, 0, bad, nullptr), P},
+            {"in point", t.qma_SetMediaParam(item, QMA_IPARAM_MOVIE_POS, 0, bad, nullptr), P},
+            {"out point", t.qma_SetMediaParam(item, QMA_IPARAM_MOVIE_END, 0, bad, nullptr), P},
             {"angle key", t.qma_SetMediaParam(item, 0x21503, 45, bad, nullptr), P},
             {"position key", t.qma_SetMediaParam(item, 0x21507, 1, bad, xy), P},
             {"volume key", t.qma_SetMediaParam(item, 0x21600, 1, bad, &volume), P},
             {"key move", t.qma_SetMediaParam(item, 0x21660, 0, bad, nullptr), P},
-            {"keyed position", t.qma_SetMediaParam(item, QMA_MEDIA_POSITION, 0, bad, xy), P},
-            {"held frame", t.qma_SetMediaParam(item, QMA_MEDIA_HOLD_FRAME, 1000, bad, nullptr), P},
+            {"keyed position", t.qma_SetMediaParam(item, QMA_IPARAM_POSITION, 0, bad, xy), P},
+            {"held frame", t.qma_SetMediaParam(item, QMA_IPARAM_HOLD_FRAME, 1000, bad, nullptr), P},
             {"video time", t.qma_GetMediaParam(item, QMA_IPARAM_VIDEO_TIME, nullptr, &inOut, nullptr), P},
             {"speed time", t.qma_GetMediaParam(item, QMA_IPARAM_SPEED_TIME, nullptr, &inOut2, nullptr), P},
-            {"angle at", t.qma_GetMediaParam(item, QMA_MEDIA_ROTATION, &angle, &angleTime, nullptr), P},
+            {"angle at", t.qma_GetMediaParam(item, QMA_IPARAM_ROTATION, &angle, &angleTime, nullptr), P},
         };
         for (const Case& c : cases)
             EXPECT_EQ(c.got, c.want) << c.name << " at " << bad;

@@ -152,7 +152,7 @@ TEST_F(MovieEdit, ThreeClipsATransitionAndASplitAt4000)
 
     // The track parameter lists the items in order.
     CItemBase** items = nullptr;
-    ASSERT_EQ(m_track->GetParam(QMA_TPARAM_ITEMS, nullptr, nullptr, &items), 0);
+    ASSERT_EQ(m_track->GetParam(QMA_MPARAM_TRACK_ITEMS, nullptr, nullptr, &items), 0);
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(items[0], a);
     EXPECT_EQ(items[1], right);

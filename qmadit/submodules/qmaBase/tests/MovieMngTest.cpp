@@ -140,7 +140,7 @@ TEST(MovieTrack, BlockRulesAndParameters)
     EXPECT_EQ(out, 1);
     EXPECT_EQ(track.GetParam(QMA_MPARAM_TRACK_VIDEO, nullptr, nullptr, nullptr), 0);
     void* items = &track;
-    EXPECT_EQ(track.GetParam(QMA_TPARAM_ITEMS, nullptr, nullptr, &items), 0);
+    EXPECT_EQ(track.GetParam(QMA_MPARAM_TRACK_ITEMS, nullptr, nullptr, &items), 0);
     EXPECT_EQ(items, nullptr);
     EXPECT_EQ(track.SetParam(0x1003, 0, 0, nullptr), QMA_ERR_FAILED);
     EXPECT_EQ(track.GetParam(0x64, &out, nullptr, nullptr), QMA_ERR_FAILED);

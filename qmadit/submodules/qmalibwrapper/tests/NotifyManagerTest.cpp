@@ -36,7 +36,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         Received r{ev->nEventID, ev->nValue, ev->llValue, ev->pData, {}};
-        if (ev->nEventID == qma::kEventText && ev->pData) {
+        if (ev->nEventID == QMA_EVENT_TEXT && ev->pData) {
             r.text = static_cast<const char*>(ev->pData);
         }
         got.push_back(r);
@@ -120,8 +120,8 @@ TEST_F(NotifyQueue, TextEventsAreCopiedAndNeverReplaced)
 {
     int obj;
     std::string first = "first", second = "second";
-    auto e1 = Event(qma::kEventText, 0, 0, &first[0]);
-    auto e2 = Event(qma::kEventText, 0, 0, &second[0]);
+    auto e1 = Event(QMA_EVENT_TEXT, 0, 0, &first[0]);
+    auto e2 = Event(QMA_EVENT_TEXT, 0, 0, &second[0]);
     // Same pointer value for both, and the sender's buffer changes afterwards.
     e2.pData = e1.pData;
     Post(&engine, e1);
@@ -142,11 +142,11 @@ TEST_F(NotifyQueue, ItemRemovalDropsQueuedEventsOfThatItem)
     Post(&engine, Event(kPosition, 0, 0, &item));
     Post(&engine, Event(0x12000003, 0, 0, &item));
     Post(&engine, Event(0x12000003, 0, 0, &other));
-    Post(&engine, Event(qma::kEventItemRemoved, 0, 0, &item, -1));  // immediate
+    Post(&engine, Event(QMA_EVENT_ITEM_REMOVED, 0, 0, &item, -1));  // immediate
     DrainAll();
     auto got = engine.events();
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].id, qma::kEventItemRemoved);
+    EXPECT_EQ(got[0].id, QMA_EVENT_ITEM_REMOVED);
     EXPECT_EQ(got[1].ptr, &other);
 }
 
@@ -202,7 +202,7 @@ TEST_F(NotifyQueue, BurstFromFourThreadsDeliversNewestPositionAndEveryText)
                 Post(&engine, Event(kPosition, 0, t * 100000 + i, &clip));
                 if (i % 100 == 0) {
                     std::string text = "text " + std::to_string(t * 100 + i / 100);
-                    Post(&engine, Event(qma::kEventText, 0, 0, &text[0]));
+                    Post(&engine, Event(QMA_EVENT_TEXT, 0, 0, &text[0]));
                 }
             }
             ++finished;
@@ -223,7 +223,7 @@ TEST_F(NotifyQueue, BurstFromFourThreadsDeliversNewestPositionAndEveryText)
     std::set<std::string> texts;
     std::vector<int64_t> positions;
     for (const Received& r : engine.events()) {
-        if (r.id == qma::kEventText) {
+        if (r.id == QMA_EVENT_TEXT) {
             texts.insert(r.text);
         } else if (r.id == kPosition) {
             positions.push_back(r.llValue);

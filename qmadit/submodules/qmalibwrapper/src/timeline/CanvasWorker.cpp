@@ -26,12 +26,6 @@ namespace qma {
 
 namespace {
 
-constexpr int kFailed = static_cast<int>(0x80100001u);
-constexpr int kMovieParamPlayClock = 256;
-constexpr int kMovieParamMakeStep = 257;
-constexpr int kMovieParamMute = 11;
-constexpr int kMovieParamBaseFolder = 48;
-constexpr int kMovieParamPreviewSize = 13;
 constexpr int kKindThumbs = 2;
 constexpr int kKindCanvas = 3;
 constexpr int kKindStill = 4;
@@ -132,7 +126,7 @@ bool CCanvasWorker::InitEngine()
     int rc = create(table);
     if (rc != 0) {
         KLOG_INFO("failed to init engine");
-        if (rc == static_cast<int>(0x8010000bu)) {
+        if (rc == QMA_ERR_OPENGL) {
             m_engineStatus.store(3);
         }
         delete table;
@@ -200,9 +194,9 @@ void CCanvasWorker::run()
     }
     if (keep) {
         qmaEngineTable* t = m_table.load();
-        t->qma_SetMovieParam(t->hEngine, kMovieParamMute, 0, 0, nullptr);
+        t->qma_SetMovieParam(t->hEngine, QMA_MPARAM_HOST_FLAG, 0, 0, nullptr);
         char empty[1] = {0};
-        t->qma_SetMovieParam(t->hEngine, kMovieParamBaseFolder, 0, 0, empty);
+        t->qma_SetMovieParam(t->hEngine, QMA_MPARAM_MEDIA_ROOT, 0, 0, empty);
     }
     pthread_setname_np(pthread_self(), "CCanvasWorker");
 
@@ -274,7 +268,7 @@ void CCanvasWorker::OnPlay(qmaEngineTable* t)
         }
     }
     m_playClock = -1;
-    t->qma_GetMovieParam(t->hEngine, kMovieParamPlayClock, nullptr, &m_playClock, nullptr);
+    t->qma_GetMovieParam(t->hEngine, QMA_MPARAM_PLAY_TIME, nullptr, &m_playClock, nullptr);
     if (m_playClock >= 0) {
         GenAndUpdateCanvas(m_playClock);
     }
@@ -293,7 +287,7 @@ void CCanvasWorker::OnMake(qmaEngineTable* t)
         }
         m_makeStarted.store(true);
     }
-    m_makeCode = t->qma_SetMovieParam(t->hEngine, kMovieParamMakeStep, 0, 0, nullptr);
+    m_makeCode = t->qma_SetMovieParam(t->hEngine, QMA_MPARAM_MAKE_STEP, 0, 0, nullptr);
     if (m_makeCode != 0) {
         FinishMake();
     }
@@ -364,7 +358,7 @@ void CCanvasWorker::ExecuteOp(qmaEngineTable* t)
         m_opResult = t->qma_CutMovieItem(h, m_opItem, m_opPos, m_opFlag, m_opItemOut);
         break;
     case OpUpdateView: GenAndUpdateCanvas(t->qma_GetMoviePos(h)); break;
-    default: m_opResult = kFailed; break;
+    default: m_opResult = QMA_ERR_FAILED; break;
     }
 }
 
@@ -438,12 +432,12 @@ int CCanvasWorker::SetMovieParam(int id, int value, long long llValue, void* dat
 {
     qmaEngineTable* t = m_table.load();
     if (!t) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     if (!onWorker) {
         return t->qma_SetMovieParam(t->hEngine, id, value, llValue, data);
     }
-    CANVAS_POST(OpSetMovieParam, kFailed, (m_opId = id, m_opInt = value, m_opLong = llValue, m_opPtr = data),
+    CANVAS_POST(OpSetMovieParam, QMA_ERR_FAILED, (m_opId = id, m_opInt = value, m_opLong = llValue, m_opPtr = data),
                 m_opResult);
 }
 
@@ -451,12 +445,12 @@ int CCanvasWorker::SetMediaParam(void* item, int id, int value, long long llValu
 {
     qmaEngineTable* t = m_table.load();
     if (!t) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     if (!onWorker) {
         return t->qma_SetMediaParam(item, id, value, llValue, data);
     }
-    CANVAS_POST(OpSetMediaParam, kFailed,
+    CANVAS_POST(OpSetMediaParam, QMA_ERR_FAILED,
                 (m_opItem = item, m_opId = id, m_opInt = value, m_opLong = llValue, m_opPtr = data), m_opResult);
 }
 
@@ -464,12 +458,12 @@ int CCanvasWorker::GetMediaParam(void* item, int id, int* value, long long* llVa
 {
     qmaEngineTable* t = m_table.load();
     if (!t) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     if (!onWorker) {
         return t->qma_GetMediaParam(item, id, value, llValue, data);
     }
-    CANVAS_POST(OpGetMediaParam, kFailed,
+    CANVAS_POST(OpGetMediaParam, QMA_ERR_FAILED,
                 (m_opItem = item, m_opId = id, m_opIntOut = value, m_opLongOut = llValue, m_opPtr = data),
                 m_opResult);
 }
@@ -486,9 +480,9 @@ void* CCanvasWorker::CreateTrack(int trackNum)
 int CCanvasWorker::RemoveTrack(void* track)
 {
     if (!m_table.load()) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    CANVAS_POST(OpRemoveTrack, kFailed, (m_opTrack = track), m_opResult);
+    CANVAS_POST(OpRemoveTrack, QMA_ERR_FAILED, (m_opTrack = track), m_opResult);
 }
 
 void* CCanvasWorker::AddMedia(void* track, const char* path, QMA_ITEM type, long long pos)
@@ -504,33 +498,33 @@ void* CCanvasWorker::AddMedia(void* track, const char* path, QMA_ITEM type, long
 int CCanvasWorker::RemoveMedia(void* item)
 {
     if (!m_table.load()) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    CANVAS_POST(OpRemoveMedia, kFailed, (m_opItem = item), m_opResult);
+    CANVAS_POST(OpRemoveMedia, QMA_ERR_FAILED, (m_opItem = item), m_opResult);
 }
 
 int CCanvasWorker::MovMovieItem(void* item, void* track, long long pos)
 {
     if (!m_table.load()) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    CANVAS_POST(OpMovMovieItem, kFailed, (m_opItem = item, m_opTrack = track, m_opPos = pos), m_opResult);
+    CANVAS_POST(OpMovMovieItem, QMA_ERR_FAILED, (m_opItem = item, m_opTrack = track, m_opPos = pos), m_opResult);
 }
 
 int CCanvasWorker::MoveMedias(qmaItemMoving* moves, int count, int flag)
 {
     if (!m_table.load()) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    CANVAS_POST(OpMoveMedias, kFailed, (m_opMoves = moves, m_opCount = count, m_opFlag = flag), m_opResult);
+    CANVAS_POST(OpMoveMedias, QMA_ERR_FAILED, (m_opMoves = moves, m_opCount = count, m_opFlag = flag), m_opResult);
 }
 
 int CCanvasWorker::CutMovieItem(void* item, long long pos, int flag, void** newItem)
 {
     if (!m_table.load()) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    CANVAS_POST(OpCutMovieItem, kFailed, (m_opItem = item, m_opPos = pos, m_opFlag = flag, m_opItemOut = newItem),
+    CANVAS_POST(OpCutMovieItem, QMA_ERR_FAILED, (m_opItem = item, m_opPos = pos, m_opFlag = flag, m_opItemOut = newItem),
                 m_opResult);
 }
 
@@ -542,7 +536,7 @@ int CCanvasWorker::SetNotify(void* user, qmaNotifyCallback notify, qmaFileCallba
 {
     qmaEngineTable* t = m_table.load();
     if (!t) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     return t->qma_SetNotify(t->hEngine, user, notify, file);
 }
@@ -565,13 +559,13 @@ CCanvasWorker::WorkerState CCanvasWorker::State()
 int CCanvasWorker::GetMovieParam(int id, int* value, long long* llValue, void* data)
 {
     qmaEngineTable* t = m_table.load();
-    return t ? t->qma_GetMovieParam(t->hEngine, id, value, llValue, data) : kFailed;
+    return t ? t->qma_GetMovieParam(t->hEngine, id, value, llValue, data) : QMA_ERR_FAILED;
 }
 
 long long CCanvasWorker::SetMoviePos(long long pos)
 {
     qmaEngineTable* t = m_table.load();
-    return t ? t->qma_SetMoviePos(t->hEngine, pos) : kFailed;
+    return t ? t->qma_SetMoviePos(t->hEngine, pos) : QMA_ERR_FAILED;
 }
 
 long long CCanvasWorker::GetMoviePos()
@@ -590,7 +584,7 @@ int CCanvasWorker::FillThumbData(void* item, long long start, long long end, int
 {
     qmaEngineTable* t = m_table.load();
     if (!t) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     data->nMode = kKindThumbs;
     return t->qma_FillThumbData(item, start, end, step, data);
@@ -601,7 +595,7 @@ int CCanvasWorker::FillThumbData(void* item, long long start, long long end, int
 int CCanvasWorker::SetPreviewSize(float ratio, int height)
 {
     if (!m_engine.load()) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     const float product = static_cast<float>(height) * ratio;
     const int width = static_cast<int>(product);
@@ -616,9 +610,9 @@ int CCanvasWorker::SetPreviewSize(float ratio, int height)
     }
     qmaEngineTable* t = m_table.load();
     if (!t) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    return t->qma_SetMovieParam(t->hEngine, kMovieParamPreviewSize, width, height, nullptr);
+    return t->qma_SetMovieParam(t->hEngine, QMA_MPARAM_PREVW_SIZE, width, height, nullptr);
 }
 
 int CCanvasWorker::FillCanvas(long long pos, uint32_t* texture, int* width, int* height)
@@ -631,7 +625,7 @@ int CCanvasWorker::FillCanvas(long long pos, uint32_t* texture, int* width, int*
     *width = m_canvasData->nWidth;
     *height = m_canvasData->nHeight;
     if (!t) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     QOpenGLExtraFunctions* gl = QOpenGLContext::currentContext()->extraFunctions();
     GLenum err = gl->glGetError();

@@ -52,8 +52,9 @@ enum QmMakeRes : int32_t {
 
 // Engine code that ends an export stopped by Stop().
 constexpr int32_t kMakeCodeStopped = static_cast<int32_t>(0x88888888u);
-// Event queued when an export finishes: int -1, long long = QmMakeRes.
-constexpr int32_t kEventMakeDone = 0x16000001;
+// Event queued when an export finishes: the engine's export-failure event,
+// with int -1 and long long = QmMakeRes.
+constexpr int32_t kEventMakeDone = QMA_EVENT_MAKE_FAILED;
 
 // What the worker calls back on its owner (the engine facade), on the worker
 // thread. None of these may post to the worker, grab or stop; only

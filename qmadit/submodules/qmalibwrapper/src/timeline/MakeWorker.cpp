@@ -7,11 +7,6 @@
 
 namespace qma {
 
-namespace {
-constexpr int kMovieParamThread = 15;
-constexpr int kMovieParamMakeStep = 257;
-}  // namespace
-
 CMakeWorker::CMakeWorker(BGLContext* context, const std::string& path, QmEngine* engine, QObject* parent)
     : QThread(parent), m_glContext(context), m_makePath(path), m_engine(engine)
 {
@@ -38,7 +33,7 @@ CMakeWorker::~CMakeWorker()
     }
     wait();
     if (m_engine) {
-        m_engine->SetMovieParam(kMovieParamThread, 0, 0, nullptr);
+        m_engine->SetMovieParam(QMA_MPARAM_THREAD, 0, 0, nullptr);
     }
 }
 
@@ -79,7 +74,7 @@ void CMakeWorker::run()
         return;
     }
     if (m_engine) {
-        m_engine->SetMovieParam(kMovieParamThread, 0, 0, nullptr);
+        m_engine->SetMovieParam(QMA_MPARAM_THREAD, 0, 0, nullptr);
     }
     m_glContext->UnLockContext();
 
@@ -103,8 +98,8 @@ void CMakeWorker::run()
         }
         {
             std::lock_guard<std::mutex> lock(m_cmdMutex);
-            rc = m_engine ? m_engine->SetMovieParam(kMovieParamMakeStep, 0, 0, nullptr)
-                          : static_cast<int32_t>(0x80100001u);
+            rc = m_engine ? m_engine->SetMovieParam(QMA_MPARAM_MAKE_STEP, 0, 0, nullptr)
+                          : QMA_ERR_FAILED;
             if (m_makeCmd != CmdStop && m_makeCmd != CmdDone) {
                 m_makeCmd = CmdWait;
             }

@@ -124,7 +124,7 @@ int CNotifyManager::notifyEventInternal(void* pUser, qmaEventItem* pEvent, bool 
     if (pEvent->nDelay > 0) {
         entry.due = nowMs() + pEvent->nDelay;
     }
-    if (pEvent->nEventID == kEventText && pEvent->pData) {
+    if (pEvent->nEventID == QMA_EVENT_TEXT && pEvent->pData) {
         const char* src = static_cast<const char*>(pEvent->pData);
         size_t len = std::strlen(src) + 1;
         entry.text = static_cast<char*>(std::malloc(len));
@@ -138,7 +138,7 @@ int CNotifyManager::notifyEventInternal(void* pUser, qmaEventItem* pEvent, bool 
     // The newest event of a kind replaces older ones for the same object.
     const int32_t id = pEvent->nEventID;
     void* const ptr = pEvent->pData;
-    if (id != kEventText) {
+    if (id != QMA_EVENT_TEXT) {
         self->dropWhere([&](const Entry& e) {
             return e.event.nEventID == id && e.event.pData == ptr;
         });
@@ -208,7 +208,7 @@ void CNotifyManager::handleEvent(void* pUser, qmaEventItem* pEvent)
     if (!pEvent) {
         return;
     }
-    if (pEvent->nEventID == kEventItemRemoved) {
+    if (pEvent->nEventID == QMA_EVENT_ITEM_REMOVED) {
         std::lock_guard<std::mutex> lock(self->m_mutex);
         void* const ptr = pEvent->pData;
         self->dropWhere([&](const Entry& e) { return e.event.pData == ptr; });

@@ -35,13 +35,6 @@ public:
     virtual void HandleEvent(void* pUser, qmaEventItem* pEvent) = 0;
 };
 
-// Event ids the queue treats specially.
-enum : int32_t {
-    kEventText = 0x13000005,        // pointer value is a C string; copied, never replaced
-    kEventItemRemoved = 0x13000002, // on delivery drops queued events of the same pointer
-    kEventMakeQuit = 0x16000001,    // export end posted by the canvas worker
-};
-
 // A repeating QTimer with a stored callback; lives on the constructing thread.
 class BTimer {
 public:
@@ -92,7 +85,7 @@ private:
         void* user;
         qmaEventItem event;  // nDelay no longer used; see due
         int64_t due;         // steady-clock ms; 0 for at once
-        char* text;          // owned copy for kEventText
+        char* text;          // owned copy for QMA_EVENT_TEXT
     };
 
     CNotifyManager() = default;

@@ -7,75 +7,10 @@
 #include <string>
 
 #include "KivoLog.h"
+#include "QmParams.h"
 #include "timelineObject/QmTimeline.h"
 
 namespace qma {
-
-namespace {
-
-constexpr int kFailed = static_cast<int>(0x80100001u);
-constexpr int kBadArgument = static_cast<int>(0x80100004u);
-
-constexpr int kEventItemChanged = 0x12000003;
-constexpr int kEventPlayPos = 0x12000004;
-constexpr int kEventThumbs = 0x1300000a;
-constexpr int kEventUpendProc = 0x15000000;
-constexpr int kEventUpendFail = 0x15000001;
-constexpr int kEventMakeProc = 0x16000000;
-constexpr int kEventMakeEnd = 0x16000002;
-
-// Movie parameters the facade uses.
-enum : int {
-    kMovieWidth = 1,
-    kMovieHeight = 2,
-    kMovieFrameDuration = 3,
-    kMovieQuality = 4,
-    kMovieChannels = 6,
-    kMovieMute = 11,
-    kMovieSize = 12,
-    kMovieCodec = 14,
-    kMovieTrackIndex = 90,
-    kMovieCopyItem = 96,
-    kMovieClock = 290,
-    kUndoBegin = 320,
-    kUndoEnd = 321,
-    kRedoBegin = 322,
-    kRedoEnd = 323,
-    kTrackAudioRule = 4097,
-};
-
-// Media parameters the facade uses.
-enum : int {
-    kMediaKind = 0x10000,
-    kMediaDetach = 0x1000d,
-    kMediaVideoSound = 0x10031,
-    kMediaPosition = 0x10037,
-    kMediaScale = 0x10038,
-    kMediaCrop = 0x1003f,
-    kMediaRotation = 0x10040,
-    kMediaReverse = 0x10045,
-    kMediaAudioMute = 0x10304,
-    kMediaTrimIn = 0x30011,
-    kMediaTrimOut = 0x30012,
-    kMediaInPoint = 0x30021,
-    kMediaOutPoint = 0x30022,
-    kMediaStay = 0x40049,
-};
-
-bool MovieParamOnWorker(int id)
-{
-    switch (id) {
-    case 96: case 97: case 98: case 288: case 289: case kUndoEnd: case kRedoEnd: return true;
-    default: return false;
-    }
-}
-
-bool MediaParamOnWorker(int id)
-{
-    return (id >= 0x10075 && id <= 0x1007a) || id == 0x10081 || (id >= 0x10700 && id <= 0x10704);
-}
-
-}  // namespace
 
 const char* MakeResText(QmMakeRes res)
 {
@@ -163,7 +98,7 @@ void QmEngine::StartRange(long long start, long long end, bool clamp, QmTimeline
     m_playStart = start < 0 ? m_proxy->GetMoviePos() : (clamp ? std::min(start, dur) : start);
     m_playEnd = end < 0 ? dur : (clamp ? std::min(end, dur) : end);
     if (m_savedFrameDuration != 0) {
-        m_proxy->SetMovieParam(kMovieFrameDuration, static_cast<int>(m_savedFrameBase / m_savedFrameDuration),
+        m_proxy->SetMovieParam(QMA_MPARAM_FRAME_DUR, static_cast<int>(m_savedFrameBase / m_savedFrameDuration),
                                m_savedFrameBase, nullptr, false);
         RequestFrame();
         m_savedFrameDuration = 0;
@@ -213,9 +148,9 @@ void QmEngine::Pause()
     KLOG_INFO("current state: {}", static_cast<int>(m_state.load()));
     if (m_state != Paused && m_state != Making && m_proxy) {
         int running = 0;
-        m_proxy->GetMovieParam(kMovieClock, &running, nullptr, nullptr);
+        m_proxy->GetMovieParam(QMA_MPARAM_PAUSE, &running, nullptr, nullptr);
         if (running != 0) {
-            m_proxy->SetMovieParam(kMovieClock, 0, m_lastPlayPos, nullptr, false);
+            m_proxy->SetMovieParam(QMA_MPARAM_PAUSE, 0, m_lastPlayPos, nullptr, false);
             RequestFrame();
             m_state = Paused;
         }
@@ -229,9 +164,9 @@ void QmEngine::Resume()
     KLOG_INFO("current state: {}", static_cast<int>(m_state.load()));
     if (m_state != Playing && m_state != Previewing && m_state != Making && m_proxy) {
         int running = 0;
-        m_proxy->GetMovieParam(kMovieClock, &running, nullptr, nullptr);
+        m_proxy->GetMovieParam(QMA_MPARAM_PAUSE, &running, nullptr, nullptr);
         if (running == 0) {
-            m_proxy->SetMovieParam(kMovieClock, 0, m_lastPlayPos, nullptr, false);
+            m_proxy->SetMovieParam(QMA_MPARAM_PAUSE, 0, m_lastPlayPos, nullptr, false);
             RequestFrame();
             m_state = Playing;
         }
@@ -306,7 +241,7 @@ void QmEngine::UpdatePlayPos(long long pos)
 int QmEngine::SetMoviePos(long long pos)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     int rc = static_cast<int>(m_proxy->SetMoviePos(pos));
     RequestFrame();
@@ -366,19 +301,19 @@ void QmEngine::Make(const char* path, const QmMakeConfig& config)
     }
     m_makeCompleted = false;
     if (m_proxy) {
-        m_proxy->SetMovieParam(kMovieWidth, config.width, 0, nullptr, false);
+        m_proxy->SetMovieParam(QMA_MPARAM_WIDTH, config.width, 0, nullptr, false);
         RequestFrame();
-        m_proxy->SetMovieParam(kMovieHeight, config.height, 0, nullptr, false);
+        m_proxy->SetMovieParam(QMA_MPARAM_HEIGHT, config.height, 0, nullptr, false);
         RequestFrame();
-        m_proxy->SetMovieParam(kMovieQuality, config.quality, 0, nullptr, false);
+        m_proxy->SetMovieParam(QMA_MPARAM_BITRATE_LEVEL, config.quality, 0, nullptr, false);
         RequestFrame();
-        m_proxy->GetMovieParam(kMovieFrameDuration, &m_savedFrameDuration, &m_savedFrameBase, nullptr);
-        m_proxy->SetMovieParam(kMovieFrameDuration, config.fpsNum, static_cast<long long>(config.fpsDen) * 1000000,
+        m_proxy->GetMovieParam(QMA_MPARAM_FRAME_DUR, &m_savedFrameDuration, &m_savedFrameBase, nullptr);
+        m_proxy->SetMovieParam(QMA_MPARAM_FRAME_DUR, config.fpsNum, static_cast<long long>(config.fpsDen) * 1000000,
                                nullptr, false);
         RequestFrame();
-        m_proxy->SetMovieParam(kMovieCodec, config.codec, 0, nullptr, false);
+        m_proxy->SetMovieParam(QMA_MPARAM_CODEC, config.codec, 0, nullptr, false);
         RequestFrame();
-        m_proxy->SetMovieParam(kMovieChannels, 2, 0, nullptr, false);
+        m_proxy->SetMovieParam(QMA_MPARAM_CHANNELS, 2, 0, nullptr, false);
         RequestFrame();
         m_proxy->SetMoviePos(0);
         RequestFrame();
@@ -395,20 +330,20 @@ void QmEngine::Make(const char* path, const QmMakeConfig& config)
 int QmEngine::SetMovieParam(int id, int value, long long llValue, void* data)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    if (id == kUndoBegin) {
+    if (id == QMA_MPARAM_UNDO_BEGIN) {
         m_undoRestoring = true;
-    } else if (id == kRedoBegin) {
+    } else if (id == QMA_MPARAM_REDO_BEGIN) {
         m_redoRestoring = true;
     }
-    int rc = m_proxy->SetMovieParam(id, value, llValue, data, MovieParamOnWorker(id));
-    if (id == kUndoEnd) {
+    int rc = m_proxy->SetMovieParam(id, value, llValue, data, MovieParamRoute(id) == ParamRoute::Worker);
+    if (id == QMA_MPARAM_UNDO_END) {
         m_undoRestoring = false;
-    } else if (id == kRedoEnd) {
+    } else if (id == QMA_MPARAM_REDO_END) {
         m_redoRestoring = false;
     }
-    if (id < kUndoBegin || id > kRedoEnd) {
+    if (id < QMA_MPARAM_UNDO_BEGIN || id > QMA_MPARAM_REDO_END) {
         RequestFrame();
     }
     return rc;
@@ -416,7 +351,7 @@ int QmEngine::SetMovieParam(int id, int value, long long llValue, void* data)
 
 int QmEngine::GetMovieParam(int id, int* value, long long* llValue, void* data)
 {
-    return m_proxy ? m_proxy->GetMovieParam(id, value, llValue, data) : kFailed;
+    return m_proxy ? m_proxy->GetMovieParam(id, value, llValue, data) : QMA_ERR_FAILED;
 }
 
 int QmEngine::SetMovieSize(float ratio, int height)
@@ -425,9 +360,9 @@ int QmEngine::SetMovieSize(float ratio, int height)
     KLOG_INFO("Set movie size, width {}, height {}, aspect ratio {}", product, height, ratio);
     m_aspectRatio = ratio;
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    int rc = m_proxy->SetMovieParam(kMovieSize, static_cast<int>(product), height, nullptr, false);
+    int rc = m_proxy->SetMovieParam(QMA_MPARAM_MOVIE_SIZE, static_cast<int>(product), height, nullptr, false);
     RequestFrame();
     m_proxy->RequestUpdateView();
     return rc;
@@ -436,15 +371,15 @@ int QmEngine::SetMovieSize(float ratio, int height)
 int QmEngine::SetPreviewSize(float ratio, int height)
 {
     KLOG_INFO("Set preview size, height {}, aspect ratio {}", height, ratio);
-    return m_proxy ? m_proxy->SetPreviewSize(ratio, height) : kFailed;
+    return m_proxy ? m_proxy->SetPreviewSize(ratio, height) : QMA_ERR_FAILED;
 }
 
 int QmEngine::MuteMovie(bool mute)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    int rc = m_proxy->SetMovieParam(kMovieMute, mute ? 1 : 0, 0, nullptr, false);
+    int rc = m_proxy->SetMovieParam(QMA_MPARAM_HOST_FLAG, mute ? 1 : 0, 0, nullptr, false);
     RequestFrame();
     return rc;
 }
@@ -452,7 +387,7 @@ int QmEngine::MuteMovie(bool mute)
 bool QmEngine::IsMovieMuted()
 {
     int value = 0;
-    return m_proxy && m_proxy->GetMovieParam(kMovieMute, &value, nullptr, nullptr) == 0 && value != 0;
+    return m_proxy && m_proxy->GetMovieParam(QMA_MPARAM_HOST_FLAG, &value, nullptr, nullptr) == 0 && value != 0;
 }
 
 // ---------------------------------------------------------------- tracks
@@ -464,15 +399,15 @@ void* QmEngine::CreateTrack(int index)
 
 int QmEngine::RemoveTrack(void* track)
 {
-    return m_proxy ? m_proxy->RemoveTrack(track) : kFailed;
+    return m_proxy ? m_proxy->RemoveTrack(track) : QMA_ERR_FAILED;
 }
 
 int QmEngine::ReIndexTrack(void* track, int index)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    int rc = m_proxy->SetMovieParam(kMovieTrackIndex, index, 0, track, false);
+    int rc = m_proxy->SetMovieParam(QMA_MPARAM_TRACK_INDEX, index, 0, track, false);
     RequestFrame();
     return rc;
 }
@@ -480,9 +415,9 @@ int QmEngine::ReIndexTrack(void* track, int index)
 int QmEngine::MuteTrack(void* track, bool mute)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    int rc = m_proxy->SetMovieParam(kTrackAudioRule, mute ? 1 : 0, 0, track, false);
+    int rc = m_proxy->SetMovieParam(QMA_MPARAM_TRACK_AUDIO, mute ? 1 : 0, 0, track, false);
     RequestFrame();
     return rc;
 }
@@ -490,7 +425,7 @@ int QmEngine::MuteTrack(void* track, bool mute)
 bool QmEngine::IsTrackMuted(void* track)
 {
     int value = 0;
-    return m_proxy && m_proxy->GetMovieParam(kTrackAudioRule, &value, nullptr, track) == 0 && value != 0;
+    return m_proxy && m_proxy->GetMovieParam(QMA_MPARAM_TRACK_AUDIO, &value, nullptr, track) == 0 && value != 0;
 }
 
 // ---------------------------------------------------------------- items
@@ -509,7 +444,7 @@ void* QmEngine::AddMedia(void* track, const char* path, QMA_ITEM type, long long
 int QmEngine::RemoveMedia(void* item)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     StopIfBusy();
     std::lock_guard<std::mutex> lock(m_editMutex);
@@ -521,7 +456,7 @@ int QmEngine::RemoveMedia(void* item)
 int QmEngine::MoveMedia(void* item, void* track, long long time)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     StopIfBusy();
     std::lock_guard<std::mutex> lock(m_editMutex);
@@ -533,7 +468,7 @@ int QmEngine::MoveMedia(void* item, void* track, long long time)
 int QmEngine::MoveMedias(qmaItemMoving* moves, int count)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     StopIfBusy();
     std::lock_guard<std::mutex> lock(m_editMutex);
@@ -545,7 +480,7 @@ int QmEngine::MoveMedias(qmaItemMoving* moves, int count)
 int QmEngine::SplitMedia(void* item, long long time, int mode, void** outItem)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     StopIfBusy();
     std::lock_guard<std::mutex> lock(m_editMutex);
@@ -555,11 +490,11 @@ int QmEngine::SplitMedia(void* item, long long time, int mode, void** outItem)
 int QmEngine::CopyMedia(void* item, int trackIndex, long long time, void** outItem)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     StopIfBusy();
     void* slot = item;
-    int rc = m_proxy->SetMovieParam(kMovieCopyItem, trackIndex, time, &slot, true);
+    int rc = m_proxy->SetMovieParam(QMA_MPARAM_COPY_ITEM, trackIndex, time, &slot, true);
     RequestFrame();
     if (rc != 0) {
         return rc;
@@ -573,11 +508,11 @@ int QmEngine::CopyMedia(void* item, int trackIndex, long long time, void** outIt
 int QmEngine::StayMedia(void* item, long long time, long long duration, void** outStill, void** outRight)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     StopIfBusy();
     if (time <= 0) {
-        return kBadArgument;
+        return QMA_ERR_POINTER;
     }
     {
         std::lock_guard<std::mutex> lock(m_editMutex);
@@ -587,9 +522,9 @@ int QmEngine::StayMedia(void* item, long long time, long long duration, void** o
         }
     }
     if (!outRight || !*outRight) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    int rc = m_proxy->SetMediaParam(item, kMediaStay, static_cast<int>(duration), time, outStill, false);
+    int rc = m_proxy->SetMediaParam(item, QMA_IPARAM_HOLD_FRAME, static_cast<int>(duration), time, outStill, false);
     RequestFrame();
     return rc;
 }
@@ -597,27 +532,27 @@ int QmEngine::StayMedia(void* item, long long time, long long duration, void** o
 int QmEngine::Upend(void* item, bool reverse)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     StopIfBusy();
-    return m_proxy->SetMediaParam(item, kMediaReverse, reverse ? 1 : 0, 0, nullptr, false);
+    return m_proxy->SetMediaParam(item, QMA_IPARAM_UPEND, reverse ? 1 : 0, 0, nullptr, false);
 }
 
 int QmEngine::MuteMedia(void* item, bool mute)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     StopIfBusy();
     int kind = 0;
-    if (m_proxy->GetMediaParam(item, kMediaKind, &kind, nullptr, nullptr, false) != 0) {
-        return kBadArgument;
+    if (m_proxy->GetMediaParam(item, QMA_IPARAM_KIND, &kind, nullptr, nullptr, false) != 0) {
+        return QMA_ERR_POINTER;
     }
-    int rc = kBadArgument;
+    int rc = QMA_ERR_POINTER;
     if (kind == QMA_ITEM_AUDIO) {
-        rc = m_proxy->SetMediaParam(item, kMediaAudioMute, mute ? 1 : 0, 0, nullptr, false);
+        rc = m_proxy->SetMediaParam(item, QMA_IPARAM_MUTE, mute ? 1 : 0, 0, nullptr, false);
     } else if (kind == QMA_ITEM_VIDEO) {
-        rc = m_proxy->SetMediaParam(item, kMediaVideoSound, mute ? 0 : 1, 0, nullptr, false);
+        rc = m_proxy->SetMediaParam(item, QMA_IPARAM_VIDEO_SOUND, mute ? 0 : 1, 0, nullptr, false);
     }
     if (rc == 0) {
         RequestFrame();
@@ -632,17 +567,17 @@ void* QmEngine::DetachAudio(void* item, void* track)
     }
     StopIfBusy();
     if (!track) {
-        m_proxy->SetMediaParam(item, kMediaDetach, 0, 0, nullptr, false);
+        m_proxy->SetMediaParam(item, QMA_IPARAM_DETACH_AUDIO, 0, 0, nullptr, false);
         RequestFrame();
         return nullptr;
     }
     void* slot = track;
-    int rc = m_proxy->SetMediaParam(item, kMediaDetach, 0, 0, &slot, false);
+    int rc = m_proxy->SetMediaParam(item, QMA_IPARAM_DETACH_AUDIO, 0, 0, &slot, false);
     RequestFrame();
     if (rc != 0 || !slot || slot == track) {
         return nullptr;
     }
-    for (int id : {kMediaInPoint, kMediaTrimIn, kMediaTrimOut}) {
+    for (int id : {QMA_IPARAM_MOVIE_POS, QMA_IPARAM_MEDIA_POS, QMA_IPARAM_MEDIA_END}) {
         long long value = 0;
         if (m_proxy->GetMediaParam(item, id, nullptr, &value, nullptr, false) == 0) {
             m_proxy->SetMediaParam(slot, id, 0, value, nullptr, false);
@@ -655,7 +590,7 @@ void* QmEngine::DetachAudio(void* item, void* track)
 int QmEngine::FillThumbData(void* item, long long from, long long to, int step, qmaVideoData* data)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
     std::lock_guard<std::mutex> lock(m_editMutex);
     data->nPixFmt = 2;
@@ -665,9 +600,10 @@ int QmEngine::FillThumbData(void* item, long long from, long long to, int step, 
 int QmEngine::SetMediaParam(void* item, int id, int value, long long llValue, void* data)
 {
     if (!m_proxy) {
-        return kFailed;
+        return QMA_ERR_FAILED;
     }
-    if (id == kMediaPosition || id == kMediaScale || id == kMediaCrop || id == kMediaRotation) {
+    const ParamRoute route = MediaParamRoute(id);
+    if (route == ParamRoute::View) {
         int rc = m_proxy->SetMediaParam(item, id, value, llValue, data, false);
         // A refused value changes nothing on screen: report it as it is.
         if (rc != 0 || m_undoRestoring || m_redoRestoring) {
@@ -676,14 +612,14 @@ int QmEngine::SetMediaParam(void* item, int id, int value, long long llValue, vo
         const long long pos = m_proxy->GetMoviePos();
         long long in = 0;
         long long out = -1;
-        m_proxy->GetMediaParam(item, kMediaInPoint, nullptr, &in, nullptr, false);
-        m_proxy->GetMediaParam(item, kMediaOutPoint, nullptr, &out, nullptr, false);
+        m_proxy->GetMediaParam(item, QMA_IPARAM_MOVIE_POS, nullptr, &in, nullptr, false);
+        m_proxy->GetMediaParam(item, QMA_IPARAM_MOVIE_END, nullptr, &out, nullptr, false);
         if (in <= pos && pos <= out) {
-            return m_proxy->RequestUpdateView() ? 0 : kFailed;
+            return m_proxy->RequestUpdateView() ? 0 : QMA_ERR_FAILED;
         }
         return rc;
     }
-    int rc = m_proxy->SetMediaParam(item, id, value, llValue, data, MediaParamOnWorker(id));
+    int rc = m_proxy->SetMediaParam(item, id, value, llValue, data, route == ParamRoute::Worker);
     if (rc == 0) {
         RequestFrame();
     }
@@ -692,7 +628,7 @@ int QmEngine::SetMediaParam(void* item, int id, int value, long long llValue, vo
 
 int QmEngine::GetMediaParam(void* item, int id, int* value, long long* llValue, void* data, bool onWorker)
 {
-    return m_proxy ? m_proxy->GetMediaParam(item, id, value, llValue, data, onWorker) : kFailed;
+    return m_proxy ? m_proxy->GetMediaParam(item, id, value, llValue, data, onWorker) : QMA_ERR_FAILED;
 }
 
 bool QmEngine::IsUpended(void* item)
@@ -702,7 +638,7 @@ bool QmEngine::IsUpended(void* item)
     }
     int state = 0;
     const char* path = nullptr;
-    if (m_proxy->GetMediaParam(item, kMediaReverse, &state, nullptr, &path, false) != 0) {
+    if (m_proxy->GetMediaParam(item, QMA_IPARAM_UPEND, &state, nullptr, &path, false) != 0) {
         return false;
     }
     struct stat st {};
@@ -715,18 +651,18 @@ bool QmEngine::IsAudioMuted(void* item)
         return false;
     }
     int kind = 0;
-    if (m_proxy->GetMediaParam(item, kMediaKind, &kind, nullptr, nullptr, false) != 0) {
+    if (m_proxy->GetMediaParam(item, QMA_IPARAM_KIND, &kind, nullptr, nullptr, false) != 0) {
         return false;
     }
     int value = -1;
     if (kind == QMA_ITEM_VIDEO) {
-        if (m_proxy->GetMediaParam(item, kMediaVideoSound, &value, nullptr, nullptr, false) != 0 || value == -1) {
+        if (m_proxy->GetMediaParam(item, QMA_IPARAM_VIDEO_SOUND, &value, nullptr, nullptr, false) != 0 || value == -1) {
             return false;
         }
         return value <= 0;
     }
     if (kind == QMA_ITEM_AUDIO) {
-        if (m_proxy->GetMediaParam(item, kMediaAudioMute, &value, nullptr, nullptr, false) != 0 || value == -1) {
+        if (m_proxy->GetMediaParam(item, QMA_IPARAM_MUTE, &value, nullptr, nullptr, false) != 0 || value == -1) {
             return false;
         }
         return value > 0;
@@ -737,7 +673,7 @@ bool QmEngine::IsAudioMuted(void* item)
 bool QmEngine::IsAudioDetached(void* item)
 {
     int value = 0;
-    return m_proxy && m_proxy->GetMediaParam(item, kMediaDetach, &value, nullptr, nullptr, false) == 0 &&
+    return m_proxy && m_proxy->GetMediaParam(item, QMA_IPARAM_DETACH_AUDIO, &value, nullptr, nullptr, false) == 0 &&
            value != 0;
 }
 
@@ -826,34 +762,34 @@ void QmEngine::HandleEvent(void* user, qmaEventItem* event)
         return;
     }
     switch (event->nEventID) {
-    case kEventItemChanged:
-    case 0x13000002:
-    case 0x13000003:
-    case 0x14000000: RequestFrame(); break;
-    case kEventThumbs:
+    case QMA_EVENT_ITEM_CHANGED:
+    case QMA_EVENT_ITEM_REMOVED:
+    case QMA_EVENT_ITEM_UPDATED:
+    case QMA_EVENT_CANVAS_CHANGED: RequestFrame(); break;
+    case QMA_EVENT_MEDIA_READY:
         if (m_onClipThumb) {
             m_onClipThumb(event->pData);
         }
         RequestFrame();
         break;
-    case kEventPlayPos:
+    case QMA_EVENT_PLAY_POS:
         if (event->nValue < 0) {
-            CNotifyManager::removeEventByID(kEventPlayPos);
+            CNotifyManager::removeEventByID(QMA_EVENT_PLAY_POS);
         } else {
             RequestFrame();
         }
         break;
-    case kEventUpendProc:
+    case QMA_EVENT_UPEND_PROGRESS:
         if (m_onUpendProc) {
             m_onUpendProc(event->nValue);
         }
         break;
-    case kEventUpendFail:
+    case QMA_EVENT_UPEND_FAILED:
         if (m_onUpendFail) {
             m_onUpendFail();
         }
         break;
-    case kEventMakeProc:
+    case QMA_EVENT_MAKE_PROGRESS:
         if (m_state == Making && m_onMakeProc) {
             m_onMakeProc(event->llValue, event->nValue);
         }
@@ -878,7 +814,7 @@ void QmEngine::HandleEvent(void* user, qmaEventItem* event)
         }
         break;
     }
-    case kEventMakeEnd:
+    case QMA_EVENT_MAKE_FINISHED:
         if (m_makeCompleted) {
             break;  // reported once per export
         }

@@ -7,38 +7,6 @@ namespace qma {
 
 namespace {
 
-constexpr int kFailed = static_cast<int>(0x80100001u);
-
-enum : int {
-    kMediaDuration = 0x10002,
-    kMediaSrcFile = 0x10006,
-    kMediaDetach = 0x1000d,
-    kMediaVertices = 0x10035,
-    kMediaPosition = 0x10037,
-    kMediaScale = 0x10038,
-    kMediaUnCrop = 0x1003d,
-    kMediaCrop = 0x1003f,
-    kMediaRotation = 0x10040,
-    kMediaSpeedFactor = 0x10044,
-    kMediaReverse = 0x10045,
-    kMediaPrev = 0x1004d,
-    kMediaNext = 0x1004e,
-    kMediaFont = 0x10081,
-    kMediaSpeed = 0x10200,
-    kMediaVolume = 0x10301,
-    kMediaAudioMute = 0x10304,
-    kMediaKeyOpen = 0x10700,
-    kMediaKeyColour = 0x10701,
-    kMediaKeyTolerance = 0x10702,
-    kMediaKeySoftness = 0x10703,
-    kMediaKeyRadius = 0x10704,
-    kMediaTrimIn = 0x30011,
-    kMediaTrimOut = 0x30012,
-    kMediaInPoint = 0x30021,
-    kMediaOutPoint = 0x30022,
-    kMediaOriginTime = 0x30023,
-};
-
 // The engine's list record over an array of point pointers.
 struct PointList {
     qmaPoint** first;
@@ -152,7 +120,7 @@ void QmClip::Raise(ClipEvent event, int value)
 
 int QmClip::SetMediaParam(int id, int value, long long llValue, void* data, bool notify)
 {
-    int rc = kFailed;
+    int rc = QMA_ERR_FAILED;
     if (IsValid()) {
         if (notify) {
             OnParamChanging(id, value, llValue, data);
@@ -165,7 +133,7 @@ int QmClip::SetMediaParam(int id, int value, long long llValue, void* data, bool
 
 int QmClip::GetMediaParam(int id, int* value, long long* llValue, void* data)
 {
-    return IsValid() ? m_engine->GetMediaParam(m_item, id, value, llValue, data, false) : kFailed;
+    return IsValid() ? m_engine->GetMediaParam(m_item, id, value, llValue, data, false) : QMA_ERR_FAILED;
 }
 
 bool QmClip::GetKeyTimes(int keyId, std::vector<long long>& times)
@@ -191,14 +159,14 @@ bool QmClip::GetKeyTimes(int keyId, std::vector<long long>& times)
 
 int QmClip::SetMovieParam(int id, int value, long long llValue, void* data)
 {
-    int rc = IsValid() ? m_engine->SetMovieParam(id, value, llValue, data) : kFailed;
+    int rc = IsValid() ? m_engine->SetMovieParam(id, value, llValue, data) : QMA_ERR_FAILED;
     Raise(EventMovieParam, id);
     return rc;
 }
 
 int QmClip::GetMovieParam(int id, int* value, long long* llValue, void* data)
 {
-    return IsValid() ? m_engine->GetMovieParam(id, value, llValue, data) : kFailed;
+    return IsValid() ? m_engine->GetMovieParam(id, value, llValue, data) : QMA_ERR_FAILED;
 }
 
 // ---------------------------------------------------------------- timing
@@ -209,29 +177,29 @@ static long long ReadLong(QmClip* clip, int id, long long fallback)
     return clip->GetMediaParam(id, nullptr, &value, nullptr) == 0 ? value : fallback;
 }
 
-long long QmClip::GetInPoint() { return IsValid() ? ReadLong(this, kMediaInPoint, 0) : 0; }
-long long QmClip::GetOutPoint() { return IsValid() ? ReadLong(this, kMediaOutPoint, 0) : 0; }
-long long QmClip::GetTrimIn() { return IsValid() ? ReadLong(this, kMediaTrimIn, 0) : 0; }
-long long QmClip::GetTrimOut() { return IsValid() ? ReadLong(this, kMediaTrimOut, 0) : 0; }
+long long QmClip::GetInPoint() { return IsValid() ? ReadLong(this, QMA_IPARAM_MOVIE_POS, 0) : 0; }
+long long QmClip::GetOutPoint() { return IsValid() ? ReadLong(this, QMA_IPARAM_MOVIE_END, 0) : 0; }
+long long QmClip::GetTrimIn() { return IsValid() ? ReadLong(this, QMA_IPARAM_MEDIA_POS, 0) : 0; }
+long long QmClip::GetTrimOut() { return IsValid() ? ReadLong(this, QMA_IPARAM_MEDIA_END, 0) : 0; }
 
 #define CLIP_UPDATE(NAME, ID)                                              \
     int QmClip::NAME(long long t)                                          \
     {                                                                      \
         if (!IsValid()) {                                                  \
-            return kFailed;                                                \
+            return QMA_ERR_FAILED;                                                \
         }                                                                  \
         OnParamChanging(ID, 0, t, nullptr);                                \
         return m_engine->SetMediaParam(m_item, ID, 0, t, nullptr);         \
     }
-CLIP_UPDATE(UpdateInPoint, kMediaInPoint)
-CLIP_UPDATE(UpdateOutPoint, kMediaOutPoint)
-CLIP_UPDATE(UpdateTrimIn, kMediaTrimIn)
-CLIP_UPDATE(UpdateTrimOut, kMediaTrimOut)
+CLIP_UPDATE(UpdateInPoint, QMA_IPARAM_MOVIE_POS)
+CLIP_UPDATE(UpdateOutPoint, QMA_IPARAM_MOVIE_END)
+CLIP_UPDATE(UpdateTrimIn, QMA_IPARAM_MEDIA_POS)
+CLIP_UPDATE(UpdateTrimOut, QMA_IPARAM_MEDIA_END)
 #undef CLIP_UPDATE
 
 long long QmClip::GetDuration()
 {
-    return IsValid() ? ReadLong(this, kMediaDuration, -1) : -1;
+    return IsValid() ? ReadLong(this, QMA_IPARAM_MEDIA_DUR, -1) : -1;
 }
 
 long long QmClip::GetVisibleDuration()
@@ -249,7 +217,7 @@ long long QmClip::GetOriginTime(long long t)
         return v;
     }
     long long mapped = v;
-    if (GetMediaParam(kMediaOriginTime, nullptr, &mapped, nullptr) != 0) {
+    if (GetMediaParam(QMA_IPARAM_VIDEO_TIME, nullptr, &mapped, nullptr) != 0) {
         return v;
     }
     return mapped;
@@ -258,7 +226,7 @@ long long QmClip::GetOriginTime(long long t)
 const char* QmClip::GetSrcFile()
 {
     const char* path = nullptr;
-    if (!IsValid() || GetMediaParam(kMediaSrcFile, nullptr, nullptr, &path) != 0 || !path) {
+    if (!IsValid() || GetMediaParam(QMA_IPARAM_SRC_PATH, nullptr, nullptr, &path) != 0 || !path) {
         return "";
     }
     return path;
@@ -273,17 +241,17 @@ void QmClip::SetVertexPos(float x, float y, long long t, bool key)
     }
     float xy[2] = {x, y};
     if (key) {
-        OnKeyParamChanging(kMediaPosition, 0, t, xy);
+        OnKeyParamChanging(QMA_IPARAM_POSITION, 0, t, xy);
     }
-    m_engine->SetMediaParam(m_item, kMediaPosition, 0, t, xy);
-    Raise(EventMediaParam, kMediaPosition);
+    m_engine->SetMediaParam(m_item, QMA_IPARAM_POSITION, 0, t, xy);
+    Raise(EventMediaParam, QMA_IPARAM_POSITION);
 }
 
 void QmClip::GetVertexPos(float& x, float& y, long long t)
 {
     float xy[2] = {x, y};
     long long time = t;
-    if (GetMediaParam(kMediaPosition, nullptr, &time, xy) == 0) {
+    if (GetMediaParam(QMA_IPARAM_POSITION, nullptr, &time, xy) == 0) {
         x = xy[0];
         y = xy[1];
     }
@@ -296,17 +264,17 @@ void QmClip::SetVertexScale(float sx, float sy, long long t, bool key)
     }
     float xy[2] = {sx, sy};
     if (key) {
-        OnKeyParamChanging(kMediaScale, 0, t, xy);
+        OnKeyParamChanging(QMA_IPARAM_SCALE, 0, t, xy);
     }
-    m_engine->SetMediaParam(m_item, kMediaScale, 0, t, xy);
-    Raise(EventMediaParam, kMediaScale);
+    m_engine->SetMediaParam(m_item, QMA_IPARAM_SCALE, 0, t, xy);
+    Raise(EventMediaParam, QMA_IPARAM_SCALE);
 }
 
 void QmClip::GetVertexScale(float& sx, float& sy, long long t)
 {
     float xy[2] = {sx, sy};
     long long time = t;
-    if (GetMediaParam(kMediaScale, nullptr, &time, xy) == 0) {
+    if (GetMediaParam(QMA_IPARAM_SCALE, nullptr, &time, xy) == 0) {
         sx = xy[0];
         sy = xy[1];
     }
@@ -318,16 +286,16 @@ void QmClip::SetVertexRotation(int degrees, long long t, bool key)
         return;
     }
     if (key) {
-        OnKeyParamChanging(kMediaRotation, degrees, t, nullptr);
+        OnKeyParamChanging(QMA_IPARAM_ROTATION, degrees, t, nullptr);
     }
-    m_engine->SetMediaParam(m_item, kMediaRotation, degrees, t, nullptr);
-    Raise(EventMediaParam, kMediaRotation);
+    m_engine->SetMediaParam(m_item, QMA_IPARAM_ROTATION, degrees, t, nullptr);
+    Raise(EventMediaParam, QMA_IPARAM_ROTATION);
 }
 
 int QmClip::GetVertexRotation(int& degrees, long long t)
 {
     long long time = t;
-    return GetMediaParam(kMediaRotation, &degrees, &time, nullptr);
+    return GetMediaParam(QMA_IPARAM_ROTATION, &degrees, &time, nullptr);
 }
 
 void QmClip::SetTailorRect(const QmRectF& rect, long long t, bool key)
@@ -337,17 +305,17 @@ void QmClip::SetTailorRect(const QmRectF& rect, long long t, bool key)
     }
     float r[4] = {rect.left, rect.top, rect.right, rect.bottom};
     if (key) {
-        OnKeyParamChanging(kMediaCrop, 0, t, r);
+        OnKeyParamChanging(QMA_IPARAM_CROP, 0, t, r);
     }
-    m_engine->SetMediaParam(m_item, kMediaCrop, 0, t, r);
-    Raise(EventMediaParam, kMediaCrop);
+    m_engine->SetMediaParam(m_item, QMA_IPARAM_CROP, 0, t, r);
+    Raise(EventMediaParam, QMA_IPARAM_CROP);
 }
 
 int QmClip::GetTailorRect(QmRectF& rect, long long t)
 {
     float r[4] = {0, 0, 0, 0};
     long long time = t;
-    int rc = GetMediaParam(kMediaCrop, nullptr, &time, r);
+    int rc = GetMediaParam(QMA_IPARAM_CROP, nullptr, &time, r);
     if (rc == 0) {
         rect = {r[0], r[1], r[2], r[3]};
     }
@@ -364,8 +332,8 @@ void QmClip::SetVertexRect(const QList<QmPointF>& points, long long t)
         corners[2 * i] = points[kCornerMap[i]].x;
         corners[2 * i + 1] = points[kCornerMap[i]].y;
     }
-    m_engine->SetMediaParam(m_item, kMediaVertices, 0, t, corners);
-    Raise(EventMediaParam, kMediaVertices);
+    m_engine->SetMediaParam(m_item, QMA_IPARAM_CORNERS, 0, t, corners);
+    Raise(EventMediaParam, QMA_IPARAM_CORNERS);
 }
 
 void QmClip::BufferClipVertex(bool onWorker)
@@ -374,7 +342,7 @@ void QmClip::BufferClipVertex(bool onWorker)
         return;
     }
     float buffer[12] = {};
-    if (m_engine->GetMediaParam(m_item, kMediaVertices, nullptr, nullptr, buffer, onWorker) != 0) {
+    if (m_engine->GetMediaParam(m_item, QMA_IPARAM_CORNERS, nullptr, nullptr, buffer, onWorker) != 0) {
         return;
     }
     QList<QmPointF> points;
@@ -404,7 +372,7 @@ QList<QmPointF> QmClip::GetUnCropRect(long long t)
     QList<QmPointF> out;
     float buffer[8] = {};
     long long time = t;
-    if (!IsValid() || GetMediaParam(kMediaUnCrop, nullptr, &time, buffer) != 0) {
+    if (!IsValid() || GetMediaParam(QMA_IPARAM_UNCROPPED, nullptr, &time, buffer) != 0) {
         return out;
     }
     for (int i = 0; i < 4; ++i) {
@@ -417,35 +385,35 @@ QList<QmPointF> QmClip::GetUnCropRect(long long t)
 
 bool QmClip::OpenPropMatting(bool open)
 {
-    bool ok = IsValid() && m_engine->SetMediaParam(m_item, kMediaKeyOpen, open ? 1 : 0, 0, nullptr) == 0;
+    bool ok = IsValid() && m_engine->SetMediaParam(m_item, QMA_IPARAM_CHROMA_ON, open ? 1 : 0, 0, nullptr) == 0;
     Raise(EventPropMatting, 0);
     return ok;
 }
 
 bool QmClip::SetPropMattingColor(long long colour)
 {
-    bool ok = IsValid() && m_engine->SetMediaParam(m_item, kMediaKeyColour, 0, colour, nullptr) == 0;
+    bool ok = IsValid() && m_engine->SetMediaParam(m_item, QMA_IPARAM_CHROMA_COLOR, 0, colour, nullptr) == 0;
     Raise(EventPropMatting, 0);
     return ok;
 }
 
 bool QmClip::SetPropMattingTolerance(float value)
 {
-    bool ok = IsValid() && m_engine->SetMediaParam(m_item, kMediaKeyTolerance, 0, 0, &value) == 0;
+    bool ok = IsValid() && m_engine->SetMediaParam(m_item, QMA_IPARAM_CHROMA_TOLERANCE, 0, 0, &value) == 0;
     Raise(EventPropMatting, 0);
     return ok;
 }
 
 bool QmClip::SetPropMattingSoftness(float value)
 {
-    bool ok = IsValid() && m_engine->SetMediaParam(m_item, kMediaKeySoftness, 0, 0, &value) == 0;
+    bool ok = IsValid() && m_engine->SetMediaParam(m_item, QMA_IPARAM_CHROMA_SOFTNESS, 0, 0, &value) == 0;
     Raise(EventPropMatting, 0);
     return ok;
 }
 
 bool QmClip::SetPropMattingRadius(float value)
 {
-    bool ok = IsValid() && m_engine->SetMediaParam(m_item, kMediaKeyRadius, 0, 0, &value) == 0;
+    bool ok = IsValid() && m_engine->SetMediaParam(m_item, QMA_IPARAM_CHROMA_RADIUS, 0, 0, &value) == 0;
     Raise(EventPropMatting, 0);
     return ok;
 }
@@ -453,12 +421,12 @@ bool QmClip::SetPropMattingRadius(float value)
 bool QmClip::IsPropMattingOpen()
 {
     int value = 0;
-    return GetMediaParam(kMediaKeyOpen, &value, nullptr, nullptr) == 0 && value != 0;
+    return GetMediaParam(QMA_IPARAM_CHROMA_ON, &value, nullptr, nullptr) == 0 && value != 0;
 }
 
 long long QmClip::GetPropMattingColor()
 {
-    return IsValid() ? ReadLong(this, kMediaKeyColour, 0) : 0;
+    return IsValid() ? ReadLong(this, QMA_IPARAM_CHROMA_COLOR, 0) : 0;
 }
 
 float QmClip::GetFloat(int id)
@@ -470,16 +438,16 @@ float QmClip::GetFloat(int id)
     return value;
 }
 
-float QmClip::GetPropMattingTolerance() { return GetFloat(kMediaKeyTolerance); }
-float QmClip::GetPropMattingSoftness() { return GetFloat(kMediaKeySoftness); }
-float QmClip::GetPropMattingRadius() { return GetFloat(kMediaKeyRadius); }
+float QmClip::GetPropMattingTolerance() { return GetFloat(QMA_IPARAM_CHROMA_TOLERANCE); }
+float QmClip::GetPropMattingSoftness() { return GetFloat(QMA_IPARAM_CHROMA_SOFTNESS); }
+float QmClip::GetPropMattingRadius() { return GetFloat(QMA_IPARAM_CHROMA_RADIUS); }
 
 // ---------------------------------------------------------------- audio, font, reverse
 
 bool QmClip::SetFont(const char* fontPath)
 {
     bool ok = IsValid() &&
-              m_engine->SetMediaParam(m_item, kMediaFont, 0, 0, const_cast<char*>(fontPath ? fontPath : "")) == 0;
+              m_engine->SetMediaParam(m_item, QMA_IPARAM_FONT_FILE, 0, 0, const_cast<char*>(fontPath ? fontPath : "")) == 0;
     Raise(EventFont, 0);
     return ok;
 }
@@ -488,7 +456,7 @@ float QmClip::GetAudioVolume()
 {
     float value = 0.f;
     long long time = 50;
-    if (!IsValid() || GetMediaParam(kMediaVolume, nullptr, &time, &value) != 0) {
+    if (!IsValid() || GetMediaParam(QMA_IPARAM_VOLUME, nullptr, &time, &value) != 0) {
         return 0.f;
     }
     return value;
@@ -498,7 +466,7 @@ bool QmClip::MuteAudio(bool mute)
 {
     bool ok = false;
     if (IsValid()) {
-        OnParamChanging(kMediaAudioMute, mute ? 1 : 0, 0, nullptr);
+        OnParamChanging(QMA_IPARAM_MUTE, mute ? 1 : 0, 0, nullptr);
         ok = m_engine->MuteMedia(m_item, mute) == 0;
     }
     Raise(EventMute, 0);
@@ -514,7 +482,7 @@ bool QmClip::AttachAudio()
 {
     bool ok = false;
     if (IsValid()) {
-        OnParamChanging(kMediaDetach, 0, 0, nullptr);
+        OnParamChanging(QMA_IPARAM_DETACH_AUDIO, 0, 0, nullptr);
         ok = m_engine->DetachAudio(m_item, nullptr) != nullptr;
     }
     Raise(EventAudioAttach, 0);
@@ -531,7 +499,7 @@ bool QmClip::Upend(bool reverse, bool notify)
     bool ok = false;
     if (IsValid()) {
         if (notify) {
-            OnParamChanging(kMediaReverse, reverse ? 1 : 0, 0, nullptr);
+            OnParamChanging(QMA_IPARAM_UPEND, reverse ? 1 : 0, 0, nullptr);
         }
         ok = m_engine->Upend(m_item, reverse) == 0;
     }
@@ -550,7 +518,7 @@ bool QmClip::SetSpeed(const QmSpeedInfo& info)
         return false;
     }
     m_speed = info;
-    int rc = kFailed;
+    int rc = QMA_ERR_FAILED;
     if (IsValid()) {
         if (m_type == ClipVideo && info.type == 2) {
             if (!info.points.empty()) {
@@ -567,14 +535,14 @@ bool QmClip::SetSpeed(const QmSpeedInfo& info)
                 }
                 PointList list{pointers.data(), pointers.data() + pointers.size(),
                                pointers.data() + pointers.size()};
-                rc = m_engine->SetMediaParam(m_item, kMediaSpeed, 2, 0, &list);
+                rc = m_engine->SetMediaParam(m_item, QMA_IPARAM_SPEED_CURVE, 2, 0, &list);
             }
         } else if (m_type == ClipVideo && info.type == 1) {
             double rate = info.rate;
-            rc = m_engine->SetMediaParam(m_item, kMediaSpeed, 1, 0, &rate);
+            rc = m_engine->SetMediaParam(m_item, QMA_IPARAM_SPEED_CURVE, 1, 0, &rate);
         } else if (m_type == ClipAudio) {
             double rate = info.rate;
-            rc = m_engine->SetMediaParam(m_item, kMediaSpeedFactor, 0, 0, &rate);
+            rc = m_engine->SetMediaParam(m_item, QMA_IPARAM_SPEED, 0, 0, &rate);
         }
     }
     Raise(EventSpeed, 0);
@@ -605,8 +573,8 @@ QmClip* QmClip::Neighbour(int id)
     return (*m_track)[item];
 }
 
-QmClip* QmClip::Prev() { return Neighbour(kMediaPrev); }
-QmClip* QmClip::Next() { return Neighbour(kMediaNext); }
+QmClip* QmClip::Prev() { return Neighbour(QMA_IPARAM_PREV_ITEM); }
+QmClip* QmClip::Next() { return Neighbour(QMA_IPARAM_NEXT_ITEM); }
 
 QmClip* QmClip::PrevSwitch()
 {

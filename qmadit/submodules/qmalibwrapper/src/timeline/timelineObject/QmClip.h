@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "QmParams.h"
 #include "qmaCoreApi.h"
 
 namespace qma {
@@ -117,8 +118,16 @@ public:
 
     int SetMediaParam(int id, int value, long long llValue, void* data, bool notify = false);
     int GetMediaParam(int id, int* value, long long* llValue, void* data);
+    int SetMediaParam(MediaParam id, int value, long long llValue, void* data, bool notify = false)
+    {
+        return SetMediaParam(ParamId(id), value, llValue, data, notify);
+    }
+    int GetMediaParam(MediaParam id, int* value, long long* llValue, void* data)
+    {
+        return GetMediaParam(ParamId(id), value, llValue, data);
+    }
     // The times of the item's key-frame list keyId (a key-frame parameter
-    // such as 0x21503), ascending on the item's media axis (trim-in + time
+    // such as QMA_IPARAM_KEY_ANGLE), ascending on the item's media axis (trim-in + time
     // into the clip). False, times emptied, when the clip is gone or the
     // engine keeps no such list for the item.
     bool GetKeyTimes(int keyId, std::vector<long long>& times);

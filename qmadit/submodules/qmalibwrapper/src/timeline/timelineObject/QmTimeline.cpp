@@ -9,24 +9,6 @@ namespace qma {
 
 namespace {
 
-enum : int {
-    kMovieQuick = 41,
-    kMovieDraftPath = 49,
-    kMovieDefaultFont = 50,
-    kMovieSpeed = 16,
-    kMoviePreviewHeight = 10,
-    kMovieKeepItem = 97,
-    kMovieFreeItem = 98,
-    kMovieTrackItems = 99,
-    kMovieEmptyAll = 289,
-    kMovieAdapt = 291,
-    kTrackAudioRule = 4097,
-    kTrackVideoRule = 4098,
-    kTrackIndex = 90,
-    kMediaStay = 0x40049,
-    kMediaDetach = 0x1000d,
-};
-
 long long NowMicros()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -163,21 +145,21 @@ void QmTimeline::QuickSeek(long long pos)
     if (!m_engine) {
         return;
     }
-    m_engine->SetMovieParam(kMovieQuick, 1, 0, nullptr);
+    m_engine->SetMovieParam(QMA_MPARAM_QUICK_MODE, 1, 0, nullptr);
     m_engine->Stop();
     m_engine->SetMoviePos(pos);
-    m_engine->SetMovieParam(kMovieQuick, 0, 0, nullptr);
+    m_engine->SetMovieParam(QMA_MPARAM_QUICK_MODE, 0, 0, nullptr);
 }
 
 bool QmTimeline::SetQuickMode(bool on)
 {
-    return m_engine && m_engine->SetMovieParam(kMovieQuick, on ? 1 : 0, 0, nullptr) == 0;
+    return m_engine && m_engine->SetMovieParam(QMA_MPARAM_QUICK_MODE, on ? 1 : 0, 0, nullptr) == 0;
 }
 
 bool QmTimeline::QuickMode()
 {
     int value = 0;
-    return m_engine && m_engine->GetMovieParam(kMovieQuick, &value, nullptr, nullptr) == 0 && value != 0;
+    return m_engine && m_engine->GetMovieParam(QMA_MPARAM_QUICK_MODE, &value, nullptr, nullptr) == 0 && value != 0;
 }
 
 void QmTimeline::Play(long long start, long long end)
@@ -238,32 +220,32 @@ bool QmTimeline::GetMovieParam(int id, int* value, long long* llValue, void* dat
 
 bool QmTimeline::SetDraftPath(const char* path)
 {
-    return m_engine && m_engine->SetMovieParam(kMovieDraftPath, 0, 0, const_cast<char*>(path)) == 0;
+    return m_engine && m_engine->SetMovieParam(QMA_MPARAM_DRAFT_FOLDER, 0, 0, const_cast<char*>(path)) == 0;
 }
 
 bool QmTimeline::SetDefaultFont(const char* path)
 {
-    return m_engine && m_engine->SetMovieParam(kMovieDefaultFont, 0, 0, const_cast<char*>(path)) == 0;
+    return m_engine && m_engine->SetMovieParam(QMA_MPARAM_DEFAULT_FONT, 0, 0, const_cast<char*>(path)) == 0;
 }
 
 bool QmTimeline::EmptyAll()
 {
-    return m_engine && m_engine->SetMovieParam(kMovieEmptyAll, 0, 0, nullptr) == 0;
+    return m_engine && m_engine->SetMovieParam(QMA_MPARAM_RESET, 0, 0, nullptr) == 0;
 }
 
 bool QmTimeline::AdaptEngineItems()
 {
-    return m_engine && m_engine->SetMovieParam(kMovieAdapt, 0, 0, nullptr) == 0;
+    return m_engine && m_engine->SetMovieParam(QMA_MPARAM_SORT_ADJUST, 0, 0, nullptr) == 0;
 }
 
 bool QmTimeline::KeepTimelineData(void* item)
 {
-    return m_engine && m_engine->SetMovieParam(kMovieKeepItem, 0, 0, item) == 0;
+    return m_engine && m_engine->SetMovieParam(QMA_MPARAM_HOLD_ITEM, 0, 0, item) == 0;
 }
 
 bool QmTimeline::FreeTimelineData(void* item)
 {
-    return m_engine && m_engine->SetMovieParam(kMovieFreeItem, 0, 0, item) == 0;
+    return m_engine && m_engine->SetMovieParam(QMA_MPARAM_RELEASE_ITEM, 0, 0, item) == 0;
 }
 
 bool QmTimeline::SetPreviewSize(float ratio, int height)
@@ -286,7 +268,7 @@ void QmTimeline::GetPreviewSize(float& ratio, int& height)
     }
     ratio = m_engine->AspectRatio();
     int value = 0;
-    m_engine->GetMovieParam(kMoviePreviewHeight, &value, nullptr, nullptr);
+    m_engine->GetMovieParam(QMA_MPARAM_PREVW_HEIGHT, &value, nullptr, nullptr);
     height = value;
 }
 
@@ -297,14 +279,14 @@ float QmTimeline::AspectRatio() const
 
 bool QmTimeline::ChangeSpeed(double factor)
 {
-    return m_engine && m_engine->SetMovieParam(kMovieSpeed, 0, 0, &factor) == 0;
+    return m_engine && m_engine->SetMovieParam(QMA_MPARAM_PLAY_SPEED, 0, 0, &factor) == 0;
 }
 
 double QmTimeline::CurSpeed()
 {
     double factor = 1.0;
     if (m_engine) {
-        m_engine->GetMovieParam(kMovieSpeed, nullptr, nullptr, &factor);
+        m_engine->GetMovieParam(QMA_MPARAM_PLAY_SPEED, nullptr, nullptr, &factor);
     }
     return factor;
 }
@@ -611,7 +593,7 @@ int QmTrack::Index()
         return -1;
     }
     int value = -1;
-    if (m_engine->GetMovieParam(kTrackIndex, &value, nullptr, m_handle) != 0) {
+    if (m_engine->GetMovieParam(QMA_MPARAM_TRACK_INDEX, &value, nullptr, m_handle) != 0) {
         return -1;
     }
     return value;
@@ -663,7 +645,7 @@ void** QmTrack::GetClipIndices(int* count)
     // the int is how many handles the array holds.
     void* slot = m_handle;
     int n = 0;
-    if (m_engine->GetMovieParam(kMovieTrackItems, &n, nullptr, &slot) != 0 || slot == m_handle || n <= 0) {
+    if (m_engine->GetMovieParam(QMA_MPARAM_TRACK_ITEMS, &n, nullptr, &slot) != 0 || slot == m_handle || n <= 0) {
         return nullptr;
     }
     if (count) {
@@ -728,7 +710,7 @@ void* QmTrack::FreezeClip(QmClip* clip, long long time, void** out)
     m_engine->SplitMedia(clip->Item(), time, 0, &right);
     if (right) {
         void* still = nullptr;
-        m_engine->SetMediaParam(clip->Item(), kMediaStay, 3000, time, &still);
+        m_engine->SetMediaParam(clip->Item(), QMA_IPARAM_HOLD_FRAME, 3000, time, &still);
         if (still && out) {
             *out = right;
         }
@@ -742,7 +724,7 @@ void* QmTrack::StayClip(QmClip* clip, long long time, long long duration)
         return nullptr;
     }
     void* still = nullptr;
-    m_engine->SetMediaParam(clip->Item(), kMediaStay, static_cast<int>(duration), time, &still);
+    m_engine->SetMediaParam(clip->Item(), QMA_IPARAM_HOLD_FRAME, static_cast<int>(duration), time, &still);
     return still;
 }
 
@@ -789,39 +771,39 @@ void* QmTrack::DetachClipAudio(QmClip* clip)
     if (!IsValid() || !clip) {
         return nullptr;
     }
-    clip->OnParamChanging(kMediaDetach, 1, 0, nullptr);
+    clip->OnParamChanging(QMA_IPARAM_DETACH_AUDIO, 1, 0, nullptr);
     return m_engine->DetachAudio(clip->Item(), m_handle);
 }
 
 bool QmTrack::Mute(bool mute)
 {
-    return IsValid() && m_engine->SetMovieParam(kTrackAudioRule, mute ? 1 : 0, 0, m_handle) == 0;
+    return IsValid() && m_engine->SetMovieParam(QMA_MPARAM_TRACK_AUDIO, mute ? 1 : 0, 0, m_handle) == 0;
 }
 
 bool QmTrack::BlockAudio(int rule)
 {
-    return IsValid() && m_engine->SetMovieParam(kTrackAudioRule, rule, 0, m_handle) == 0;
+    return IsValid() && m_engine->SetMovieParam(QMA_MPARAM_TRACK_AUDIO, rule, 0, m_handle) == 0;
 }
 
 int QmTrack::GetAudioBlockRule()
 {
     int value = 0;
     if (IsValid()) {
-        m_engine->GetMovieParam(kTrackAudioRule, &value, nullptr, m_handle);
+        m_engine->GetMovieParam(QMA_MPARAM_TRACK_AUDIO, &value, nullptr, m_handle);
     }
     return value;
 }
 
 bool QmTrack::BlockVideo(int rule)
 {
-    return IsValid() && m_engine->SetMovieParam(kTrackVideoRule, rule, 0, m_handle) == 0;
+    return IsValid() && m_engine->SetMovieParam(QMA_MPARAM_TRACK_VIDEO, rule, 0, m_handle) == 0;
 }
 
 int QmTrack::GetVideoBlockRule()
 {
     int value = 0;
     if (IsValid()) {
-        m_engine->GetMovieParam(kTrackVideoRule, &value, nullptr, m_handle);
+        m_engine->GetMovieParam(QMA_MPARAM_TRACK_VIDEO, &value, nullptr, m_handle);
     }
     return value;
 }

@@ -1,6 +1,5 @@
 #include "SensorsDataManager.h"
 
-#include "CKvWaitingDialog.h"
 #include "KvLocalSettings.h"
 #include "PosUtil.h"
 
@@ -118,23 +117,6 @@ void SensorsDataManager::AddEvent(const std::string& eventId, const Pairs& pairs
 void SensorsDataManager::AddEvent(const std::string& eventId, bool withAppKey)
 {
     AddEvent(eventId, Pairs(), withAppKey);
-}
-
-void SensorsDataManager::AddEventSync(const std::string& eventId, const Pairs& pairs, const QString& waitingText,
-                                      QWidget* parent, bool withAppKey)
-{
-    if (eventId.empty())
-        return;
-    if (QThread::currentThread() != thread() || !QCoreApplication::instance()) {
-        AddEvent(eventId, pairs, withAppKey);
-        return;
-    }
-    CKvWaitingDialog dialog(waitingText, parent);
-    QTimer::singleShot(0, &dialog, [&] {
-        AddEvent(eventId, pairs, withAppKey);
-        dialog.accept();
-    });
-    dialog.exec();
 }
 
 void SensorsDataManager::SetUserId(const std::string& userId)

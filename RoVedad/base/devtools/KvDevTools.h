@@ -1,15 +1,10 @@
-// Cross-widget signal hub, developer tools switch, timing log and the
-// frame-rate overlay.
+// Cross-widget signal hub, developer tools switch and timing log. The
+// frame-rate overlay is a widget: PerformanceInsights.h.
 #pragma once
 
 #include <QElapsedTimer>
-#include <QFrame>
 #include <QObject>
 #include <QStringList>
-#include <QVector>
-
-class QLabel;
-class QTimer;
 
 class GlobalSignal : public QObject {
     Q_OBJECT
@@ -58,22 +53,4 @@ private:
     QStringList m_texts;
     QElapsedTimer m_timer;
     bool m_stopped = false;
-};
-
-// Frame-rate and frame-interval overlay (a child frame of the given widget;
-// it positions nothing by itself). Call AddFrame for each rendered frame.
-class PerformanceInsights : public QFrame {
-    Q_OBJECT
-public:
-    explicit PerformanceInsights(QWidget* parent);
-    void AddFrame();
-    double Fps() const;
-    double IntervalMs() const;
-
-private:
-    void refresh();
-    QLabel* m_label = nullptr;
-    QElapsedTimer m_clock;
-    QVector<qint64> m_frames;  // times of the frames of the last second
-    QTimer* m_timer = nullptr;
 };

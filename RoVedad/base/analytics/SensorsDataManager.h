@@ -22,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-class QWidget;
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -51,10 +50,8 @@ public:
     // Records the event; callable from any thread; never reports a failure.
     void AddEvent(const std::string& eventId, const Pairs& pairs, bool withAppKey);
     void AddEvent(const std::string& eventId, bool withAppKey);
-    // Records the event while a waiting dialog with the text is shown over
-    // the parent; returns when the event has been handed over.
-    void AddEventSync(const std::string& eventId, const Pairs& pairs, const QString& waitingText,
-                      QWidget* parent, bool withAppKey);
+    // The form that records an event under a waiting dialog is
+    // CKvWaitingDialog::AddEventSync (dialogs): this service shows nothing.
 
     // Builds the event without recording it.
     SensorsEvent BuildEvent(const std::string& eventId, const Pairs& pairs, bool withAppKey);
