@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -316,6 +317,29 @@ TEST(Export, MixedPathsMatchAnOverlayRenditionFrameByFrame) {
     for (size_t i = 0; i < psnr.size(); ++i)
         EXPECT_GE(psnr[i], 35.0) << "frame " << i;
     EXPECT_EQ(0, MisplacedFrames(out, ref));
+}
+
+TEST(Export, StraightFramesAreAtLeastAsCloseToTheSourceAsComposedOnes) {
+    // The same clip exported alone (every frame straight to the encoder) and
+    // under an invisible clip (every frame composed, converted to RGBA and
+    // back): the straight frames lose no more to the source than the
+    // composed ones.
+    std::string b = Pattern("pat-b", 55, 3.5);
+    ASSERT_FALSE(b.empty());
+    const std::string straight = TempDir() + "/straight.mp4", composed = TempDir() + "/composed.mp4";
+    const std::string head = "set 12 640 360\nset 3 30 1000000\ntrack 0\ntrack 1\nadd 1 1 0 " + b + "\n";
+    std::string log = HostRun(head + "make " + straight + "\n");
+    EXPECT_EQ("30 straight to the encoder, 0 composed", FramePaths(log)) << log;
+    log = HostRun(head + "add 0 1 0 " + b + "\niset 1 0x10043 0\nmake " + composed + "\n");
+    EXPECT_EQ("0 straight to the encoder, 30 composed", FramePaths(log)) << log;
+    double straightAvg = 0, straightWorst = 0, composedAvg = 0, composedWorst = 0;
+    Psnr(straight, b, &straightAvg, &straightWorst);
+    Psnr(composed, b, &composedAvg, &composedWorst);
+    std::printf("PSNR against the source: straight %.2f dB (worst frame %.2f), composed %.2f dB (worst frame %.2f)\n",
+                straightAvg, straightWorst, composedAvg, composedWorst);
+    EXPECT_GE(composedAvg, 35.0);
+    EXPECT_GE(straightAvg, composedAvg);
+    EXPECT_GE(straightWorst, composedWorst);
 }
 
 TEST(Export, ChangesDuringAnExportDoNotReachItsFile) {
