@@ -42,6 +42,7 @@ extern "C" {
 }
 
 #include "codec/CFFMpegVideoEnc.h"
+#include "os/qmaOS.h"
 
 namespace {
 
@@ -120,17 +121,6 @@ std::string load()
     char buf[64];
     std::snprintf(buf, sizeof(buf), "%.2f %.2f %.2f", l[0], l[1], l[2]);
     return buf;
-}
-
-std::string exeFolder()
-{
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n <= 0)
-        return ".";
-    buf[n] = 0;
-    std::string p(buf);
-    return p.substr(0, p.rfind('/'));
 }
 
 // The ffmpeg options that match the engine's export of a 1080p30 movie at
@@ -220,7 +210,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const std::string host = exeFolder() + "/../bin/qmaHost";
+    char app[QMA_MAX_PATH];
+    const std::string host = qmaGetAppPath(nullptr, app, sizeof(app)) == 0 ? std::string(app) + "bin/qmaHost" : "";
     if (access(host.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "no engine host at %s\n", host.c_str());
         return 1;
