@@ -177,6 +177,8 @@ typedef int32_t QMA_PIXFMT;
 
 /* Request mode the host puts into qmaVideoData.nMode to ask for a texture. */
 #define QMA_VIDEO_MODE_TEXTURE 3
+/* Mode of the frames an export renders (set by the engine itself). */
+#define QMA_VIDEO_MODE_EXPORT  4
 
 
 /* ------------------------------------------------------------------------ */

@@ -13,6 +13,7 @@
 //   set item I ID INT [LL] [DATA]
 //   iset I ID INT [LL] [DATA]    media parameter of item I; LL "len" is the
 //                                byte length of a bytes= file
+//   isetf I ID INT [F ...]       the same with the floats as its data (an array)
 //   get ID                       movie parameter (prints int and ll)
 //   get item I ID [INT [LL]] [DATA]
 //                                media parameter of item I, INT and LL in
@@ -31,12 +32,17 @@
 //   audio POS                    fill one audio block; prints its peak
 //   make PATH                    export the movie into PATH (steps until the
 //                                finished or failed event, then qma_Stop)
+//   makestart PATH               start an export (qma_Make) without stepping
+//   makestep N                   N export steps (fewer once it has ended)
+//   makefinish                   step the export to its end, then qma_Stop;
+//                                prints the line make prints
 //   play MS                      start playback when it is not running and,
 //                                for MS ms, render a 320x240 frame whenever
 //                                the play clock asks for one; prints how many
 //   stop                         qma_Stop
 //
-// The effects SDK's resource folder is <exe>/../share/kivo/.
+// The make line ends with rss0=, the resident memory (kB) when the export
+// started. The effects SDK's resource folder is <exe>/../share/kivo/.
 //
 // Options: --lib PATH (default <exe>/../lib/kivo/libqmaCore.so),
 //          --gl MAJOR.MINOR (context version asked for, default 3.3).
@@ -302,6 +308,13 @@ public:
             int rc = m_t.qma_GetMediaParam(it, id, &v, &d.ll, d.pointer());
             std::printf("get item %s 0x%x rc=0x%x int=%d ll=%lld%s\n", a[2].c_str(), (unsigned)id, (unsigned)rc, v, d.ll,
                         d.text().c_str());
+        } else if (c == "isetf" && need(3)) {
+            int id = (int)std::strtol(a[2].c_str(), nullptr, 0);
+            std::vector<float> data;
+            for (size_t i = 4; i < a.size(); ++i)
+                data.push_back(std::strtof(a[i].c_str(), nullptr));
+            int rc = m_t.qma_SetMediaParam(item(a[1]), id, std::atoi(a[3].c_str()), 0, data.empty() ? nullptr : data.data());
+            std::printf("isetf %s 0x%x rc=0x%x\n", a[1].c_str(), (unsigned)id, (unsigned)rc);
         } else if (c == "set" && need(2)) {
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
             Data d;
@@ -350,7 +363,18 @@ public:
                 std::printf("item kind=%d movie=%lld-%lld media=%lld-%lld\n", kind, in, out, mpos, mend);
             }
         } else if (c == "make" && need(1)) {
-            make(a[1]);
+            makeStart(a[1]);
+            makeFinish();
+        } else if (c == "makestart" && need(1)) {
+            makeStart(a[1]);
+            std::printf("makestart rc=0x%x\n", (unsigned)m_make.rc);
+        } else if (c == "makestep" && need(1)) {
+            const int n = std::atoi(a[1].c_str());
+            for (int i = 0; i < n && makeStep(); ++i) {
+            }
+            std::printf("makestep steps=%lld step=0x%x\n", m_make.steps, (unsigned)m_make.steprc);
+        } else if (c == "makefinish") {
+            makeFinish();
         } else if (c == "play" && need(1)) {
             play(std::atoll(a[1].c_str()));
         } else if (c == "stop") {
@@ -380,11 +404,28 @@ public:
     Events m_events;
 
 private:
-    // Exports the movie into path: qma_Make, then steps (movie parameter
-    // 257) until the finished or failed event, then qma_Stop. Prints one line.
-    void make(const std::string& path)
+    // An export: qma_Make, then steps (movie parameter 257) until the
+    // finished or failed event, then qma_Stop, which prints one line.
+    struct Make {
+        int rc = -1;
+        int steprc = 0;
+        long long steps = 0;
+        long rssBefore = 0;  // resident memory (kB) when the export started
+        std::chrono::steady_clock::time_point t0;
+    } m_make;
+
+    static long residentKb()
     {
-        void* h = m_t.hEngine;
+        std::ifstream in("/proc/self/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.compare(0, 6, "VmRSS:") == 0)
+                return std::atol(line.c_str() + 6);
+        return 0;
+    }
+
+    void makeStart(const std::string& path)
+    {
         Events* ev = &m_events;
         {
             std::lock_guard<std::mutex> g(ev->lock);
@@ -392,30 +433,41 @@ private:
             ev->progressRising = true;
             ev->lastProgressPos = -1;
         }
-        auto t0 = std::chrono::steady_clock::now();
-        int rc = m_t.qma_Make(h, path.c_str());
-        int steprc = 0;
-        long long steps = 0;
-        if (rc == 0) {
-            for (;;) {
-                {
-                    std::lock_guard<std::mutex> g(ev->lock);
-                    if (ev->finished || ev->failed)
-                        break;
-                }
-                long long pos = 0;
-                steprc = m_t.qma_SetMovieParam(h, QMA_MPARAM_MAKE_STEP, 0, 0, &pos);
-                ++steps;
-                if (steprc != 0)
-                    break;
-            }
+        m_make = Make();
+        m_make.rssBefore = residentKb();
+        m_make.t0 = std::chrono::steady_clock::now();
+        m_make.rc = m_t.qma_Make(m_t.hEngine, path.c_str());
+    }
+
+    // One step; false once the export has ended (or never started).
+    bool makeStep()
+    {
+        Events* ev = &m_events;
+        if (m_make.rc != 0 || m_make.steprc != 0)
+            return false;
+        {
+            std::lock_guard<std::mutex> g(ev->lock);
+            if (ev->finished || ev->failed)
+                return false;
         }
-        m_t.qma_Stop(h);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        long long pos = 0;
+        m_make.steprc = m_t.qma_SetMovieParam(m_t.hEngine, QMA_MPARAM_MAKE_STEP, 0, 0, &pos);
+        ++m_make.steps;
+        return m_make.steprc == 0;
+    }
+
+    void makeFinish()
+    {
+        while (makeStep()) {
+        }
+        m_t.qma_Stop(m_t.hEngine);
+        Events* ev = &m_events;
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_make.t0).count();
         std::lock_guard<std::mutex> g(ev->lock);
-        std::printf("make rc=0x%x step=0x%x steps=%lld progress=%d rising=%d finished=%d failed=%d failvalue=0x%x ms=%.0f\n",
-                    (unsigned)rc, (unsigned)steprc, steps, ev->progress, ev->progressRising ? 1 : 0, ev->finished,
-                    ev->failed, (unsigned)ev->failValue, ms);
+        std::printf("make rc=0x%x step=0x%x steps=%lld progress=%d rising=%d finished=%d failed=%d failvalue=0x%x ms=%.0f "
+                    "rss0=%ld\n",
+                    (unsigned)m_make.rc, (unsigned)m_make.steprc, m_make.steps, ev->progress, ev->progressRising ? 1 : 0,
+                    ev->finished, ev->failed, (unsigned)ev->failValue, ms, m_make.rssBefore);
     }
 
     // Plays for ms milliseconds as a host does: poll the play clock and render

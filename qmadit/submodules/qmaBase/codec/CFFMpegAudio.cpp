@@ -110,9 +110,9 @@ CFFMpegAudioEnc::~CFFMpegAudioEnc() { CFFMpegAudioEnc::Uninit(); }
 
 void CFFMpegAudioEnc::setBitRate() {
     if (!m_pCodecCtx) return;
-    long long pixels = 0;
-    if (CBaseInst* inst = GetBaseInst())
-        pixels = static_cast<long long>(inst->m_nMovieWidth) * inst->m_nMovieHeight;
+    long long pixels = m_llPixels;
+    if (pixels < 0)
+        if (CBaseInst* inst = GetBaseInst()) pixels = static_cast<long long>(inst->m_nMovieWidth) * inst->m_nMovieHeight;
     m_pCodecCtx->bit_rate = pixels >= 2073600 ? 400000 : pixels >= 921600 ? 256000 : 128000;
 }
 

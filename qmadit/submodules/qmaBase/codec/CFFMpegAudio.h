@@ -48,13 +48,18 @@ public:
     // call, or FFmpeg's negative result with *pkt null.
     int GetPacket(AVPacket** pkt) override;
     void Flush() override;
-    // Bit rate from the instance's movie size: 400k from 1920x1080 pixels,
-    // 256k from 1280x720, else 128k.
+    // Bit rate from the picture size: 400k from 1920x1080 pixels, 256k from
+    // 1280x720, else 128k. The size is the one given to SetPictureSize, or
+    // the instance's movie size when none was given.
     virtual void setBitRate();
+    // The picture the sound goes with (call before Init); an export passes
+    // its own size so that later movie changes do not reach it.
+    void SetPictureSize(int width, int height) { m_llPixels = (long long)width * height; }
     AVCodecContext* GetContext() { return m_pCodecCtx; }
 
 private:
     AVPacket* m_pPacket = nullptr;
+    long long m_llPixels = -1;
 };
 
 // Converts audio frames between layouts, sample formats and rates. The

@@ -14,6 +14,7 @@ extern "C" {
 #include "codec/GlYuvReadback.h"
 #include "codec/qmaCodecLog.h"
 #include "draw/qmaFrameDraw.h"
+#include "gl/TextureConvert.h"
 
 AVRational qmaFrameRateOf(int d) {
     if (d <= 1000) return AVRational{25, 1};
@@ -43,6 +44,30 @@ CFFMpegVideoEncSoft::CFFMpegVideoEncSoft(CBaseInst* inst, CPacketReciver* receiv
 
 CFFMpegVideoEncSoft::~CFFMpegVideoEncSoft() { Uninit(); }
 
+namespace {
+const int kIntakeSlots = 3;
+
+// A picture that libx264/libx265 can take as it is: planar 4:2:0 at the
+// codec's size, limited range, BT.709 or untagged (read as BT.709, as the
+// GL path reads it).
+bool codecReady(const AVFrame* f, int w, int h) {
+    return f->format == AV_PIX_FMT_YUV420P && f->width == w && f->height == h && f->color_range != AVCOL_RANGE_JPEG &&
+           (f->colorspace == AVCOL_SPC_BT709 || f->colorspace == AVCOL_SPC_UNSPECIFIED ||
+            f->colorspace == AVCOL_SPC_RESERVED);
+}
+
+bool fullRange(const AVFrame* f) {
+    switch (f->format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+        return true;
+    default:
+        return f->color_range == AVCOL_RANGE_JPEG;
+    }
+}
+}  // namespace
+
 int CFFMpegVideoEncSoft::Init(int codec, int width, int height) {
     CBaseVideoEnc::Init(codec, width, height);
     CBaseInst* inst = GetBaseInst();
@@ -57,17 +82,69 @@ void CFFMpegVideoEncSoft::wake() {
     m_waitCond.notify_all();
 }
 
+CFFMpegVideoEncSoft::Slot* CFFMpegVideoEncSoft::takeSlot() {
+    Slot* s;
+    {
+        std::lock_guard<std::mutex> g(m_slotLock);
+        if (m_freeSlots.empty()) return nullptr;
+        s = m_freeSlots.front();
+        m_freeSlots.pop_front();
+    }
+    if (s->mapped) {
+        // The worker is done with the read-back: the buffer goes back to GL
+        // on the thread that owns the context.
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, s->pbo);
+        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        s->mapped = false;
+        s->rgba = nullptr;
+    }
+    return s;
+}
+
+void CFFMpegVideoEncSoft::queueSlot(Slot* s) {
+    {
+        std::lock_guard<std::mutex> g(m_slotLock);
+        m_readySlots.push_back(s);
+    }
+    wake();
+}
+
+void CFFMpegVideoEncSoft::finishPending() {
+    Slot* s = m_pPending;
+    if (!s) return;
+    m_pPending = nullptr;
+    GLsync fence = static_cast<GLsync>(s->fence);
+    s->fence = nullptr;
+    if (fence) {
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 10000000000ull);
+        glDeleteSync(fence);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, s->pbo);
+    s->rgba = static_cast<const uint8_t*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, (GLsizeiptr)s->pboBytes, GL_MAP_READ_BIT));
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    s->mapped = s->rgba != nullptr;
+    if (!s->rgba) {
+        qmaCodecWarn(GetObjectName(), __LINE__, "Read-back of the frame at %lld could not be mapped", (long long)s->pts);
+        std::lock_guard<std::mutex> g(m_slotLock);
+        m_freeSlots.push_front(s);
+        return;
+    }
+    queueSlot(s);
+}
+
 int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data) {
     if (!data) return PushFrame(nullptr);
     if (!m_pCodecCtx) return QMA_ERR_STATUS;
     if (!data->nCanvasFbo || data->nWidth <= 0 || data->nHeight <= 0) return QMA_ERR_POINTER;
-    AVFrame* dst;
-    {
-        CAutoLock guard(&m_lock);
-        dst = m_free.RemoveHead();
-    }
-    if (!dst) return QMA_ERR_RETRY;
     const int w = data->nWidth, h = data->nHeight;
+    if ((w & 1) || (h & 1) || w != m_nWidth || h != m_nHeight) return QMA_ERR_POINTER;
+    Slot* s = takeSlot();
+    if (!s) {
+        // Everything in flight: what waits here goes to the worker now.
+        finishPending();
+        return QMA_ERR_RETRY;
+    }
     // On a hardware GPU the canvas is converted to YUV 4:2:0 there and a
     // third of the bytes come back. A software rasteriser runs that shader
     // slower than the CPU converts, so there the RGBA picture is read back
@@ -75,43 +152,46 @@ int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data) {
     // rendering of the next frame.
     if (m_nGpuConvert < 0) {
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        const bool software = !renderer || strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe") ||
-                              strstr(renderer, "Software") || strstr(renderer, "SWR");
+        const bool software = TextureConvert::softwareRenderer();
         m_nGpuConvert = software ? 0 : 1;
         qmaCodecInfo(GetObjectName(), __LINE__, "Export colour conversion on the %s (%s)", software ? "CPU" : "GPU",
                      renderer ? renderer : "unknown renderer");
     }
-    dst->opaque = nullptr;
-    bool converted = false;
+    s->pts = av_rescale_q(data->llTime, AVRational{1, 1000}, m_pCodecCtx->time_base);
+    s->width = w;
+    s->height = h;
     if (m_nGpuConvert == 1 && data->nCanvasTex) {
+        if (!s->yuv) s->yuv = qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32);
         if (!m_pYuvRead) m_pYuvRead = new GlYuvReadback();
-        converted = m_pYuvRead->Read(data->nCanvasTex, w, h, dst) == 0;
-    }
-    if (!converted) {
-        if ((w & 1) || (h & 1) || w != dst->width || h != dst->height) {
-            CAutoLock guard(&m_lock);
-            m_free.AddHead(dst);
-            return QMA_ERR_POINTER;
+        if (s->yuv && m_pYuvRead->Read(data->nCanvasTex, w, h, s->yuv) == 0) {
+            finishPending();
+            queueSlot(s);
+            return 0;
         }
-        std::vector<uint8_t>& rgba = m_rgba[dst];
-        rgba.resize((size_t)w * h * 4);
-        GLint prev = 0;
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prev);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, data->nCanvasFbo);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        // The movie canvas keeps the picture's top row first.
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)prev);
-        dst->opaque = &rgba;
     }
-    dst->pts = av_rescale_q(data->llTime, AVRational{1, 1000}, m_pCodecCtx->time_base);
-    {
-        CAutoLock guard(&m_lock);
-        m_ready.AddTail(dst);
+    const size_t bytes = (size_t)w * h * 4;
+    if (!s->pbo) glGenBuffers(1, &s->pbo);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, s->pbo);
+    if (s->pboBytes != bytes) {
+        glBufferData(GL_PIXEL_PACK_BUFFER, (GLsizeiptr)bytes, nullptr, GL_STREAM_READ);
+        s->pboBytes = bytes;
     }
-    wake();
+    GLint prev = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prev);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, data->nCanvasFbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    // The movie canvas keeps the picture's top row first.
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)prev);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    s->fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    // The frame before this one has had the time of this one's drawing to
+    // arrive.
+    finishPending();
+    m_pPending = s;
     return 0;
 }
 
@@ -144,6 +224,29 @@ void qmaRgbaToYuv420Bt709(const uint8_t* rgba, int stride, int w, int h, AVFrame
     }
 }
 
+void CFFMpegVideoEncSoft::releaseSlots() {
+    m_pPending = nullptr;
+    for (Slot* s : m_slots) {
+        if (s->pbo) {
+            // Runs on the thread that fed the intake, as EncodeVideo does.
+            if (s->mapped) {
+                glBindBuffer(GL_PIXEL_PACK_BUFFER, s->pbo);
+                glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+                glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            }
+            if (s->fence) glDeleteSync(static_cast<GLsync>(s->fence));
+            glDeleteBuffers(1, &s->pbo);
+        }
+        av_frame_free(&s->yuv);
+        av_frame_free(&s->picture);
+        delete s;
+    }
+    m_slots.clear();
+    std::lock_guard<std::mutex> g(m_slotLock);
+    m_freeSlots.clear();
+    m_readySlots.clear();
+}
+
 int CFFMpegVideoEncSoft::Uninit() {
     // The worker is stopped whatever the engine state is now.
     if (m_pThread) {
@@ -154,12 +257,9 @@ int CFFMpegVideoEncSoft::Uninit() {
         OnStopFunc();
     }
     CBaseVideoEnc::Uninit();
-    freeFrmVideo(true);
-    // Uninit runs on the thread that renders the export (its GL context
-    // current), as EncodeVideo does.
+    releaseSlots();
     delete m_pYuvRead;
     m_pYuvRead = nullptr;
-    m_rgba.clear();
     sws_freeContext(m_pSws);
     m_pSws = nullptr;
     return 0;
@@ -179,7 +279,7 @@ int CFFMpegVideoEncSoft::setupSoftEnc() {
         return QMA_ERR_FAILED;
     }
     CBaseInst* inst = GetBaseInst();
-    const int level = inst ? inst->m_nBitrateLevel : 60;
+    const int level = m_nForcedLevel >= 0 ? m_nForcedLevel : inst ? inst->m_nBitrateLevel : 60;
     const qmaSoftRates r = qmaSoftEncRates(m_nWidth, m_nHeight, m_fps, level, exportState());
     ctx->time_base = av_inv_q(m_fps);
     ctx->framerate = m_fps;
@@ -215,22 +315,23 @@ int CFFMpegVideoEncSoft::setupSoftEnc() {
 
 int CFFMpegVideoEncSoft::OnStartFunc() {
     m_nSetup = setupSoftEnc();
-    if (m_nSetup == 0) {
-        freeFrmVideo(true);
-        CAutoLock guard(&m_lock);
-        for (int i = 0; i < 3; ++i) m_free.AddTail(qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32));
+    if (m_nSetup == 0 && m_slots.empty()) {
+        std::lock_guard<std::mutex> g(m_slotLock);
+        for (int i = 0; i < kIntakeSlots; ++i) {
+            m_slots.push_back(new Slot);
+            m_freeSlots.push_back(m_slots.back());
+        }
     }
     m_bStarted = true;
     return m_nSetup;
 }
 
-int CFFMpegVideoEncSoft::OnStopFunc() {
-    freeFrmVideo(true);
-    return 0;
-}
+int CFFMpegVideoEncSoft::OnStopFunc() { return 0; }
 
 int CFFMpegVideoEncSoft::PushFrame(AVFrame* frame) {
     if (!m_pCodecCtx) return QMA_ERR_STATUS;
+    // A read-back waiting for collection comes first.
+    finishPending();
     if (!frame) {
         {
             std::lock_guard<std::mutex> g(m_waitMutex);
@@ -239,38 +340,24 @@ int CFFMpegVideoEncSoft::PushFrame(AVFrame* frame) {
         m_waitCond.notify_all();
         return 0;
     }
-    AVFrame* dst;
-    {
-        CAutoLock guard(&m_lock);
-        dst = m_free.RemoveHead();
-    }
-    if (!dst) return QMA_ERR_RETRY;
-    int r = 0;
-    if (frame->format == dst->format && frame->width == dst->width && frame->height == dst->height) {
-        r = av_frame_copy(dst, frame);
-    } else {
-        if (!m_pConvert) m_pConvert = new CFFMpegResizeCC(GetBaseInst());
-        r = m_pConvert->ResizeCC(frame, dst);
-    }
-    if (r < 0) {
-        CAutoLock guard(&m_lock);
-        m_free.AddHead(dst);
+    Slot* s = takeSlot();
+    if (!s) return QMA_ERR_RETRY;
+    if (!s->picture) s->picture = av_frame_alloc();
+    if (!s->picture || av_frame_ref(s->picture, frame) < 0) {
+        std::lock_guard<std::mutex> g(m_slotLock);
+        m_freeSlots.push_front(s);
         return QMA_ERR_FAILED;
     }
-    dst->pts = av_rescale_q(frame->pts, AVRational{1, 1000}, m_pCodecCtx->time_base);
-    {
-        CAutoLock guard(&m_lock);
-        m_ready.AddTail(dst);
-    }
-    wake();
+    s->pts = av_rescale_q(frame->pts, AVRational{1, 1000}, m_pCodecCtx->time_base);
+    queueSlot(s);
     return 0;
 }
 
 bool CFFMpegVideoEncSoft::WaitFree(int ms) {
     std::unique_lock<std::mutex> g(m_waitMutex);
     return m_waitCond.wait_for(g, std::chrono::milliseconds(ms), [&] {
-        CAutoLock guard(&m_lock);
-        return m_free.GetCount() > 0;
+        std::lock_guard<std::mutex> s(m_slotLock);
+        return !m_freeSlots.empty();
     });
 }
 
@@ -292,26 +379,62 @@ void CFFMpegVideoEncSoft::drainPackets() {
     }
 }
 
-int CFFMpegVideoEncSoft::OnWorkItem() {
-    AVFrame* f;
-    {
-        CAutoLock guard(&m_lock);
-        f = m_ready.RemoveHead();
+AVFrame* CFFMpegVideoEncSoft::codecFrame(Slot* s) {
+    if (s->rgba) {
+        // A read-back of the movie canvas.
+        if (!s->yuv) s->yuv = qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32);
+        if (!s->yuv) return nullptr;
+        qmaRgbaToYuv420Bt709(s->rgba, s->width * 4, s->width, s->height, s->yuv);
+        return s->yuv;
     }
-    if (f) {
-        if (f->opaque) {
-            const auto* rgba = static_cast<const std::vector<uint8_t>*>(f->opaque);
-            qmaRgbaToYuv420Bt709(rgba->data(), f->width * 4, f->width, f->height, f);
-            f->opaque = nullptr;
+    AVFrame* p = s->picture;
+    if (!p || !p->data[0]) return s->yuv;  // converted on the GPU
+    if (codecReady(p, m_nWidth, m_nHeight)) return p;
+    if (!s->yuv) s->yuv = qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32);
+    if (!s->yuv) return nullptr;
+    const bool same = p->width == m_nWidth && p->height == m_nHeight;
+    m_pSws = sws_getCachedContext(m_pSws, p->width, p->height, (AVPixelFormat)p->format, m_nWidth, m_nHeight,
+                                  AV_PIX_FMT_YUV420P, same ? SWS_POINT : SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!m_pSws) return nullptr;
+    // Only the range changes: the matrix stays BT.709 on both sides.
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(m_pSws, bt709, fullRange(p) ? 1 : 0, bt709, 0, 0, 1 << 16, 1 << 16);
+    if (sws_scale(m_pSws, p->data, p->linesize, 0, p->height, s->yuv->data, s->yuv->linesize) <= 0) return nullptr;
+    return s->yuv;
+}
+
+int CFFMpegVideoEncSoft::OnWorkItem() {
+    Slot* s = nullptr;
+    {
+        std::lock_guard<std::mutex> g(m_slotLock);
+        if (!m_readySlots.empty()) {
+            s = m_readySlots.front();
+            m_readySlots.pop_front();
         }
-        int r = avcodec_send_frame(m_pCodecCtx, f);
-        if (r == 0)
-            drainPackets();
-        else
-            qmaCodecInfo(GetObjectName(), __LINE__, "avcodec_send_frame error:    % 8d", r);
+    }
+    if (s) {
+        AVFrame* f = codecFrame(s);
+        if (f) {
+            f->pts = s->pts;
+            f->color_range = AVCOL_RANGE_MPEG;
+            f->color_primaries = AVCOL_PRI_BT709;
+            f->color_trc = AVCOL_TRC_BT709;
+            f->colorspace = AVCOL_SPC_BT709;
+            f->pict_type = AV_PICTURE_TYPE_NONE;
+            int r = avcodec_send_frame(m_pCodecCtx, f);
+            if (r == 0)
+                drainPackets();
+            else
+                qmaCodecInfo(GetObjectName(), __LINE__, "avcodec_send_frame error:    % 8d", r);
+        } else {
+            qmaCodecWarn(GetObjectName(), __LINE__, "Frame at %lld could not be converted", (long long)s->pts);
+        }
+        // The decoder's picture goes back to its pool now; the read-back
+        // stays mapped until the intake thread takes the slot again.
+        if (s->picture) av_frame_unref(s->picture);
         {
-            CAutoLock guard(&m_lock);
-            m_free.AddTail(f);
+            std::lock_guard<std::mutex> g(m_slotLock);
+            m_freeSlots.push_back(s);
         }
         wake();
         return 0;
@@ -329,8 +452,8 @@ int CFFMpegVideoEncSoft::OnWorkItem() {
     // than spinning (bounded so a stop request is seen quickly).
     std::unique_lock<std::mutex> g(m_waitMutex);
     m_waitCond.wait_for(g, std::chrono::milliseconds(5), [&] {
-        CAutoLock guard(&m_lock);
-        return m_ready.GetCount() > 0 || m_bFlush.load();
+        std::lock_guard<std::mutex> l(m_slotLock);
+        return !m_readySlots.empty() || m_bFlush.load();
     });
     return QMA_ERR_RETRY;
 }

@@ -1,5 +1,6 @@
 #include "engine/CEngnMaker.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "codec/CFFMpegMuxer.h"
 #include "codec/CFFMpegVideoEnc.h"
 #include "codec/qmaCodecLog.h"
+#include "movie/CItemBase.h"
 #include "movie/CMovieCanvas.h"
 #include "movie/CMovieMng.h"
 #include "os/qmaOS.h"
@@ -35,7 +37,7 @@ CEngnMaker::~CEngnMaker() {
 long long CEngnMaker::FramePos(long long k) const {
     // Rounded to the millisecond nearest to the exact frame time, so that
     // 29.97 fps positions map back to frame k without drift.
-    return m_llStart + av_rescale_q(k, av_inv_q(m_fps), AVRational{1, 1000});
+    return m_llStart + av_rescale_q(k, av_inv_q(m_fmt.fps), AVRational{1, 1000});
 }
 
 void CEngnMaker::reset() {
@@ -49,7 +51,8 @@ void CEngnMaker::reset() {
     m_llVideoEnd = m_llTotalEnd = 0;
     m_llAudioPos = 0;
     m_llSamples = 0;
-    m_nCodec = 27;
+    m_fmt = qmaMakeFormat();
+    m_llDirect = m_llComposed = 0;
     m_llLastCheck = -1;
     m_nStuckStart = 0;
     m_nLastPercent = -1;
@@ -63,20 +66,10 @@ int CEngnMaker::Make(const char* path) {
     if (m_bRunning) Stop();
     reset();
     CBaseInst* inst = GetBaseInst();
-    if (inst->m_nCodec == 0)
-        m_nCodec = AV_CODEC_ID_H264;
-    else if (inst->m_nCodec == 1)
-        m_nCodec = AV_CODEC_ID_HEVC;
-    else
-        return QMA_ERR_POINTER;
-    if (inst->m_nChannels < 1 || inst->m_nChannels > 2 || inst->m_nSampleRate <= 0) {
-        qmaCodecError(GetObjectName(), __LINE__, "Export cannot take %d channels at %d Hz", inst->m_nChannels,
-                      inst->m_nSampleRate);
-        return QMA_ERR_FAILED;
-    }
+    const int bad = readFormat();
+    if (bad != 0) return bad;
     m_nStartTime = qmaGetSysTime();
     m_strPath = path;
-    m_fps = qmaFrameRateOf(inst->m_nFrameDuration);
     m_llStart = inst->m_llMakeStart > 0 ? inst->m_llMakeStart : 0;
     if (inst->m_pMovieMng) inst->m_pMovieMng->GetMediaDur(&m_llVideoEnd, &m_llTotalEnd);
     if (m_llTotalEnd < m_llVideoEnd) m_llTotalEnd = m_llVideoEnd;
@@ -91,15 +84,13 @@ int CEngnMaker::Make(const char* path) {
     while (FramePos(k + 1) < e) ++k;
     m_llLastFrame = e > m_llStart ? FramePos(k) : 0;
     if (m_llLastFrame <= 0 && e > m_llStart) m_llLastFrame = m_llStart > 0 ? m_llStart : 1;
-    m_nRate = inst->m_nSampleRate;
-    m_nChannels = inst->m_nChannels;
-    m_audio.nSampleRate = m_nRate;
-    m_audio.nChannels = m_nChannels;
+    m_audio.nSampleRate = m_fmt.sampleRate;
+    m_audio.nChannels = m_fmt.channels;
     inst->m_nFrameOption = 1000;
     if (inst->m_pMovieMng) inst->m_pMovieMng->Play(m_llStart);
-    m_frame.nWidth = m_frame.nPosW = inst->m_nMovieWidth;
-    m_frame.nHeight = m_frame.nPosH = inst->m_nMovieHeight;
-    m_frame.nMode = 4;
+    m_frame.nWidth = m_frame.nPosW = m_fmt.width;
+    m_frame.nHeight = m_frame.nPosH = m_fmt.height;
+    m_frame.nMode = QMA_VIDEO_MODE_EXPORT;
     int r = encInit();
     if (r != 0) {
         encFree();
@@ -110,6 +101,29 @@ int CEngnMaker::Make(const char* path) {
     m_bRunning = true;
     m_llSavedPos = inst->m_llCurPos.load();
     EncVideo(m_llStart);
+    return 0;
+}
+
+int CEngnMaker::readFormat() {
+    CBaseInst* inst = GetBaseInst();
+    if (inst->m_nCodec == 0)
+        m_fmt.codec = AV_CODEC_ID_H264;
+    else if (inst->m_nCodec == 1)
+        m_fmt.codec = AV_CODEC_ID_HEVC;
+    else
+        return QMA_ERR_POINTER;
+    if (inst->m_nChannels < 1 || inst->m_nChannels > 2 || inst->m_nSampleRate <= 0) {
+        qmaCodecError(GetObjectName(), __LINE__, "Export cannot take %d channels at %d Hz", inst->m_nChannels,
+                      inst->m_nSampleRate);
+        return QMA_ERR_FAILED;
+    }
+    m_fmt.width = inst->m_nMovieWidth;
+    m_fmt.height = inst->m_nMovieHeight;
+    m_fmt.frameDurUs = inst->m_nFrameDuration;
+    m_fmt.fps = qmaFrameRateOf(m_fmt.frameDurUs);
+    m_fmt.bitrateLevel = inst->m_nBitrateLevel;
+    m_fmt.sampleRate = inst->m_nSampleRate;
+    m_fmt.channels = inst->m_nChannels;
     return 0;
 }
 
@@ -124,13 +138,16 @@ int CEngnMaker::encInit() {
         // switch falls back to software, which keeps the asked codec.
         if (inst->m_bHwEncode) qmaCodecInfo(GetObjectName(), __LINE__, "Hardware encoding unavailable: software encoder");
         m_pVideoEnc = new CFFMpegVideoEncSoft(inst, this);
-        r = m_pVideoEnc->Init(m_nCodec, inst->m_nMovieWidth, inst->m_nMovieHeight);
+        m_pVideoEnc->SetFrameRate(m_fmt.fps);
+        m_pVideoEnc->SetBitrateLevel(m_fmt.bitrateLevel);
+        r = m_pVideoEnc->Init(m_fmt.codec, m_fmt.width, m_fmt.height);
         if (r != 0) return r;
-        m_frame.nWidth = m_frame.nPosW = m_pVideoEnc->GetWidth();
-        m_frame.nHeight = m_frame.nPosH = m_pVideoEnc->GetHeight();
+        m_fmt.width = m_frame.nWidth = m_frame.nPosW = m_pVideoEnc->GetWidth();
+        m_fmt.height = m_frame.nHeight = m_frame.nPosH = m_pVideoEnc->GetHeight();
     }
     m_pAudioEnc = new CFFMpegAudioEnc(inst);
-    r = m_pAudioEnc->Init(m_nRate, 2);
+    m_pAudioEnc->SetPictureSize(m_fmt.width, m_fmt.height);
+    r = m_pAudioEnc->Init(m_fmt.sampleRate, 2);
     if (r != 0) return r;
     return m_pMuxer->AddStreams(m_pVideoEnc ? m_pVideoEnc->GetContext() : nullptr, m_pAudioEnc->GetContext());
 }
@@ -196,21 +213,43 @@ int CEngnMaker::encVideo(long long pos) {
     }
     m_llMakePos = pos;
     inst->m_llCurPos = pos;
-    m_frame.llTime = pos;
-    m_frame.nMode = 4;
-    m_frame.nWidth = m_frame.nPosW = m_pVideoEnc->GetWidth();
-    m_frame.nHeight = m_frame.nPosH = m_pVideoEnc->GetHeight();
-    int r = m_pCanvas ? m_pCanvas->UpdateBuffer(&m_frame) : QMA_ERR_STATUS;
-    if (r != 0) {
-        // Not ready: the same position is tried again on the next call.
-        return r;
+    int r;
+    qmaFrameTarget target;
+    target.width = m_fmt.width;
+    target.height = m_fmt.height;
+    target.fpsNum = m_fmt.fps.num;
+    target.fpsDen = m_fmt.fps.den;
+    AVFrame* direct = inst->m_pMovieMng ? inst->m_pMovieMng->DirectFrame(pos, target) : nullptr;
+    if (direct) {
+        // One decoded picture, unchanged: no upload, composition or read-back.
+        direct->pts = pos - m_llStart;
+        while ((r = m_pVideoEnc->PushFrame(direct)) == QMA_ERR_RETRY) m_pVideoEnc->WaitFree(50);
+        av_frame_free(&direct);
+        ++m_llDirect;
+    } else {
+        m_frame.llTime = pos;
+        m_frame.nMode = QMA_VIDEO_MODE_EXPORT;
+        m_frame.nWidth = m_frame.nPosW = m_fmt.width;
+        m_frame.nHeight = m_frame.nPosH = m_fmt.height;
+        r = m_pCanvas ? m_pCanvas->UpdateBuffer(&m_frame) : QMA_ERR_STATUS;
+        if (r != 0) {
+            // Not ready: the same position is tried again on the next call.
+            return r;
+        }
+        m_frame.llTime = pos - m_llStart;
+        while ((r = m_pVideoEnc->EncodeVideo(&m_frame)) == QMA_ERR_RETRY) m_pVideoEnc->WaitFree(50);
+        m_frame.llTime = pos;
+        ++m_llComposed;
     }
-    m_frame.llTime = pos - m_llStart;
-    while ((r = m_pVideoEnc->EncodeVideo(&m_frame)) == QMA_ERR_RETRY) m_pVideoEnc->WaitFree(50);
-    m_frame.llTime = pos;
-    if (r != 0) qmaCodecWarn(GetObjectName(), __LINE__, "EncodeVideo return %d at %lld", r, pos);
+    if (r != 0) qmaCodecWarn(GetObjectName(), __LINE__, "Encoding the frame at %lld returned %d", pos, r);
     ++m_llFrameCount;
     return 0;
+}
+
+void CEngnMaker::logFramePaths() {
+    if (m_llDirect + m_llComposed > 0)
+        qmaCodecInfo(GetObjectName(), __LINE__, "Frames: %lld straight to the encoder, %lld composed", m_llDirect,
+                     m_llComposed);
 }
 
 int CEngnMaker::encAudio() {
@@ -222,21 +261,21 @@ int CEngnMaker::encAudio() {
         m_pAudioFrame->format = AV_SAMPLE_FMT_FLTP;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         av_channel_layout_copy(&m_pAudioFrame->ch_layout, &stereo);
-        m_pAudioFrame->sample_rate = m_nRate;
+        m_pAudioFrame->sample_rate = m_fmt.sampleRate;
         m_pAudioFrame->nb_samples = kChunkFrames;
     }
-    const long long audioPos = m_llSamples * 1000 / m_nRate;
+    const long long audioPos = m_llSamples * 1000 / m_fmt.sampleRate;
     m_llAudioPos = audioPos;
     if (m_llStart + audioPos >= m_llMakePos.load()) return 0;
     // The movie's sound at the export's clock: audio sample 0 is the export
     // start, as video frame 0 is.
-    m_audio.llTime = m_llStart + audioPos;
-    m_audio.nSize = kChunkFrames * m_nChannels * 4;
+    m_audio.llTime = m_llStart + llround(m_llSamples * 1000.0 / m_fmt.sampleRate);
+    m_audio.nSize = kChunkFrames * m_fmt.channels * 4;
     memset(m_audio.pBuff, 0, kChunkBytes);
     CBaseInst* inst = GetBaseInst();
     if (inst->m_pMovieMng) inst->m_pMovieMng->FillAudioData(&m_audio);
     float* planes = (float*)m_audio.pBuff;
-    if (m_nChannels == 1) memcpy(planes + kChunkFrames, planes, kChunkFrames * 4);  // mono on both sides
+    if (m_fmt.channels == 1) memcpy(planes + kChunkFrames, planes, kChunkFrames * 4);  // mono on both sides
     m_pAudioFrame->data[0] = m_pAudioFrame->extended_data[0] = (uint8_t*)planes;
     m_pAudioFrame->data[1] = m_pAudioFrame->extended_data[1] = (uint8_t*)(planes + kChunkFrames);
     m_pAudioFrame->linesize[0] = kChunkFrames * 4 * 2;
@@ -248,7 +287,7 @@ int CEngnMaker::encAudio() {
             if (m_pMuxer->WriteAudioBuff(pkt) != 0) m_bWriteFailed = true;
     }
     m_llSamples += kChunkFrames;
-    m_llAudioPos = m_llSamples * 1000 / m_nRate;
+    m_llAudioPos = m_llSamples * 1000 / m_fmt.sampleRate;
     return 1;
 }
 
@@ -292,6 +331,7 @@ int CEngnMaker::finish(int value, long long llValue) {
     inst->m_llCurPos = m_llSavedPos;
     m_bRunning = false;
     qmaCodecInfo(GetObjectName(), __LINE__, "It used % 8d ms.", qmaGetSysTime() - m_nStartTime);
+    logFramePaths();
     if (r != 0) {
         inst->NotifyEvent(QMA_EVENT_MAKE_FAILED, r, 0, nullptr, 0);
         return QMA_ERR_FAILED;
@@ -328,6 +368,7 @@ int CEngnMaker::Stop() {
     inst->m_nFrameOption = 1;
     inst->m_llCurPos = m_llSavedPos;
     qmaCodecInfo(GetObjectName(), __LINE__, "It used % 8d ms.", qmaGetSysTime() - m_nStartTime);
+    logFramePaths();
     return 0;
 }
 

@@ -8,6 +8,12 @@
 // value the failure code) reach the notify callback. The file is written
 // beside the target and takes its name only when finished: a failed or
 // stopped export leaves no partial file and the target as it was.
+//
+// A frame that is exactly one decoded picture shown unchanged (the movie
+// decides, CMovieMng::DirectFrame) goes to the encoder as it is, without
+// OpenGL; every other frame is composed on the GL path. Decoding (the track
+// decoders), composing (this thread), converting and encoding (the
+// encoder's worker) run side by side with a few frames between each.
 #pragma once
 
 #include <atomic>
@@ -19,6 +25,19 @@
 
 class CFFMpegAudioEnc;
 class CFFMpegMuxer;
+
+// What an export writes, copied from the engine's settings when it starts.
+// The export reads only this while it runs: a preview, a clip added or a
+// movie parameter set meanwhile does not change the file.
+struct qmaMakeFormat {
+    int width = 0, height = 0;  // the file's picture (what the encoder took)
+    AVRational fps{25, 1};
+    int frameDurUs = 40000;
+    int codec = AV_CODEC_ID_H264;  // or AV_CODEC_ID_HEVC
+    int bitrateLevel = 60;
+    int sampleRate = 44100;
+    int channels = 2;
+};
 class CFFMpegVideoEncSoft;
 class CMovieCanvas;
 
@@ -41,6 +60,11 @@ public:
     int SendPktVideo(AVPacket* pkt) override;
     virtual long long GetMakePos() { return m_llMakePos.load(); }
     bool IsFinished() const { return m_bFinished; }
+    const qmaMakeFormat& Format() const { return m_fmt; }
+    // Frames of this export (or of the last one) that went straight to the
+    // encoder, and frames composed on the GL path.
+    long long DirectFrames() const { return m_llDirect; }
+    long long ComposedFrames() const { return m_llComposed; }
 
     // Milliseconds of frame k from the export start at the movie's rate.
     long long FramePos(long long k) const;
@@ -61,6 +85,9 @@ protected:
 
 private:
     void progress();
+    // Takes the format of the export from the engine's settings.
+    int readFormat();
+    void logFramePaths();
 
     CMovieCanvas* m_pCanvas;
     std::string m_strPath;
@@ -72,17 +99,15 @@ private:
     bool m_bFinished = false;
     bool m_bRunning = false;
     qmaVideoData m_frame;
-    int m_nCodec = 27;
+    qmaMakeFormat m_fmt;
+    long long m_llDirect = 0, m_llComposed = 0;
     long long m_llVideoEnd = 0;
     long long m_llTotalEnd = 0;
     long long m_llStart = 0;
-    AVRational m_fps{25, 1};
     std::atomic<long long> m_llAudioPos{0};  // ms of audio encoded, from the export start
     qmaAudioData m_audio;
     AVFrame* m_pAudioFrame = nullptr;
     long long m_llSamples = 0;
-    int m_nChannels = 2;
-    int m_nRate = 44100;
     long long m_llLastCheck = -1;
     int m_nStuckStart = 0;
     long long m_llLastFrame = 0;

@@ -1,8 +1,11 @@
 #include "gl/TextureConvert.h"
 
+#include <libyuv.h>
+
 #include <cstring>
 
 extern "C" {
+#include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -231,5 +234,68 @@ int TextureConvert::rend(qmaVideoData* vd, unsigned* textures) {
   m_program->UnBind();
   while (glGetError() != GL_NO_ERROR) {
   }
+  return 0;
+}
+
+bool TextureConvert::softwareRenderer() {
+  static const bool software = [] {
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return !r || strstr(r, "llvmpipe") || strstr(r, "softpipe") || strstr(r, "Software") || strstr(r, "SWR");
+  }();
+  return software;
+}
+
+int TextureConvert::uploadOnCpu(const AVFrame* picture, int outW, int outH, unsigned texture) {
+  if (picture == nullptr || texture == 0 || outW <= 0 || outH <= 0) return QMA_ERR_POINTER;
+  const AVFrame* f = picture;
+  const bool nv12 = f->format == AV_PIX_FMT_NV12;
+  const bool full = f->format == AV_PIX_FMT_YUVJ420P || f->color_range == AVCOL_RANGE_JPEG;
+  if (f->format != AV_PIX_FMT_YUV420P && f->format != AV_PIX_FMT_YUVJ420P && !nv12) return QMA_ERR_NOTIMPL;
+  if (nv12 && (outW != f->width || outH != f->height)) return QMA_ERR_NOTIMPL;
+  // Destination in R, G, B, A byte order: libyuv's ABGR, which it makes
+  // with U and V swapped and the mirrored (YVU) constants.
+  const libyuv::YuvConstants* k;
+  switch (f->colorspace) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_UNSPECIFIED:
+    case AVCOL_SPC_RESERVED:
+      k = full ? &libyuv::kYvuF709Constants : &libyuv::kYvuH709Constants;
+      break;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+      k = full ? &libyuv::kYvuJPEGConstants : &libyuv::kYvuI601Constants;
+      break;
+    case AVCOL_SPC_BT2020_NCL:
+      k = full ? &libyuv::kYvuV2020Constants : &libyuv::kYvu2020Constants;
+      break;
+    default:
+      return QMA_ERR_NOTIMPL;
+  }
+  const uint8_t* y = f->data[0];
+  const uint8_t* u = f->data[1];
+  const uint8_t* v = f->data[2];
+  int ys = f->linesize[0], us = f->linesize[1], vs = f->linesize[2];
+  if (!nv12 && (outW != f->width || outH != f->height)) {
+    const int cw = (outW + 1) / 2, ch = (outH + 1) / 2;
+    m_scaled.resize((size_t)outW * outH + 2 * (size_t)cw * ch);
+    uint8_t* sy = m_scaled.data();
+    uint8_t* su = sy + (size_t)outW * outH;
+    uint8_t* sv = su + (size_t)cw * ch;
+    if (libyuv::I420Scale(y, ys, u, us, v, vs, f->width, f->height, sy, outW, su, cw, sv, cw, outW, outH,
+                          libyuv::kFilterBox) != 0)
+      return QMA_ERR_FAILED;
+    y = sy, u = su, v = sv;
+    ys = outW, us = vs = cw;
+  }
+  m_rgba.resize((size_t)outW * outH * 4);
+  const int r = nv12 ? libyuv::NV21ToARGBMatrix(y, ys, u, us, m_rgba.data(), outW * 4, k, outW, outH)
+                     : libyuv::I420ToARGBMatrix(y, ys, v, vs, u, us, m_rgba.data(), outW * 4, k, outW, outH);
+  if (r != 0) return QMA_ERR_FAILED;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, outW, outH, GL_RGBA, GL_UNSIGNED_BYTE, m_rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  m_callCount.fetch_add(1, std::memory_order_release);
   return 0;
 }

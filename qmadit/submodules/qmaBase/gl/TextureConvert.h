@@ -9,11 +9,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "qmaCoreApi.h"
 
 class CShaderImp;
 class TextureBinder;
+struct AVFrame;
 
 // Orientation tags: 0 none; 1 transpose; 2 transverse; 3 quarter turn
 // counter-clockwise; 4 quarter turn clockwise; 5 half turn; 6 upside down
@@ -32,6 +34,16 @@ class TextureConvert {
   virtual int rend(qmaVideoData* vd, unsigned* textures);
   // Builds the program: 0, or QMA_ERR_FAILED.
   virtual int init();
+  // The same conversion done on the CPU (libyuv): the picture scaled to
+  // outW x outH and uploaded as RGBA into the texture, which has that size,
+  // top row first. For upright 8-bit 4:2:0 pictures (planar, or NV12 at
+  // their own size) in the BT.601, BT.709 (also for untagged pictures) or
+  // BT.2020 matrix; QMA_ERR_NOTIMPL for anything else. A software rasteriser
+  // runs this several times faster than the conversion program.
+  int uploadOnCpu(const AVFrame* picture, int outW, int outH, unsigned texture);
+  // True when OpenGL runs on a software rasteriser (llvmpipe, softpipe, ...).
+  // Needs the context current; decided once per process.
+  static bool softwareRenderer();
 
   // 0 when frames of this FFmpeg pixel format are drawn directly, else QMA_ERR_UPEND.
   static int querryPixfmt(int ffPixelFormat);
@@ -53,6 +65,7 @@ class TextureConvert {
   GLuint m_vertexBuffer = 0;
   GLuint m_vertexArray = 0;
   float m_vertices[20] = {-1, -1, 0, 0, 1, 1, -1, 0, 1, 1, -1, 1, 0, 0, 0, 1, 1, 0, 1, 0};
+  std::vector<uint8_t> m_rgba, m_scaled;  // scratch of uploadOnCpu
 };
 
 extern const char* const qma_cvt_VS_COLOR_SPC_STRING;

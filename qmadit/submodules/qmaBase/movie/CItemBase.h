@@ -12,6 +12,13 @@
 class CItemVideoCutout;
 class CMovieTex;
 class CMovieTrack;
+struct AVFrame;
+
+// An export frame: its size and rate (frames per second, fpsNum / fpsDen).
+struct qmaFrameTarget {
+  int width = 0, height = 0;
+  int fpsNum = 25, fpsDen = 1;
+};
 
 class CItemBase : public CItemSpeed {
  public:
@@ -45,6 +52,25 @@ class CItemBase : public CItemSpeed {
   // below (for items that process one) or for a negative time; 0 without
   // drawing when the time lies outside the item.
   virtual int FillItemCanvas(qmaVideoData* frame);
+  // When this item alone makes the export frame at movie time t and shows a
+  // decoded picture unchanged (opaque, the target's size and rate, no
+  // transform, crop, opacity, colour step, animation, mask, keying, cutout
+  // or drawn sub-item): a new reference to that picture, which the caller
+  // frees. Null when the frame has to be composed. Canvas thread.
+  // True when the item's next draw at movie time t paints every pixel of a
+  // width x height canvas opaquely (or reports QMA_ERR_NODATA having drawn
+  // nothing): what lies below it need not be drawn or cleared. Canvas thread.
+  virtual bool CoversCanvas(int64_t t, int width, int height) {
+    (void)t;
+    (void)width;
+    (void)height;
+    return false;
+  }
+  virtual AVFrame* DirectFrame(int64_t t, const qmaFrameTarget& target) {
+    (void)t;
+    (void)target;
+    return nullptr;
+  }
   virtual int SetMoviePosBarely(int64_t t);
   virtual int SendKey(int, int64_t) { return QMA_ERR_FAILED; }
   virtual int MouseDown(int, int) { return QMA_ERR_FAILED; }

@@ -168,8 +168,11 @@ void CItemOpgl::setupVtxPos() {
 void CItemOpgl::genMipMap(unsigned texture, qmaVideoData* vd) {
   const float vw = float(vd->nPosW - vd->nPosX), vh = float(vd->nPosH - vd->nPosY);
   if (texture == 0 || vw <= 0 || vh <= 0) return;
-  const float rx = float(videoWidth) / (vw * scale.x * fitScale.x);
-  const float ry = float(videoHeight) / (vh * scale.y * fitScale.y);
+  // The texture's own size: it may already be smaller than the picture.
+  const float tw = float(vd->nWidth > 0 ? vd->nWidth : videoWidth);
+  const float th = float(vd->nHeight > 0 ? vd->nHeight : videoHeight);
+  const float rx = tw / (vw * scale.x * fitScale.x);
+  const float ry = th / (vh * scale.y * fitScale.y);
   const float level = std::min(4.0f, std::log2(std::max(rx, ry)));
   if (!(level >= 1)) return;
   const int n = int(std::lround(level));

@@ -226,6 +226,66 @@ int CItemVideo::GetFrmAudio(qmaAudioData* audio)
     return 0;
 }
 
+bool CItemVideo::showsPictureAsIs(int64_t t, const qmaFrameTarget& target)
+{
+    auto full = [](const RECTF& r) { return r.left == 0 && r.top == 0 && r.right == 1 && r.bottom == 1; };
+    if (isPicture || overlay || itemType != QMA_ITEM_VIDEO || !drawDirect)
+        return false;
+    if (videoWidth != target.width || videoHeight != target.height || videoRatio[0] != videoRatio[1])
+        return false;
+    if (alpha != 100 || angle != 0 || rotateAngle != 0 || flipX != 0 || flipY != 0)
+        return false;
+    if (position.x != 0 || position.y != 0 || scale.x != 1 || scale.y != 1 || anchor.x != 0 || anchor.y != 0)
+        return false;
+    if (!full(cropRect) || !(full(rectVideo) || rectVideo.right <= 0))
+        return false;
+    if (!alphaKeys.Empty() || !angleKeys.Empty() || !positionKeys.Empty() || !scaleKeys.Empty() ||
+        !videoRectKeys.Empty())
+        return false;
+    if (std::fabs(speed.load() - 1.0) > 1e-9 || speedType.load() != 0)
+        return false;
+    const AVRational rate = qmaFrameRateOf(frameTime.load());
+    if (av_cmp_q(rate, AVRational{target.fpsNum, target.fpsDen}) != 0)
+        return false;
+    // Colour correction, effect-package animations, masks, keying and
+    // cutouts all change the picture.
+    if (FillPropColor(t) == 0 || faceProp)
+        return false;
+    if (itemAnmt != 0 || inAnimation || outAnimation || comboAnimation || anmtItems.GetCount() > 0)
+        return false;
+    if (maskOrKeyDraws())
+        return false;
+    // Sound sub-items leave the picture alone; any other sub-item draws.
+    for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
+        CItemBase* sub = subItems.GetNext(pos);
+        if (sub && sub->itemType != QMA_ITEM_AUDIO)
+            return false;
+    }
+    return true;
+}
+
+AVFrame* CItemVideo::DirectFrame(int64_t t, const qmaFrameTarget& target)
+{
+    std::lock_guard<std::recursive_mutex> lock(propLock);
+    if (!ownerTrack || t < GetMoviePos() || t >= GetMovieEnd() || !showsPictureAsIs(t, target))
+        return nullptr;
+    CMediaFrame* mf = ownerTrack->GetVideoFrame(this, t * 1000, QMA_VIDEO_MODE_EXPORT);
+    const AVFrame* f = mf ? mf->frame : nullptr;
+    if (!f || f->hw_frames_ctx || f->width != target.width || f->height != target.height)
+        return nullptr;
+    // Opaque YUV with square pixels, in the matrix the encoder writes (an
+    // untagged picture is read as BT.709, as the GL path reads it).
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+    if (!d || (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL)) ||
+        d->nb_components < 3)
+        return nullptr;
+    if (f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.num != f->sample_aspect_ratio.den)
+        return nullptr;
+    if (f->colorspace != AVCOL_SPC_BT709 && f->colorspace != AVCOL_SPC_UNSPECIFIED && f->colorspace != AVCOL_SPC_RESERVED)
+        return nullptr;
+    return av_frame_clone(f);
+}
+
 int CItemVideo::GetSampleRate() { return audioItem ? static_cast<CItemBase*>(audioItem)->GetSampleRate() : 0; }
 
 int CItemVideo::GetChannelNum() { return audioItem ? static_cast<CItemBase*>(audioItem)->GetChannelNum() : 0; }
@@ -1155,7 +1215,7 @@ AVFrame* CItemVideo::bindableFrame(AVFrame* frame)
     return convertFrame;
 }
 
-int CItemVideo::rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd)
+int CItemVideo::rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd, int shrink, bool toCanvas)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0 || !m_pBaseInst)
         return QMA_ERR_FAILED;
@@ -1163,10 +1223,9 @@ int CItemVideo::rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd)
     // The same picture as last time: its texture is still current.
     // A reference to the same decoded picture shares its buffer, not its AVBufferRef.
     const void* buffer = frame->buf[0] ? static_cast<const void*>(frame->buf[0]->buffer) : nullptr;
-    if (frameTexture != 0 && shown.stamp == stamp && shown.data == frame->data[0] && shown.buffer == buffer &&
-        shown.pts == frame->pts &&
-        shown.width == frame->width && shown.height == frame->height && shown.format == frame->format &&
-        shown.tag == tag) {
+    if (!toCanvas && frameTexture != 0 && shown.stamp == stamp && shown.data == frame->data[0] &&
+        shown.buffer == buffer && shown.pts == frame->pts && shown.width == frame->width &&
+        shown.height == frame->height && shown.format == frame->format && shown.tag == tag && shown.shrink == shrink) {
         vd->nTexture = frameTexture;
         vd->nWidth = textureWidth;
         vd->nHeight = textureHeight;
@@ -1184,6 +1243,14 @@ int CItemVideo::rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd)
         SetPreviewRes(w, h, limit, w, h);
     if (TextureConvert::checkSizeSwapped(tag))
         std::swap(w, h);
+    // A picture drawn at a fraction of its size is converted at the
+    // matching smaller size (what a mipmap level would give).
+    w = std::max(1, w >> shrink);
+    h = std::max(1, h >> shrink);
+    if (toCanvas) {
+        w = vd->nPosW;
+        h = vd->nPosH;
+    }
 
     if (!m_pBaseInst->m_pTextureConvert) {
         auto* conv = new TextureConvert();
@@ -1193,14 +1260,16 @@ int CItemVideo::rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd)
         }
         m_pBaseInst->m_pTextureConvert = conv;
     }
-    if (frameTexture == 0)
-        glGenTextures(1, &frameTexture);
-    if (frameFbo == 0)
-        glGenFramebuffers(1, &frameFbo);
-    if (textureWidth != w || textureHeight != h) {
-        qmaTextureStorage(frameTexture, w, h, GL_RGBA8, GL_LINEAR);
-        textureWidth = w;
-        textureHeight = h;
+    if (!toCanvas) {
+        if (frameTexture == 0)
+            glGenTextures(1, &frameTexture);
+        if (frameFbo == 0)
+            glGenFramebuffers(1, &frameFbo);
+        if (textureWidth != w || textureHeight != h) {
+            qmaTextureStorage(frameTexture, w, h, GL_RGBA8, GL_LINEAR);
+            textureWidth = w;
+            textureHeight = h;
+        }
     }
     for (unsigned& t : planeTextures)
         if (t == 0)
@@ -1226,13 +1295,22 @@ int CItemVideo::rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd)
     glGetIntegerv(GL_VIEWPORT, viewport);
     GLboolean blend = glIsEnabled(GL_BLEND);
     glDisable(GL_BLEND);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameTexture, 0);
-    const int r = m_pBaseInst->m_pTextureConvert->rend(&rec, planeTextures);
+    if (!toCanvas) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameTexture, 0);
+    }
+    // A software rasteriser converts an export's pictures faster on the CPU.
+    int r = QMA_ERR_NOTIMPL;
+    if (exporting && tag == 0 && TextureConvert::softwareRenderer())
+        r = m_pBaseInst->m_pTextureConvert->uploadOnCpu(src, w, h, toCanvas ? vd->nCanvasTex : frameTexture);
+    if (r == QMA_ERR_NOTIMPL)
+        r = m_pBaseInst->m_pTextureConvert->rend(&rec, planeTextures);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(boundFbo));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     if (blend)
         glEnable(GL_BLEND);
+    if (toCanvas)
+        return r != 0 ? QMA_ERR_FAILED : 0;
     if (r != 0) {
         shown = Shown{};
         return QMA_ERR_FAILED;
@@ -1246,10 +1324,50 @@ int CItemVideo::rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd)
     shown.height = frame->height;
     shown.format = frame->format;
     shown.tag = tag;
+    shown.shrink = shrink;
     vd->nTexture = frameTexture;
     vd->nWidth = textureWidth;
     vd->nHeight = textureHeight;
     return 0;
+}
+
+bool CItemVideo::opaqueAt(int64_t t)
+{
+    // What the frame texture holds: opaque unless the picture has an alpha
+    // channel (decoded pictures are known from the first one on).
+    const AVFrame* pic = isPicture ? pictureFrame : nullptr;
+    const int format = pic ? pic->format : shown.format >= 0 ? shown.format : lastFormat;
+    const AVPixFmtDescriptor* d = format >= 0 ? av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format)) : nullptr;
+    if (!d || (d->flags & AV_PIX_FMT_FLAG_ALPHA))
+        return false;
+    return !overlay && GetAlpha(t) == 100 && !maskOrKeyDraws();
+}
+
+bool CItemVideo::maskOrKeyDraws()
+{
+    // Any mask, keying or cutout part counts, even one set to leave the
+    // picture alone.
+    return maskItem || mattingItem || cutoutItem;
+}
+
+bool CItemVideo::CoversCanvas(int64_t t, int width, int height)
+{
+    auto full = [](const RECTF& r) { return r.left == 0 && r.top == 0 && r.right == 1 && r.bottom == 1; };
+    if (width <= 0 || height <= 0 || videoWidth <= 0 || videoHeight <= 0 || !opaqueAt(t))
+        return false;
+    if (inAnimation || outAnimation || comboAnimation || anmtItems.GetCount() > 0)
+        return false;
+    // Placed as fitted, unturned (a half turn keeps the shape), uncropped, at
+    // the canvas's shape.
+    if (angle != 0 || !angleKeys.Empty() || (rotateAngle != 0 && rotateAngle != 180 && rotateAngle != -180))
+        return false;
+    if (position.x != 0 || position.y != 0 || scale.x != 1 || scale.y != 1 || !positionKeys.Empty() ||
+        !scaleKeys.Empty() || anchor.x != 0 || anchor.y != 0)
+        return false;
+    if (!full(cropRect) || !(full(rectVideo) || rectVideo.right <= 0) || !videoRectKeys.Empty() ||
+        videoRatio[0] != videoRatio[1])
+        return false;
+    return (long long)videoWidth * height == (long long)videoHeight * width;
 }
 
 int CItemVideo::fillItemCanvas(qmaVideoData* vd)
@@ -1266,17 +1384,26 @@ int CItemVideo::fillItemCanvas(qmaVideoData* vd)
         if (!mf) {
             // Nothing new decoded: the texture of the last frame stays.
             if (frameTexture == 0)
-                return 0;
+                return QMA_ERR_NODATA;
         } else {
             frame = mf->frame;
             stamp = mf->start;
+            lastFormat = frame ? frame->format : -1;
         }
     }
     int r = CItemOpgl::fillItemCanvas(vd);
     if (r != 0)
         return r;
+    const bool exportFrame = vd->nMode == QMA_VIDEO_MODE_EXPORT;
+    const bool colour = FillPropColor(vd->llTime) == 0;
+    if (frame && exportFrame && !colour && flipX == 0 && flipY == 0 &&
+        CoversCanvas(vd->llTime, vd->nPosW, vd->nPosH)) {
+        // The picture fills the canvas as it is: converted straight into it,
+        // with no texture of its own in between.
+        return rendFrame(frame, stamp, vd, 0, true);
+    }
     if (frame) {
-        r = rendFrame(frame, stamp, vd);
+        r = rendFrame(frame, stamp, vd, exportFrame ? shrinkLevel(vd) : 0, false);
         if (r != 0)
             return r;
     } else {
@@ -1312,11 +1439,34 @@ int CItemVideo::rendCanvas(qmaVideoData* vd)
         if (cutoutItem)
             cutoutItem->FillItemCanvas(vd);
     }
+    // An opaque picture replaces what lies below: no blending needed.
+    const bool opaque = opaqueAt(vd->llTime);
+    const GLboolean blend = glIsEnabled(GL_BLEND);
+    if (opaque && blend)
+        glDisable(GL_BLEND);
     const int r = drawItem(vd);
+    if (opaque && blend)
+        glEnable(GL_BLEND);
     // While editing, the mask's handles follow the transform just drawn.
     if (mask && m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_EDIT)
         mask->RefreshHandles(vd);
     return r;
+}
+
+int CItemVideo::shrinkLevel(const qmaVideoData* vd)
+{
+    // How many halvings of the picture its drawn size allows: the levels a
+    // mipmap would skip.
+    FillVtxScl(vd->llTime);
+    const float vw = float(vd->nPosW - vd->nPosX), vh = float(vd->nPosH - vd->nPosY);
+    const float sx = vw * scale.x * fitScale.x, sy = vh * scale.y * fitScale.y;
+    if (videoWidth <= 0 || videoHeight <= 0 || !(sx > 0) || !(sy > 0))
+        return 0;
+    const float ratio = std::min(float(videoWidth) / sx, float(videoHeight) / sy);
+    int k = 0;
+    while (k < 4 && ratio >= float(2 << k))
+        ++k;
+    return k;
 }
 
 int CItemVideo::rendColor(qmaVideoData* vd)

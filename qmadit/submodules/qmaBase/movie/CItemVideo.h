@@ -33,6 +33,8 @@ public:
 
     // The clip's sound comes from its audio companion.
     int GetFrmAudio(qmaAudioData* audio) override;
+    AVFrame* DirectFrame(int64_t t, const qmaFrameTarget& target) override;
+    bool CoversCanvas(int64_t t, int width, int height) override;
     int GetSampleRate() override;
     int GetChannelNum() override;
 
@@ -101,6 +103,10 @@ protected:
     int fillItemCanvas(qmaVideoData* vd) override;
 
 private:
+    // True when nothing about the item changes its picture at t: no
+    // transform, crop, opacity, colour step, animation, mask, keying,
+    // cutout or drawn sub-item; the target's size and rate; normal speed.
+    bool showsPictureAsIs(int64_t t, const qmaFrameTarget& target);
     void changed();
     // Animations (QMA_IPARAM_ANIM_IN, _OUT, _COMBO).
     int setAnimation(int id, int duration, const qmaAnimationData* data);
@@ -122,7 +128,19 @@ private:
     // at most the preview height unless exporting) and points vd at it. The
     // texture is kept while the same picture comes again.
     // stamp: the movie start of the decoded frame (-1 for a picture).
-    int rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd);
+    // shrink: the picture is converted at its size halved that many times.
+    // toCanvas: converted straight into the bound frame buffer at vd's canvas
+    // size (nPosW x nPosH), leaving the frame texture as it is.
+    int rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd, int shrink, bool toCanvas);
+    // The halvings a conversion for vd's canvas can skip (0 to 4).
+    int shrinkLevel(const qmaVideoData* vd);
+    // The picture is drawn opaque at t: no alpha in it, full opacity, no
+    // mask, keying or cutout, normal blending.
+    bool opaqueAt(int64_t t);
+    // A mask, keying or colour cutout may change the picture: it can neither
+    // go straight to the encoder nor be taken as opaque. The one place that
+    // decides it for both.
+    bool maskOrKeyDraws();
     // The frame as the converter can bind it: itself, a software copy of a
     // hardware frame, or an NV12 / P010 copy of another format; null on failure.
     AVFrame* bindableFrame(AVFrame* frame);
@@ -154,8 +172,9 @@ private:
         const void* buffer = nullptr;
         int64_t stamp = -1;
         int64_t pts = 0;
-        int width = 0, height = 0, format = -1, tag = -1;
+        int width = 0, height = 0, format = -1, tag = -1, shrink = 0;
     } shown;
+    int lastFormat = -1;  // pixel format of the last decoded picture
     int64_t conversions = 0;
 
     // Set by a sound switch during playback: the next audio fetch first

@@ -700,7 +700,7 @@ bool CMovieMng::VertexUpdate() { return m_bVertexUpdate.load(); }
 
 bool CMovieMng::IsOwnerThread() { return qmaThreadGetCurrentID() == m_nOwnerThread; }
 
-int CMovieMng::prepareRenderer(int nWidth, int nHeight)
+int CMovieMng::prepareRenderer(int nWidth, int nHeight, bool bLazyClear)
 {
     if (nWidth <= 0 || nHeight <= 0)
         return QMA_ERR_POINTER;
@@ -710,7 +710,7 @@ int CMovieMng::prepareRenderer(int nWidth, int nHeight)
         m_pMovieRnd->Init(0, 0, nullptr);
     }
     m_pMovieTex->Reset();
-    const int rc = m_pMovieRnd->SwitchFbo(nWidth, nHeight, true);
+    const int rc = bLazyClear ? m_pMovieRnd->BeginFrame(nWidth, nHeight) : m_pMovieRnd->SwitchFbo(nWidth, nHeight, true);
     if (rc != 0)
         return rc;
     glViewport(0, 0, nWidth, nHeight);
@@ -740,33 +740,29 @@ int CMovieMng::FillVideoData(qmaVideoData* frame, struct AVFrame*)
     if (!frame)
         return QMA_ERR_POINTER;
     CAutoLock movie(&m_movieLock);
-    m_bVertexUpdate.store(frame->nMode != 4);
-    QMA_POSITION pos = m_trackList.GetTailPosition();
-    while (pos)
-        m_trackList.GetPrev(pos)->SetMoviePosType(frame->llTime, frame->nMode);
-    if (m_pPreviewTrack)
-        m_pPreviewTrack->SetMoviePosType(frame->llTime, frame->nMode);
-    {
-        std::lock_guard<std::mutex> lock(m_readyLock);
-        m_llReadyPos = frame->llTime;
-        m_nReadyMode = frame->nMode;
-    }
+    armRender(frame->llTime, frame->nMode);
+    const bool exporting = frame->nMode == QMA_VIDEO_MODE_EXPORT;
     frame->nTexture = 0;
-    const int rc = prepareRenderer(frame->nWidth, frame->nHeight);
+    const int rc = prepareRenderer(frame->nWidth, frame->nHeight, true);
     if (rc != 0)
         return rc;
     // From the highest track number to the lowest: track 0 lies on top. A
     // track whose item fails leaves the picture below unchanged (the track
     // logs it) and the tracks above are still drawn.
-    pos = m_trackList.GetTailPosition();
+    QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         m_trackList.GetPrev(pos)->FillMovieCanvas(frame, m_pMovieRnd);
+    m_pMovieRnd->FinishFrame();
     // The preview lies over the whole movie; past its end it reports
-    // QMA_ERR_END, which goes back to the client with the frame.
+    // QMA_ERR_END, which goes back to the client with the frame. It is the
+    // editor's, never part of an exported file.
     int result = 0;
-    if (m_pPreviewTrack)
+    if (m_pPreviewTrack && !exporting)
         result = m_pPreviewTrack->FillMovieCanvas(frame, m_pMovieRnd);
-    glFinish();
+    // The host reads the texture on another context; an export reads it back
+    // on this one, in order, and waits only when it collects the pixels.
+    if (!exporting)
+        glFinish();
     frame->nTexture = m_pMovieRnd->GetTexRend();
     frame->nCanvasTex = m_pMovieRnd->GetTexRend();
     frame->nCanvasFbo = m_pMovieRnd->GetFboRend();
@@ -775,22 +771,57 @@ int CMovieMng::FillVideoData(qmaVideoData* frame, struct AVFrame*)
     return result;
 }
 
+void CMovieMng::tellTracks(long long llTime, int nMode)
+{
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos)
+        m_trackList.GetPrev(pos)->SetMoviePosType(llTime, nMode);
+    if (m_pPreviewTrack)
+        m_pPreviewTrack->SetMoviePosType(llTime, nMode);
+}
+
+void CMovieMng::armRender(long long llTime, int nMode)
+{
+    m_bVertexUpdate.store(nMode != QMA_VIDEO_MODE_EXPORT);
+    tellTracks(llTime, nMode);
+    std::lock_guard<std::mutex> lock(m_readyLock);
+    m_llReadyPos = llTime;
+    m_nReadyMode = nMode;
+}
+
+AVFrame* CMovieMng::DirectFrame(long long llTime, const qmaFrameTarget& target)
+{
+    CAutoLock movie(&m_movieLock);
+    armRender(llTime, QMA_VIDEO_MODE_EXPORT);
+    const int state = m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT;
+    CItemBase* only = nullptr;
+    QMA_POSITION pos = m_trackList.GetTailPosition();
+    while (pos) {
+        CMovieTrack* track = m_trackList.GetPrev(pos);
+        if (track->isBlock(state))
+            continue;
+        CItemBase* item = track->GetItem(llTime, true);
+        if (!item || item->itemType == QMA_ITEM_AUDIO)
+            continue;
+        if (only)
+            return nullptr;  // two items draw: composed
+        only = item;
+    }
+    return only ? only->DirectFrame(llTime, target) : nullptr;
+}
+
 // ---- Rendering and playback -------------------------------------------------
 
 int CMovieMng::RendVideoData(long long llPos, int, int, int nPosType)
 {
     CAutoLock movie(&m_movieLock);
-    QMA_POSITION pos = m_trackList.GetTailPosition();
-    while (pos)
-        m_trackList.GetPrev(pos)->SetMoviePosType(llPos, nPosType);
-    if (m_pPreviewTrack)
-        m_pPreviewTrack->SetMoviePosType(llPos, nPosType);
+    tellTracks(llPos, nPosType);
     {
         std::lock_guard<std::mutex> lock(m_readyLock);
         m_llReadyPos = llPos;
         m_nReadyMode = nPosType;
         m_bAllReady = false;
-        pos = m_trackList.GetTailPosition();
+        QMA_POSITION pos = m_trackList.GetTailPosition();
         while (pos) {
             CMovieTrack* track = m_trackList.GetPrev(pos);
             track->SetReady(track->GetItem(llPos, true) == nullptr);
@@ -909,8 +940,9 @@ int CMovieMng::FillAudioData(qmaAudioData* pAudio)
     // Items add their sound into the block: start from silence.
     if (pAudio->pBuff && pAudio->nSize > 0)
         std::memset(pAudio->pBuff, 0, (size_t)pAudio->nSize);
-    // A sound or video preview is heard alone.
-    if (m_pPreviewTrack) {
+    // A sound or video preview is heard alone, but never in an export.
+    const bool exporting = m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING;
+    if (m_pPreviewTrack && !exporting) {
         const int kind = m_pPreviewTrack->GetPreviewType();
         if (kind == QMA_ITEM_AUDIO || kind == QMA_ITEM_VIDEO)
             return m_pPreviewTrack->FillAudioData(pAudio);

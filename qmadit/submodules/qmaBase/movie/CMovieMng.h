@@ -25,6 +25,7 @@ class CMovieTex;
 class CMovieTrack;
 class CMovieTrackPreview;
 class CMovieVideoRes;
+struct qmaFrameTarget;
 
 // Memory the system can still hand out, in bytes, read from the
 // "MemAvailable" line of a meminfo file (null: /proc/meminfo); -1 when it
@@ -122,9 +123,17 @@ public:
     // engine's GL context current. An item that fails is passed through and
     // the tracks above it are still drawn. QMA_ERR_POINTER for a missing or
     // empty frame, QMA_ERR_FAILED when the frame buffers cannot be made.
+    // An export's frames (mode QMA_VIDEO_MODE_EXPORT) leave the preview out.
     int FillVideoData(qmaVideoData* frame, struct AVFrame* background) override;
+    // The export frame at llTime as one decoded picture, when exactly one
+    // item draws at that time on the tracks an export shows and it shows its
+    // picture unchanged (CItemBase::DirectFrame): a new reference the caller
+    // frees. Null when the frame has to be composed (FillVideoData). Either
+    // way the tracks are told the position, as FillVideoData tells them.
+    // Canvas thread.
+    struct AVFrame* DirectFrame(long long llTime, const qmaFrameTarget& target);
     // Fills the audio block with the movie's sound at its time (silence where
-    // no item sounds). 0.
+    // no item sounds). While exporting, the preview is not heard. 0.
     virtual int FillAudioData(qmaAudioData* pAudio);
     virtual int Play(long long llPos);
     virtual int Stop();
@@ -170,6 +179,10 @@ public:
     void DetachTracks(CObjectList<CMovieTrack>* pTracks);
 
 private:
+    // Tells every track (and the preview) the position and mode of a render.
+    void tellTracks(long long llTime, int nMode);
+    // tellTracks, and the position and mode become the readiness request's.
+    void armRender(long long llTime, int nMode);
     void workerLoop();
     int checkDataReady();
     CMovieTrack* trackOfItem(const CItemBase* pItem);
@@ -199,6 +212,8 @@ private:
     CMovieTex* m_pMovieTex = nullptr;
     CMovieTrackPreview* m_pPreviewTrack = nullptr;
     CMovieVideoRes* m_pVideoRes = nullptr;
-    int prepareRenderer(int nWidth, int nHeight);
+    // Binds the renderer's target at the size; a lazy clear leaves the canvas
+    // colour to the first item that does not cover the whole canvas.
+    int prepareRenderer(int nWidth, int nHeight, bool bLazyClear = false);
     std::atomic<bool> m_bVertexUpdate{true};
 };

@@ -59,7 +59,21 @@ int CMovieRnd::RendMovieData(qmaVideoData*, AVFrame* picture) {
   return QMA_ERR_NOTIMPL;
 }
 
-int CMovieRnd::SwitchFbo(int width, int height, bool clear) {
+void CMovieRnd::clearBuffer(int i) {
+  const long long c = GetBaseInst() ? GetBaseInst()->m_llCanvasColor : 0;
+  const float r = float((c >> 16) & 0xFF) / 255.0f, g = float((c >> 8) & 0xFF) / 255.0f, b = float(c & 0xFF) / 255.0f;
+  glBindFramebuffer(GL_FRAMEBUFFER, frameFbo[i]);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameTex[i], 0);
+  glClearColor(r, g, b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  m_clearPending[i] = false;
+}
+
+int CMovieRnd::SwitchFbo(int width, int height, bool clear) { return switchFbo(width, height, clear, false); }
+
+int CMovieRnd::BeginFrame(int width, int height) { return switchFbo(width, height, true, true); }
+
+int CMovieRnd::switchFbo(int width, int height, bool clear, bool lazy) {
   if (!m_ready && Init(0, 0, nullptr) != 0) return QMA_ERR_FAILED;
   if (width > 0 && (width != m_rndWidth || height != m_rndHeight)) {
     deleteFrameTextures();
@@ -72,20 +86,43 @@ int CMovieRnd::SwitchFbo(int width, int height, bool clear) {
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   if (clear) {
-    const long long c = GetBaseInst() ? GetBaseInst()->m_llCanvasColor : 0;
-    const float r = float((c >> 16) & 0xFF) / 255.0f, g = float((c >> 8) & 0xFF) / 255.0f,
-                b = float(c & 0xFF) / 255.0f;
     for (int i = 0; i < 2; ++i) {
-      glBindFramebuffer(GL_FRAMEBUFFER, frameFbo[i]);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameTex[i], 0);
-      glClearColor(r, g, b, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT);
+      if (lazy)
+        m_clearPending[i] = true;
+      else
+        clearBuffer(i);
     }
-    fboIndex = 0;
+    // Frame after frame the composition starts in the other buffer, so that
+    // drawing a frame does not wait for the read-back of the one before.
+    fboIndex = lazy ? m_nFrames++ % 2 : 0;
   } else {
+    // The buffer left becomes what the next item reads; both hold the
+    // canvas colour at least.
+    if (m_clearPending[fboIndex % 2]) clearBuffer(fboIndex % 2);
     ++fboIndex;
+    if (m_clearPending[fboIndex % 2]) clearBuffer(fboIndex % 2);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, frameFbo[fboIndex % 2]);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameTex[fboIndex % 2], 0);
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? 0 : QMA_ERR_FAILED;
+}
+
+bool CMovieRnd::PrepareTarget(bool covered) {
+  const int i = fboIndex % 2;
+  if (!m_clearPending[i]) return false;
+  if (covered) {
+    // The item paints every pixel: the clear would only be overwritten.
+    m_clearPending[i] = false;
+    return true;
+  }
+  clearBuffer(i);
+  return false;
+}
+
+void CMovieRnd::ClearTarget() {
+  clearBuffer(fboIndex % 2);
+}
+
+void CMovieRnd::FinishFrame() {
+  if (m_clearPending[fboIndex % 2]) clearBuffer(fboIndex % 2);
 }

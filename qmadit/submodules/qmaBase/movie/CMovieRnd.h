@@ -1,5 +1,6 @@
 // The two frame buffers between which the composition of one movie frame
-// ping-pongs, cleared to the canvas colour at the start of each frame. Items
+// ping-pongs, holding the canvas colour at the start of each frame (cleared
+// then, or, with BeginFrame, only where no opaque item covers them). Items
 // that paint directly blend (premultiplied: ONE, ONE_MINUS_SRC_ALPHA) into the
 // current target; an item that processes the picture below it switches the
 // target and reads the other buffer. Canvas thread only.
@@ -32,6 +33,20 @@ class CMovieRnd : public CBaseOpengl, public CBaseObject {
   // QMA_ERR_FAILED when the renderer could not be set up (Init is tried again
   // on every call, and nothing is bound) or the frame buffer is incomplete.
   virtual int SwitchFbo(int width, int height, bool clear);
+  // As SwitchFbo(width, height, true), starting in the buffer the last frame
+  // did not start in, except that a buffer takes the canvas
+  // colour only when it is needed: before an item that does not cover the
+  // whole canvas draws into it (PrepareTarget), when it is switched to or
+  // away from, or at FinishFrame. The target stays bound.
+  int BeginFrame(int width, int height);
+  // Before an item draws into the target: clears it when it still waits for
+  // its clear and the item does not cover every pixel opaquely. True when a
+  // pending clear was skipped for a covering item (ClearTarget then undoes
+  // the skip should the item draw nothing after all).
+  bool PrepareTarget(bool covered);
+  void ClearTarget();
+  // The target takes the canvas colour if nothing drew into it this frame.
+  void FinishFrame();
   virtual GLuint GetTexData() const { return frameTex[(fboIndex + 1) % 2]; }
   virtual GLuint GetTexRend() const { return frameTex[fboIndex % 2]; }
   virtual GLuint GetFboRend() const { return frameFbo[fboIndex % 2]; }
@@ -51,5 +66,9 @@ class CMovieRnd : public CBaseOpengl, public CBaseObject {
 
  private:
   void deleteFrameTextures();
+  int switchFbo(int width, int height, bool clear, bool lazy);
+  void clearBuffer(int i);
   bool m_ready = false;
+  bool m_clearPending[2] = {false, false};
+  int64_t m_nFrames = 0;
 };

@@ -2,6 +2,7 @@
 #include "movie/CItemVideo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -56,9 +57,18 @@ void CMovieTrack::mediaAdd(CItemBase* pItem)
 {
     if (!pItem || pItem->itemType != QMA_ITEM_VIDEO || !pItem->IsVideo())
         return;
-    if (!m_pTrackMedia)
+    bool start = false;
+    if (!m_pTrackMedia) {
         m_pTrackMedia = new CMovieTrackMedia(m_pBaseInst, this);
+        // A track that gets its first clip while the movie plays or exports
+        // decodes from where the movie stands, as the other tracks do;
+        // otherwise every frame would wait for the decoder in vain.
+        const int state = m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT;
+        start = state == QMA_STATE_PLAYING || state == QMA_STATE_MAKING;
+    }
     m_pTrackMedia->AddItem(pItem);
+    if (start)
+        m_pTrackMedia->Play(m_pBaseInst->m_llCurPos.load());
 }
 
 void CMovieTrack::mediaDel(CItemBase* pItem)
@@ -501,7 +511,13 @@ int CMovieTrack::FillMovieCanvas(qmaVideoData* pFrame, CMovieRnd* pRnd)
     c.nCanvasTex = pRnd->GetTexRend();
     c.nCanvasFbo = pRnd->GetFboRend();
     c.nMode = pFrame->nMode;
+    // An item that paints the whole canvas makes its clear needless.
+    const bool skippedClear = !switched && pRnd->PrepareTarget(item->CoversCanvas(pFrame->llTime, pFrame->nWidth, pFrame->nHeight));
     const int rc = item->FillItemCanvas(&c);
+    if (rc != 0 && skippedClear)
+        pRnd->ClearTarget();
+    if (rc == QMA_ERR_NODATA)
+        return 0;  // nothing to show yet
     if (rc != 0) {
         // The picture below goes on unchanged.
         if (switched)
@@ -517,17 +533,60 @@ int CMovieTrack::FillMovieCanvas(qmaVideoData* pFrame, CMovieRnd* pRnd)
 
 int CMovieTrack::FillAudioData(qmaAudioData* pAudio)
 {
-    if (!pAudio || isBlock(m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT))
+    const int state = m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT;
+    if (!pAudio || isBlock(state))
         return 0;
+    // The block's span in movie time: playback at another speed moves
+    // through the movie faster or slower than the samples.
+    const int channels = pAudio->nChannels == 1 ? 1 : 2;
+    const int frames = pAudio->nSize > 0 ? pAudio->nSize / 4 / channels : 0;
+    const int rate = pAudio->nSampleRate > 0 ? pAudio->nSampleRate : 44100;
+    const double speed = state == QMA_STATE_PLAYING && m_pBaseInst && m_pBaseInst->m_dPlaySpeed > 0
+                             ? m_pBaseInst->m_dPlaySpeed
+                             : 1.0;
+    const double msPerFrame = 1000.0 * speed / rate;
+    const long long t = pAudio->llTime;
     CAutoLock lock(&m_trackLock);
     QMA_POSITION pos = m_trackItems.GetHeadPosition();
     while (pos) {
         CItemBase* item = m_trackItems.GetNext(pos);
-        if ((item->itemType == QMA_ITEM_VIDEO || item->itemType == QMA_ITEM_AUDIO) &&
-            item->GetMoviePos() <= pAudio->llTime && pAudio->llTime <= item->GetMovieEnd())
+        if (item->itemType != QMA_ITEM_VIDEO && item->itemType != QMA_ITEM_AUDIO)
+            continue;
+        const long long start = item->GetMoviePos(), end = item->GetMovieEnd();
+        if (frames <= 0 || !pAudio->pBuff) {
+            if (start <= t && t <= end)
+                item->GetFrmAudio(pAudio);
+            continue;
+        }
+        if (end <= t || start >= t + frames * msPerFrame)
+            continue;
+        // A clip that starts or ends inside the block sounds from its first
+        // sample to its last, not from the next block on or past its end.
+        const int first = start > t ? (int)std::min<long long>(frames, std::llround((start - t) / msPerFrame)) : 0;
+        const int last = (int)std::min<long long>(frames, std::llround((end - t) / msPerFrame));
+        if (first == 0 && last == frames)
             item->GetFrmAudio(pAudio);
+        else if (first < last)
+            mixPart(item, pAudio, first, last, start > t ? start : t);
     }
     return 0;
+}
+
+void CMovieTrack::mixPart(CItemBase* pItem, qmaAudioData* pAudio, int nFirst, int nLast, long long llTime)
+{
+    const int channels = pAudio->nChannels == 1 ? 1 : 2;
+    const int frames = pAudio->nSize / 4 / channels;
+    const int n = nLast - nFirst;
+    m_mixBuffer.assign((size_t)n * channels, 0.0f);
+    qmaAudioData part = *pAudio;
+    part.pBuff = m_mixBuffer.data();
+    part.nSize = n * channels * 4;
+    part.llTime = llTime;
+    pItem->GetFrmAudio(&part);
+    float* out = static_cast<float*>(pAudio->pBuff);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+            out[c * frames + nFirst + i] += m_mixBuffer[(size_t)c * n + i];
 }
 
 int CMovieTrack::Play(long long llPos)

@@ -104,7 +104,9 @@ public:
     // buffer). An item that fails leaves the picture below as it was; its
     // result is returned and logged once per item and result.
     virtual int FillMovieCanvas(qmaVideoData* pFrame, CMovieRnd* pRnd);
-    // Adds the sound of the audio and video items covering the block's time.
+    // Adds the sound of the audio and video items that sound during the
+    // block, each from its first sample to its last, where it falls in the
+    // block.
     virtual int FillAudioData(qmaAudioData* pAudio);
 
     virtual int Play(long long llPos);
@@ -133,6 +135,9 @@ private:
     void mediaDel(CItemBase* pItem);
     int delItem(CItemBase* pItem, bool bAdjust);
     void notifyDurations();
+    // Adds the item's sound for frames nFirst to nLast of the block (which
+    // starts at movie time llTime).
+    void mixPart(CItemBase* pItem, qmaAudioData* pAudio, int nFirst, int nLast, long long llTime);
 
     CMutexLock m_trackLock;
     CMovieTrackMedia* m_pTrackMedia = nullptr;
@@ -145,6 +150,7 @@ private:
     std::atomic<int> m_nVideoBlockRule{0};
     qmaVideoData m_trackCanvas;
     std::set<std::pair<uint32_t, int>> m_loggedFailures;
+    std::vector<float> m_mixBuffer;
 };
 
 template <class F>

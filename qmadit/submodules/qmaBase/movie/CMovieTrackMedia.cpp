@@ -286,7 +286,7 @@ CItemBase* CMovieTrackMedia::findVideoItem(long long llPos)
 bool CMovieTrackMedia::needFillVideo(CItemBase* pItem)
 {
     const bool making = engineState() == QMA_STATE_MAKING;
-    const int limit = making ? 10 : 5;
+    const int limit = making ? 4 : 5;
     std::lock_guard<std::mutex> lock(m_frameLock);
     int n = 0;
     for (CMediaFrame* f : m_frameQueue)

@@ -16,8 +16,9 @@
 //   packet when a newer request came, and the newer one goes on from where
 //   the decoder stands when it can.
 // In the play and export states it decodes item after item ahead of the
-// position the consumer asks for, at most 5 frames of an item ahead (10
-// while exporting). Sources and decoders are borrowed from the movie's pool
+// position the consumer asks for, at most 5 frames of an item ahead (4
+// while exporting, whose composing and encoding hold a few more in flight).
+// Sources and decoders are borrowed from the movie's pool
 // (CMovieVideoRes).
 //
 // Memory: the cache, the play queue and the handed-out frame together hold

@@ -97,6 +97,10 @@ int CMovieVideoRes::FreeVideoRes(CVideoRes* pRes)
     if (at) {
         m_busyList.Remove(at);
         m_idleList.AddTail(pRes);
+        // An export goes through the movie once: a decoder that waits for
+        // the next clip of its file would only hold its pictures meanwhile.
+        if (m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING)
+            pRes->ReleaseDecoder();
     }
     return 0;
 }

@@ -21,6 +21,13 @@ CVideoRes::~CVideoRes()
     delete m_pSource;
 }
 
+void CVideoRes::ReleaseDecoder()
+{
+    delete m_pDecoder;
+    m_pDecoder = nullptr;
+    m_bHardware = false;
+}
+
 int CVideoRes::Open()
 {
     if (m_strFileName.empty())

@@ -44,6 +44,9 @@ public:
     // it cannot start. 0 (also when one exists), QMA_ERR_STATUS without a
     // source or codec parameters, else the decoder's error.
     virtual int CreateDecoder();
+    // Frees the decoder and the pictures it pools; the next CreateDecoder
+    // makes a new one.
+    void ReleaseDecoder();
     // A raw stream stamp in microseconds; unchanged without a time base.
     long long GetBaseTime(long long llStamp) const;
 

@@ -10,6 +10,8 @@
 #include "base/CBaseInst.h"
 #include "movie/CItemAudio.h"
 #include "movie/CItemBase.h"
+#include "movie/CMovieMng.h"
+#include "movie/CMovieTrack.h"
 
 namespace {
 
@@ -213,5 +215,54 @@ TEST_F(AudioClip, ParametersAndRefusals)
         int v = -1;
         EXPECT_EQ(item.GetParam(r.id, &v, nullptr, nullptr), 0);
         EXPECT_EQ(v, r.value) << std::hex << r.id;
+    }
+}
+
+TEST(AudioClipInMovie, ClipInsideABlockSoundsFromItsFirstToItsLastSample)
+{
+    // A half-second tone placed at 1010 ms starts and ends inside 1024-frame
+    // blocks. Filled block after block as playback (block times truncated)
+    // and an export (rounded) ask for them, its sound starts and stops
+    // within a millisecond of its place, not at the next block.
+    const std::string tone = mediatest::Make("tone05s44.wav", "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=0.5 -ac 2 -c:a pcm_s16le");
+    ASSERT_FALSE(tone.empty());
+    struct {
+        int state;
+        bool rounded;
+    } cases[] = {{QMA_STATE_PLAYING, false}, {QMA_STATE_MAKING, true}};
+    for (auto& c : cases) {
+        CBaseInst inst;
+        inst.m_nSampleRate = 44100;
+        CMovieMng movie(&inst);
+        auto* track = new CMovieTrack(&inst, 0);
+        movie.AddTrack(track);
+        ASSERT_NE(movie.AddItem(track, tone.c_str(), QMA_ITEM_AUDIO, 1010), nullptr);
+        inst.m_nEngnState = c.state;
+        movie.Play(0);
+        const int n = 1024;
+        std::vector<float> block(2 * n), left;
+        for (long long sample = 0; sample < 2 * 44100; sample += n) {
+            qmaAudioData a{};
+            a.pBuff = block.data();
+            a.nSize = (int)block.size() * 4;
+            a.llTime = c.rounded ? std::llround(sample * 1000.0 / 44100) : sample * 1000 / 44100;
+            a.nChannels = 2;
+            movie.FillAudioData(&a);
+            left.insert(left.end(), block.begin(), block.begin() + n);
+        }
+        inst.m_nEngnState = QMA_STATE_EDIT;
+        // The tone's amplitude is 1/8: its first half-way crossing comes a
+        // twelfth of a period after its start.
+        size_t on = 0, off = 0;
+        for (size_t i = 0; i < left.size(); ++i) {
+            if (std::fabs(left[i]) > 0.0625f) {
+                if (!on)
+                    on = i;
+                off = i;
+            }
+        }
+        ASSERT_GT(on, 0u) << c.state;
+        EXPECT_NEAR(on * 1000.0 / 44100, 1010.0 + 1.0 / 12, 1.0) << c.state;
+        EXPECT_NEAR(off * 1000.0 / 44100, 1510.0, 1.0) << c.state;
     }
 }

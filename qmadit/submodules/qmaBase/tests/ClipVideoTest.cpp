@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 extern "C" {
@@ -336,4 +338,89 @@ TEST(ClipRender, EngineReleaseFreesItsTextureConverter)
         inst.m_pTextureConvert = new CountedConvert(&gone);
     }
     EXPECT_EQ(gone, 1);
+}
+
+TEST(ClipDirectFrame, OnlyAPictureShownAsItIsGoesStraightToTheEncoder)
+{
+    // A 320x240 25 fps clip alone in a 320x240 25 fps export hands its
+    // decoded picture over; anything that changes the picture, or another
+    // item drawn at the same time, sends the frame to the GL path instead.
+    const std::string path = mediatest::SmallAvClip();
+    ASSERT_FALSE(path.empty());
+    qmaFrameTarget target;
+    target.width = 320;
+    target.height = 240;
+    target.fpsNum = 25;
+    struct Case {
+        const char* what;
+        std::function<void(CItemVideo*, CMovieMng*, CMovieTrack*, qmaFrameTarget*)> change;
+        bool direct;
+    };
+    auto sub = [](int kind) {
+        auto* s = new CItemBase(nullptr, nullptr);
+        s->itemType = kind;
+        return s;
+    };
+    float half[2] = {0.5f, 0.5f}, aside[2] = {0.2f, 0.0f};
+    double twice = 2.0;
+    const Case cases[] = {
+        {"as it is", [](CItemVideo*, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {}, true},
+        {"sound sub-item", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->subItems.AddTail(sub(QMA_ITEM_AUDIO)); }, true},
+        {"half opaque", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10043, 50, 0, nullptr); }, false},
+        {"scaled", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10038, 0, 0, half); }, false},
+        {"moved", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10037, 0, 0, aside); }, false},
+        {"turned", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10040, 10, 0, nullptr); }, false},
+        {"mirrored", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->flipX = 1; }, false},
+        {"cropped", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {
+             RECTF crop{0.1f, 0.1f, 0.9f, 0.9f};
+             v->updateVideoCrop(&crop);
+         }, false},
+        {"colour corrected", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10051, 20, 0, nullptr); }, false},
+        {"twice as fast", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(QMA_IPARAM_SPEED, 0, 0, &twice); }, false},
+        {"masked", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->maskItem = sub(QMA_ITEM_VIDEO); }, false},
+        {"keyed", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->mattingItem = sub(QMA_ITEM_VIDEO); }, false},
+        {"cut out", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->cutoutItem = sub(QMA_ITEM_VIDEO); }, false},
+        {"captioned", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->subItems.AddTail(sub(QMA_ITEM_CAPTION)); }, false},
+        {"another size", [](CItemVideo*, CMovieMng*, CMovieTrack*, qmaFrameTarget* t) { t->height = 180; }, false},
+        {"another rate", [](CItemVideo*, CMovieMng*, CMovieTrack*, qmaFrameTarget* t) { t->fpsNum = 30; }, false},
+        {"a second item above", [&](CItemVideo*, CMovieMng* m, CMovieTrack*, qmaFrameTarget*) {
+             auto* above = new CMovieTrack(m->GetBaseInst(), -1);
+             m->AddTrack(above);
+             m->AddItem(above, path.c_str(), QMA_ITEM_VIDEO, 0);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        CBaseInst inst;
+        inst.m_nMovieWidth = 320;
+        inst.m_nMovieHeight = 240;
+        inst.m_nFrameDuration = 40000;
+        CMovieMng movie(&inst);
+        auto* track = new CMovieTrack(&inst, 0);
+        movie.AddTrack(track);
+        auto* clip = static_cast<CItemVideo*>(movie.AddItem(track, path.c_str(), QMA_ITEM_VIDEO, 0));
+        ASSERT_NE(clip, nullptr);
+        qmaFrameTarget t = target;
+        c.change(clip, &movie, track, &t);
+        inst.m_nEngnState = QMA_STATE_MAKING;
+        inst.m_nFrameOption = 1000;
+        movie.Play(0);
+        inst.m_llCurPos = 400;
+        AVFrame* f = movie.DirectFrame(400, t);
+        EXPECT_EQ(f != nullptr, c.direct) << c.what;
+        if (f) {
+            // The decoded picture of 400 ms itself: ffmpeg's frame 10.
+            ASSERT_EQ(f->width, 320) << c.what;
+            ASSERT_EQ(f->format, AV_PIX_FMT_YUV420P) << c.what;
+            const std::vector<uint8_t> ref =
+                mediatest::FfmpegRaw("-i '" + path + "' -vf \"select='eq(n,10)'\" -frames:v 1 -pix_fmt yuv420p -f rawvideo");
+            ASSERT_EQ(ref.size(), 320u * 240u * 3 / 2);
+            int differ = 0;
+            for (int y = 0; y < 240; ++y)
+                differ += memcmp(f->data[0] + (size_t)y * f->linesize[0], ref.data() + (size_t)y * 320, 320) != 0;
+            EXPECT_EQ(differ, 0) << c.what;
+        }
+        av_frame_free(&f);
+        movie.Stop();
+        inst.m_nEngnState = QMA_STATE_EDIT;
+    }
 }

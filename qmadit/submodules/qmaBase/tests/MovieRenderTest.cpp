@@ -100,6 +100,55 @@ TEST_F(MovieRender, PingPongsBetweenTwoBuffers) {
   EXPECT_EQ(192, w);  // (0, 0) never resizes
 }
 
+TEST_F(MovieRender, LazyFramesClearOnlyWhatNoOpaqueItemCovers) {
+  // Frames begun lazily alternate between the buffers; a buffer takes the
+  // canvas colour before an item that does not cover it draws, on a switch,
+  // when nothing drew at all, or when a covering item drew nothing after all,
+  // and keeps what it holds for one that covers it.
+  inst.m_llCanvasColor = 0x0000FF;
+  CMovieRnd rnd(&inst);
+  auto paint = [] {  // stands in for an item that covers the canvas
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  };
+  auto colourOf = [&](GLuint fbo) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    const auto px = read(16, 8);
+    return (px[0] > 128 ? 0xFF0000 : 0) | (px[2] > 128 ? 0x0000FF : 0);
+  };
+  ASSERT_EQ(0, rnd.BeginFrame(16, 8));
+  const GLuint first = rnd.GetFboRend();
+  EXPECT_TRUE(rnd.PrepareTarget(true));
+  paint();
+  rnd.FinishFrame();
+  EXPECT_EQ(0xFF0000, colourOf(first));
+
+  ASSERT_EQ(0, rnd.BeginFrame(16, 8));
+  const GLuint second = rnd.GetFboRend();
+  EXPECT_NE(first, second);
+  rnd.FinishFrame();  // nothing drew
+  EXPECT_EQ(0x0000FF, colourOf(second));
+
+  ASSERT_EQ(0, rnd.BeginFrame(16, 8));
+  EXPECT_EQ(first, rnd.GetFboRend());
+  EXPECT_FALSE(rnd.PrepareTarget(false));  // an item that leaves pixels uncovered
+  EXPECT_EQ(0x0000FF, colourOf(first));
+
+  ASSERT_EQ(0, rnd.BeginFrame(16, 8));
+  EXPECT_TRUE(rnd.PrepareTarget(true));
+  rnd.ClearTarget();  // the covering item failed
+  EXPECT_EQ(0x0000FF, colourOf(second));
+
+  // A switch leaves both buffers with at least the canvas colour.
+  ASSERT_EQ(0, rnd.BeginFrame(16, 8));
+  paint();  // stale red from earlier frames would show otherwise
+  ASSERT_EQ(0, rnd.BeginFrame(16, 8));
+  EXPECT_EQ(0, rnd.SwitchFbo(0, 0, false));
+  EXPECT_EQ(0x0000FF, colourOf(rnd.frameFbo[0]));
+  EXPECT_EQ(0x0000FF, colourOf(rnd.frameFbo[1]));
+  EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+}
+
 class BrokenRnd : public CMovieRnd {
  public:
   using CMovieRnd::CMovieRnd;

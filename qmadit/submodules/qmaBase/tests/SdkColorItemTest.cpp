@@ -119,7 +119,17 @@ TEST(SdkColorItem, WithoutTheSdkTheExportFinishesWithThePictureUnchanged)
     ASSERT_NE(std::string::npos, log.find("finished=1 failed=0")) << log;
     const std::string plain = plainExport(src);
     ASSERT_FALSE(plain.empty());
-    EXPECT_GT(framePsnr(out, plain, 4.0), 35.0);
+    // At 4 s the item is there and draws nothing, so the frame is composed:
+    // the picture goes to RGBA and back, which the plain export's frame (the
+    // decoded picture itself) skips. Unchanged: the plain frame taken
+    // through the same conversion, and not desaturated.
+    const std::vector<uint8_t> composed = frameAt(out, 4.0);
+    const std::vector<uint8_t> plainRgba = FfmpegRaw(
+        "-ss 4 -i '" + plain + "' -frames:v 1 -vf 'scale=in_color_matrix=bt709:flags=bilinear,format=rgba,"
+        "scale=out_color_matrix=bt709:flags=bilinear' -f rawvideo -pix_fmt yuv420p");
+    ASSERT_EQ(composed.size(), plainRgba.size());
+    EXPECT_GT(Psnr(composed.data(), kW, plainRgba.data(), kW, kW, kH * 3 / 2), 35.0);
+    EXPECT_LT(greyChroma(composed), 0.5);
     size_t lines = 0;
     for (size_t at = log.find("drew nothing"); at != std::string::npos; at = log.find("drew nothing", at + 1))
         ++lines;

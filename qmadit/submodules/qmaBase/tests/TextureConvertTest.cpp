@@ -4,10 +4,13 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 }
 
 #include "GlTestContext.h"
+#include "codec/CFFMpegVideoEnc.h"
+#include "draw/qmaFrameDraw.h"
 #include "gl/CBaseOpengl.h"
 #include "gl/TextureConvert.h"
 #include "movie/TextureBinder.h"
@@ -228,6 +231,61 @@ TEST_F(TextureConversion, BinderFollowsTheFrameKeyAndBadInputIsRefused) {
   // An unsupported format is logged and drawn anyway.
   vd.nPixFmt = QMA_PIXFMT_YUV420P10;
   EXPECT_EQ(0, converter.rend(&vd, textures));
+}
+
+TEST_F(TextureConversion, CpuConversionMatchesFfmpegsAndRefusesWhatItCannotDo) {
+  // The CPU (libyuv) conversion a software rasteriser uses: the same
+  // picture, top row first, in the planar, full-range and NV12 layouts.
+  std::vector<Picture> pics = {{"cpu420", "yuv420p", "tv"}, {"cpufull", "yuv420p", "pc"}, {"cpunv12", "nv12", "tv"},
+                               {"cpu444", "yuv444p", "tv"}};
+  ASSERT_TRUE(make(pics, kW, kH));
+  const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, AV_PIX_FMT_NV12, AV_PIX_FMT_YUV444P};
+  for (size_t i = 0; i < pics.size(); ++i) {
+    SCOPED_TRACE(pics[i].name);
+    AVFrame* f = av_frame_alloc();
+    f->format = formats[i];
+    f->width = kW, f->height = kH;
+    f->colorspace = AVCOL_SPC_BT709;
+    f->color_range = pics[i].range == "pc" ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    uint8_t* p = pics[i].raw.data();
+    f->data[0] = p, f->linesize[0] = kW;
+    if (formats[i] == AV_PIX_FMT_NV12) {
+      f->data[1] = p + kW * kH, f->linesize[1] = kW;
+    } else {
+      const int cw = formats[i] == AV_PIX_FMT_YUV444P ? kW : kW / 2, ch = formats[i] == AV_PIX_FMT_YUV444P ? kH : kH / 2;
+      f->data[1] = p + kW * kH, f->data[2] = p + kW * kH + cw * ch;
+      f->linesize[1] = f->linesize[2] = cw;
+    }
+    gltest::Target target(kW, kH);
+    const int r = converter.uploadOnCpu(f, kW, kH, target.tex);
+    if (formats[i] == AV_PIX_FMT_YUV444P) {
+      EXPECT_EQ(QMA_ERR_NOTIMPL, r);  // the program converts those
+    } else {
+      ASSERT_EQ(0, r);
+      const std::vector<uint8_t> rgba = target.Read();
+      EXPECT_GT(psnrRgb(rgba, pics[i].rgb), 30.0);  // ffmpeg interpolates chroma, libyuv repeats it
+      // What an export does with it: back to BT.709 limited-range YUV, which
+      // gives the picture's own luma again (a wrong matrix or range would not).
+      AVFrame* back = qmaNewFrame(kW, kH, AV_PIX_FMT_YUV420P, 32);
+      qmaRgbaToYuv420Bt709(rgba.data(), kW * 4, kW, kH, back);
+      double se = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          double want = p[y * kW + x];
+          if (f->color_range == AVCOL_RANGE_JPEG) want = 16 + want * 219 / 255;
+          const double d = back->data[0][y * back->linesize[0] + x] - want;
+          se += d * d;
+        }
+      av_frame_free(&back);
+      EXPECT_GT(10 * std::log10(255.0 * 255.0 / (se / (kW * kH) + 1e-9)), 40.0);
+    }
+    if (formats[i] == AV_PIX_FMT_NV12) {
+      gltest::Target half(kW / 2, kH / 2);
+      EXPECT_EQ(QMA_ERR_NOTIMPL, converter.uploadOnCpu(f, kW / 2, kH / 2, half.tex));
+    }
+    av_frame_free(&f);
+  }
+  EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 
 TEST(TextureConvertFormats, AnswersWhichFormatsItDraws) {

@@ -268,7 +268,7 @@ uint8_t* QmEngine::GetMovieImage(long long pos, int& width, int& height)
 
 // ---------------------------------------------------------------- export
 
-void QmEngine::Make(const char* path, const QmMakeConfig& config, bool /*flag*/)
+void QmEngine::Make(const char* path, const QmMakeConfig& config)
 {
     KLOG_INFO("current state: {}", static_cast<int>(m_state.load()));
     if (!path) {

@@ -35,12 +35,14 @@ enum QmTimelineState : int32_t {
     Making = 5,
 };
 
+// An export's settings. The encoder's bit rate follows from the picture
+// size, the frame rate and the quality (the engine's bit-rate level); there
+// is no bit rate of its own to give.
 struct QmMakeConfig {
     int32_t width = 0;
     int32_t height = 0;
     int32_t fpsNum = 30;
     int32_t fpsDen = 1;
-    int32_t bitrate = 0;
     int32_t quality = 60;
     int32_t codec = 0;  // 0 H.264, 1 HEVC
 };
@@ -80,7 +82,7 @@ public:
     void UpdatePlayPos(long long pos) override;
 
     // Export.
-    void Make(const char* path, const QmMakeConfig& config, bool flag);
+    void Make(const char* path, const QmMakeConfig& config);
     void OnMakeFinished(QmMakeRes res) { m_lastExportRes = res; }
     QmMakeRes LastExportRes() const { return m_lastExportRes; }
 

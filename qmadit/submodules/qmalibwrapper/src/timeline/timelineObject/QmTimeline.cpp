@@ -193,7 +193,7 @@ void QmTimeline::Stop()
 void QmTimeline::Make(const char* path, const QmMakeConfig& config)
 {
     if (m_engine) {
-        m_engine->Make(path, config, false);
+        m_engine->Make(path, config);
     }
 }
 
