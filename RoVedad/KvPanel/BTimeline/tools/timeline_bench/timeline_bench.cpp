@@ -80,12 +80,29 @@ BAssetInfo Asset(const QString& path, int kind, long long duration)
     return asset;
 }
 
-// Fills the three rows up to n clips in all.
-void Fill(BTimelineWidget& widget, BTrackWidget* general, BTrackWidget* audio, const QString& video,
-          const QString& sound, int n)
+// Fills the three rows up to n clips in all. Rows are looked up each time:
+// an undo rebuilds them.
+void Fill(BTimelineWidget& widget, const QString& video, const QString& sound, int n)
 {
     const double zoom = BEngineManager::Inst()->CurTimeline()->GetCurPixPerMsecond();
-    BTrackWidget* main = widget.trackList()->MiddleTrackWidget();
+    BTrackListWidget* list = widget.trackList();
+    BTrackWidget* main = list->MiddleTrackWidget();
+    BTrackWidget* general = nullptr;
+    BTrackWidget* audio = nullptr;
+    for (int r = 1; r < list->count() - 1; ++r) {
+        BTrackWidget* row = list->GetTrackWByIndex(r);
+        if (row && !row->IsMainTrack() && row->Type() == BTrackGeneral && !general) {
+            general = row;
+        } else if (row && row->Type() == BTrackAudio && !audio) {
+            audio = row;
+        }
+    }
+    if (!general) {
+        general = list->InsertTrack(2, BTrackGeneral);
+    }
+    if (!audio) {
+        audio = list->InsertTrack(3, BTrackAudio);
+    }
     int have = widget.trackList()->GetAllClipWidgetList().size();
     for (int i = have; i < n; ++i) {
         BTrackWidget* row = i % 3 == 0 ? main : (i % 3 == 1 ? general : audio);
@@ -137,12 +154,10 @@ int main(int argc, char** argv)
         widget.resize(1600, 600);
         widget.Init();
         widget.JsonHelper()->AutoSaveTimer()->stop();
-        BTrackWidget* general = widget.trackList()->InsertTrack(2, BTrackGeneral);
-        BTrackWidget* audio = widget.trackList()->InsertTrack(3, BTrackAudio);
 
         std::printf("timeline_bench  load %s\n", Load().c_str());
         for (int n : {50, 200, 500}) {
-            Fill(widget, general, audio, video, sound, n);
+            Fill(widget, video, sound, n);
             BEngineManager::Inst()->saveOperator(QStringLiteral("fill %1").arg(n));
             widget.ruler()->AddMark(n);
             BEngineManager::Inst()->saveOperator(QStringLiteral("mark %1").arg(n));
