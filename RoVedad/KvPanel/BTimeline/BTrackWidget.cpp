@@ -15,9 +15,11 @@
 #include "BTimeline.h"
 #include "BTimelineWidgetConfig.h"
 #include "BTrack.h"
+#include "CKvReminderWidget.h"
 #include "JsonHelper.h"
 #include "KivoLog.h"
 #include "QmParams.h"
+#include "SensorsDataManager.h"
 #include "clipwidget/BClipWidget.h"
 #include "clipwidget/BMediaSingleton.h"
 #include "clipwidget/BResizableClipWidget.h"
@@ -398,22 +400,43 @@ BClipWidget* BTrackWidget::CreateClipWidget(const BAssetInfo& asset, double x)
     if (zoom <= 0) {
         return nullptr;
     }
+    // Audio, and text of a caption kind, are counted as applied materials.
+    std::string applied;
+    if (asset.type == qma::ClipAudio) {
+        applied = std::to_string(asset.audioType);
+    } else if (asset.type == qma::ClipText &&
+               (asset.assetItemType == 13 || asset.assetItemType == 14 || asset.assetItemType == 15)) {
+        applied = "caption";
+    }
+    const auto sendApplied = [&applied](const char* step) {
+        if (!applied.empty()) {
+            SensorsDataManager::GetInstance()->AddEvent("kivo.pc.material.apply.succeed.event",
+                                                        {{"step", step}, {"type", applied}}, true);
+        }
+    };
+    sendApplied("start");
     const long long time = static_cast<long long>(x / zoom);
     const QPointer<BClip> clip = modelTrack->InsertClip(asset, time);
     if (!clip) {
+        const int reason = modelTrack->GetFailReason();
+        if (reason == BTrack::FailNoPair || reason == BTrack::FailBlackBlock) {
+            CKvReminderWidget::Show(tr("You can only add transitions for more than two videos!"), this);
+        } else if (reason == BTrack::FailTooShort) {
+            CKvReminderWidget::Show(tr("Unable to add transition since video is too short"), this);
+        }
         return nullptr;
     }
     BClipWidget* widget = NewWidgetView(asset, clip);
-    if (!widget) {
-        return nullptr;
+    if (widget) {
+        widget->show();
+        if (clipWidgetList.size() == 1) {
+            updateTrackHeightSyn();
+        }
+        if (widget->Type() != qma::ClipBlack) {
+            UpdateTrackWidgets();
+        }
     }
-    widget->show();
-    if (clipWidgetList.size() == 1) {
-        updateTrackHeightSyn();
-    }
-    if (widget->Type() != qma::ClipBlack) {
-        UpdateTrackWidgets();
-    }
+    sendApplied("succeed");
     return widget;
 }
 

@@ -85,3 +85,22 @@ TEST_F(TimelineTest, MagnetPacksTheMainTrackAndPlaceholdersFollowTheSwitch)
         EXPECT_TRUE(!w || w->Type() != qma::ClipBlack);
     }
 }
+
+TEST_F(TimelineTest, RefusedTransitionTellsWhy)
+{
+    BAssetInfo transition;
+    transition.type = qma::ClipTransition;
+    transition.itemName = "fade";
+    transition.duration = 500;
+    BTrackWidget* general = list()->InsertTrack(1, BTrackGeneral);
+    EXPECT_EQ(nullptr, general->AddClipWidget(transition, 100));
+    QStringList shown;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->inherits("CKvReminderWidget")) {
+            for (QLabel* label : top->findChildren<QLabel*>()) {
+                shown << label->text();
+            }
+        }
+    }
+    EXPECT_TRUE(shown.contains("You can only add transitions for more than two videos!")) << shown.join("|").toStdString();
+}

@@ -28,6 +28,7 @@
 #include "BTimelineWidget.h"
 #include "BTimelineWidgetJsonHelper.h"
 #include "BTrackListWidget.h"
+#include "clipwidget/BClipWidget.h"
 #include "CanvasWorker.h"
 #include "NotifyManager.h"
 
@@ -155,7 +156,8 @@ int main(int argc, char** argv)
         widget.Init();
         widget.JsonHelper()->AutoSaveTimer()->stop();
 
-        std::printf("timeline_bench  load %s\n", Load().c_str());
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("timeline_bench  load %s\n", Load().c_str());
         for (int n : {50, 200, 500}) {
             Fill(widget, video, sound, n);
             BEngineManager::Inst()->saveOperator(QStringLiteral("fill %1").arg(n));
@@ -190,6 +192,26 @@ int main(int argc, char** argv)
             }
             save.push_back(t.nsecsElapsed() / 1e6);
         }
+        std::vector<double> serialise;
+        for (int r = 0; r < 20; ++r) {
+            QElapsedTimer t;
+            t.start();
+            const QJsonObject snapshot = widget.JsonHelper()->toJson();
+            serialise.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::vector<double> clipJson;
+        for (int r = 0; r < 5; ++r) {
+            QElapsedTimer t;
+            t.start();
+            for (const QPointer<BClipWidget>& w : widget.trackList()->GetAllClipWidgetList()) {
+                if (w) {
+                    w->toJson();
+                }
+            }
+            clipJson.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("serialise: median %.1f ms, of which the clip records %.1f ms\n", Median(serialise),
+                    Median(clipJson));
         const double saveMs = Median(save);
         std::printf("save  %3d clips: median %.1f ms (50 runs), target <= 100 ms: %s\n",
                     int(widget.trackList()->GetAllClipWidgetList().size()), saveMs,
