@@ -8,7 +8,6 @@
 
 #include "BClip.h"
 #include "BEngineManager.h"
-#include "BSnapshotValues.h"
 #include "BTimeline.h"
 #include "BTimelineSingle.h"
 #include "BTimelineWidgetConfig.h"
@@ -225,14 +224,7 @@ int BMiddleTrackWidget::fromJson(QJsonObject& track, QJsonObject& trackErrors)
         KLOG_INFO("null sdk track!");
         return 1;
     }
-    bool failed = false;
-    trackType = static_cast<BTrackType>(track.value(QStringLiteral("BTrackType")).toInt());
-    long long splitPos = 0;
-    if (!snapvalue::ReadInteger(track, QStringLiteral("BTrackLastSplitPos"), 0, splitPos)) {
-        trackErrors.insert(QStringLiteral("BTrackLastSplitPos"), QStringLiteral("not a valid time"));
-        failed = true;
-    }
-    lastSplitPos = splitPos;
+    bool failed = ReadTrackHeader(track, trackErrors);
     KLOG_DEBUG("fromJson {} {}", track.value(QStringLiteral("trackIndex")).toVariant().toString().toStdString(),
                static_cast<int>(trackType));
     if (ReadClips(track, trackErrors)) {

@@ -402,30 +402,15 @@ void BTimelineWidgetJsonHelper::reinitialize()
 
 void BTimelineWidgetJsonHelper::undo()
 {
-    if (!m_widget) {
-        return;
-    }
-    const QList<QPointer<BClipWidget>> selected = m_widget->trackList()->GetSelectClipWidgets();
-    if (!selected.isEmpty() && selected.first() && !selected.first()->isVisible()) {
-        return;
-    }
-    BTimelineWidgetConfig* config = m_widget->Config();
-    if (config->movingClipWidget()) {
-        return;
-    }
-    if (m_current <= 0) {
-        qWarning() << "undo: nothing to undo";
-        return;
-    }
-    config->setUndoing(true);
-    --m_current;
-    if (!undoShecduled) {
-        undoShecduled = true;
-        QTimer::singleShot(0, this, [this] { Restore(true); });
-    }
+    Request(true);
 }
 
 void BTimelineWidgetJsonHelper::redo()
+{
+    Request(false);
+}
+
+void BTimelineWidgetJsonHelper::Request(bool isUndo)
 {
     if (!m_widget) {
         return;
@@ -438,15 +423,21 @@ void BTimelineWidgetJsonHelper::redo()
     if (config->movingClipWidget()) {
         return;
     }
-    if (m_current >= m_history.size() - 1) {
-        qWarning() << "redo: nothing to redo";
+    if (isUndo ? m_current <= 0 : m_current >= m_history.size() - 1) {
+        qWarning() << (isUndo ? "undo: nothing to undo" : "redo: nothing to redo");
         return;
     }
-    config->setRedoing(true);
-    ++m_current;
-    if (!redoShecduled) {
-        redoShecduled = true;
-        QTimer::singleShot(0, this, [this] { Restore(false); });
+    bool& scheduled = isUndo ? undoShecduled : redoShecduled;
+    if (isUndo) {
+        config->setUndoing(true);
+        --m_current;
+    } else {
+        config->setRedoing(true);
+        ++m_current;
+    }
+    if (!scheduled) {
+        scheduled = true;
+        QTimer::singleShot(0, this, [this, isUndo] { Restore(isUndo); });
     }
 }
 

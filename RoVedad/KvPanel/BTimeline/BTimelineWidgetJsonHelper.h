@@ -80,6 +80,9 @@ private:
     // then the snapshot file is read and rebuilt.
     void OnReadDraft(const QString& path, const QString& flowId, const QJsonObject& snapshot);
     void Record(const QString& name);
+    // An undo (isUndo) or redo request: moves the step and schedules one
+    // restoration of its kind.
+    void Request(bool isUndo);
     void Restore(bool isUndo);
     void SendOpenEvent(const char* step, const QString& message, const char* code, const QString& flowId);
 

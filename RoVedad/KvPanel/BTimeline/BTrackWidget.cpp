@@ -577,6 +577,18 @@ QJsonObject BTrackWidget::toJson()
     return object;
 }
 
+bool BTrackWidget::ReadTrackHeader(const QJsonObject& track, QJsonObject& trackErrors)
+{
+    trackType = static_cast<BTrackType>(track.value(QStringLiteral("BTrackType")).toInt());
+    long long splitPos = 0;
+    const bool bad = !snapvalue::ReadInteger(track, QStringLiteral("BTrackLastSplitPos"), 0, splitPos);
+    if (bad) {
+        trackErrors.insert(QStringLiteral("BTrackLastSplitPos"), QStringLiteral("not a valid time"));
+    }
+    lastSplitPos = splitPos;
+    return bad;
+}
+
 bool BTrackWidget::ReadClips(const QJsonObject& track, QJsonObject& trackErrors)
 {
     bool failed = false;
@@ -603,14 +615,7 @@ int BTrackWidget::fromJson(QJsonObject& track, QJsonObject& trackErrors)
         KLOG_INFO("null sdk track!");
         return 1;
     }
-    bool failed = false;
-    trackType = static_cast<BTrackType>(track.value(QStringLiteral("BTrackType")).toInt());
-    long long splitPos = 0;
-    if (!snapvalue::ReadInteger(track, QStringLiteral("BTrackLastSplitPos"), 0, splitPos)) {
-        trackErrors.insert(QStringLiteral("BTrackLastSplitPos"), QStringLiteral("not a valid time"));
-        failed = true;
-    }
-    lastSplitPos = splitPos;
+    bool failed = ReadTrackHeader(track, trackErrors);
     usageMarks.insert(QStringLiteral("split"), track.value(QStringLiteral("split")).toBool());
     snapvalue::ApplyListedProperties(track, modelTrack.data(), kTrackProperties);
     if (ReadClips(track, trackErrors)) {

@@ -116,6 +116,9 @@ protected:
     // The connections of one clip widget to its row (and the selection to
     // the shared state).
     void ConnectClip(BClipWidget* widget);
+    // Reads "BTrackType" and "BTrackLastSplitPos"; true when the split time
+    // was not a usable number (recorded in trackErrors).
+    bool ReadTrackHeader(const QJsonObject& track, QJsonObject& trackErrors);
     // Rebuilds the row's clips from the "clips" array; true when one failed.
     bool ReadClips(const QJsonObject& track, QJsonObject& trackErrors);
 

@@ -26,6 +26,9 @@ const QString kMediaToken = QStringLiteral("@MEDIA@/");
 // A golden file with its media token replaced by the test's media folder.
 QJsonObject Golden(const QString& name)
 {
+    // The media the golden files name, made in this process's folder.
+    Video();
+    Sound();
     QFile file(kGoldenDir + name);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "no golden file " << name.toStdString();
@@ -46,6 +49,34 @@ void BuildSample(BTrackListWidget* list)
     BTrackWidget* audio = list->InsertTrack(2, BTrackAudio);
     ASSERT_NE(nullptr, audio->AddClipWidget(Asset(Sound(), 2), 200));
     Settle();
+}
+
+// Sets key of track entry t of the snapshot (of its clip c, or of that
+// clip's "AssetInfo").
+void SetTrackKey(QJsonObject& snapshot, int t, const QString& key, const QJsonValue& value)
+{
+    QJsonArray tracks = snapshot.value("tracks").toArray();
+    QJsonObject track = tracks.at(t).toObject();
+    track.insert(key, value);
+    tracks.replace(t, track);
+    snapshot.insert("tracks", tracks);
+}
+
+void SetClipKey(QJsonObject& snapshot, int t, int c, const QString& key, const QJsonValue& value)
+{
+    QJsonArray clips = snapshot.value("tracks").toArray().at(t).toObject().value("clips").toArray();
+    QJsonObject clip = clips.at(c).toObject();
+    clip.insert(key, value);
+    clips.replace(c, clip);
+    SetTrackKey(snapshot, t, "clips", clips);
+}
+
+void SetAssetKey(QJsonObject& snapshot, int t, int c, const QString& key, const QJsonValue& value)
+{
+    QJsonObject asset = snapshot.value("tracks").toArray().at(t).toObject().value("clips").toArray().at(c)
+                            .toObject().value("AssetInfo").toObject();
+    asset.insert(key, value);
+    SetClipKey(snapshot, t, c, "AssetInfo", asset);
 }
 
 int LiveClipWidgets(BTrackListWidget* list)
@@ -171,26 +202,12 @@ TEST_F(TimelineTest, DamagedNumbersAndRowsBecomeErrorsNotGuesses)
 {
     BuildSample(list());
     QJsonObject snapshot = helper()->toJson();
-    QJsonArray tracks = snapshot.value("tracks").toArray();
     // Row below the main track: far out of range.
-    QJsonObject audioRow = tracks.at(1).toObject();
-    audioRow.insert("trackIndex", 999);
-    audioRow.insert("BTrackLastSplitPos", 1e300);
-    tracks.replace(1, audioRow);
+    SetTrackKey(snapshot, 1, "trackIndex", 999);
+    SetTrackKey(snapshot, 1, "BTrackLastSplitPos", 1e300);
     // A main-track clip whose id is beyond 2^53 and one of an unknown kind.
-    QJsonObject mainRow = tracks.at(0).toObject();
-    QJsonArray clips = mainRow.value("clips").toArray();
-    QJsonObject c0 = clips.at(0).toObject();
-    c0.insert("m_id", 1e17);
-    clips.replace(0, c0);
-    QJsonObject c1 = clips.at(1).toObject();
-    QJsonObject asset = c1.value("AssetInfo").toObject();
-    asset.insert("type", 99);
-    c1.insert("AssetInfo", asset);
-    clips.replace(1, c1);
-    mainRow.insert("clips", clips);
-    tracks.replace(0, mainRow);
-    snapshot.insert("tracks", tracks);
+    SetClipKey(snapshot, 0, 0, "m_id", 1e17);
+    SetAssetKey(snapshot, 0, 1, "type", 99);
     QJsonObject ruler{{"MarkPointInfo", QJsonArray{QJsonObject{{"key", 1e20}}, QJsonObject{{"key", 40}}}}};
     snapshot.insert("ruler", ruler);
 
@@ -278,20 +295,8 @@ TEST_F(DraftOpenTest, DamagedDraftOpensWhatItCanAndHoldsAutoSave)
 {
     BuildSample(list());
     QJsonObject snapshot = helper()->toJson();
-    QJsonArray tracks = snapshot.value("tracks").toArray();
-    QJsonObject audioRow = tracks.at(1).toObject();
-    audioRow.insert("trackIndex", 999);
-    tracks.replace(1, audioRow);
-    QJsonObject mainRow = tracks.at(0).toObject();
-    QJsonArray clips = mainRow.value("clips").toArray();
-    QJsonObject bad = clips.at(2).toObject();
-    QJsonObject asset = bad.value("AssetInfo").toObject();
-    asset.insert("type", 99);
-    bad.insert("AssetInfo", asset);
-    clips.replace(2, bad);
-    mainRow.insert("clips", clips);
-    tracks.replace(0, mainRow);
-    snapshot.insert("tracks", tracks);
+    SetTrackKey(snapshot, 1, "trackIndex", 999);
+    SetAssetKey(snapshot, 0, 2, "type", 99);
     ASSERT_EQ(0, drafts->saveDraft(snapshot, false));
     list()->resetTracks();
 
@@ -339,18 +344,8 @@ TEST_F(DraftOpenTest, MovedFileReopensAsMissingAndComesBack)
 
     // Saved as missing, with a size never read, then the file is back.
     QJsonObject snapshot = helper()->toJson();
-    QJsonArray tracks = snapshot.value("tracks").toArray();
-    QJsonObject mainRow = tracks.at(0).toObject();
-    QJsonArray clips = mainRow.value("clips").toArray();
-    QJsonObject clip = clips.at(0).toObject();
-    QJsonObject asset = clip.value("AssetInfo").toObject();
-    asset.insert("width", -1);
-    asset.insert("height", -1);
-    clip.insert("AssetInfo", asset);
-    clips.replace(0, clip);
-    mainRow.insert("clips", clips);
-    tracks.replace(0, mainRow);
-    snapshot.insert("tracks", tracks);
+    SetAssetKey(snapshot, 0, 0, "width", -1);
+    SetAssetKey(snapshot, 0, 0, "height", -1);
     ASSERT_EQ(0, drafts->saveDraft(snapshot, false));
     ASSERT_TRUE(QFile::rename(hidden, moved));
     EXPECT_EQ(0, Open());
