@@ -14,6 +14,8 @@ packages=(
   zip gdb
   # desktop integration and package checks
   desktop-file-utils appstream xdg-utils x11-utils lintian
+  # benchmarks (cold start: waiting for the first window)
+  xdotool
   # logging
   libspdlog-dev libfmt-dev
   # Qt 5

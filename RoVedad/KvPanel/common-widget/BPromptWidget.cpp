@@ -84,7 +84,7 @@ BPromptWidget::BPromptWidget(QWidget* anchor, const QString& id, const QString& 
     show();
 
     m_watcher = new HotZoneWhiteList(anchor ? anchor->window() : nullptr,
-                                     HotZoneWhiteList::MouseButtonPress | HotZoneWhiteList::KeyPress |
+                                     HotZoneWhiteList::MousePress | HotZoneWhiteList::KeyPress |
                                          HotZoneWhiteList::Wheel,
                                      this);
     connect(m_watcher, &HotZoneWhiteList::EventBeyondWhiteList, this,

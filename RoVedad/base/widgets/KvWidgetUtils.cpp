@@ -122,13 +122,9 @@ void SetExternalUrlOpener(std::function<bool(const QUrl&)> opener)
     g_opener = std::move(opener);
 }
 
-bool OpenExternalUrl(const QUrl& url)
+namespace {
+bool handOver(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        KLOG_WARN("refused to open a link with scheme {}", scheme.toStdString());
-        return false;
-    }
     std::function<bool(const QUrl&)> opener;
     {
         std::lock_guard<std::mutex> lock(g_openerMutex);
@@ -137,5 +133,27 @@ bool OpenExternalUrl(const QUrl& url)
     if (opener)
         return opener(url);
     return QDesktopServices::openUrl(url);
+}
+}  // namespace
+
+bool OpenLocalPage(const QUrl& url, const QString& folder)
+{
+    const QString file = url.isLocalFile() ? QFileInfo(url.toLocalFile()).canonicalFilePath() : QString();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (file.isEmpty() || root.isEmpty() || !file.startsWith(root + QLatin1Char('/'))) {
+        KLOG_WARN("refused to open local page {}", url.toString().toStdString());
+        return false;
+    }
+    return handOver(QUrl::fromLocalFile(file));
+}
+
+bool OpenExternalUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        KLOG_WARN("refused to open a link with scheme {}", scheme.toStdString());
+        return false;
+    }
+    return handOver(url);
 }
 }  // namespace kivo

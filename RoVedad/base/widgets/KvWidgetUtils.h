@@ -53,6 +53,10 @@ namespace kivo {
 // Opens an http or https address in the user's browser; other schemes are
 // refused with a log line. Returns whether it was handed over.
 bool OpenExternalUrl(const QUrl& url);
+// Opens a local page (a file: address) in the user's browser, only when the
+// file exists inside folder (links resolved); refused with a log line
+// otherwise. Returns whether it was handed over.
+bool OpenLocalPage(const QUrl& url, const QString& folder);
 // Replaces the browser call (tests); an empty function restores it.
 void SetExternalUrlOpener(std::function<bool(const QUrl&)> opener);
 }  // namespace kivo

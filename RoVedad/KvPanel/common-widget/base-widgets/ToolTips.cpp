@@ -63,7 +63,7 @@ ToolTipsWidget::ToolTipsWidget(const QString& text, const KvShortCutManager::Sho
     }
     layout->addWidget(m_label);
 
-    for (int i = 0; i < shortcuts.size(); ++i) {
+    for (int i = 0; i < int(shortcuts.size()); ++i) {
         if (i > 0) {
             layout->addSpacing(4);
             auto* separator = new QFrame(this);

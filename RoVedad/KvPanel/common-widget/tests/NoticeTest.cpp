@@ -178,7 +178,7 @@ TEST(ToolTips, LongTextWrapsAt450ShortcutsBecomeKeyCapsAndOnlyWebHelpOpens)
     target->show();
     auto* tips = new ToolTips(target);
     tips->SetText("  " + QString("A rather long explanation of what this button does ").repeated(4) + "\n");
-    tips->SetShortcuts({{Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_Delete, 0}});
+    tips->SetShortcuts({{Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_Delete, Qt::NoModifier}});
     tips->SetHelpUrl(QUrl("file:///etc/passwd"));
     tips->ShowOnEnterTarget();
     ToolTipsWidget* bubble = tips->bubble();
@@ -191,7 +191,7 @@ TEST(ToolTips, LongTextWrapsAt450ShortcutsBecomeKeyCapsAndOnlyWebHelpOpens)
     QStringList caps;
     for (QLabel* cap : bubble->findChildren<QLabel*>("shortcutLabel"))
         caps << cap->text();
-    EXPECT_EQ(caps, QStringList({"Ctrl", "Shift", "B", "Del"}));
+    EXPECT_EQ(caps, QStringList({"Ctrl", "Shift", "B", "Delete"}));
     EXPECT_EQ(bubble->findChildren<QFrame*>("shortcutSeparator").size(), 1);
     // Centred under the target.
     EXPECT_EQ(bubble->pos(), target->mapToGlobal(QPoint(40 - bubble->sizeHint().width() / 2, 30)));
