@@ -950,6 +950,11 @@ int BDraftClip::FromJsonMattingInfo(const Json::Value& root)
         update_error_info("matting", "failed");
         return 1;
     }
+    if (open == -1) {
+        // Keying never set on the clip: nothing to apply, and the record
+        // stays "never set", so the clip writes back what it read.
+        return 0;
+    }
     const bool on = open == 1;
     bool ok = m_clip->OpenPropMatting(on);
     ok &= m_clip->SetPropMattingColor(static_cast<long long>(colour));

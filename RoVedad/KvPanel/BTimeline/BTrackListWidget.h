@@ -1,0 +1,142 @@
+// The vertical list of timeline rows: a spacer row, the track rows (one
+// BTrackWidget each, one of them the main track BMiddleTrackWidget) and a
+// second spacer row. The list makes, numbers, connects, resizes and removes
+// the rows, owns the support objects the editing rules share, keeps the
+// main track's placeholders in step with the magnet switch, answers the
+// lookups of clip widgets, and writes and rebuilds the snapshot's "tracks".
+//
+// After every insertion or removal each track row's Index() equals its row
+// number. GUI thread only.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QListWidget>
+#include <QPointer>
+
+#include "BASRService.h"
+#include "BAssetInfo.h"
+#include "BTrackWidget.h"
+
+class BAutomaticAdsorption;
+class BClip;
+class BClipWidget;
+class BMaterilReplacement;
+class BMiddleTrackWidget;
+class BTimelineMovingInfoManager;
+class BTimelineWidgetConfig;
+class BTimelineWidgetMenuDelegate;
+class BTrackListWidgetTrimDelegate;
+class BTrackRulesDelegate;
+
+class BTrackListWidget : public QListWidget {
+    Q_OBJECT
+public:
+    explicit BTrackListWidget(QWidget* parent = nullptr);
+    ~BTrackListWidget() override;
+
+    void Init();
+    void Init2();
+    void resetTracks();
+    BTrackWidget* InsertTrack(int row, BTrackType type);
+    // One ordinary row from its track object (rebuilding a snapshot).
+    BTrackWidget* InsertTrack(QJsonObject& track, int& error, QJsonObject& trackErrors);
+    virtual void clear();
+    BTrackWidget* MiddleTrackWidget() const;
+    BMiddleTrackWidget* MainTrack() const;
+    BTrackWidget* GetTrackWByIndex(int row) const;
+    // Rows that hold at least one clip widget.
+    int GetTrackCount() const;
+    QPoint trackWidgetPos(BTrackWidget* track) const;
+    BTimelineMovingInfoManager* bTimelineMovingInfoManager() const { return m_movingInfoManager; }
+    BTimelineWidgetMenuDelegate* TimelineWidgetMenuDelegate() const { return m_menuDelegate; }
+    BTrackRulesDelegate* RulesDelegate() const { return m_rulesDelegate; }
+    BTimelineWidgetConfig* Config();
+    void UpdateView();
+    void MuteMainTrack(bool mute);
+    bool IsEmpty() const { return m_empty; }
+    QString ImportPath() const { return m_importPath; }
+
+    // ---- lookups
+    QList<QPointer<BClipWidget>> GetAllClipWidgetList() const;
+    QList<BClipWidget*> GetAllClipWidgetByType(int kind) const;
+    BClipWidget* FindClipById(long long id) const;
+    BTrackWidget* GetTrackWidgetByClipWidget(BClipWidget* widget) const;
+    QList<QPointer<BClipWidget>> GetSelectClipWidgets() const;
+    QList<QPointer<BClip>> GetSelectClips() const;
+    QList<QPointer<BClip>> GetBClipsByPoint(int x) const;
+
+    // ---- draft JSON
+    QList<QJsonObject> toJson() const;
+    // Rebuilds the rows after resetTracks; 1 when a track reported a problem.
+    int fromJson(QJsonObject& timeline, QJsonArray& tracks, QJsonObject& errors);
+
+    void CheckIfEmpty();
+    void resizeTopAndBottomHeight();
+    void RemoveTrackItem(QPointer<BTrackWidget> track);
+
+public slots:
+    void slot_listWidget_tryRemoveEmptyTrack();
+    void OnTrackEmpty();
+    void OnCheckIfEmpty() { CheckIfEmpty(); }
+    void slot_magnet_change();
+    void slot_listWidget_tryRemmovePlaceHoldClip();
+    void slot_config_trimchange();
+    void slot_timeline_updateKeyframe(long long time, bool remove);
+    void slot_track_tryGetMultiSelectCount(int& count);
+    void slot_track_heightChange(int height);
+    void slot_updateFirstTrackButonSize();
+    void updataHoverLine();
+
+signals:
+    void sigAddClipWidgetFormOutSide(QPointer<BClip> clip);
+    void sigListEmpty(bool isEmpty);
+    void sigClipFreeze();
+    void sigMuteAudio(bool mute);
+    void sigFlipVideo(bool bHorizon);
+    void sigUpendVideo(bool bUpend);
+    void sigMouseEnterLeaveClip(bool);
+    void sigFirstItemRectChange(QRect& rect);
+    void sigAddMark();
+    void sigMarkRemoved();
+    void sigUpdateCaptionBtnState(bool bEnable);
+    void sigTryRemoveEmptyTrack();
+    void sigClipDenoise(int level);
+    void sigClipAudioDetached(bool isDetached);
+    void sigDragEnter();
+    void sigDragLeave();
+    void signalDropFilesIn(QList<QString> list);
+    void sigGetConfigPointer(BTimelineWidgetConfig** v);
+    void signalAdsorptionPointChange(int64_t value);
+    void signalHoverNeedlePointChange(int64_t value);
+    void signalInsertTrackLine(int index);
+    void signalRowCountChange();
+    void sigTrackFinished(int trackCounts, int clipCount);
+    void sigScrollBarValueChanged(int value);
+    void sigScrollBarRangeChanged(int min, int max);
+    void sigSliderZoom(int);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ConnectTrack(BTrackWidget* track);
+    void DisConnectTrack(BTrackWidget* track);
+    // Gives every track row from first to count-2 its row number.
+    void Renumber(int first);
+    static void DeletePlaceholders(BTrackWidget* track);
+
+    BTrackRulesDelegate* m_rulesDelegate = nullptr;
+    BTrackListWidgetTrimDelegate* m_trimDelegate = nullptr;
+    BTimelineWidgetMenuDelegate* m_menuDelegate = nullptr;
+    BAutomaticAdsorption* m_adsorption = nullptr;
+    QListWidgetItem* m_topItem = nullptr;
+    QListWidgetItem* m_mainItem = nullptr;
+    QListWidgetItem* m_bottomItem = nullptr;
+    bool m_empty = true;
+    BMaterilReplacement* m_replacement = nullptr;
+    BTimelineMovingInfoManager* m_movingInfoManager = nullptr;
+    BASRService m_asr;
+    QString m_importPath;
+};

@@ -1,0 +1,136 @@
+// One row of the timeline's track list: the clip widgets of one model track
+// (BTrack) of one kind. The row makes and owns its model track, keeps the
+// list of its clip widgets, sets its height from the kinds of clip it holds,
+// makes clip widgets from asset records (NewWidgetView is the one factory),
+// checks assets against their files, and writes and reads its part of the
+// draft snapshot (the track object with its "clips").
+//
+// Rows ask for the shared timeline state through sigGetConfigPointer, which
+// the track list forwards to the timeline widget. GUI thread only.
+#pragma once
+
+#include <QFrame>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "BAssetInfo.h"
+
+class BClip;
+class BClipWidget;
+class BTimelineWidgetConfig;
+class BTrack;
+
+enum BTrackType : int {
+    BTrackGeneral = 0,
+    BTrackAudio = 1,
+    BTrackThreeSeries = 2,
+};
+
+class BTrackWidget : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(bool middleTrackWidget READ middleTrackWidget WRITE setMiddleTrackWidget)
+public:
+    BTrackWidget(int index, QWidget* parent, BTrackType type);
+    ~BTrackWidget() override;
+
+    // ---- identity
+    void UpdateTrackHandle();
+    long long TrackId() const;
+    void SetTrackId(long long id);
+    BTrackType Type() const { return trackType; }
+    int Index() const { return m_index; }
+    void SetIndex(int index);
+    bool HasRecordingClip() const { return hasRecordingClip; }
+    BTimelineWidgetConfig* Config();
+    bool IsTrackMute() const { return false; }
+    QPointer<BTrack> ModelTrack() const { return modelTrack; }
+    bool middleTrackWidget() const { return m_middleTrack; }
+    void setMiddleTrackWidget(bool on) { m_middleTrack = on; }
+    long long LastSplitPos() const { return lastSplitPos; }
+    void SetLastSplitPos(long long pos) { lastSplitPos = pos; }
+    QJsonObject& UsageMarks() { return usageMarks; }
+
+    // ---- queries
+    QList<QPointer<BClipWidget>> clipWidgets() const { return clipWidgetList; }
+    QList<QPointer<BClipWidget>> selectedClipWidgets() const;
+    QList<QPointer<BClip>> clips() const;
+    QList<QPointer<BClip>> selectedClip() const;
+    // The first clip widget (not moving) whose clip has in < t < out.
+    BClipWidget* GetClipWidgetByTimeStamp(double timeMs);
+    // The clip under pixel x (snapped to the frame grid), unless the time
+    // lies within 30 ms of one of its ends.
+    BClipWidget* GetClipWidgetByPos(double x);
+
+    // ---- changes
+    bool RemoveClipBySrcFile(const QString& path);
+    void RemoveClipByClipType(int kind);
+    void SetUnSelectAll();
+
+    // ---- clip widget creation
+    // The clip widget of the asset's kind around clip, appended to the row
+    // and connected; null for a null clip.
+    BClipWidget* NewWidgetView(const BAssetInfo& asset, BClip* clip);
+    // Inserts the asset at pixel x (time = x / zoom, cut to whole ms).
+    BClipWidget* CreateClipWidget(const BAssetInfo& asset, double x);
+    // Checks the asset against its file and rewrites it in place: a missing
+    // or replaced file makes it a missing-source asset (kind 13), a missing
+    // source whose file is back gets its kind again.
+    void ValidateAsset(BAssetInfo& asset, long long duration);
+
+    // ---- painting
+    virtual bool IsMainTrack() const { return false; }
+    virtual void Mute(bool) {}
+    virtual QJsonObject toJson();
+    // 1 when some clip could not be rebuilt (trackErrors says which).
+    virtual int fromJson(QJsonObject& track, QJsonObject& trackErrors);
+
+public slots:
+    virtual void deleteLater();
+    virtual void AttachClipWidget(BClipWidget* widget);
+    virtual BClipWidget* AddClipWidget(const BAssetInfo& asset, double x);
+    virtual BClipWidget* AddClipWidget(const BAssetInfo& asset, double x, long long trimIn, long long trimOut);
+    virtual BClipWidget* AddClipWidget(QJsonObject& clip);
+    virtual BClipWidget* AddClipWidget(QJsonObject& clip, int& error, QJsonObject& clipErrors);
+    virtual void RemoveAllClipWidget();
+    virtual void slot_clipWidget_destory();
+    virtual void UpdateTrackWidgets();
+    void UpdateTrackWidgetsAsyn();
+    virtual void updateTrackHeightSyn();
+    void updateTrackHeightAsyn();
+    void OnClipResized() { UpdateTrackWidgets(); }
+    void slot_clipWidget_getBortherClipWidget(QList<QPointer<BClipWidget>>& list);
+
+signals:
+    void sigUpendVideo(bool bUpend);
+    void sigTrackEmpty();
+    void sigMouseEnterLeaveClip(bool);
+    void sigTranslateClip(QPointer<BClipWidget>);
+    void sigTryGetMultiSelectCount(int& count);
+    void sigGetConfigPointer(BTimelineWidgetConfig** v);
+    void sigTrackHeightChange(int height);
+
+protected:
+    void InitConnects();
+    // The connections of one clip widget to its row (and the selection to
+    // the shared state).
+    void ConnectClip(BClipWidget* widget);
+    // Reads "BTrackType" and "BTrackLastSplitPos"; true when the split time
+    // was not a usable number (recorded in trackErrors).
+    bool ReadTrackHeader(const QJsonObject& track, QJsonObject& trackErrors);
+    // Rebuilds the row's clips from the "clips" array; true when one failed.
+    bool ReadClips(const QJsonObject& track, QJsonObject& trackErrors);
+
+    QList<QPointer<BClipWidget>> clipWidgetList;
+    BTrackType trackType = BTrackGeneral;
+    bool m_middleTrack = false;
+    QPointer<BTrack> modelTrack;
+    int m_index = 0;
+    long long lastSplitPos = 0;
+    bool hasRecordingClip = false;
+    bool sortPending = false;
+    QJsonObject usageMarks;
+};
+
+QDebug operator<<(QDebug debug, const BClipWidget* widget);
