@@ -13,6 +13,7 @@
 #include "CKvSmallWidgets.h"
 #include "CKvWidgetContainer.h"
 #include "KvDevTools.h"
+#include "PerformanceInsights.h"
 #include "KvMainTitleCenterWidget.h"
 #include "KvPanelPlaceholders.h"
 #include "KvRecords.h"
