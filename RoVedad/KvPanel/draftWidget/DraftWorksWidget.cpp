@@ -164,9 +164,10 @@ DraftWorksWidget::DraftWorksWidget(QWidget* parent) : QWidget(parent)
     SetStyleSheetFile(this, QStringLiteral(":/res/styles/start_page/start_page.qss"));
     setObjectName(QStringLiteral("draftWorksWidget"));
     flushData();
+    flushWorksData();
 
     auto* layout = new QVBoxLayout(this);
-    tabBarWidget = new TabBarWidget(nullptr, draftInfoMap.size(), 0);
+    tabBarWidget = new TabBarWidget(nullptr, draftInfoMap.size(), worksInfoMap.size());
     layout->addWidget(tabBarWidget, 0, Qt::AlignTop);
     layout->addSpacing(32);
     stackedLayout = new QStackedLayout();
@@ -180,7 +181,7 @@ DraftWorksWidget::DraftWorksWidget(QWidget* parent) : QWidget(parent)
     connect(draftWidget, &DraftWidget::sigDelete, this, &DraftWorksWidget::deleteItems);
     connect(draftWidget, &DraftWidget::sigDelete, tabBarWidget, &TabBarWidget::setBatchWidget);
 
-    // The works list is not part of this build: its tab shows a notice.
+    // The works grid is not part of this build: its tab shows a notice.
     worksWidget = new QFrame();
     worksWidget->setObjectName(QStringLiteral("worksPlaceholder"));
     auto* worksLayout = new QVBoxLayout(worksWidget);
@@ -234,7 +235,15 @@ void DraftWorksWidget::flush()
     refreshDrafts();
 }
 
-void DraftWorksWidget::flushWorks() {}
+void DraftWorksWidget::flushWorks()
+{
+    if (skipNextWorksFlush) {
+        skipNextWorksFlush = false;
+        return;
+    }
+    flushWorksData();
+    tabBarWidget->updateWorksSize(worksInfoMap.size());
+}
 
 void DraftWorksWidget::updateWindow()
 {
@@ -303,7 +312,8 @@ void DraftWorksWidget::deleteItems(const QList<QString>& ids)
             return changed;
         });
     }
-    flushWorks();
+    flushWorksData();
+    tabBarWidget->updateWorksSize(worksInfoMap.size());
 }
 
 void DraftWorksWidget::renameItem(const QString& id, const QString& name)

@@ -45,7 +45,7 @@ public:
 
     // Rereads the drafts list and refreshes the tab bar and the grid.
     void flush();
-    // Rereads the works list (the works list is not part of this build).
+    // Rereads the works list and refreshes the works count.
     void flushWorks();
     // Leaves batch mode.
     void updateWindow();
@@ -63,6 +63,15 @@ public:
     void renameItem(const QString& id, const QString& name);
     void copyItem(const QString& id);
     void openItem(const QString& id);
+
+    // The works list: read from "worksInfo.json" (entries whose id is not a
+    // UUID, or whose video and draft are both gone, are left out); a delete
+    // removes the work's folder under "works/" and its entry; a rename sets
+    // the title in the entry, "release.data" and "publish.data".
+    void flushWorksData();
+    void deleteWorksItems(const QString& id);
+    void renameWorksItem(const QString& id, const QString& name);
+    const SSVWorksInfoMap& works() const { return worksInfoMap; }
 
     // Shows the works tab and hands the work to the upload queue.
     void uploadReleaseVideo(const QString& workId, const QString& filePath, int from);
@@ -93,5 +102,7 @@ private:
     QWidget* worksWidget = nullptr;
     TabBarWidget* tabBarWidget = nullptr;
     SSVDraftInfoMap draftInfoMap;
+    SSVWorksInfoMap worksInfoMap;
+    bool skipNextWorksFlush = false;
     QString m_lastCloudDraft;
 };

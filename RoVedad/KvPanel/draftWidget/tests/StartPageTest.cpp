@@ -313,3 +313,72 @@ TEST(DraftPage, OpenCarriesTheCloudDraftFlagOrReportsAMissingDraft)
     EXPECT_EQ(events.steps("kivo.pc.draft.open"), (QStringList{"start", "start", "fail", "1"}));
     EXPECT_FALSE(page.findChildren<CKvReminderWidget*>().isEmpty());
 }
+
+namespace {
+
+void writeJson(const QString& path, const QJsonObject& object)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(object).toJson());
+}
+
+QJsonObject readJson(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QJsonObject workEntry(const QString& id, const QString& filePath)
+{
+    return QJsonObject{{"id", id},           {"name", "trip"},         {"filePath", filePath}, {"draftId", ""},
+                       {"duration", 3e6},    {"modifyTime", 1.7e12},   {"imageRatio", 1.78},   {"status", 0}};
+}
+
+}  // namespace
+
+TEST(WorksList, OnlyUuidWorksAreListedAndTheirOperationsStayInTheirFolder)
+{
+    DraftRoot fixture;
+    const QString video = fixture.dir.path() + "/video.mp4";
+    QFile(video).open(QIODevice::WriteOnly);
+    const QString id = newId().toUpper();
+    QJsonObject good = workEntry(id, video);
+    good.insert("extra", "kept");
+    QJsonArray works{workEntry("", video), workEntry("..", video), workEntry("../x", video), good};
+    writeJson(fixture.root + "/worksInfo.json", QJsonObject{{"worksInfos", works}});
+    const QString folder = fixture.root + "/works/" + id;
+    writeJson(folder + "/release.data", QJsonObject{{"release", QJsonObject{{"title", "old"}, {"tid", 21}}}});
+    writeJson(folder + "/publish.data", QJsonObject{{"title", "old"}, {"tags", "a,b"}});
+    QDir().mkpath(fixture.root + "/works/other");
+
+    DraftWorksWidget page;
+    ASSERT_EQ(page.works().size(), 1);
+    EXPECT_TRUE(page.works().contains(id));
+    EXPECT_EQ(page.tabBar()->worksButton()->text(), "Local works(1)");
+
+    // Ids that are not listed name nothing that can be changed.
+    page.deleteWorksItems("..");
+    page.deleteWorksItems("");
+    EXPECT_TRUE(QFileInfo(fixture.root + "/works").isDir());
+
+    page.renameWorksItem(id, "holiday");
+    QJsonObject entry;
+    for (const QJsonValue& v : readJson(fixture.root + "/worksInfo.json").value("worksInfos").toArray())
+        if (v.toObject().value("id").toString() == id)
+            entry = v.toObject();
+    EXPECT_EQ(entry.value("name").toString(), "holiday");
+    EXPECT_EQ(entry.value("extra").toString(), "kept");
+    EXPECT_EQ(readJson(folder + "/release.data").value("release").toObject(),
+              (QJsonObject{{"title", "holiday"}, {"tid", 21}}));
+    EXPECT_EQ(readJson(folder + "/publish.data"), (QJsonObject{{"title", "holiday"}, {"tags", "a,b"}}));
+
+    page.deleteWorksItems(id);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo(fixture.root + "/works/other").isDir());
+    EXPECT_TRUE(QFileInfo(fixture.root + '/' + fixture.ids.at(0)).isDir());
+    EXPECT_EQ(readJson(fixture.root + "/worksInfo.json").value("worksInfos").toArray().size(), 3);
+    EXPECT_EQ(page.tabBar()->worksButton()->text(), "Local works(0)");
+}
