@@ -6,6 +6,7 @@
 #include "DraftWidget.h"
 #include "DraftWidgetUtils.h"
 #include "KvStartup.h"
+#include "LocalWorkItem.h"
 #include "ProxyStyle.h"
 #include "SensorsDataManager.h"
 #include "TabBarWidget.h"
@@ -185,9 +186,12 @@ DraftWorksWidget::DraftWorksWidget(QWidget* parent) : QWidget(parent)
     worksWidget = new QFrame();
     worksWidget->setObjectName(QStringLiteral("worksPlaceholder"));
     auto* worksLayout = new QVBoxLayout(worksWidget);
-    auto* worksText = new QLabel(tr("Local works are not available in this version"), worksWidget);
+    localWorkItem = new LocalWorkItem(worksWidget);
+    worksLayout->addWidget(localWorkItem, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* worksText = new QLabel(tr("The list of local works is not available in this version"), worksWidget);
     worksText->setObjectName(QStringLiteral("worksPlaceholderText"));
-    worksLayout->addWidget(worksText, 0, Qt::AlignCenter);
+    worksLayout->addWidget(worksText, 1, Qt::AlignCenter);
+    connect(localWorkItem, &LocalWorkItem::sigReleaseLocalVideo, this, &DraftWorksWidget::OnReleaseLocalWork);
     stackedLayout->addWidget(worksWidget);
 
     connect(tabBarWidget, &TabBarWidget::sigDeleteBtn, this, [this] {
@@ -404,4 +408,13 @@ void DraftWorksWidget::uploadReleaseVideo(const QString& workId, const QString& 
     KLOG_INFO("work {} ({}) handed over for upload ({}); the works list is not available in this version",
               workId.toStdString(), filePath.toStdString(), from);
     tabBarWidget->setWorkWidgetCurrent();
+}
+
+void DraftWorksWidget::OnReleaseLocalWork(const QString& id, const QString& name, const QString& filePath,
+                                          const float& imageRatio, const qint64& duration)
+{
+    // The release dialog is not part of this build.
+    KLOG_INFO("local video {} ({}, {} ms, ratio {}) prepared as work {}; the release dialog is not available",
+              filePath.toStdString(), name.toStdString(), duration, imageRatio, id.toStdString());
+    CKvReminderWidget::Show(tr("Publishing is not available in this version"), this);
 }

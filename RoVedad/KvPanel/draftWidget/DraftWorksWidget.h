@@ -17,6 +17,7 @@
 #include "DraftWorksRecords.h"
 
 class DraftWidget;
+class LocalWorkItem;
 class QLabel;
 class QStackedLayout;
 class TabBarWidget;
@@ -73,6 +74,11 @@ public:
     void renameWorksItem(const QString& id, const QString& name);
     const SSVWorksInfoMap& works() const { return worksInfoMap; }
 
+    // A local video file passed its check: the release dialog would follow.
+    void OnReleaseLocalWork(const QString& id, const QString& name, const QString& filePath,
+                            const float& imageRatio, const qint64& duration);
+    LocalWorkItem* localWork() const { return localWorkItem; }
+
     // Shows the works tab and hands the work to the upload queue.
     void uploadReleaseVideo(const QString& workId, const QString& filePath, int from);
 
@@ -100,6 +106,7 @@ private:
     QStackedLayout* stackedLayout = nullptr;
     DraftWidget* draftWidget = nullptr;
     QWidget* worksWidget = nullptr;
+    LocalWorkItem* localWorkItem = nullptr;
     TabBarWidget* tabBarWidget = nullptr;
     SSVDraftInfoMap draftInfoMap;
     SSVWorksInfoMap worksInfoMap;
