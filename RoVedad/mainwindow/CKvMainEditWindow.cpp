@@ -13,11 +13,11 @@
 #include "CKvSmallWidgets.h"
 #include "CKvWidgetContainer.h"
 #include "KvDevTools.h"
-#include "PerformanceInsights.h"
 #include "KvMainTitleCenterWidget.h"
 #include "KvPanelPlaceholders.h"
 #include "KvRecords.h"
 #include "KvUtils.h"
+#include "PerformanceInsights.h"
 #include "SensorsDataManager.h"
 #include "SubmissionPenetrationBuriedPointManager.h"
 

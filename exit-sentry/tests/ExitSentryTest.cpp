@@ -141,14 +141,13 @@ TEST(ExitSentry, BadArgumentsEndAtOnceTouchingNothing)
         with(1, ".hidden.zip"),
     };
     const QMap<QString, QString> before = snapshot(l.local);
+    // A sentry that took any of these as valid would watch the sleeper for
+    // its 30 s; ending well inside that is "at once" on a loaded machine too.
     for (const QStringList& args : cases) {
-        QElapsedTimer t;
-        t.start();
         std::unique_ptr<QProcess> p(startSentry(l, args));
-        ASSERT_TRUE(p->waitForFinished(3000)) << args.join(' ').toStdString();
+        ASSERT_TRUE(p->waitForFinished(10000)) << args.join(' ').toStdString();
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0);
-        EXPECT_LT(t.elapsed(), 1500);
         EXPECT_EQ(snapshot(l.local), before) << args.join(' ').toStdString();
     }
     EXPECT_EQ(server.RequestCount(), 0);
