@@ -59,15 +59,9 @@ namespace {
 
 const char* const kLoginIcon = ":/img-back-loginBtn.svg";
 
-bool isLoggedIn()
-{
-    return UserProfile::GetProfile()->GetLoginState() == QLatin1String("success");
-}
+bool isLoggedIn() { return UserProfile::GetProfile()->GetLoginState() == QLatin1String("success"); }
 
-std::string firstOpen()
-{
-    return UserProfile::GetProfile()->IsFirstOpen() ? "true" : "false";
-}
+std::string firstOpen() { return UserProfile::GetProfile()->IsFirstOpen() ? "true" : "false"; }
 
 QPushButton* iconButton(QWidget* parent, const char* name, QSize size)
 {
@@ -217,10 +211,10 @@ void Ui_KIVO_v1Class::setupUi(QMainWindow* window)
     startBtn->setMaximumSize(402, 125);
     startBtn->setIcon(QIcon(QStringLiteral(":/startuppage-start@2x.svg")));
     startBtn->setIconSize(QSize(32, 32));
-    startBtn->setStyleSheet(QStringLiteral(
-        "QPushButton { background-image: url(:/img_back_start@2x.svg); background-repeat: no-repeat; "
-        "background-color: rgb(21, 22, 32); color: rgb(255, 100, 144); font-weight: 700; border: none; }"
-        "QPushButton:hover { background-image: url(:/img_back_start-hover@2x.svg); }"));
+    startBtn->setStyleSheet(
+        QStringLiteral("QPushButton { background-image: url(:/img_back_start@2x.svg); background-repeat: no-repeat; "
+                       "background-color: rgb(21, 22, 32); color: rgb(255, 100, 144); font-weight: 700; border: none; }"
+                       "QPushButton:hover { background-image: url(:/img_back_start-hover@2x.svg); }"));
     startLayout->addWidget(startBtn);
     auto* frame_9 = new QFrame(frame_10);
     frame_9->setObjectName(QStringLiteral("frame_9"));
@@ -281,8 +275,7 @@ KIVO_v1::KIVO_v1(QWidget* parent) : QMainWindow(parent)
     InitCtrls();
     m_startTime.start();
     connect(this, &KIVO_v1::SigStartDetectOpenGL, this, &KIVO_v1::SlotDetectOpenglResult, Qt::QueuedConnection);
-    SensorsDataManager::GetInstance()->AddEvent("editor.active.startup.sys", {{"is_first_open", firstOpen()}},
-                                                false);
+    SensorsDataManager::GetInstance()->AddEvent("editor.active.startup.sys", {{"is_first_open", firstOpen()}}, false);
     QTimer::singleShot(0, this, &KIVO_v1::sendHomePageView);
     CKvWidgetContainer::GetInstance()->startWindow = this;
     emit SigStartDetectOpenGL();
@@ -373,8 +366,8 @@ bool KIVO_v1::eventFilter(QObject* watched, QEvent* event)
             ui.settingBtn->setIcon(QIcon(enter ? QStringLiteral(":/img-back-settingBtn-hover.svg")
                                                : QStringLiteral(":/img-back-settingBtn.svg")));
         else if (watched == ui.avartBtn && !isLoggedIn())
-            ui.avartBtn->setIcon(QIcon(enter ? QStringLiteral(":/img-back-loginBtn-hover.svg")
-                                             : QString::fromLatin1(kLoginIcon)));
+            ui.avartBtn->setIcon(
+                QIcon(enter ? QStringLiteral(":/img-back-loginBtn-hover.svg") : QString::fromLatin1(kLoginIcon)));
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -516,8 +509,8 @@ void KIVO_v1::on_settingBtn_clicked()
 {
     SensorsDataManager::GetInstance()->AddEvent("editor.homepage.help-center.0.click", false);
     m_menu = new CKvMenu(window(), false);
-    static const char* const entries[] = {"Online tutorial", "F&&Q",         "Custom service",
-                                          "Check update",    "Official site", "KIVO mobile",
+    static const char* const entries[] = {"Online tutorial", "F&&Q",           "Custom service",
+                                          "Check update",    "Official site",  "KIVO mobile",
                                           "User protocol",   "Privacy policy", "About"};
     for (const char* entry : entries) {
         const QString text = tr(entry);
@@ -549,7 +542,10 @@ void KIVO_v1::on_btn_triggered()
         help->on_onlineTutorialBtn_clicked();
     } else if (data == tr("F&&Q")) {
         AddSensorEvent(QStringLiteral("question"));
-        checkHostThen([help, page] { if (help) help->on_FQBtn_clicked(page); });
+        checkHostThen([help, page] {
+            if (help)
+                help->on_FQBtn_clicked(page);
+        });
     } else if (data == tr("Custom service")) {
         AddSensorEvent(QStringLiteral("contact"));
         help->on_customerServiceBtn_clicked();
@@ -565,10 +561,16 @@ void KIVO_v1::on_btn_triggered()
         help->on_downloadMobileBtn_clicked(page);
     } else if (data == tr("User protocol")) {
         AddSensorEvent(QStringLiteral("agreement"));
-        checkHostThen([help, page] { if (help) help->on_protocolBtn_clicked(page); });
+        checkHostThen([help, page] {
+            if (help)
+                help->on_protocolBtn_clicked(page);
+        });
     } else if (data == tr("Privacy policy")) {
         AddSensorEvent(QStringLiteral("policy"));
-        checkHostThen([help, page] { if (help) help->on_privacyBtn_clicked(page); });
+        checkHostThen([help, page] {
+            if (help)
+                help->on_privacyBtn_clicked(page);
+        });
     } else if (data == tr("About")) {
         AddSensorEvent(QStringLiteral("about"));
         help->on_aboutBtn_clicked(page);
@@ -594,8 +596,7 @@ void KIVO_v1::on_feedbackBtn_clicked()
 
 void KIVO_v1::SendMainWindowSensor(int editFrom)
 {
-    static const char* const kinds[] = {"draft", "mainbutton", "storyline", "screenshot", "newproject",
-                                        "cloud draft"};
+    static const char* const kinds[] = {"draft", "mainbutton", "storyline", "screenshot", "newproject", "cloud draft"};
     SensorsDataManager::Pairs pairs{{"enter_from", editFrom >= 0 && editFrom <= 5 ? kinds[editFrom] : ""}};
     if (BEngineManager* engine = BEngineManager::Inst()) {
         if (BDraftManager* drafts = engine->getDraftManager())
@@ -625,10 +626,7 @@ void KIVO_v1::showViewByMessage(int argc, char** argv)
         handleMessage(QString::fromUtf8(argv[1]));
 }
 
-void KIVO_v1::showViewByMessage(const QString& message)
-{
-    handleMessage(message);
-}
+void KIVO_v1::showViewByMessage(const QString& message) { handleMessage(message); }
 
 void KIVO_v1::handleMessage(const QString& message)
 {

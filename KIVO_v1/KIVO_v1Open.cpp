@@ -33,13 +33,7 @@
 bool KIVO_v1::TryRegisterdSDK()
 {
     KLOG_INFO("KIVO_v1::TryRegisterdSDK");
-    if (BEngineManager::IsRegisterd() || BEngineManager::Register())
-        return true;
-    KLOG_INFO("Failed to init sdk, err: {}", BEngineManager::m_lastError);
-    if (IsOpenglForSdkTooLow())
-        return false;
-    CKvReminderWidget::Show(tr("Failed to start edit window"), this);
-    return false;
+    return BRegisterManager::Inst()->RegisterOrTell(tr("Failed to start edit window"), QString(), this);
 }
 
 void KIVO_v1::TryUnRegisterdSDK()
@@ -49,10 +43,7 @@ void KIVO_v1::TryUnRegisterdSDK()
     KLOG_INFO("KIVO_v1::TryUnRegisterdSDK done");
 }
 
-bool KIVO_v1::IsOpenglForSdkTooLow()
-{
-    return BRegisterManager::Inst()->IsOpenglForSdkTooLow();
-}
+bool KIVO_v1::IsOpenglForSdkTooLow() { return BRegisterManager::Inst()->IsOpenglForSdkTooLow(); }
 
 QString KIVO_v1::GetOpenGlVersion()
 {
@@ -80,13 +71,12 @@ void KIVO_v1::SlotDetectOpenglResult()
         return;
     KLOG_WARN("OpenGL {} is below {}: {} (box kind {})", m_openGLVersion, kind == 12 ? "3.3" : "2.1",
               kind == 12 ? "warning" : "refusal", kind);
-    const QString text = kind == 12 ? tr("sorry,your gpu version is low") + QLatin1Char('\n') +
-                                          tr("please update your gpu or download package")
-                                    : tr("sorry,your gpu version is too low") + QLatin1Char('\n') +
-                                          tr("can't use KIVO");
+    const QString text =
+        kind == 12
+            ? tr("sorry,your gpu version is low") + QLatin1Char('\n') + tr("please update your gpu or download package")
+            : tr("sorry,your gpu version is too low") + QLatin1Char('\n') + tr("can't use KIVO");
     QPointer<SuerMessageBox> box = new SuerMessageBox(
-        text, QString(), kind == 12 ? SuerMessageBox::BoxTypeQuitOrPackage : SuerMessageBox::BoxTypeQuitOrConfig,
-        this);
+        text, QString(), kind == 12 ? SuerMessageBox::BoxTypeQuitOrPackage : SuerMessageBox::BoxTypeQuitOrConfig, this);
     box->setObjectName(QStringLiteral("openGlCheckBox"));
     box->raise();
     const int answer = box->exec();
@@ -135,9 +125,9 @@ void KIVO_v1::slot_draftWorksWidget_itemopen(const QString& uid, const QString& 
         !QFileInfo::exists(QFileInfo(xmlFiles.first()).absolutePath() + QStringLiteral("/TransformOldDraft.ini"))) {
         SensorsDataManager* sensors = SensorsDataManager::GetInstance();
         sensors->AddEvent("editor.homepage.draft.format-update.show", {{"draft_id", uid.toStdString()}}, false);
-        QPointer<SuerMessageBox> box =
-            new SuerMessageBox(tr("Draft to be upgraded"), tr("Your draft can continue to be used after being upgraded"),
-                               SuerMessageBox::BoxTypeUpgrade, CKvWidgetContainer::GetInstance()->startWindow);
+        QPointer<SuerMessageBox> box = new SuerMessageBox(
+            tr("Draft to be upgraded"), tr("Your draft can continue to be used after being upgraded"),
+            SuerMessageBox::BoxTypeUpgrade, CKvWidgetContainer::GetInstance()->startWindow);
         box->setObjectName(QStringLiteral("upgradeDraftBox"));
         const int answer = box->exec();
         delete box.data();
@@ -216,8 +206,7 @@ CKvMainEditWindow* KIVO_v1::createMainWindow()
     m_mainWindow = new CKvMainEditWindow(nullptr);
     connect(m_mainWindow, &CKvMainEditWindow::uploadReleaseVideo, this, &KIVO_v1::UploadReleaseVideo,
             Qt::QueuedConnection);
-    connect(m_mainWindow, &CKvMainEditWindow::backHomeWindow, this, &KIVO_v1::OnBackStartWindow,
-            Qt::QueuedConnection);
+    connect(m_mainWindow, &CKvMainEditWindow::backHomeWindow, this, &KIVO_v1::OnBackStartWindow, Qt::QueuedConnection);
     connect(m_mainWindow, &CKvMainEditWindow::sigHasNativeMessage, this, &KIVO_v1::handleMessage);
     return m_mainWindow;
 }
@@ -325,8 +314,8 @@ void KIVO_v1::OnBackStartWindow(int route)
 void KIVO_v1::on_close_clicked()
 {
     SensorsDataManager::GetInstance()->AddEvent(
-        "editor.homepage.exit.0.click", {{"duration", QString("%1").arg(m_startTime.elapsed() / 1000.0f).toStdString()}},
-        false);
+        "editor.homepage.exit.0.click",
+        {{"duration", QString("%1").arg(m_startTime.elapsed() / 1000.0f).toStdString()}}, false);
     QElapsedTimer wait;
     wait.start();
     while (wait.elapsed() < 100)

@@ -24,15 +24,20 @@ BRegisterManager* BRegisterManager::Inst()
 bool BRegisterManager::RegisterdSDKEngine()
 {
     KLOG_INFO("BRegisterManager::RegisterdSDKEngine");
+    return RegisterOrTell(tr("Sorry, your device's graphics card driver failed to start. Please try to restart "
+                             "your computer and turn on Quillmoor again."),
+                          tr("If it still cannot be used, try to update the video card driver"),
+                          CKvWidgetContainer::GetInstance()->startWindow);
+}
+
+bool BRegisterManager::RegisterOrTell(const QString& text, const QString& text2, QWidget* parent)
+{
     if (BEngineManager::IsRegisterd() || BEngineManager::Register())
         return true;
     KLOG_INFO("Failed to init sdk, err: {}", BEngineManager::m_lastError);
     if (IsOpenglForSdkTooLow())
         return false;
-    CKvReminderWidget::Show(tr("Sorry, your device's graphics card driver failed to start. Please try to restart "
-                               "your computer and turn on Quillmoor again."),
-                            CKvWidgetContainer::GetInstance()->startWindow,
-                            tr("If it still cannot be used, try to update the video card driver"));
+    CKvReminderWidget::Show(text, parent, text2);
     return false;
 }
 
@@ -44,10 +49,7 @@ void BRegisterManager::UnRegisterdSDKEngine()
     KLOG_INFO("BRegisterManager::UnRegisterdSDKEngine done");
 }
 
-bool BRegisterManager::IsOpenglForSdkTooLow()
-{
-    return false;
-}
+bool BRegisterManager::IsOpenglForSdkTooLow() { return false; }
 
 namespace launcher {
 

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+class QWidget;
+
 class BRegisterManager : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,10 @@ public:
     // too old (the user has been told); the engine bridge reports no such
     // reason, so this is false.
     bool IsOpenglForSdkTooLow();
+    // Registers the engine; on failure logs the engine's error and, unless
+    // the OpenGL is too old (the user was told), shows text (and text2) as a
+    // toast over parent. True when registered.
+    bool RegisterOrTell(const QString& text, const QString& text2, QWidget* parent);
 
 private:
     BRegisterManager() = default;

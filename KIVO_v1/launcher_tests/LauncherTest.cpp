@@ -61,11 +61,11 @@ struct Launcher : ::testing::Test {
         QFile index(root.path() + "/draftInfo.json");
         index.open(QIODevice::WriteOnly);
         index.write(QJsonDocument(QJsonObject{{"draftInfos", QJsonArray{QJsonObject{
-                                                                {"id", uid},
-                                                                {"name", "holiday"},
-                                                                {"duration", 4000000},
-                                                                {"modifyTime", 1700000000000.0},
-                                                            }}}})
+                                                                 {"id", uid},
+                                                                 {"name", "holiday"},
+                                                                 {"duration", 4000000},
+                                                                 {"modifyTime", 1700000000000.0},
+                                                             }}}})
                         .toJson());
     }
     void TearDown() override
@@ -91,10 +91,18 @@ struct Launcher : ::testing::Test {
         DraftItem* tile = grid->shownTiles().front();
         QTest::mouseDClick(tile->preview(), Qt::LeftButton, Qt::NoModifier, tile->preview()->rect().center());
     }
-    bool editorOpen()
+    // An upload waits in the queue for a work with a folder; its id.
+    QString queueUpload()
     {
-        return launcher->mainWindow() && launcher->mainWindow()->isVisible();
+        BUploadVideoManager* uploads = BUploadVideoManager::Inst();
+        uploads->Reset();
+        const QString work = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        QDir().mkpath(root.path() + "/works/" + work);
+        uploads->SetCurrentWorkId(work);
+        uploads->AddUploadQueue({work, "/tmp/none.mp4"});
+        return work;
     }
+    bool editorOpen() { return launcher->mainWindow() && launcher->mainWindow()->isVisible(); }
 };
 
 }  // namespace
@@ -104,8 +112,11 @@ TEST(LauncherOpenGl, VersionTextsAndWhatTheCheckShows)
     const struct {
         const char* glVersion;
         const char* version;
-    } texts[] = {{"4.5 (Core Profile) Mesa 22.3.6", "4.5"}, {"3.0 Mesa 22.3.6", "3.0"}, {"2.1", "2.1"},
-                 {"OpenGL ES 3.2", "0.0"}, {"", "0.0"}};
+    } texts[] = {{"4.5 (Core Profile) Mesa 22.3.6", "4.5"},
+                 {"3.0 Mesa 22.3.6", "3.0"},
+                 {"2.1", "2.1"},
+                 {"OpenGL ES 3.2", "0.0"},
+                 {"", "0.0"}};
     for (const auto& t : texts)
         EXPECT_EQ(launcher::VersionOfGlString(t.glVersion), t.version) << t.glVersion;
     const struct {
@@ -229,12 +240,7 @@ TEST_F(Launcher, ClosingTheLauncherEndsTheApplication)
 TEST_F(Launcher, CloseWithAnUploadRunningAsksAndKeepsItsState)
 {
     start();
-    BUploadVideoManager* uploads = BUploadVideoManager::Inst();
-    uploads->Reset();
-    const QString work = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    QDir().mkpath(root.path() + "/works/" + work);
-    uploads->SetCurrentWorkId(work);
-    uploads->AddUploadQueue({work, "/tmp/none.mp4"});
+    const QString work = queueUpload();
     QSignalSpy quit(launcher.get(), &KIVO_v1::applicationQuit);
 
     // Escape: nothing happens. Upload in the background: minimised.
@@ -251,18 +257,13 @@ TEST_F(Launcher, CloseWithAnUploadRunningAsksAndKeepsItsState)
     launcher->close();
     EXPECT_EQ(quit.count(), 1);
     EXPECT_TRUE(QFileInfo::exists(root.path() + "/works/" + work + "/upload.data"));
-    uploads->Reset();
+    BUploadVideoManager::Inst()->Reset();
 }
 
 TEST_F(Launcher, SystemQuitClosesTheEditorThenTheLauncherWithoutAsking)
 {
     start();
-    BUploadVideoManager* uploads = BUploadVideoManager::Inst();
-    uploads->Reset();
-    const QString work = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    QDir().mkpath(root.path() + "/works/" + work);
-    uploads->SetCurrentWorkId(work);
-    uploads->AddUploadQueue({work, "/tmp/none.mp4"});
+    const QString work = queueUpload();
     openByTile();
     ASSERT_TRUE(kivotest::WaitFor([this] { return editorOpen(); }, 10000));
     CKvMainEditWindow* editor = launcher->mainWindow();
@@ -275,5 +276,5 @@ TEST_F(Launcher, SystemQuitClosesTheEditorThenTheLauncherWithoutAsking)
     EXPECT_EQ(Snapshots(uid).size(), snapshots + 1);
     EXPECT_TRUE(QFileInfo::exists(root.path() + "/works/" + work + "/upload.data"));
     EXPECT_FALSE(BEngineManager::IsRegisterd());
-    uploads->Reset();
+    BUploadVideoManager::Inst()->Reset();
 }

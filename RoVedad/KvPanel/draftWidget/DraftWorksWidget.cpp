@@ -29,19 +29,13 @@
 #include <QVBoxLayout>
 
 // Q_INIT_RESOURCE may not stand inside a namespace.
-static void InitStartPageResources()
-{
-    Q_INIT_RESOURCE(kivo_startpage);
-}
+static void InitStartPageResources() { Q_INIT_RESOURCE(kivo_startpage); }
 
 namespace {
 
 const char* const kIndexKey = "draftInfos";
 
-QString indexPath(const QString& root)
-{
-    return root + QStringLiteral("/draftInfo.json");
-}
+QString indexPath(const QString& root) { return root + QStringLiteral("/draftInfo.json"); }
 
 QJsonObject toJson(const SSVDraftInfo& draft)
 {
@@ -149,7 +143,7 @@ bool copyDir1(const QString& source, const QString& target)
     for (const QFileInfo& entry : entries) {
         const QString to = targetDir.filePath(entry.fileName());
         const bool ok = entry.isDir() && !entry.isSymLink() ? copyDir1(entry.absoluteFilePath(), to)
-                                                              : QFile::copy(entry.absoluteFilePath(), to);
+                                                            : QFile::copy(entry.absoluteFilePath(), to);
         if (!ok)
             return false;
     }
@@ -222,10 +216,7 @@ DraftWorksWidget::DraftWorksWidget(QWidget* parent) : QWidget(parent)
 
 DraftWorksWidget::~DraftWorksWidget() = default;
 
-void DraftWorksWidget::flushData()
-{
-    startpage::ReadDraftList(BDraftManager::draftFolderPath(), draftInfoMap);
-}
+void DraftWorksWidget::flushData() { startpage::ReadDraftList(BDraftManager::draftFolderPath(), draftInfoMap); }
 
 void DraftWorksWidget::refreshDrafts()
 {
@@ -249,15 +240,9 @@ void DraftWorksWidget::flushWorks()
     tabBarWidget->updateWorksSize(worksInfoMap.size());
 }
 
-void DraftWorksWidget::updateWindow()
-{
-    tabBarWidget->cancelBtn();
-}
+void DraftWorksWidget::updateWindow() { tabBarWidget->cancelBtn(); }
 
-void DraftWorksWidget::showCloudDraftTap()
-{
-    tabBarWidget->showCloudDraftTap();
-}
+void DraftWorksWidget::showCloudDraftTap() { tabBarWidget->showCloudDraftTap(); }
 
 void DraftWorksWidget::showCloudDraftView(const QString& message)
 {
@@ -369,8 +354,9 @@ void DraftWorksWidget::copyItem(const QString& id)
     if (!BDraftManager::isDraftId(id) || !startpage::copyDir1(from, to)) {
         KLOG_ERROR("draft {} not copied to {}", id.toStdString(), to.toStdString());
         QDir(to).removeRecursively();
-        CKvReminderWidget::Show(tr("The draft could not be copied. Check the free space and the draft folder's permissions."),
-                                this, QString());
+        CKvReminderWidget::Show(
+            tr("The draft could not be copied. Check the free space and the draft folder's permissions."), this,
+            QString());
         return;
     }
     if (!draftindex::UpdateIndexFile(indexPath(root), kIndexKey, toJson(copy), [root](const QByteArray& damaged) {
@@ -386,8 +372,8 @@ void DraftWorksWidget::copyItem(const QString& id)
 void DraftWorksWidget::openItem(const QString& id)
 {
     const QString flowId = QString::number(QDateTime::currentMSecsSinceEpoch());
-    SensorsDataManager::GetInstance()->AddEvent(
-        "kivo.pc.draft.open", {{"step", "start"}, {"flow_id", flowId.toStdString()}}, true);
+    SensorsDataManager::GetInstance()->AddEvent("kivo.pc.draft.open",
+                                                {{"step", "start"}, {"flow_id", flowId.toStdString()}}, true);
     if (const SSVDraftInfo* draft = findDraft(id)) {
         BDraftManager::setCloudDraftId(draft->cloud_draft_id);
         BDraftManager::setStorylineId(draft->storyLineId);

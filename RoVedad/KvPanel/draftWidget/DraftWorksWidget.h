@@ -75,8 +75,8 @@ public:
     const SSVWorksInfoMap& works() const { return worksInfoMap; }
 
     // A local video file passed its check: the release dialog would follow.
-    void OnReleaseLocalWork(const QString& id, const QString& name, const QString& filePath,
-                            const float& imageRatio, const qint64& duration);
+    void OnReleaseLocalWork(const QString& id, const QString& name, const QString& filePath, const float& imageRatio,
+                            const qint64& duration);
     LocalWorkItem* localWork() const { return localWorkItem; }
 
     // Shows the works tab and hands the work to the upload queue.

@@ -27,7 +27,8 @@
 
 namespace {
 
-const QStringList kSuffixes{"mp4", "flv", "avi", "wmv", "mov", "webm", "mpeg4", "ts", "mpg", "rm", "rmvb", "mkv", "m4v"};
+const QStringList kSuffixes{"mp4", "flv", "avi", "wmv",  "mov", "webm", "mpeg4",
+                            "ts",  "mpg", "rm",  "rmvb", "mkv", "m4v"};
 constexpr qint64 kMaxBytes = 8589934592LL;
 constexpr qint64 kMaxDurationMs = 36000000;
 
@@ -56,8 +57,8 @@ LocalWorkItem::LocalWorkItem(QWidget* parent) : QWidget(parent)
     auto* info = new QVBoxLayout();
     info->setContentsMargins(0, 0, 0, 0);
     info->setSpacing(0);
-    for (const QString& line : {tr("uploading local videos"), tr("release Veltrano"),
-                                tr("divide up the campaign prize money~")}) {
+    for (const QString& line :
+         {tr("uploading local videos"), tr("release Veltrano"), tr("divide up the campaign prize money~")}) {
         auto* label = new QLabel(line, this);
         label->setObjectName(QStringLiteral("localInfoLabel"));
         info->addWidget(label, 0, Qt::AlignVCenter);
@@ -92,8 +93,8 @@ QString LocalWorkItem::CheckVideoValid(const QString& path, float& imageRatio, q
     // A file nobody could probe must not pass unchecked.
     qma::QmMediaInfo media;
     BMediaSingleton* probe = BMediaSingleton::instance();
-    if (!file.isFile() || file.size() == 0 || !probe || !probe->GetMediaInfo(path, media) ||
-        media.nVideoStreams < 1 || media.nWidth <= 0 || media.nHeight <= 0) {
+    if (!file.isFile() || file.size() == 0 || !probe || !probe->GetMediaInfo(path, media) || media.nVideoStreams < 1 ||
+        media.nWidth <= 0 || media.nHeight <= 0) {
         KLOG_WARN("local video refused: {} is not a readable video", path.toStdString());
         return tr("The file cannot be read as a video");
     }

@@ -32,8 +32,8 @@ public slots:
     void OnUploadLocalFileBtnClicked(bool is_btn_clicked = true);
 
 signals:
-    void sigReleaseLocalVideo(const QString& id, const QString& name, const QString& filePath,
-                              const float& imageRatio, const qint64& duration);
+    void sigReleaseLocalVideo(const QString& id, const QString& name, const QString& filePath, const float& imageRatio,
+                              const qint64& duration);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -89,7 +89,8 @@ void DraftWorksWidget::flushWorksData()
         work.status = e.value("status").toInt();
         work.imageRatio = static_cast<float>(e.value("imageRatio").toDouble());
         if (!QFileInfo(folder).isDir() && QDir().mkdir(folder) && draftExists)
-            QFile::copy(root + '/' + work.draftId + QStringLiteral("/cover.jpg"), folder + QStringLiteral("/cover.jpg"));
+            QFile::copy(root + '/' + work.draftId + QStringLiteral("/cover.jpg"),
+                        folder + QStringLiteral("/cover.jpg"));
         worksInfoMap.insert(work.id, qMakePair(work.modifyTime, work));
     }
 }

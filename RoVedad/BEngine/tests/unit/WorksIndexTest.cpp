@@ -35,10 +35,10 @@ TEST_F(WorksIndexTest, UpdateChangesOneEntryAndKeepsKeysItDoesNotKnow)
     QDir().mkpath(root);
     QFile file(worksindex::IndexPath(root));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(QJsonObject{{worksindex::kKey,
-                                          QJsonArray{QJsonObject{{"id", a}, {"name", "A"}, {"extra", 7}},
-                                                     QJsonObject{{"id", ".."}, {"name", "odd"}}}}})
-                   .toJson());
+    file.write(
+        QJsonDocument(QJsonObject{{worksindex::kKey, QJsonArray{QJsonObject{{"id", a}, {"name", "A"}, {"extra", 7}},
+                                                                QJsonObject{{"id", ".."}, {"name", "odd"}}}}})
+            .toJson());
     file.close();
 
     ASSERT_TRUE(worksindex::Update(root, a, [](QJsonObject& e) {

@@ -51,14 +51,14 @@ TEST(LocalVideo, ThePlatformsLimitsAndFilesThatAreNoVideo)
     Engine engine;
     QTemporaryDir dir;
     const QString d = dir.path() + '/';
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=8194x64:d=0.2", "-vf", "scale=8193:64,format=gray",
-                        "-c:v", "ffv1", d + "wide.mkv"}));
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=s=320x240:d=0.5", "-f", "lavfi", "-i",
-                        "sine=sample_rate=96000:d=0.5", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                        "-shortest", d + "hires.mp4"}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=8194x64:d=0.2", "-vf", "scale=8193:64,format=gray", "-c:v",
+                        "ffv1", d + "wide.mkv"}));
+    ASSERT_TRUE(
+        ffmpeg({"-f", "lavfi", "-i", "color=s=320x240:d=0.5", "-f", "lavfi", "-i", "sine=sample_rate=96000:d=0.5",
+                "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", d + "hires.mp4"}));
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=0.5", "-c:a", "aac", d + "audio.mp4"}));
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=s=1280x720:d=0.5", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                        d + "good.MP4"}));
+    ASSERT_TRUE(ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=s=1280x720:d=0.5", "-c:v", "libx264", "-pix_fmt", "yuv420p", d + "good.MP4"}));
     QFile(d + "empty.mp4").open(QIODevice::WriteOnly);
     QFile::copy(d + "good.MP4", d + "good.mp4.bak");
 
@@ -77,8 +77,7 @@ TEST(LocalVideo, ThePlatformsLimitsAndFilesThatAreNoVideo)
     for (const auto& c : cases) {
         float ratio = 1.f;
         qint64 duration = 0;
-        EXPECT_EQ(LocalWorkItem::CheckVideoValid(d + c.file, ratio, duration), QString::fromUtf8(c.message))
-            << c.file;
+        EXPECT_EQ(LocalWorkItem::CheckVideoValid(d + c.file, ratio, duration), QString::fromUtf8(c.message)) << c.file;
         if (QString(c.file) == "good.MP4") {
             EXPECT_NEAR(ratio, 1280.0 / 720.0, 1e-3);
             EXPECT_NEAR(duration, 500, 100);

@@ -32,10 +32,7 @@
 
 namespace {
 
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QJsonObject readIndex(const QString& root)
 {
@@ -214,7 +211,6 @@ TEST(DraftPage, CopyMakesAnUpperCaseTwinFolderAndItsOwnEntry)
     EXPECT_EQ(entryOf(index, copy.id).value("name").toString(), "draft 5 Replica");
     EXPECT_EQ(entryOf(index, fixture.ids.at(9)).value("keptByOthers").toString(), "yes");
     EXPECT_EQ(page.tabBar()->draftButton()->text(), "Drafts(46)");
-
 }
 
 TEST(DraftPage, CopyIntoARootThatTakesNoFolderAddsNothing)
@@ -333,8 +329,8 @@ QJsonObject readJson(const QString& path)
 
 QJsonObject workEntry(const QString& id, const QString& filePath)
 {
-    return QJsonObject{{"id", id},           {"name", "trip"},         {"filePath", filePath}, {"draftId", ""},
-                       {"duration", 3e6},    {"modifyTime", 1.7e12},   {"imageRatio", 1.78},   {"status", 0}};
+    return QJsonObject{{"id", id},        {"name", "trip"},       {"filePath", filePath}, {"draftId", ""},
+                       {"duration", 3e6}, {"modifyTime", 1.7e12}, {"imageRatio", 1.78},   {"status", 0}};
 }
 
 }  // namespace
