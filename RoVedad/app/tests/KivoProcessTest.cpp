@@ -83,6 +83,9 @@ TEST(KivoProgram, SecondStartForwardsMessageAndSigtermExitsCleanly)
     first.start();
     ASSERT_TRUE(first.waitForStarted(3000));
     ASSERT_TRUE(waitListening(env.localData(), first)) << "the first instance never listened";
+    // The hand-off is timed against a started editor: its launcher is up and
+    // has run its start-up check.
+    ASSERT_TRUE(kivotest::WaitFor([&] { return env.readLog("mac-ui").contains("OpenGL check: version"); }, 15000));
 
     struct Case {
         const char* message;
