@@ -316,18 +316,36 @@
     X(ANIM_IN,        AnimIn,        0x10060, INT,   VIDEO, CALLER, 0, NONE, ALL) \
     X(ANIM_OUT,       AnimOut,       0x10061, INT,   VIDEO, CALLER, 0, NONE, ALL) \
     X(ANIM_COMBO,     AnimCombo,     0x10062, INT,   VIDEO, CALLER, 0, NONE, ALL) \
-    /* int: mask type (0 none); the mask's feather, reverse and corner rounding */ \
+    /* Mask of a video clip. int type: 0 none, 1 line, 2 twin band, \
+     * 3 rectangle, 4 circle, 5 heart, 6 star, 100 PNG file (data: path), \
+     * 102 PNG bytes (data, ll their length), 110 polygon (data: a \
+     * std::vector<qmaPoint>* of x, y in 0..1 of the picture, y down), \
+     * 1000 video mask (keyed by colour out of the clip's own frame). \
+     * QMA_ERR_FAILED for a picture that is not a regular PNG file or bytes \
+     * of at most 8192 x 8192 pixels, QMA_ERR_UPEND for an unknown type. \
+     * The mask's position, scale and outline go through POSITION, SCALE and \
+     * CORNERS with int 100, its rotation through ROTATION with data's first \
+     * int 100. Then int: feather 0..100 (else QMA_ERR_POINTER), reverse \
+     * (> 0 inverts), corner rounding 0..100 (rectangles only); without a \
+     * mask the settings answer QMA_ERR_STATUS. */ \
     X(MASK_TYPE,      MaskType,      0x10075, INT,   VIDEO, WORKER, "maskInfo", SECTION, NOT_CAPTION) \
     X(MASK_FEATHER,   MaskFeather,   0x10076, INT,   VIDEO, WORKER, "maskInfo", SECTION, NOT_CAPTION) \
     X(MASK_REVERSE,   MaskReverse,   0x10077, INT,   VIDEO, WORKER, "maskInfo", SECTION, NOT_CAPTION) \
     X(MASK_ROUND,     MaskRound,     0x10078, INT,   VIDEO, WORKER, "maskInfo", SECTION, NOT_CAPTION) \
-    /* int: colour cutout: key colour, colour distance, edge */ \
+    /* int: colour cutout, made on the first of these: key colour \
+     * 0x00BBGGRR (red in the lowest byte, as the project file stores it), \
+     * tolerance (a hue / saturation / lightness window around the colour, \
+     * widened by half of it; 0 cuts nothing out), edge smoothing. With \
+     * ll 100 (the mask selector) they go to the video mask instead, which \
+     * widens the window by all of the tolerance. */ \
     X(CUTOUT_COLOR,   CutoutColor,   0x10079, INT,   VIDEO, WORKER, 0, NONE, ALL) \
     X(CUTOUT_DIFF,    CutoutDiff,    0x1007a, INT,   VIDEO, WORKER, 0, NONE, ALL) \
     X(CUTOUT_EDGE,    CutoutEdge,    0x1007b, INT,   VIDEO, CALLER, 0, NONE, ALL) \
     /* int: a mask setting that makes the mask (of this type) when there is none */ \
     X(MASK_MAKE,      MaskMake,      0x1007c, INT,   VIDEO, CALLER, 0, NONE, ALL) \
-    /* get data: the mask's outline points (a vector of qmaPoint) */ \
+    /* get data: a std::vector<qmaPoint>* receives a polygon mask's points. \
+     * qmaPoint is the speed curve's point record {float x; float y; \
+     * uint8_t flag;} (12 bytes), as SPEED_CURVE takes it. */ \
     X(MASK_POLYLINE,  MaskPolyline,  0x1007d, PTR,   VIDEO, CALLER, 0, NONE, ALL) \
     /* a mask setting passed to the mask as it comes */ \
     X(MASK_EXTRA,     MaskExtra,     0x1007e, INT,   VIDEO, CALLER, 0, NONE, ALL) \
@@ -402,10 +420,19 @@
     X(EFFECT_EXPR,    EffectExpr,    0x10502, PTR,   EFFECT, CALLER, 0, NONE, ALL) \
     /* int: the transition overlaps its two clips */ \
     X(TRANSITION_OVERLAP, TransitionOverlap, 0x10601, INT, TRANSITION, CALLER, 0, NONE, ALL) \
-    /* chroma key: int on/off, int colour 0xRRGGBB, data float tolerance, \
-     * softness and radius */ \
+    /* Chroma key of a video clip: int 1 on, other off; ll colour 0xRRGGBB \
+     * (low 24 bits, red in the high byte, as the editor sends it); data \
+     * float tolerance (colour distance keyed, 0 keys nothing), softness \
+     * (share of the tolerance that fades) and radius (blur of the picture \
+     * the decision is made on). Switching on makes the key (the first time) \
+     * and, on the thread that holds the engine's GL context, builds its \
+     * programs at once: QMA_ERR_FAILED (one log line, no key) when they do \
+     * not build; from another thread they are built at the next frame, and \
+     * a failure then leaves the clip unkeyed and CHROMA_ON reading 0. \
+     * Settings before the first switch-on answer QMA_ERR_STATUS; any \
+     * setting switches keying on again. */ \
     X(CHROMA_ON,      ChromaOn,      0x10700, INT,   VIDEO, WORKER, "mattingInfo", SECTION, NOT_CAPTION) \
-    X(CHROMA_COLOR,   ChromaColor,   0x10701, INT,   VIDEO, WORKER, "mattingInfo", SECTION, NOT_CAPTION) \
+    X(CHROMA_COLOR,   ChromaColor,   0x10701, LL,    VIDEO, WORKER, "mattingInfo", SECTION, NOT_CAPTION) \
     X(CHROMA_TOLERANCE, ChromaTolerance, 0x10702, FLOAT, VIDEO, WORKER, "mattingInfo", SECTION, NOT_CAPTION) \
     X(CHROMA_SOFTNESS, ChromaSoftness, 0x10703, FLOAT, VIDEO, WORKER, "mattingInfo", SECTION, NOT_CAPTION) \
     X(CHROMA_RADIUS,  ChromaRadius,  0x10704, FLOAT, VIDEO, WORKER, "mattingInfo", SECTION, NOT_CAPTION) \

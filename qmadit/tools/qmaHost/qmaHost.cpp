@@ -9,9 +9,20 @@
 //   add N KIND POS PATH          place an item of kind KIND on track N; the
 //                                item is named by its order of addition (0, 1, ...)
 //   del I | cut I POS | move I N POS
-//   set ID INT [LL]              movie parameter
-//   iset I ID INT [LL]           media parameter of item I
+//   set ID INT [LL] [DATA]       movie parameter
+//   set item I ID INT [LL] [DATA]
+//   iset I ID INT [LL] [DATA]    media parameter of item I; LL "len" is the
+//                                byte length of a bytes= file
 //   get ID                       movie parameter (prints int and ll)
+//   get item I ID [INT [LL]] [DATA]
+//                                media parameter of item I, INT and LL in
+//                                (the mask selector 100, a time); prints int,
+//                                ll and the data read back
+//   DATA is one of: f=X,Y,...    floats (a float pair, a rectangle)
+//                   i=N,...      32-bit ints (the mask selector for rotation)
+//                   pts=X:Y,...  a point list (std::vector<qmaPoint>)
+//                   str=TEXT     a text (a path)
+//                   bytes=PATH   the contents of a file
 //   setpos POS | pos | dur
 //   tracks                       track list: index, number, item count
 //   items N                      items of track N: in and out points
@@ -44,6 +55,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -129,6 +141,113 @@ bool writePng(const std::string& path, int w, int h, const std::vector<unsigned 
     return std::fclose(f) == 0;
 }
 
+// One point of a point list, as the engine's point lists hold it.
+struct HostPoint {
+    float x;
+    float y;
+    uint8_t flag;
+};
+
+// The optional 64-bit argument and data pointer of a set or get: from word
+// `at` on, an optional LL (a number, or "len" for the byte length of a
+// bytes= file) and an optional DATA word.
+struct Data {
+    long long ll = 0;
+    std::vector<float> floats;
+    std::vector<int> ints;
+    std::vector<HostPoint> points;
+    std::string str;
+    std::vector<char> bytes;
+    char kind = 0;  // 'f', 'i', 'p', 's', 'b' or 0 for none
+
+    bool parse(const std::vector<std::string>& a, size_t at)
+    {
+        bool lengthOfBytes = false;
+        if (at < a.size() && a[at].find('=') == std::string::npos) {
+            if (a[at] == "len")
+                lengthOfBytes = true;
+            else
+                ll = std::strtoll(a[at].c_str(), nullptr, 0);
+            ++at;
+        }
+        if (at < a.size()) {
+            const std::string& w = a[at];
+            const size_t eq = w.find('=');
+            if (eq == std::string::npos)
+                return false;
+            const std::string key = w.substr(0, eq), value = w.substr(eq + 1);
+            std::vector<std::string> parts;
+            std::istringstream in(value);
+            for (std::string p; std::getline(in, p, ',');)
+                parts.push_back(p);
+            if (key == "f") {
+                kind = 'f';
+                for (const auto& p : parts)
+                    floats.push_back(std::strtof(p.c_str(), nullptr));
+            } else if (key == "i") {
+                kind = 'i';
+                for (const auto& p : parts)
+                    ints.push_back((int)std::strtol(p.c_str(), nullptr, 0));
+            } else if (key == "pts") {
+                kind = 'p';
+                for (const auto& p : parts) {
+                    const size_t colon = p.find(':');
+                    if (colon == std::string::npos)
+                        return false;
+                    points.push_back({std::strtof(p.c_str(), nullptr), std::strtof(p.c_str() + colon + 1, nullptr), 0});
+                }
+            } else if (key == "str") {
+                kind = 's';
+                str = value;
+            } else if (key == "bytes") {
+                kind = 'b';
+                std::ifstream f(value, std::ios::binary);
+                if (!f)
+                    return false;
+                bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+            } else {
+                return false;
+            }
+        }
+        if (lengthOfBytes)
+            ll = (long long)bytes.size();
+        return true;
+    }
+
+    void* pointer()
+    {
+        switch (kind) {
+        case 'f': return floats.data();
+        case 'i': return ints.data();
+        case 'p': return &points;
+        case 's': return &str[0];
+        case 'b': return bytes.data();
+        default: return nullptr;
+        }
+    }
+
+    // What a get left in the data, for the result line.
+    std::string text() const
+    {
+        std::string out;
+        char buf[64];
+        if (kind == 'f') {
+            out = " f=";
+            for (size_t i = 0; i < floats.size(); ++i) {
+                std::snprintf(buf, sizeof(buf), "%s%.4f", i ? "," : "", floats[i]);
+                out += buf;
+            }
+        } else if (kind == 'p') {
+            out = " pts=";
+            for (size_t i = 0; i < points.size(); ++i) {
+                std::snprintf(buf, sizeof(buf), "%s%.4f:%.4f", i ? "," : "", points[i].x, points[i].y);
+                out += buf;
+            }
+        }
+        return out;
+    }
+};
+
 class Host {
 public:
     Host(qmaEngineTable* t) : m_t(*t) {}
@@ -165,15 +284,37 @@ public:
         } else if (c == "move" && need(3)) {
             int rc = m_t.qma_MovMovieItem(h, item(a[1]), findTrack(std::atoi(a[2].c_str())), std::atoll(a[3].c_str()));
             std::printf("move rc=0x%x\n", (unsigned)rc);
+        } else if (c == "set" && need(4) && a[1] == "item") {
+            void* it = item(a[2]);
+            int id = (int)std::strtol(a[3].c_str(), nullptr, 0);
+            Data d;
+            if (!d.parse(a, 5))
+                return false;
+            std::printf("set item %s 0x%x rc=0x%x\n", a[2].c_str(), (unsigned)id,
+                        (unsigned)m_t.qma_SetMediaParam(it, id, (int)std::strtol(a[4].c_str(), nullptr, 0), d.ll, d.pointer()));
+        } else if (c == "get" && need(3) && a[1] == "item") {
+            void* it = item(a[2]);
+            int id = (int)std::strtol(a[3].c_str(), nullptr, 0);
+            Data d;
+            int v = need(4) && a[4].find('=') == std::string::npos ? (int)std::strtol(a[4].c_str(), nullptr, 0) : 0;
+            if (!d.parse(a, need(4) && a[4].find('=') == std::string::npos ? 5 : 4))
+                return false;
+            int rc = m_t.qma_GetMediaParam(it, id, &v, &d.ll, d.pointer());
+            std::printf("get item %s 0x%x rc=0x%x int=%d ll=%lld%s\n", a[2].c_str(), (unsigned)id, (unsigned)rc, v, d.ll,
+                        d.text().c_str());
         } else if (c == "set" && need(2)) {
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
-            long long ll = need(3) ? std::atoll(a[3].c_str()) : 0;
-            std::printf("set %d rc=0x%x\n", id, (unsigned)m_t.qma_SetMovieParam(h, id, std::atoi(a[2].c_str()), ll, nullptr));
+            Data d;
+            if (!d.parse(a, 3))
+                return false;
+            std::printf("set %d rc=0x%x\n", id, (unsigned)m_t.qma_SetMovieParam(h, id, std::atoi(a[2].c_str()), d.ll, d.pointer()));
         } else if (c == "iset" && need(3)) {
             int id = (int)std::strtol(a[2].c_str(), nullptr, 0);
-            long long ll = need(4) ? std::atoll(a[4].c_str()) : 0;
+            Data d;
+            if (!d.parse(a, 4))
+                return false;
             std::printf("iset %s 0x%x rc=0x%x\n", a[1].c_str(), (unsigned)id,
-                        (unsigned)m_t.qma_SetMediaParam(item(a[1]), id, std::atoi(a[3].c_str()), ll, nullptr));
+                        (unsigned)m_t.qma_SetMediaParam(item(a[1]), id, (int)std::strtol(a[3].c_str(), nullptr, 0), d.ll, d.pointer()));
         } else if (c == "get" && need(1)) {
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
             int v = 0;

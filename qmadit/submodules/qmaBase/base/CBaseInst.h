@@ -16,6 +16,7 @@ class CMediaMng;
 class CMovieMng;
 class TextureConvert;
 class CItemColorRnd;
+class SharedDataManager;
 namespace pellux {
 struct PelluxEngineInterface;
 }
@@ -90,6 +91,7 @@ public:
     CMovieMng* m_pMovieMng = nullptr;
     TextureConvert* m_pTextureConvert = nullptr;
     CItemColorRnd* m_pColorRnd = nullptr;  // colour correction on this engine's GL context
+    SharedDataManager* m_pChromaPool = nullptr;  // chroma-key kit's pooled GL objects on that context
     std::atomic<bool> m_bRebuild1{false};
     std::atomic<bool> m_bRebuild2{false};
     std::atomic<void*> m_pUserData{nullptr};

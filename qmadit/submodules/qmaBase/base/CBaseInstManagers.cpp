@@ -1,10 +1,11 @@
 // Creation and release of the movie and media managers of an instance. The
-// texture converter and the colour renderer, made by whoever first needs
-// them, are freed here; the engine is released on the thread that holds its
-// GL context.
+// texture converter, the colour renderer and the chroma-key pool, made by
+// whoever first needs them, are freed here; the engine is released on the
+// thread that holds its GL context.
 #include "base/CBaseInst.h"
 #include "effect/CItemColorRnd.h"
 #include "gl/TextureConvert.h"
+#include "movie/chromakey/SharedData.h"
 #include "movie/CMediaMng.h"
 #include "movie/CMovieMng.h"
 
@@ -31,4 +32,7 @@ void CBaseInst::releaseManagers()
     m_pTextureConvert = nullptr;
     delete m_pColorRnd;
     m_pColorRnd = nullptr;
+    // After the items: their keying filters lend from this pool.
+    delete m_pChromaPool;
+    m_pChromaPool = nullptr;
 }

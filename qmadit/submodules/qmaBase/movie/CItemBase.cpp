@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/CBaseInst.h"
+#include "movie/CItemVideoCutout.h"
 #include "movie/ItemHost.h"
 
 namespace {
@@ -42,7 +43,8 @@ CItemBase::~CItemBase() {
   if (mattingItem) releaseSubItem(mattingItem);
   if (audioItem) delete audioItem;
   if (cutoutItem) releaseSubItem(cutoutItem);
-  maskItem = mattingItem = cutoutItem = nullptr;
+  maskItem = mattingItem = nullptr;
+  cutoutItem = nullptr;
   audioItem = nullptr;
 }
 
@@ -191,7 +193,8 @@ void CItemBase::resetPropParam() {
   emptyKeyList();
   if (maskItem) releaseSubItem(maskItem);
   if (cutoutItem) releaseSubItem(cutoutItem);
-  maskItem = cutoutItem = nullptr;
+  maskItem = nullptr;
+  cutoutItem = nullptr;
 }
 
 int CItemBase::fillItemRender() {

@@ -9,6 +9,7 @@
 #include "movie/CItemSpeed.h"
 #include "qmaCoreApi.h"
 
+class CItemVideoCutout;
 class CMovieTex;
 class CMovieTrack;
 
@@ -85,7 +86,7 @@ class CItemBase : public CItemSpeed {
   CItemBase* comboAnimation = nullptr;
   CItemBase* maskItem = nullptr;
   CItemBase* mattingItem = nullptr;
-  CItemBase* cutoutItem = nullptr;
+  CItemVideoCutout* cutoutItem = nullptr;
   bool overlay = false;
   int64_t cutPos = -1;
 
@@ -94,7 +95,7 @@ class CItemBase : public CItemSpeed {
   std::recursive_mutex propLock;
 
  protected:
-  // Frees an owned sub-item; items with GL state override it to defer the
-  // release to the thread that holds the GL context.
-  virtual void releaseSubItem(CItemBase* item) { delete item; }
+  // Frees an owned sub-item (or mask, key or cutout); items with GL state
+  // override it to defer the release to the thread that holds the GL context.
+  virtual void releaseSubItem(CBaseObject* item) { delete item; }
 };

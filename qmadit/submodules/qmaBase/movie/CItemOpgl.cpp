@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "base/CBaseInst.h"
-#include "gl/GlQuad.h"
 #include "gl/CShaderImp.h"
-#include "gl/GlLog.h"
+#include "gl/GlObjects.h"
+#include "gl/GlQuad.h"
+#include "movie/CItemVideoCutout.h"
 #include "movie/ItemHost.h"
 #include "movie/ItemMatrix.h"
 #include "movie/QmaShaders.h"
@@ -60,7 +61,7 @@ void CItemOpgl::runGlWork() {
   for (auto& w : work) w();
 }
 
-void CItemOpgl::releaseSubItem(CItemBase* item) {
+void CItemOpgl::releaseSubItem(CBaseObject* item) {
   // Sub-items may own GL objects: they go at the next draw, on the canvas thread.
   postGlWork([item] { delete item; });
 }
@@ -74,16 +75,8 @@ int CItemOpgl::FillItemCanvas(qmaVideoData* frame) {
 bool CItemOpgl::haveMask() { return maskItem != nullptr && maskItem->GetMaskType() != 0; }
 
 int CItemOpgl::createShader() {
-  shader = new CShaderImp(VS_VIDEO_STRING, FS_VIDEO_STRING, "", "");
-  if (shader->Init() != 0) {
-    delete shader;
-    shader = nullptr;
-    const GLenum err = glGetError();
-    if (err != GL_NO_ERROR)
-      QMA_GL_LOG(qma::kGlLogWarn, GetObjectName(), "Create video render gl error. GL_ERR_CODE:%d, %s", err,
-                 reinterpret_cast<const char*>(glewGetErrorString(err)));
-    return QMA_ERR_FAILED;
-  }
+  shader = qmaBuildProgram(VS_VIDEO_STRING, FS_VIDEO_STRING, GetObjectName());
+  if (shader == nullptr) return QMA_ERR_FAILED;
   if (vertexBuffer == 0) glGenBuffers(1, &vertexBuffer);
   return 0;
 }
@@ -198,16 +191,29 @@ int CItemOpgl::rendVideo(qmaVideoData* vd, AVFrame*) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, vd->nTexture);
   shader->SetUniform1i("sampleY", 0);
-  if (haveMask()) {
-    shader->SetUniform1i("nVideoMask", 1);
+  // Coverage of the mask on unit 1 and of the colour cutout on unit 2; the
+  // program takes the smallest of them and the picture's alpha.
+  const unsigned mask = haveMask() ? maskItem->GetMaskTexture() : 0;
+  const unsigned cutout = cutoutItem ? cutoutItem->GetTexture() : 0;
+  shader->SetUniform1i("nVideoMask", mask != 0 ? 1 : 0);
+  shader->SetUniform1i("nVideoCutout", cutout != 0 ? 1 : 0);
+  if (mask != 0) {
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, maskItem->GetMaskTexture());
+    glBindTexture(GL_TEXTURE_2D, mask);
     shader->SetUniform1i("sampleM", 1);
-    glActiveTexture(GL_TEXTURE0);
-  } else {
-    shader->SetUniform1i("nVideoMask", 0);
   }
+  if (cutout != 0) {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, cutout);
+    shader->SetUniform1i("sampleC", 2);
+  }
+  glActiveTexture(GL_TEXTURE0);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE2}) {
+    glActiveTexture(unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
   if (vd->nTexture != 0) {
     glBindTexture(GL_TEXTURE_2D, vd->nTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -228,11 +234,11 @@ int CItemOpgl::drawItem(qmaVideoData* vd) {
   return 0;
 }
 
-namespace {
-void upload(const uint8_t* data, int width, int height, int linesize, int channels, unsigned texture, bool sub) {
+void CItemOpgl::uploadPixels(const uint8_t* data, int width, int height, int linesize, int channels,
+                             unsigned texture, bool sub, int filter) {
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -246,14 +252,13 @@ void upload(const uint8_t* data, int width, int height, int linesize, int channe
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
-}  // namespace
 
 void CItemOpgl::bindTexture(const uint8_t* data, int width, int height, int linesize, int channels,
                             unsigned texture) {
-  upload(data, width, height, linesize, channels, texture, false);
+  uploadPixels(data, width, height, linesize, channels, texture, false, GL_LINEAR);
 }
 
 void CItemOpgl::bindSubTexture(const uint8_t* data, int width, int height, int linesize, int channels,
                                unsigned texture) {
-  upload(data, width, height, linesize, channels, texture, true);
+  uploadPixels(data, width, height, linesize, channels, texture, true, GL_LINEAR);
 }

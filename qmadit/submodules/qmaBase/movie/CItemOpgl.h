@@ -55,8 +55,13 @@ class CItemOpgl : public CItemBase {
   // The draw sequence of a GL item: program, placement, transform, the
   // request's texture drawn into the bound framebuffer.
   int drawItem(qmaVideoData* vd);
-  void releaseSubItem(CItemBase* item) override;
+  void releaseSubItem(CBaseObject* item) override;
   void uploadQuad();
+  // Uploads pixels (1 channel red, else RGBA; linesize in bytes) into the
+  // texture, whole or (sub) into its existing storage, with the filter both
+  // ways and clamped edges.
+  static void uploadPixels(const uint8_t* data, int width, int height, int linesize, int channels, unsigned texture,
+                           bool sub, int filter);
 
  private:
   std::mutex m_glWorkLock;

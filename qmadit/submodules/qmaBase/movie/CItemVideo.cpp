@@ -1,5 +1,7 @@
 #include "movie/CItemVideo.h"
+#include "movie/CItemMask.h"
 #include "movie/CItemMatting.h"
+#include "movie/CItemVideoCutout.h"
 #include "movie/ItemMatrix.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@ extern "C" {
 #include "codec/CFFMpegVideoDec.h"
 #include "codec/CFFMpegVideoEnc.h"
 #include "draw/qmaFrameDraw.h"
+#include "gl/GlObjects.h"
 #include "gl/TextureConvert.h"
 #include "movie/CItemAudio.h"
 #include "movie/CMediaMng.h"
@@ -278,6 +281,8 @@ int CItemVideo::SetVideoSize(int width, int height)
             fitScale.y *= float(r1) / float(r0);
     }
     contentRatio = fitScale;
+    if (auto* mask = dynamic_cast<CItemMask*>(maskItem))
+        mask->ResetMask();
     return 0;
 }
 
@@ -414,6 +419,7 @@ int CItemVideo::cloneData(CItemVideo* other, int64_t time)
     if (colorProp && other->colorProp)
         for (int i = 1; i <= 9; ++i)
             colorProp->values[i] = other->getKeyValue(&other->colorKeys[i - 1], time, other->colorProp->values[i]);
+    CopyMaskAndKeys(other, kCopyMatting);
     return 0;
 }
 
@@ -504,6 +510,7 @@ int CItemVideo::handleStayPic(int64_t time, int duration, void* out)
         return QMA_ERR_FAILED;
     }
     still->cloneData(this, time);
+    still->CopyMaskAndKeys(this, kCopyMask | kCopyCutout);
     still->moviePos = time;
     still->mediaPos = 0;
     still->mediaEnd = duration;
@@ -566,16 +573,114 @@ int forwardGet(CItemBase* to, int id, int* value, int64_t* time, void* data)
     return to ? to->GetParam(id, value, time, data) : QMA_ERR_STATUS;
 }
 
-// Masks, the colour cutout and the chroma key come from item classes that
-// are made on demand; without them such a request is refused.
-int missingPart(const char* what, int id)
-{
-    QMA_LOGW("CItemVideo", "parameter 0x%x needs a %s, which this engine cannot make", id, what);
-    return QMA_ERR_NOTIMPL;
-}
+// The mask selector in the 64-bit argument of 0x10079 to 0x1007B: the
+// setting goes to a video mask instead of the colour cutout.
+constexpr int64_t kMaskSelector = 100;
 
 constexpr const char* kDefaultCaptionStyle = "/res/subtt/huazi/default";
 }  // namespace
+
+int CItemVideo::setMask(int id, int value, int64_t time, void* data)
+{
+    auto* mask = dynamic_cast<CItemMask*>(maskItem);
+    if (!mask && value == 0 && id == QMA_IPARAM_MASK_TYPE)
+        return 0;
+    int r = 0;
+    if (!mask || id == QMA_IPARAM_MASK_TYPE) {
+        if (!mask) {
+            mask = new CItemMask(ownerTrack, this, m_pBaseInst, value);
+            maskItem = mask;
+        }
+        std::lock_guard<std::recursive_mutex> lock(mask->propLock);
+        // The 64-bit argument carries the length of picture bytes (type 102).
+        r = mask->SetMaskType(value, true, data, static_cast<int>(time));
+        // A video mask has no raster by design: it draws from the frame.
+        if (r == QMA_ERR_STATUS && value >= 1000)
+            r = 0;
+    }
+    if (id == QMA_IPARAM_MASK_MAKE)
+        return mask->SetParam(id, value, time, data);
+    return r;
+}
+
+int CItemVideo::setCutout(int id, int value, int64_t time, void* data)
+{
+    if (time == kMaskSelector) {
+        // The settings of a video mask; the key colour makes one.
+        if (!maskItem) {
+            if (id != QMA_IPARAM_CUTOUT_COLOR)
+                return QMA_ERR_STATUS;
+            maskItem = new CItemMask(ownerTrack, this, m_pBaseInst, 0);
+        }
+        return maskItem->SetParam(id, value, time, data);
+    }
+    if (!cutoutItem)
+        cutoutItem = new CItemVideoCutout(m_pBaseInst);
+    return cutoutItem->SetParam(id, value, time, data);
+}
+
+int CItemVideo::switchMatting(bool on)
+{
+    auto* matting = dynamic_cast<CItemMatting*>(mattingItem);
+    if (matting || !on) {
+        if (matting)
+            matting->OpenMatting(on);
+        return 0;
+    }
+    matting = new CItemMatting(ownerTrack, this, m_pBaseInst);
+    // On the GL thread the filter is built at once, so that a failure is
+    // answered here; elsewhere the canvas thread builds it at its next frame.
+    IItemHost* h = host();
+    const bool glHere = h && h->IsOwnerThread() && glCreateShader != nullptr && glGetString(GL_VERSION) != nullptr;
+    if (glHere && matting->PrepareFilter() != 0) {
+        delete matting;
+        return QMA_ERR_FAILED;
+    }
+    mattingItem = matting;
+    return 0;
+}
+
+int CItemVideo::CopyMaskAndKeys(CItemBase* from, int parts)
+{
+    if (!from || from == this)
+        return QMA_ERR_POINTER;
+    std::lock_guard<std::recursive_mutex> source(from->propLock);
+    std::lock_guard<std::recursive_mutex> target(propLock);
+    CBaseInst* inst = GetBaseInst();
+    if (auto* mask = dynamic_cast<CItemMask*>(from->maskItem); mask && (parts & kCopyMask)) {
+        if (maskItem)
+            releaseSubItem(maskItem);
+        maskItem = CItemMask::MakeCopy(ownerTrack, this, inst, mask);
+    }
+    if (from->cutoutItem && (parts & kCopyCutout)) {
+        auto* cutout = new CItemVideoCutout(inst);
+        cutout->CloneSettings(*from->cutoutItem);
+        if (cutoutItem)
+            releaseSubItem(cutoutItem);
+        cutoutItem = cutout;
+    }
+    auto* matting = dynamic_cast<CItemMatting*>(from->mattingItem);
+    if (matting && matting->IsMattingOpened() && (parts & kCopyMatting)) {
+        auto* copy = new CItemMatting(ownerTrack, this, inst);
+        copy->CloneData(matting);
+        copy->parentItem = this;
+        if (mattingItem)
+            releaseSubItem(mattingItem);
+        mattingItem = copy;
+    }
+    return 0;
+}
+
+bool CItemVideo::HasMaskOrKey()
+{
+    std::lock_guard<std::recursive_mutex> lock(propLock);
+    if (auto* mask = dynamic_cast<CItemMask*>(maskItem); mask && mask->HasShape())
+        return true;
+    if (cutoutItem && cutoutItem->key.cutoutDiff > 0)
+        return true;
+    auto* matting = dynamic_cast<CItemMatting*>(mattingItem);
+    return matting && matting->IsMattingOpened() && matting->tolerance != 0;
+}
 
 void CItemVideo::itemChanged()
 {
@@ -625,30 +730,21 @@ int CItemVideo::SetParamLocked(int id, int value, int64_t time, void* data)
     case QMA_IPARAM_ANIM_COMBO:
         return setAnimation(id, value, static_cast<const qmaAnimationData*>(data));
     case QMA_IPARAM_MASK_TYPE:
-        if (!maskItem && value == 0)
-            return 0;
-        return maskItem ? maskItem->SetParam(id, value, time, data) : missingPart("mask", id);
+    case QMA_IPARAM_MASK_MAKE:
+        return setMask(id, value, time, data);
     case QMA_IPARAM_MASK_FEATHER:
     case QMA_IPARAM_MASK_REVERSE:
     case QMA_IPARAM_MASK_ROUND:
     case QMA_IPARAM_MASK_EXTRA:
         return forwardSet(maskItem, id, value, time, data);
-    case QMA_IPARAM_MASK_MAKE:
-        return maskItem ? maskItem->SetParam(id, value, time, data) : missingPart("mask", id);
     case QMA_IPARAM_CUTOUT_COLOR:
     case QMA_IPARAM_CUTOUT_DIFF:
     case QMA_IPARAM_CUTOUT_EDGE:
-        return cutoutItem ? cutoutItem->SetParam(id, value, time, data) : missingPart("colour cutout", id);
+        return setCutout(id, value, time, data);
     case QMA_IPARAM_CAPTION_LINES:
         return setCaption(static_cast<const char*>(data));
     case QMA_IPARAM_CHROMA_ON:
-        // Keying is made on first switch-on and kept (with its settings)
-        // when switched off.
-        if (value == 1 && !mattingItem)
-            mattingItem = new CItemMatting(ownerTrack, this, m_pBaseInst);
-        else if (auto* matting = dynamic_cast<CItemMatting*>(mattingItem))
-            matting->OpenMatting(value == 1);
-        return 0;
+        return switchMatting(value == 1);
     case QMA_IPARAM_CHROMA_COLOR:
     case QMA_IPARAM_CHROMA_TOLERANCE:
     case QMA_IPARAM_CHROMA_SOFTNESS:
@@ -733,7 +829,11 @@ int CItemVideo::GetParamLocked(int id, int* value, int64_t* time, void* data)
     case QMA_IPARAM_CUTOUT_COLOR:
     case QMA_IPARAM_CUTOUT_DIFF:
     case QMA_IPARAM_CUTOUT_EDGE:
-        return forwardGet(cutoutItem, id, value, time, data);
+        if (time && *time == kMaskSelector)
+            return forwardGet(maskItem, id, value, time, data);
+        if (!cutoutItem)
+            return QMA_ERR_STATUS;
+        return cutoutItem->GetParam(id, value, time, data);
     case QMA_IPARAM_CAPTION_LINES: {
         // The first sub-item that answers ends the query.
         int r = QMA_ERR_STATUS;
@@ -1098,13 +1198,7 @@ int CItemVideo::rendFrame(AVFrame* frame, int64_t stamp, qmaVideoData* vd)
     if (frameFbo == 0)
         glGenFramebuffers(1, &frameFbo);
     if (textureWidth != w || textureHeight != h) {
-        glBindTexture(GL_TEXTURE_2D, frameTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        qmaTextureStorage(frameTexture, w, h, GL_RGBA8, GL_LINEAR);
         textureWidth = w;
         textureHeight = h;
     }
@@ -1190,8 +1284,39 @@ int CItemVideo::fillItemCanvas(qmaVideoData* vd)
         vd->nWidth = textureWidth;
         vd->nHeight = textureHeight;
     }
+    rendMatting(vd);
     rendColor(vd);
-    return drawItem(vd);
+    return rendCanvas(vd);
+}
+
+int CItemVideo::rendMatting(qmaVideoData* vd)
+{
+    auto* matting = dynamic_cast<CItemMatting*>(mattingItem);
+    if (!matting || !matting->IsMattingOpened() || vd->nTexture == 0)
+        return 0;
+    if (matting->FillItemCanvas(vd) != 0 && matting->BuildFailed()) {
+        // Keying cannot be built on this GL: the clip goes on unkeyed and
+        // reports keying off (the build failure was logged).
+        delete matting;
+        mattingItem = nullptr;
+    }
+    return 0;
+}
+
+int CItemVideo::rendCanvas(qmaVideoData* vd)
+{
+    auto* mask = haveMask() ? dynamic_cast<CItemMask*>(maskItem) : nullptr;
+    if (vd->nTexture != 0) {
+        if (mask)
+            mask->FillItemCanvas(vd);
+        if (cutoutItem)
+            cutoutItem->FillItemCanvas(vd);
+    }
+    const int r = drawItem(vd);
+    // While editing, the mask's handles follow the transform just drawn.
+    if (mask && m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_EDIT)
+        mask->RefreshHandles(vd);
+    return r;
 }
 
 int CItemVideo::rendColor(qmaVideoData* vd)

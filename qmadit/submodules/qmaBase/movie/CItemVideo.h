@@ -69,6 +69,19 @@ public:
     // Folder of freeze-frame pictures: the draft folder, else the per-user cache.
     std::string stillFolder() const;
 
+    // Which of the mask, the colour cutout and the chroma key CopyMaskAndKeys copies.
+    enum { kCopyMask = 1, kCopyCutout = 2, kCopyMatting = 4, kCopyAll = 7 };
+    // Gives this clip copies of another clip's mask (shape, picture bytes or
+    // points and settings), colour cutout and, when switched on, chroma key,
+    // replacing its own. Used by split, copy and freeze frame. QMA_ERR_POINTER
+    // for null or this clip.
+    int CopyMaskAndKeys(CItemBase* from, int parts = kCopyAll);
+    // True when a mask, a colour cutout or the chroma key changes how the
+    // clip draws (a shaped or video mask, a cutout with a tolerance, keying
+    // switched on with a tolerance): its frame cannot be taken without the
+    // GL passes.
+    bool HasMaskOrKey();
+
     int SetParamLocked(int id, int value, int64_t time, void* data) override;
     int GetParamLocked(int id, int* value, int64_t* time, void* data) override;
 
@@ -116,6 +129,16 @@ private:
     // Colour correction of the frame texture in vd at vd's time; when any
     // adjustment is set, vd's texture becomes the corrected one.
     int rendColor(qmaVideoData* vd);
+    // Chroma key of the frame texture in vd (when switched on).
+    int rendMatting(qmaVideoData* vd);
+    // The mask's and the cutout's coverage, then the picture into the track's frame.
+    int rendCanvas(qmaVideoData* vd);
+    // Mask type (0x10075) and the mask setting 0x1007C; colour cutout or,
+    // with the mask selector, video-mask settings (0x10079 to 0x1007B);
+    // chroma key on or off (0x10700).
+    int setMask(int id, int value, int64_t time, void* data);
+    int setCutout(int id, int value, int64_t time, void* data);
+    int switchMatting(bool on);
 
     AVFrame* pictureFrame = nullptr;
     CFFMpegResizeCC* converter = nullptr;

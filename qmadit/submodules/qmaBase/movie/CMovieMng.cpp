@@ -462,7 +462,9 @@ CItemBase* CMovieMng::CpyItem(CItemBase* pItem, long long llPos, int nTrackIndex
 
 int CMovieMng::copySubItems(CItemBase* pFrom, CItemBase* pTo)
 {
-    // Masks and keys are copied by their own classes, which come later.
+    // The mask, the colour cutout and the chroma key first.
+    if (auto* video = dynamic_cast<CItemVideo*>(pTo))
+        video->CopyMaskAndKeys(pFrom);
     QMA_POSITION pos = pFrom->subItems.GetHeadPosition();
     while (pos) {
         CItemBase* sub = pFrom->subItems.GetNext(pos);

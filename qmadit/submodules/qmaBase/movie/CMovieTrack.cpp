@@ -1,4 +1,5 @@
 #include "movie/CMovieTrack.h"
+#include "movie/CItemVideo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -288,8 +289,10 @@ CItemBase* CMovieTrack::CutItem(CItemBase* pItem, long long llPos, int)
 
 int CMovieTrack::cutSubItems(CItemBase* pLeft, CItemBase* pRight, long long llPos)
 {
-    // Masks and keys are copied by their own classes, which come later; the
-    // plain sub-items that start at or after the cut move to the right part.
+    // The right part gets copies of the mask, the colour cutout and the
+    // chroma key; the plain sub-items that start at or after the cut move to it.
+    if (auto* video = dynamic_cast<CItemVideo*>(pRight))
+        video->CopyMaskAndKeys(pLeft);
     CAutoLock lock(&m_trackLock);
     QMA_POSITION pos = pLeft->subItems.GetHeadPosition();
     while (pos) {

@@ -146,18 +146,23 @@ const char* const FS_VIDEOCUTOUT_STRING = kCutoutFs;
 const char* const VS_MASKCUTOUT_STRING = kCutoutVs;
 const char* const FS_MASKCUTOUT_STRING = kCutoutFs;
 
+// The mask and blur programs read the quad from attribute locations 0 and 1,
+// so that one vertex array serves both.
 const char* const VS_MASK_STRING = QMA_GLSL(
-  in vec3 aVertexPos;
-  in vec2 aTexturPos;
+  layout(location = 0) in vec3 aVertexPos;
+  layout(location = 1) in vec2 aTexturPos;
   out vec2 aTexCoord;
   uniform mat4 matTransvs;
   void main() {
-    gl_Position = matTransvs * vec4(aVertexPos, 1.0);
+    vec4 p = matTransvs * vec4(aVertexPos, 1.0);
+    // The placement is worked out with the picture's top at +1; the coverage
+    // texture keeps the picture texture's rows (its first row is the top).
+    gl_Position = vec4(p.x, -p.y, p.z, p.w);
     aTexCoord = aTexturPos;
   });
 
-// The shape raster carries coverage in its alpha (opaque = visible); a
-// positive mask type reads the first channel instead.
+// Coverage is the raster's first channel weighted by its alpha; "u_maskType"
+// is set (-1) by the mask item and not needed by this text.
 const char* const FS_MASK_STRING = QMA_GLSL(
   in vec2 aTexCoord;
   out vec4 rndColor;
@@ -165,12 +170,26 @@ const char* const FS_MASK_STRING = QMA_GLSL(
   uniform int u_maskType = -1;
   void main() {
     vec4 m = texture(sampleM, aTexCoord);
-    float cover = u_maskType < 0 ? m.a : m.r;
+    float cover = m.r * m.a;
     rndColor = vec4(cover, cover, cover, 1.0);
   });
 
-const char* const VS_GAUSSIANBLUR_STRING = kCutoutVs;
+// Full-frame pass that keeps the texture's rows (v is 1 at the bottom of the quad).
+const char* const VS_GAUSSIANBLUR_STRING = QMA_GLSL(
+  layout(location = 0) in vec3 aVertexPos;
+  layout(location = 1) in vec2 aTexturPos;
+  out vec2 aTexCoord;
+  void main() {
+    gl_Position = vec4(aVertexPos, 1.0);
+    aTexCoord = vec2(aTexturPos.x, 1.0 - aTexturPos.y);
+  });
 
+// One axis of the separable blur: u_filter[0] weighs the centre and
+// u_filter[i] each of the two samples i taps away (taps u_radius / 8 pixels
+// apart from a radius of 9 on, one pixel apart below); the sum is divided by
+// the weights it used, so a fully covered area stays fully covered. Each tap
+// averages four samples across its own span, so that spread taps give a
+// smooth ramp rather than steps.
 const char* const FS_GAUSSIANBLUR_STRING = QMA_GLSL(
   in vec2 aTexCoord;
   out vec4 rndColor;
@@ -182,14 +201,19 @@ const char* const FS_GAUSSIANBLUR_STRING = QMA_GLSL(
   uniform float u_filter[9];
   void main() {
     vec2 texel = vec2(1.0 / float(max(u_imageWidth, 1)), 1.0 / float(max(u_imageHeight, 1)));
-    vec2 dir = u_mode == 0 ? vec2(texel.x, 0.0) : vec2(0.0, texel.y);
-    float spread = max(u_radius, 1.0) / 4.0;
-    float sum = 0.0;
-    float weight = 0.0;
-    for (int i = 0; i < 9; ++i) {
-      float w = u_filter[i];
-      sum += texture(inputImageTexture, aTexCoord + dir * float(i - 4) * spread).x * w;
-      weight += w;
+    vec2 dir = (u_mode == 0 ? vec2(texel.x, 0.0) : vec2(0.0, texel.y)) * (u_radius >= 9.0 ? u_radius * 0.125 : 1.0);
+    float centre = 0.0;
+    for (int k = 0; k < 4; ++k) centre += texture(inputImageTexture, aTexCoord + dir * ((float(k) + 0.5) / 4.0 - 0.5)).x;
+    float sum = u_filter[0] * centre * 0.25;
+    float weight = u_filter[0];
+    for (int i = 1; i < 9; ++i) {
+      float tap = 0.0;
+      for (int k = 0; k < 4; ++k) {
+        vec2 d = dir * (float(i) + (float(k) + 0.5) / 4.0 - 0.5);
+        tap += texture(inputImageTexture, aTexCoord + d).x + texture(inputImageTexture, aTexCoord - d).x;
+      }
+      sum += u_filter[i] * tap * 0.25;
+      weight += 2.0 * u_filter[i];
     }
     float v = weight > 0.0 ? sum / weight : texture(inputImageTexture, aTexCoord).x;
     rndColor = vec4(v, v, v, 1.0);

@@ -1,6 +1,6 @@
 // The video clip's numbered parameters beyond timing and crop: the crop
 // compensation and the item transform, the sound and its detaching,
-// animations, sub-items, the parts made by other item classes, and the
+// animations, sub-items, settings of parts it does not have yet, and the
 // freeze frame.
 #include <gtest/gtest.h>
 
@@ -273,23 +273,25 @@ TEST_F(VideoParams, SubItemsAndPartsOfOtherClasses)
     ASSERT_EQ(clip->SetParam(0x20101, 0, 0, sub), 0);
     EXPECT_EQ(clip->subItems.GetCount(), 0);
 
-    // Masks, the colour cutout and captions are made by item classes this
-    // engine does not have: queries answer "none", settings of a missing part
-    // are refused and nothing is left half-made.
+    // Settings of a part the clip does not have yet are refused and leave
+    // nothing half-made: a mask setting without a mask, a video-mask setting
+    // (mask selector 100) other than the key colour, keying settings before
+    // keying was switched on, a caption line without a caption.
     int v = 7;
     EXPECT_EQ(clip->GetParam(0x10075, &v, nullptr, nullptr), 0);
     EXPECT_EQ(v, 0);
     EXPECT_EQ(clip->GetParam(0x10700, &v, nullptr, nullptr), 0);
     EXPECT_EQ(v, 0);
     EXPECT_EQ(clip->SetParam(0x10075, 0, 0, nullptr), 0) << "no mask asked for";
-    struct Missing { int id; int value; int result; } missing[] = {
-        {0x10075, 2, QMA_ERR_NOTIMPL}, {0x10076, 1, QMA_ERR_STATUS}, {0x1007C, 1, QMA_ERR_NOTIMPL},
-        {0x10079, 1, QMA_ERR_NOTIMPL}, {0x10701, 1, QMA_ERR_STATUS},
-        {0x10090, 0, QMA_ERR_FAILED},
+    struct Missing { int id; int value; int64_t time; int result; } missing[] = {
+        {0x10076, 1, 0, QMA_ERR_STATUS}, {0x10077, 1, 0, QMA_ERR_STATUS}, {0x1007A, 20, 100, QMA_ERR_STATUS},
+        {0x10701, 1, 0, QMA_ERR_STATUS}, {0x10090, 0, 0, QMA_ERR_FAILED},
     };
     for (const Missing& m : missing)
-        EXPECT_EQ(clip->SetParam(m.id, m.value, 0, nullptr), m.result) << std::hex << m.id;
+        EXPECT_EQ(clip->SetParam(m.id, m.value, m.time, nullptr), m.result) << std::hex << m.id;
     EXPECT_EQ(clip->maskItem, nullptr);
+    EXPECT_EQ(clip->cutoutItem, nullptr);
+    EXPECT_EQ(clip->mattingItem, nullptr);
     EXPECT_EQ(clip->subItems.GetCount(), 0);
 
     // Chroma-key settings are kept from the first switch-on, through
