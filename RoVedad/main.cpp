@@ -3,7 +3,7 @@
 #include "BasicVariables.h"
 #include "CKvGlobalApp.h"
 #include "HttpClient.h"
-#include "KvPlaceholderWindow.h"
+#include "KIVO_v1.h"
 #include "KvRecords.h"
 #include "KvSingleInstance.h"
 #include "KvStartup.h"
@@ -19,6 +19,7 @@
 #include <KivoLog.h>
 
 #include <QCursor>
+#include <QPointer>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QIcon>
@@ -69,12 +70,19 @@ int main(int argc, char** argv)
     // Numbers travel as text in JSON and settings: never a decimal comma.
     setlocale(LC_NUMERIC, "C");
 
-    // SIGTERM, SIGINT and SIGHUP end the event loop and shut down cleanly;
-    // installed before anything can reach this process.
+    // The application ends when the launcher's close is accepted, never
+    // because its last window was hidden.
+    app.setQuitOnLastWindowClosed(false);
+    // SIGTERM, SIGINT and SIGHUP: installed before anything can reach this
+    // process; until the launcher exists they end the event loop at once.
     kivo::UnixSignalHandler unixSignals;
-    QObject::connect(&unixSignals, &kivo::UnixSignalHandler::SigUnixSig, &app, [] {
+    QPointer<KIVO_v1> launcher;
+    QObject::connect(&unixSignals, &kivo::UnixSignalHandler::SigUnixSig, &app, [&launcher] {
         KLOG_INFO("signal {} received, quitting", kivo::UnixSignalHandler::LastSignal());
-        QCoreApplication::quit();
+        if (launcher)
+            launcher->RequestQuit();
+        else
+            QCoreApplication::quit();
     });
 
     kivo::InitResources();
@@ -106,33 +114,20 @@ int main(int argc, char** argv)
     // without a snapshot, and stale temporaries of index writes.
     BDraftManager::tidyDraftRoot();
 
-    KvPlaceholderWindow window;
-    auto handleMessage = [&window](const QString& message) {
-        if (message.isEmpty())
-            return;
-        const kivo::LaunchMessage parsed = kivo::ParseLaunchMessage(message);
-        if (parsed.kind == kivo::LaunchMessage::ShowCloudDraft) {
-            KLOG_INFO("launch message accepted: show cloud draft {}", parsed.cloudDraftId.toStdString());
-            window.ShowLaunchMessage(QObject::tr("Cloud draft %1").arg(parsed.cloudDraftId));
-            window.raise();
-            window.activateWindow();
-        } else {
-            KLOG_INFO("launch message ignored ({} characters)", message.size());
-        }
-    };
-    QObject::connect(&instance, &KvSingleInstance::messageReceived, &window, [handleMessage](const QString& m) {
+    KIVO_v1 window;
+    launcher = &window;
+    QObject::connect(&window, &KIVO_v1::applicationQuit, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&instance, &KvSingleInstance::messageReceived, &window, [&window](const QString& m) {
         KLOG_INFO("forwarded launch message received: {}", m.left(256).toStdString());
-        handleMessage(m);
+        window.showViewByMessage(m);
     });
-    QObject::connect(&app, &CKvGlobalApp::sigLaunchMessage, &window, handleMessage);
+    QObject::connect(&app, &CKvGlobalApp::sigLaunchMessage, &window,
+                     [&window](const QString& m) { window.showViewByMessage(m); });
 
     if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
-    handleMessage(launchMessage);
-    // Until the launcher window exists, the placeholder's first show sends
-    // what a crash left behind.
-    kivo::UploadDumpLogFileOnFirstShow(&window);
+    window.showViewByMessage(argc, argv);
 
     const int rc = app.exec();
     KLOG_INFO("event loop ended ({}), shutting down", rc);

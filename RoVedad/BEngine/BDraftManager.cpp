@@ -34,6 +34,7 @@ QString BDraftManager::m_projectStoryUuid;
 QString BDraftManager::m_projectTtvUuid;
 int BDraftManager::m_edit_from = EditFromDraft;
 int BDraftManager::lastCount = 0;
+bool BDraftManager::unableToGetThroughPromptOldDraft = false;
 
 namespace {
 
@@ -609,4 +610,32 @@ void BDraftManager::tidyDraftRoot()
             return dropped;
         },
         [root](const QByteArray& damaged) { return draftindex::RebuildDraftEntries(root, damaged); });
+}
+
+QStringList BDraftManager::isHaveOldDraftXmlFile(const QString& uid)
+{
+    QStringList files;
+    const QString folder = draftFolderOf(uid);
+    if (folder.isEmpty())
+        return files;
+    const QFileInfoList found = QDir(folder).entryInfoList({QStringLiteral("*.xml")},
+                                                           QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                                                           QDir::Time);
+    for (const QFileInfo& file : found)
+        files << file.absoluteFilePath();
+    return files;
+}
+
+bool BDraftManager::tryToTransformOldDraft(const QString& uid, QString& failure)
+{
+    if (isHaveOldDraftXmlFile(uid).isEmpty())
+        return true;
+    KLOG_WARN("draft {} is in the earlier product's format; its converter is not available", uid.toStdString());
+    failure = QStringLiteral("not available");
+    return false;
+}
+
+bool BDraftManager::UnableToGetThroughPromptOldDraft(const QString&)
+{
+    return false;
 }

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // How the editor was entered.
 enum EEditFrom {
@@ -153,6 +154,23 @@ public:
     // A non-empty id that is not a UUID is refused (logged, nothing written).
     void writeStoryDraftInfo(const QString& name, const QString& id, long long durationUs,
                              int storyboardNums);
+    // --- Drafts of the earlier product -------------------------------------
+
+    // The regular "*.xml" files directly in the folder of draft uid, newest
+    // modification first (absolute paths); empty when there is none, or when
+    // uid names no folder under the draft root.
+    static QStringList isHaveOldDraftXmlFile(const QString& uid);
+    // Converts the earlier product's project of draft uid. True when there is
+    // nothing to convert. The converter is not part of this build yet: with an
+    // XML project it fails with the failure text "not available".
+    bool tryToTransformOldDraft(const QString& uid, QString& failure);
+    // Whether a folder of the earlier product holds drafts this version cannot
+    // take over; this version takes over none, so always false.
+    static bool UnableToGetThroughPromptOldDraft(const QString& folder);
+    // Asks the launcher to tell the user once about drafts of the earlier
+    // product that cannot be opened; nothing sets it in this version.
+    static bool unableToGetThroughPromptOldDraft;
+
     // The open draft's exported flag, kept in its "TransformOldDraft.ini".
     bool IsExported();
     void SetExported(bool exported);

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -30,23 +31,37 @@ void keepAside(const QString& path, const char* why)
         KLOG_ERROR("index {} {} and could not be copied aside", path.toStdString(), why);
 }
 
-// The entry objects that still parse in a damaged index text, by id. Entries
-// are flat objects, so every "{...}" without nested braces is a candidate.
+// The salvaged entries by id.
 QHash<QString, QJsonObject> salvageEntries(const QByteArray& damaged)
 {
     QHash<QString, QJsonObject> found;
-    static const QRegularExpression flatObject("\\{[^{}]*\\}");
-    auto matches = flatObject.globalMatch(QString::fromUtf8(damaged));
-    while (matches.hasNext()) {
-        const QJsonDocument doc = QJsonDocument::fromJson(matches.next().captured(0).toUtf8());
-        const QString id = doc.object().value("id").toString();
-        if (doc.isObject() && BDraftManager::isDraftId(id) && !found.contains(id))
-            found.insert(id, doc.object());
+    for (const QJsonValue& value : SalvageEntries(damaged)) {
+        const QJsonObject entry = value.toObject();
+        found.insert(entry.value("id").toString(), entry);
     }
     return found;
 }
 
 }  // namespace
+
+QJsonArray SalvageEntries(const QByteArray& damaged)
+{
+    // Entries are flat objects, so every "{...}" without nested braces is a
+    // candidate.
+    QJsonArray found;
+    QSet<QString> ids;
+    static const QRegularExpression flatObject("\\{[^{}]*\\}");
+    auto matches = flatObject.globalMatch(QString::fromUtf8(damaged));
+    while (matches.hasNext()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(matches.next().captured(0).toUtf8());
+        const QString id = doc.object().value("id").toString();
+        if (doc.isObject() && BDraftManager::isDraftId(id) && !ids.contains(id)) {
+            ids.insert(id);
+            found.append(doc.object());
+        }
+    }
+    return found;
+}
 
 bool ModifyIndexFile(const QString& path, const QString& key, const std::function<bool(QJsonArray&)>& change,
                      const Rebuild& rebuild)

@@ -30,6 +30,10 @@ bool ModifyIndexFile(const QString& path, const QString& key, const std::functio
 // the front (through ModifyIndexFile).
 bool UpdateIndexFile(const QString& path, const QString& key, const QJsonObject& entry, const Rebuild& rebuild);
 
+// The entries that can still be read from a damaged index text, in the order
+// they appear: flat objects whose "id" is a UUID, the first of each id.
+QJsonArray SalvageEntries(const QByteArray& damaged);
+
 // True when the draft folder can open: a real folder under root (no link on
 // the way) holding a regular "*.json" file of at most the draft file limit,
 // or an earlier product's "*.xml" project to convert.

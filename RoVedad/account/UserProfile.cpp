@@ -66,3 +66,10 @@ void UserProfile::Logout()
     m_loginState = QStringLiteral("logout");
     emit SigCookieReady();
 }
+
+int UserProfile::CheckNetAndCookieValidation() const
+{
+    if (m_sessionCheck >= 0)
+        return m_sessionCheck;
+    return IsLogin() ? 0 : 2;
+}

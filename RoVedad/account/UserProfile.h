@@ -44,6 +44,14 @@ public:
     // Forgets the session; emits SigCookieReady.
     void Logout();
 
+    // Whether the stored session is still valid: 0 valid, 1 network failure,
+    // 2 not signed in or not readable, 3 service unreachable. The stand-in
+    // has no account service to ask: 0 while signed in, 2 otherwise, unless
+    // a result was set with SetSessionCheckResult (tests).
+    int CheckNetAndCookieValidation() const;
+    // -1 returns to the default answer above.
+    void SetSessionCheckResult(int result) { m_sessionCheck = result; }
+
 signals:
     void SigCookieReady();
 
@@ -54,4 +62,5 @@ private:
     qint64 m_mid = 0;
     QString m_cookie;
     bool m_firstOpen = true;
+    int m_sessionCheck = -1;
 };

@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -82,6 +83,9 @@ TEST(KivoProgram, SecondStartForwardsMessageAndSigtermExitsCleanly)
     first.start();
     ASSERT_TRUE(first.waitForStarted(3000));
     ASSERT_TRUE(waitListening(env.localData(), first)) << "the first instance never listened";
+    // The hand-off is timed against a started editor: its launcher is up and
+    // has run its start-up check.
+    ASSERT_TRUE(kivotest::WaitFor([&] { return env.readLog("mac-ui").contains("OpenGL check: version"); }, 15000));
 
     struct Case {
         const char* message;
@@ -223,4 +227,55 @@ TEST(KivoProgram, FileSizeLimitFailsWritesInsteadOfEndingTheProgram)
     ASSERT_TRUE(limited.waitForFinished(5000));
     EXPECT_EQ(limited.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(limited.exitCode(), 0);
+}
+
+TEST(KivoProgram, OpenGlBelowTheEditorsNeedsWarnsOrRefusesAtStart)
+{
+    kivotest::App();
+    const struct {
+        const char* override;
+        const char* expected;
+        const char* absent;
+    } cases[] = {{"3.0", "(box kind 12)", "(box kind 14)"}, {"2.0", "(box kind 14)", "(box kind 12)"}};
+    for (const auto& c : cases) {
+        KivoEnv env;
+        env.env.insert("MESA_GL_VERSION_OVERRIDE", c.override);
+        QProcess kivo;
+        ProcessGuard guard{kivo};
+        env.setup(kivo);
+        kivo.start();
+        ASSERT_TRUE(kivo.waitForStarted(3000));
+        ASSERT_TRUE(kivotest::WaitFor([&] { return env.readLog("mac-ui").contains("box kind"); }, 15000))
+            << c.override << "\n" << env.readLog("mac-ui").toStdString();
+        // The box waits for the user; the system's quit request still ends the program.
+        ::kill(static_cast<pid_t>(kivo.processId()), SIGTERM);
+        ASSERT_TRUE(kivo.waitForFinished(10000)) << c.override;
+        EXPECT_EQ(kivo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(kivo.exitCode(), 0);
+        const QString ui = env.readLog("mac-ui");
+        EXPECT_TRUE(ui.contains(c.expected)) << c.override << "\n" << ui.toStdString();
+        EXPECT_FALSE(ui.contains(c.absent)) << c.override;
+    }
+}
+
+TEST(KivoProgram, StartsOnTheLauncherWithAModernOpenGl)
+{
+    kivotest::App();
+    KivoEnv env;
+    QProcess kivo;
+    ProcessGuard guard{kivo};
+    env.setup(kivo);
+    kivo.start();
+    ASSERT_TRUE(kivo.waitForStarted(3000));
+    ASSERT_TRUE(kivotest::WaitFor([&] { return env.readLog("mac-ui").contains("OpenGL check: version"); }, 15000))
+        << env.readLog("mac-ui").toStdString();
+    ::kill(static_cast<pid_t>(kivo.processId()), SIGTERM);
+    ASSERT_TRUE(kivo.waitForFinished(10000));
+    EXPECT_EQ(kivo.exitCode(), 0);
+    const QString ui = env.readLog("mac-ui");
+    const QRegularExpression version("OpenGL check: version (\\d+(\\.\\d+)?)");
+    const QRegularExpressionMatch m = version.match(ui);
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_GE(m.captured(1).toDouble(), 3.3);
+    EXPECT_FALSE(ui.contains("box kind"));
 }

@@ -1,0 +1,51 @@
+// Helpers shared by the start page's widgets: style sheets from resources,
+// cover pictures fitted into the tiles' 120 x 80 preview, duration texts.
+#pragma once
+
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace kivo {
+namespace startpage {
+
+// The tiles' preview box, in logical pixels.
+constexpr int kPreviewWidth = 120;
+constexpr int kPreviewHeight = 80;
+
+// The logical size at which a picture of this size is shown in the preview
+// box, its aspect ratio kept: below a ratio of 1.5 the height fills the box,
+// otherwise the width. Empty for an empty size.
+QSize CoverShownSize(const QSize& pictureSize);
+
+// Reads the picture at path decoded straight at the size it is shown at on a
+// screen of this device pixel ratio (no full-size decode); null when it is
+// missing or unreadable.
+QImage ReadCover(const QString& path, qreal devicePixelRatio);
+
+// The picture scaled smoothly to its shown size times the device pixel
+// ratio, as a pixmap of that ratio; *shown gets the logical size. A null or
+// empty picture gives a null pixmap and an empty size.
+QPixmap FitCover(const QImage& picture, qreal devicePixelRatio, QSize* shown);
+
+// "mm:ss" of a duration in microseconds; the minutes are not limited to two
+// digits.
+QString DurationText(qint64 microseconds);
+
+}  // namespace startpage
+}  // namespace kivo
+
+// Sets the style sheet resource's text (UTF-8, up to a first NUL) on the
+// widget; a resource that does not open changes nothing.
+template <typename W>
+void SetStyleSheetFile(W* widget, const QString& resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    widget->setStyleSheet(QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul)));
+}
