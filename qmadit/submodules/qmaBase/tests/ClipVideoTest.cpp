@@ -21,6 +21,7 @@ extern "C" {
 #include "engine/CEngnEditor.h"
 #include "gl/TextureConvert.h"
 #include "movie/CItemVideo.h"
+#include "movie/CItemVideoCutout.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
 #include "QmaGLContext.h"
@@ -379,7 +380,7 @@ TEST(ClipDirectFrame, OnlyAPictureShownAsItIsGoesStraightToTheEncoder)
         {"twice as fast", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(QMA_IPARAM_SPEED, 0, 0, &twice); }, false},
         {"masked", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->maskItem = sub(QMA_ITEM_VIDEO); }, false},
         {"keyed", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->mattingItem = sub(QMA_ITEM_VIDEO); }, false},
-        {"cut out", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->cutoutItem = sub(QMA_ITEM_VIDEO); }, false},
+        {"cut out", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->cutoutItem = new CItemVideoCutout(nullptr); }, false},
         {"captioned", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->subItems.AddTail(sub(QMA_ITEM_CAPTION)); }, false},
         {"another size", [](CItemVideo*, CMovieMng*, CMovieTrack*, qmaFrameTarget* t) { t->height = 180; }, false},
         {"another rate", [](CItemVideo*, CMovieMng*, CMovieTrack*, qmaFrameTarget* t) { t->fpsNum = 30; }, false},
