@@ -10,6 +10,7 @@
 #include "BFrameGrid.h"
 #include "CKvIntSlider.h"
 #include "CKvSpinBox.h"
+#include "PanelParams.h"
 #include "ToolTips.h"
 
 void BKeyframeContainer::registerKeyframeButton(int paramId, BKeyframeButton* button)
@@ -28,8 +29,13 @@ void BKeyframeContainer::updateButtonTime(QPointer<BClip> clip, qint64 timeStamp
 
 const QVector<int>& BKeyframeButton::paramList()
 {
-    static const QVector<int> list = {0x10037, 0x10043, 0x10040, 0x10038, 0x10301, 0x10051, 0x10052, 0x10053,
-                                      0x10054, 0x10055, 0x10056, 0x10057, 0x10058, 0x10059, 0x10400, 0x10501};
+    using qma::MediaParam;
+    static const QVector<int> list = {
+        pp::Position, pp::Opacity, pp::Rotation, pp::Scale, pp::Volume,
+        pp::ColorTemp, pp::id(MediaParam::ColorHue), pp::id(MediaParam::ColorBright),
+        pp::id(MediaParam::ColorContrast), pp::id(MediaParam::ColorHighlight), pp::id(MediaParam::ColorShadow),
+        pp::id(MediaParam::ColorSaturation), pp::id(MediaParam::ColorSharpness), pp::ColorVignette,
+        pp::FilterIntensity, pp::EffectIntensity};
     return list;
 }
 
@@ -128,11 +134,11 @@ void BKeyframeButton::init(int paramId, const QList<QObject*>& widgets, BKeyfram
         return;
     }
     for (QObject* w : widgets) {
-        if (paramId == 0x10301) {
+        if (paramId == pp::Volume) {
             if (auto* s = qobject_cast<CKvDoubleSlider*>(w)) {
                 connect(s, &CKvDoubleSlider::sliderMouseReleased, this, &BKeyframeButton::onUpdateKeyframe);
             }
-        } else if (paramId == 0x10037) {
+        } else if (paramId == pp::Position) {
             // A key frame follows a finished edit (a step or leaving the
             // field), never merely clicking into the field.
             if (auto* s = qobject_cast<CKvSpinBox*>(w)) {
