@@ -2,6 +2,7 @@
 // router, the shortcut texts of the menus, the window's keyboard shortcuts,
 // and the hardware switches handed to the engine.
 #include "CKvMainEditWindow.h"
+#include "crash_report_manager.h"
 
 #include "BEngineManager.h"
 #include "BHelpMgr.h"
@@ -444,4 +445,6 @@ void CKvMainEditWindow::initHardWareSetting()
     const bool accepted = main ? main->SetMovieParam(qma::ParamId(qma::MovieParam::HwDecode), decoding ? 1 : 0, 0, nullptr) : true;
     KLOG_DEBUG("initHardWareSetting is_hardware_decoding_success : {}", accepted ? "true" : "false");
     KLOG_INFO("hardware encoding {}, decoding {}", coding, decoding);
+    // A crash report says which hardware paths were on.
+    kivo::BCrashReportInfoManager::Inst()->UpdateReportHardwareState(coding ? 1 : 0, decoding ? 1 : 0);
 }

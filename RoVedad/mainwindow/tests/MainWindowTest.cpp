@@ -2,6 +2,7 @@
 // it, a damaged draft, the ways out of the window, the hardware switches and
 // the track report.
 #include "MainWindowFixture.h"
+#include "crash_report_manager.h"
 
 #include "BMaterialInst.h"
 #include "CKvCommonDialogs.h"
@@ -220,6 +221,8 @@ TEST(MainWindow, HardwareSwitchesReachTheEngine)
         EXPECT_EQ(value, 0);
         ASSERT_TRUE(main->GetMovieParam(qma::ParamId(qma::MovieParam::HwEncode), &value, &ll, nullptr));
         EXPECT_EQ(value, 1);  // no key: on
+        EXPECT_FALSE(kivo::BCrashReportInfoManager::Inst()->HardwareDecode());
+        EXPECT_TRUE(kivo::BCrashReportInfoManager::Inst()->HardwareEncode());
     }
     KvLocalSettings settings("hardware_setting");
     settings.remove(key);
