@@ -70,9 +70,10 @@ TEST(ExitSentry, ExitStatusFileSaysNormalOnlyForThatPidAndStatusTwo)
         const char* content;  // null: no file
         bool normal;
     } cases[] = {
-        {"4242 2", true},       {"4242 2\n", true},      {"  4242\n2 trailing", true}, {"4242 1", false},
-        {"4243 2", false},      {"4242", false},         {"", false},                  {nullptr, false},
-        {"x 2", false},         {"4242 2x", true},
+        {"4242 2", true},  {"4242 2\n", true}, {"  4242\n2 trailing", true},
+        {"4242 1", false}, {"4243 2", false},  {"4242", false},
+        {"", false},       {nullptr, false},   {"x 2", false},
+        {"4242 2x", true},
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -186,9 +187,9 @@ TEST(ExitSentry, UploadsUnlessThatProcessSaidItEndedNormally)
         const QString statusFile = r.local->dataHome + QStringLiteral("/status");
         if (c.status)
             kivotest::Touch(statusFile, QString::fromLatin1(c.status)
-                                  .replace(QStringLiteral("%1"), pid)
-                                  .replace(QStringLiteral("%2"), QString::number(getpid()))
-                                  .toUtf8());
+                                            .replace(QStringLiteral("%1"), pid)
+                                            .replace(QStringLiteral("%2"), QString::number(getpid()))
+                                            .toUtf8());
         r.sentry.reset(startSentry(*r.local, {QString::fromLatin1(kivotest::kTestSentryToken), "sentry.zip",
                                               r.local->zip(), r.local->log(), pid, statusFile}));
         runs.push_back(std::move(r));
