@@ -201,10 +201,7 @@ bool ParseHandlerOptions(int argc, char** argv, HandlerOptions* out, std::string
     return true;
 }
 
-QString LogFolderOf(const QString& database)
-{
-    return QFileInfo(QDir::cleanPath(database)).absolutePath();
-}
+QString LogFolderOf(const QString& database) { return QFileInfo(QDir::cleanPath(database)).absolutePath(); }
 
 QString ArchiveFolderOf(const QString& database)
 {

@@ -23,13 +23,13 @@
 namespace kivo {
 
 struct HandlerOptions {
-    QString database;                                 // --database
-    QString metricsDir;                               // --metrics-dir
+    QString database;                                // --database
+    QString metricsDir;                              // --metrics-dir
     std::map<std::string, std::string> annotations;  // --annotation=key=value
-    bool noRateLimit = false;                         // --no-rate-limit
-    int handshakeFd = -1;                             // --handshake-fd
-    int stateFd = -1;                                 // --state-fd
-    QString url;                                      // --url (ignored: this handler never uses the database's uploader)
+    bool noRateLimit = false;                        // --no-rate-limit
+    int handshakeFd = -1;                            // --handshake-fd
+    int stateFd = -1;                                // --state-fd
+    QString url;                                     // --url (ignored: this handler never uses the database's uploader)
 };
 
 // Parses the command line; false (and the reason) for an unknown option or a
@@ -38,7 +38,7 @@ bool ParseHandlerOptions(int argc, char** argv, HandlerOptions* out, std::string
 
 struct CrashOutcome {
     QString reportId;
-    bool dumped = false;     // a core was written
+    bool dumped = false;  // a core was written
     size_t threads = 0;
     uint64_t coreBytes = 0;
 };

@@ -451,7 +451,8 @@ bool ProcessDumper::WriteCore(const std::string& path, const crash::CrashRecord&
     // Read what was chosen; unreadable pages are dropped.
     std::vector<Piece> pieces;
     auto ranges = plan.Ranges();
-    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+    std::sort(ranges.begin(), ranges.end(),
+              [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
     for (const auto& r : ranges) {
         const Mapping& m = m_maps[r.first];
         const uint32_t flags = (m.read ? PF_R : 0) | (m.write ? PF_W : 0) | (m.exec ? PF_X : 0);

@@ -40,8 +40,7 @@ public:
     // Writes the core to the path. The record supplies the crashing thread's
     // registers and the signal. False (and the error) when the file cannot
     // be written.
-    bool WriteCore(const std::string& path, const crash::CrashRecord& record, uint64_t limitBytes,
-                   std::string* error);
+    bool WriteCore(const std::string& path, const crash::CrashRecord& record, uint64_t limitBytes, std::string* error);
 
     // Lets every thread run again.
     void Detach();

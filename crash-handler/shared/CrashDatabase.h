@@ -19,7 +19,7 @@ namespace crashdb {
 constexpr int kCompletedKept = 5;
 
 struct Database {
-    QString folder;     // the dump folder, without a trailing separator
+    QString folder;  // the dump folder, without a trailing separator
     QString clientId;
     bool uploadsEnabled = false;
 

@@ -12,16 +12,11 @@ namespace crashtext {
 QString DeviceInfoLabel(int type)
 {
     switch (type) {
-    case SystemVersion:
-        return QStringLiteral("system info: ");
-    case Processor:
-        return QStringLiteral("CPU info: ");
-    case GraphicsAdapter:
-        return QStringLiteral("GPU info: ");
-    case GraphicsDriver:
-        return QStringLiteral("GPU Driver info: ");
-    default:
-        return QString();
+    case SystemVersion: return QStringLiteral("system info: ");
+    case Processor: return QStringLiteral("CPU info: ");
+    case GraphicsAdapter: return QStringLiteral("GPU info: ");
+    case GraphicsDriver: return QStringLiteral("GPU Driver info: ");
+    default: return QString();
     }
 }
 
@@ -30,7 +25,7 @@ QString TimelineText(int state)
     static const struct {
         int bit;
         const char* word;
-    } kWords[] = {{2, " edit "},         {4, " playing "}, {8, " paused "},
+    } kWords[] = {{2, " edit "},        {4, " playing "}, {8, " paused "},
                   {16, " previewing "}, {32, " making "}, {64, " cover edit "}};
     QString text = QStringLiteral("timeline current state:");
     for (const auto& w : kWords) {

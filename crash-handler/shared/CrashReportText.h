@@ -16,10 +16,10 @@ namespace crashtext {
 
 // Kinds of device information and their labels in the log.
 enum DeviceInfoType : int32_t {
-    SystemVersion = 0,   // "system info: "
-    Processor = 1,       // "CPU info: "
-    GraphicsAdapter = 2, // "GPU info: "
-    GraphicsDriver = 3,  // "GPU Driver info: "
+    SystemVersion = 0,    // "system info: "
+    Processor = 1,        // "CPU info: "
+    GraphicsAdapter = 2,  // "GPU info: "
+    GraphicsDriver = 3,   // "GPU Driver info: "
 };
 
 // The label of a device kind; empty for any other value.

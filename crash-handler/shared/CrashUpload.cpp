@@ -68,8 +68,8 @@ void readInto(Config& config, const QString& file)
 bool Config::CanUpload() const
 {
     const QUrl url(host);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
-           isLowerHex(appKey, 16) && isLowerHex(appSecret, 32);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() && isLowerHex(appKey, 16) &&
+           isLowerHex(appSecret, 32);
 }
 
 QUrl Config::Endpoint() const
@@ -222,7 +222,8 @@ bool TakeAutomaticSendSlot(const QString& archiveFolder, qint64 nowSecs, int max
         std::string out;
         for (qint64 t : recent)
             out += std::to_string(t) + '\n';
-        granted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, out.data(), out.size(), 0) == static_cast<ssize_t>(out.size());
+        granted =
+            ::ftruncate(fd, 0) == 0 && ::pwrite(fd, out.data(), out.size(), 0) == static_cast<ssize_t>(out.size());
     }
     ::close(fd);  // also releases the lock
     return granted;

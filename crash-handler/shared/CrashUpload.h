@@ -31,11 +31,11 @@ constexpr int kMaxAutomaticSendsPerHour = 3;
 constexpr const char* kDevBuildNotice = "Development build: crash reports and logs are not sent";
 
 struct Config {
-    QString host;             // "https://host[:port]", no path
-    QByteArray appKey;        // 16 lowercase hexadecimal characters
-    QByteArray appSecret;     // 32 lowercase hexadecimal characters
-    QByteArray sentryToken;   // the exit sentry's launch token (40 printable characters)
-    QString caBundle;         // extra trusted certificates (PEM), may be empty
+    QString host;                  // "https://host[:port]", no path
+    QByteArray appKey;             // 16 lowercase hexadecimal characters
+    QByteArray appSecret;          // 32 lowercase hexadecimal characters
+    QByteArray sentryToken;        // the exit sentry's launch token (40 printable characters)
+    QString caBundle;              // extra trusted certificates (PEM), may be empty
     int connectTimeoutS = 10;      // the programs' connect time-out
     int lowSpeedBytesPerS = 1024;  // the programs abort below this rate ...
     int lowSpeedTimeS = 30;        // ... kept up for this long
@@ -72,11 +72,11 @@ QUrl SignedUrl(const Config& config, qint64 ts);
 // What the reply handling found, in the order of its checks.
 enum class ReplyProblem {
     None,
-    HttpStatus,      // not 2xx (or no status)
+    HttpStatus,  // not 2xx (or no status)
     NotJsonObject,
     CodeNotZero,
     DataNotObject,
-    UrlInvalid,      // "download_url" missing, null, not text or empty
+    UrlInvalid,  // "download_url" missing, null, not text or empty
 };
 
 struct ReplyCheck {
@@ -99,8 +99,7 @@ bool WriteMarker(const QString& localDataFolder);
 // lock on "<archive folder>/.upload-times" (the folder is created when
 // missing). False when the hour's sends are used up or the file cannot be
 // used; the caller then sends nothing and leaves the marker.
-bool TakeAutomaticSendSlot(const QString& archiveFolder, qint64 nowSecs,
-                           int maxPerHour = kMaxAutomaticSendsPerHour);
+bool TakeAutomaticSendSlot(const QString& archiveFolder, qint64 nowSecs, int maxPerHour = kMaxAutomaticSendsPerHour);
 
 }  // namespace crashupload
 }  // namespace kivo

@@ -31,9 +31,9 @@ struct Rule {
 };
 // Longer names first where one begins another.
 const Rule kRules[] = {
-    {"cookie", 6, Kind::Header},       {"authorization", 13, Kind::Header}, {"sessdata", 8, Kind::Pair},
-    {"velt_jct", 8, Kind::Pair},       {"csrf_token", 10, Kind::Pair},      {"csrf", 4, Kind::Pair},
-    {"access_key", 10, Kind::Pair},    {"access_token", 12, Kind::Pair},    {"sign", 4, Kind::Pair},
+    {"cookie", 6, Kind::Header},    {"authorization", 13, Kind::Header}, {"sessdata", 8, Kind::Pair},
+    {"velt_jct", 8, Kind::Pair},    {"csrf_token", 10, Kind::Pair},      {"csrf", 4, Kind::Pair},
+    {"access_key", 10, Kind::Pair}, {"access_token", 12, Kind::Pair},    {"sign", 4, Kind::Pair},
     {"appkey", 6, Kind::Pair},
 };
 const char kRedacted[] = "[redacted]";
@@ -46,10 +46,18 @@ inline bool wordChar(char c)
 inline bool pairEnd(char c)
 {
     switch (c) {
-    case '&': case ';': case ',': case ' ': case '\t': case '"': case '\'': case ')': case ']': case '}': case '\r':
-        return true;
-    default:
-        return false;
+    case '&':
+    case ';':
+    case ',':
+    case ' ':
+    case '\t':
+    case '"':
+    case '\'':
+    case ')':
+    case ']':
+    case '}':
+    case '\r': return true;
+    default: return false;
     }
 }
 
@@ -101,10 +109,7 @@ bool valueRange(const char* s, int n, int afterName, Kind kind, int* begin, int*
     return e > j;
 }
 
-QString relativeName(const QString& root, const QString& path)
-{
-    return QDir(root).relativeFilePath(path);
-}
+QString relativeName(const QString& root, const QString& path) { return QDir(root).relativeFilePath(path); }
 
 // Opens a regular file without following a link; -1 otherwise.
 int openRegular(const QString& path, qint64* size)
@@ -121,10 +126,7 @@ int openRegular(const QString& path, qint64* size)
     return fd;
 }
 
-bool writeAll(QuaZipFile& out, const QByteArray& data)
-{
-    return data.isEmpty() || out.write(data) == data.size();
-}
+bool writeAll(QuaZipFile& out, const QByteArray& data) { return data.isEmpty() || out.write(data) == data.size(); }
 
 // Copies one file into the open entry, redacting line by line when asked.
 bool copyInto(int fd, QuaZipFile& out, bool redact, qint64* copied)
@@ -298,8 +300,7 @@ void RemoveOldDumpFiles(const QString& folder, int keep)
     QStringList names = dir.entryList(QDir::Files | QDir::NoSymLinks);
     if (names.size() <= keep)
         return;
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
     for (int i = 0; i < names.size() - keep; ++i)
         QFile::remove(folder + QLatin1Char('/') + names[i]);
 }

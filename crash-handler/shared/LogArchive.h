@@ -17,7 +17,7 @@ namespace logarchive {
 
 struct PackResult {
     bool ok = false;
-    QString error;      // what failed, with the file it concerns
+    QString error;  // what failed, with the file it concerns
     int entries = 0;
     qint64 inputBytes = 0;
 };

@@ -43,10 +43,10 @@ struct HandlerHello {
 struct CrashRecord {
     uint32_t magic;
     uint32_t version;
-    int32_t pid;          // the crashing process as it sees itself
-    int32_t tid;          // the faulting thread
+    int32_t pid;  // the crashing process as it sees itself
+    int32_t tid;  // the faulting thread
     int32_t signal;
-    int32_t hasFpregs;    // 1 when fpregs holds the thread's FXSAVE area
+    int32_t hasFpregs;  // 1 when fpregs holds the thread's FXSAVE area
     siginfo_t info;
     ucontext_t context;
     uint8_t fpregs[512];  // FXSAVE layout, the same as user_fpregs_struct
@@ -62,14 +62,14 @@ struct HandlerAck {
 // Shared crash-report state. Values, not pointers: the handler maps the
 // same page read-only.
 struct StateValues {
-    int32_t timelineState;    // the state bits of the crash-report manager
-    int32_t hasFileInfo;      // 1 once a timeline update has given a preview size
+    int32_t timelineState;  // the state bits of the crash-report manager
+    int32_t hasFileInfo;    // 1 once a timeline update has given a preview size
     int32_t previewHeight;
     float previewRatio;
-    int32_t hardwareDecode;   // 0 or 1
-    int32_t hardwareEncode;   // 0 or 1
-    uint32_t deviceMask;      // bit k set: device[k] holds the text of device kind k
-    char device[4][224];      // UTF-8, zero-terminated, cut to fit
+    int32_t hardwareDecode;  // 0 or 1
+    int32_t hardwareEncode;  // 0 or 1
+    uint32_t deviceMask;     // bit k set: device[k] holds the text of device kind k
+    char device[4][224];     // UTF-8, zero-terminated, cut to fit
 };
 
 struct StatePage {

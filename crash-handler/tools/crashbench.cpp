@@ -166,7 +166,8 @@ int main(int argc, char** argv)
         if (readUntil(idle, "ready")) {
             const std::string out = home2 + "/gcore";
             const long long t0 = nowNs();
-            const int rc = std::system(("gcore -o '" + out + "' " + std::to_string(idle.pid) + " >/dev/null 2>&1").c_str());
+            const int rc =
+                std::system(("gcore -o '" + out + "' " + std::to_string(idle.pid) + " >/dev/null 2>&1").c_str());
             const long long t1 = nowNs();
             const std::string file = out + "." + std::to_string(idle.pid);
             if (rc == 0 && fileSize(file) > 0) {

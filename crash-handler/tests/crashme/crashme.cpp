@@ -106,10 +106,7 @@ __attribute__((noinline)) void crash_fpe()
     asm volatile("" ::: "memory");
 }
 
-__attribute__((noinline)) void crash_ill()
-{
-    __builtin_trap();
-}
+__attribute__((noinline)) void crash_ill() { __builtin_trap(); }
 
 __attribute__((noinline)) int crash_stack(int depth)
 {

@@ -48,8 +48,8 @@ QByteArray ReadAll(const QString& path)
 
 QString NewTempFolder(const QString& prefix)
 {
-    const QString dir = tempRoot() + QLatin1Char('/') + prefix + QLatin1Char('-') +
-                        QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString dir =
+        tempRoot() + QLatin1Char('/') + prefix + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(12);
     QDir().mkpath(dir);
     return dir;
 }
@@ -69,8 +69,8 @@ const TestCa& SharedTestCa()
                  "ca.key", "-out", "ca.pem", "-days", "3", "-subj", "/CN=Kivo Test CA", "-addext",
                  "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
                 dir) &&
-            run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                 "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"},
+            run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", "server.key",
+                 "-out", "server.csr", "-subj", "/CN=127.0.0.1"},
                 dir) &&
             run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
                  "server.pem", "-days", "3", "-extfile", "server.ext"},
@@ -95,8 +95,8 @@ UploadServer::UploadServer(const QString& mode)
     m_process.start(QStringLiteral("python3"),
                     {QStringLiteral(KIVO_SOURCE_DIR "/crash-handler/tests/support/upload_server.py"),
                      QStringLiteral("--cert"), ca.serverCert, QStringLiteral("--key"), ca.serverKey,
-                     QStringLiteral("--out"), m_folder, QStringLiteral("--mode"), mode,
-                     QStringLiteral("--app-key"), QString::fromLatin1(kTestAppKey), QStringLiteral("--app-secret"),
+                     QStringLiteral("--out"), m_folder, QStringLiteral("--mode"), mode, QStringLiteral("--app-key"),
+                     QString::fromLatin1(kTestAppKey), QStringLiteral("--app-secret"),
                      QString::fromLatin1(kTestAppSecret)});
     if (!m_process.waitForStarted(10000))
         return;

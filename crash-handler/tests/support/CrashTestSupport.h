@@ -37,8 +37,8 @@ public:
     bool ok() const { return m_port > 0; }
     QString Host() const;  // "https://127.0.0.1:<port>"
     int RequestCount() const;
-    QJsonObject Request(int n) const;      // 1-based
-    QByteArray RequestFile(int n) const;   // the file part's bytes
+    QJsonObject Request(int n) const;     // 1-based
+    QByteArray RequestFile(int n) const;  // the file part's bytes
     QString Folder() const { return m_folder; }
 
 private:

@@ -26,8 +26,8 @@ extern char** environ;
 namespace {
 
 struct CrashRun {
-    QString local;        // the local data folder
-    int exitSignal = 0;   // 0 when it exited normally
+    QString local;       // the local data folder
+    int exitSignal = 0;  // 0 when it exited normally
     int exitCode = 0;
     qint64 elapsedMs = 0;
     qint64 crashmePid = 0;
@@ -212,7 +212,8 @@ TEST(CrashCapture, EachFatalSignalLeavesOneReadableReport)
         const QString first = stack.left(second < 0 ? stack.size() : second);
         const QStringList frames = first.split('\n').filter(QRegularExpression(QStringLiteral("^#[0-7] ")));
         EXPECT_TRUE(frames.join('\n').contains(fn)) << stack.left(2000).toStdString();
-        const QString modules = runTool(QStringLiteral("eu-unstrip"), {QStringLiteral("-n"), QStringLiteral("--core=") + core});
+        const QString modules =
+            runTool(QStringLiteral("eu-unstrip"), {QStringLiteral("-n"), QStringLiteral("--core=") + core});
         EXPECT_TRUE(modules.contains(buildId + QLatin1Char('@'))) << modules.left(400).toStdString();
     }
 }
@@ -248,7 +249,8 @@ TEST(CrashCapture, HardCasesEndByTheirSignalAndLeaveNoProcess)
         const QJsonObject report = reportJson(run);
         const QJsonArray threads = report.value("threads").toArray();
         EXPECT_GE(threads.size(), c.minThreads);
-        EXPECT_EQ(threads.first().toObject().value("tid").toVariant().toLongLong(), report.value("crashing_thread").toVariant().toLongLong());
+        EXPECT_EQ(threads.first().toObject().value("tid").toVariant().toLongLong(),
+                  report.value("crashing_thread").toVariant().toLongLong());
         const QString fn = c.args.first() == "stack" ? QStringLiteral("crash_stack") : QStringLiteral("crash_segv");
         EXPECT_TRUE(crashingFrames(report, 8).contains(fn)) << crashingFrames(report, 8).join(",").toStdString();
     }
@@ -310,7 +312,8 @@ TEST(CrashCapture, ReportIsSentWithStateAndWithoutSecrets)
 
     const QMap<QString, QByteArray> zip = kivotest::ReadZip(server.RequestFile(1));
     const QStringList names = zip.keys();
-    EXPECT_EQ(names.filter(QRegularExpression("^dump/completed/[0-9a-f-]{36}\\.core$")).size(), 1) << names.join(",").toStdString();
+    EXPECT_EQ(names.filter(QRegularExpression("^dump/completed/[0-9a-f-]{36}\\.core$")).size(), 1)
+        << names.join(",").toStdString();
     EXPECT_EQ(names.filter(QRegularExpression("^dump/completed/[0-9a-f-]{36}\\.json$")).size(), 1);
     EXPECT_TRUE(name.contains(names.filter(".json").first().mid(15, 36)));
     EXPECT_TRUE(zip.value("kivo-pc-mac-ui.log").contains("crashme state reported"));

@@ -6,8 +6,14 @@ namespace {
 
 TEST(HandlerOptions, TakesTheEditorsCommandLine)
 {
-    const char* argv[] = {"KIVOHandler", "--no-rate-limit", "--database=/d/log/dump/", "--metrics-dir=/d/log/dump/",
-                          "--annotation=format=elf-core", "--handshake-fd=3", "--state-fd", "4"};
+    const char* argv[] = {"KIVOHandler",
+                          "--no-rate-limit",
+                          "--database=/d/log/dump/",
+                          "--metrics-dir=/d/log/dump/",
+                          "--annotation=format=elf-core",
+                          "--handshake-fd=3",
+                          "--state-fd",
+                          "4"};
     kivo::HandlerOptions o;
     std::string error;
     ASSERT_TRUE(kivo::ParseHandlerOptions(8, const_cast<char**>(argv), &o, &error)) << error;

@@ -66,7 +66,8 @@ TEST(CrashReportText, BlockHasThePreviewSizeOnlyWhilePreviewingOrMaking)
 
 TEST(CrashReportText, BlocksAreAppendedNeverTruncated)
 {
-    const QString path = kivotest::NewTempFolder(QStringLiteral("text")) + QStringLiteral("/kivo-pc-win-device-info.log");
+    const QString path =
+        kivotest::NewTempFolder(QStringLiteral("text")) + QStringLiteral("/kivo-pc-win-device-info.log");
     kivotest::Touch(path, "earlier line\n");
     crashtext::ReportInfo info;
     ASSERT_TRUE(crashtext::AppendReportBlock(path, info));

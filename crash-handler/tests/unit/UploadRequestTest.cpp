@@ -173,7 +173,8 @@ TEST(LogArchive, PacksRegularFilesRedactedWithoutLinksOrPendingReports)
     EXPECT_FALSE(QFileInfo::exists(archive + ".part"));
     const QMap<QString, QByteArray> entries = kivotest::ReadZip(kivotest::ReadAll(archive));
     EXPECT_EQ(entries.keys(), QStringList({"dump/completed/r.core", "kivo-pc-mac-ui.log"}));
-    EXPECT_EQ(entries.value("kivo-pc-mac-ui.log"), QByteArray("line one\nCookie: [redacted]\nlast line without end csrf=[redacted]"));
+    EXPECT_EQ(entries.value("kivo-pc-mac-ui.log"),
+              QByteArray("line one\nCookie: [redacted]\nlast line without end csrf=[redacted]"));
     EXPECT_EQ(entries.value("dump/completed/r.core"), QByteArray("core Cookie: SESSDATA=kept-in-dumps"));
 
     // A folder that cannot take the archive: nothing is left behind.
@@ -225,10 +226,11 @@ TEST(LogArchive, CleanUpsSpareSubfoldersAndHiddenFiles)
 TEST(LogUploader, ArchiveNameCarriesTheReportId)
 {
     const QString name = QString::fromStdString(GetCrashPackageDataName("3386c23a-40f1-42ef-b4dd-f3dd27f926b0"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d{3}_"
-                                                  "3386c23a-40f1-42ef-b4dd-f3dd27f926b0_Kivo-Mac-crashpad-dump-log\\.zip$"))
-                    .match(name)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d{3}_"
+                                          "3386c23a-40f1-42ef-b4dd-f3dd27f926b0_Kivo-Mac-crashpad-dump-log\\.zip$"))
+            .match(name)
+            .hasMatch())
         << name.toStdString();
 }
 
