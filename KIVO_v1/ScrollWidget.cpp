@@ -79,13 +79,12 @@ void ScrollWidget::SlotReceiveResponse(int code, std::string)
 
 void ScrollWidget::SlotReceiveCurrentImageData(CRspBannerGet::STBannerPre banner)
 {
-    SensorsDataManager::GetInstance()->AddEvent(
-        "editor.homepage.banner.0.show",
-        {{"banner_title", banner.title},
-         {"banner_id", std::to_string(banner.id)},
-         {"is_first_open", kivo::banner::FirstOpenOnce(g_showFirstOpenUsed)},
-         {"jump_url", banner.uri}},
-        false);
+    SensorsDataManager::GetInstance()->AddEvent("editor.homepage.banner.0.show",
+                                                {{"banner_title", banner.title},
+                                                 {"banner_id", std::to_string(banner.id)},
+                                                 {"is_first_open", kivo::banner::FirstOpenOnce(g_showFirstOpenUsed)},
+                                                 {"jump_url", banner.uri}},
+                                                false);
 }
 
 void ScrollWidget::mousePressEvent(QMouseEvent* event)

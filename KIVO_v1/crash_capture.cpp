@@ -377,7 +377,7 @@ void* startWithAltStack(void* p)
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
-                                                                    void* (*fn)(void*), void* arg)
+                                                                     void* (*fn)(void*), void* arg)
 {
     const CreateFn real = realCreate();
     if (!real)

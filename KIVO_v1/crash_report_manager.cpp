@@ -105,10 +105,7 @@ QString BCrashReportInfoManager::ConvertDeviceInfoToString(BReportDeviceInfoType
     return crashtext::DeviceInfoLabel(type);
 }
 
-QString BCrashReportInfoManager::ConvertTimlineTypeToString(int const& state)
-{
-    return crashtext::TimelineText(state);
-}
+QString BCrashReportInfoManager::ConvertTimlineTypeToString(int const& state) { return crashtext::TimelineText(state); }
 
 std::string BCrashReportInfoManager::GetDateStr() { return crashtext::DateText(); }
 
@@ -157,16 +154,16 @@ void BCrashReportInfoManager::UploadDumpLogFile()
     job.keepDumps = 5;
     job.archiveFolder = crashupload::ArchiveFolder(local);
     job.archiveName = QString::fromStdString(FetchZipUploadFileName());
-    PackLogsInBackground(job, this, [this, name = job.archiveName](const logarchive::PackResult& packed,
-                                                                    const QString& path) {
-        if (!packed.ok) {
-            KLOG_WARN("Cannot pack the logs: {}", packed.error.toStdString());
-            UploadDumpLogFileFinish();
-            return;
-        }
-        KLOG_INFO("Compress dump files and logs into zip file: {}", name.toStdString());
-        UploadCrashFile_mirel(path, name);
-    });
+    PackLogsInBackground(job, this,
+                         [this, name = job.archiveName](const logarchive::PackResult& packed, const QString& path) {
+                             if (!packed.ok) {
+                                 KLOG_WARN("Cannot pack the logs: {}", packed.error.toStdString());
+                                 UploadDumpLogFileFinish();
+                                 return;
+                             }
+                             KLOG_INFO("Compress dump files and logs into zip file: {}", name.toStdString());
+                             UploadCrashFile_mirel(path, name);
+                         });
 }
 
 void BCrashReportInfoManager::UploadCrashFile_mirel(QString const& archivePath, QString const& archiveName)
@@ -210,14 +207,13 @@ void OnUploadDumpLogFileFinish()
     const QMap<int, QString> results = BCrashReportInfoManager::Inst()->ReportingDumpLogFileRet();
     if (results.size() != 3)
         return;
-    SensorsDataManager::GetInstance()->AddEvent(
-        "editor.crash.crash.other",
-        {{"crashed_ver", ProjectInfo::GetProjectVersion().toStdString()},
-         {"crash_id", "unknow"},
-         {"dmp_url", results.value(0).toStdString()},
-         {"log_url", results.value(1).toStdString()},
-         {"cef_log_url", results.value(2).toStdString()}},
-        false);
+    SensorsDataManager::GetInstance()->AddEvent("editor.crash.crash.other",
+                                                {{"crashed_ver", ProjectInfo::GetProjectVersion().toStdString()},
+                                                 {"crash_id", "unknow"},
+                                                 {"dmp_url", results.value(0).toStdString()},
+                                                 {"log_url", results.value(1).toStdString()},
+                                                 {"cef_log_url", results.value(2).toStdString()}},
+                                                false);
     QFile::remove(crashupload::MarkerPath(PosUtil::GetLocalDataPos()));
 }
 

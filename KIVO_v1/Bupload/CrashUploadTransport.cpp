@@ -148,20 +148,11 @@ crashupload::ReplyCheck ReadCrashUploadAnswer(const UploadAnswer& answer)
     using P = crashupload::ReplyProblem;
     switch (check.problem) {
     case P::None:
-    case P::HttpStatus:
-        break;
-    case P::NotJsonObject:
-        KLOG_WARN("The reply of {} is not json object", kName);
-        break;
-    case P::CodeNotZero:
-        KLOG_WARN("The returned code of {} is not 0", kName);
-        break;
-    case P::DataNotObject:
-        KLOG_WARN("The returned data of {} is not json object", kName);
-        break;
-    case P::UrlInvalid:
-        KLOG_WARN("The returned download url of {} is not valid", kName);
-        break;
+    case P::HttpStatus: break;
+    case P::NotJsonObject: KLOG_WARN("The reply of {} is not json object", kName); break;
+    case P::CodeNotZero: KLOG_WARN("The returned code of {} is not 0", kName); break;
+    case P::DataNotObject: KLOG_WARN("The returned data of {} is not json object", kName); break;
+    case P::UrlInvalid: KLOG_WARN("The returned download url of {} is not valid", kName); break;
     }
     return check;
 }

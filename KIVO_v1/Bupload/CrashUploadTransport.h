@@ -16,10 +16,10 @@
 namespace kivo {
 
 struct UploadFormPart {
-    QByteArray name;      // the form field
-    QByteArray value;     // the body, for a text part
-    QString filePath;     // for a file part: read while sending
-    QString fileName;     // for a file part: the filename in its Content-Disposition
+    QByteArray name;   // the form field
+    QByteArray value;  // the body, for a text part
+    QString filePath;  // for a file part: read while sending
+    QString fileName;  // for a file part: the filename in its Content-Disposition
 };
 
 struct UploadAnswer {

@@ -230,10 +230,7 @@ void setSecureCollect(CURL* h, std::string& response, const std::string& cookie,
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeout));
 }
 
-void setPlain(CURL* h)
-{
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, 3L);
-}
+void setPlain(CURL* h) { curl_easy_setopt(h, CURLOPT_TIMEOUT, 3L); }
 
 // The answer of the PUT forms: to the caller's sink when write data is given.
 void setPutSink(CURL* h, void* writeData, HttpClient::WriteFunction writeFunction)

@@ -72,11 +72,10 @@ public:
              void* writeData, WriteFunction writeFunction, void* progressData, TransferFunction transferFunction,
              const std::string& cookie, const char* caFile);
     // PUT of size bytes of buffer, sent in place (the buffer must outlive the call).
-    int Puts(const std::string& url, const char* buffer, int size, const std::vector<std::string>& headers,
-             int timeout, void* writeData, WriteFunction writeFunction, void* progressData,
-             TransferFunction transferFunction, const std::string& cookie, const char* caFile);
-    int Gets(const std::string& url, std::string& response, const std::string& cookie, int timeout,
-             const char* caFile);
+    int Puts(const std::string& url, const char* buffer, int size, const std::vector<std::string>& headers, int timeout,
+             void* writeData, WriteFunction writeFunction, void* progressData, TransferFunction transferFunction,
+             const std::string& cookie, const char* caFile);
+    int Gets(const std::string& url, std::string& response, const std::string& cookie, int timeout, const char* caFile);
     // As Gets; the target a redirect names is stored in redirectUrl (not
     // followed). headers are not sent.
     int Gets2(const std::string& url, std::string& response, std::string& redirectUrl,

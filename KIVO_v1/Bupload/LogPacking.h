@@ -13,9 +13,9 @@ namespace kivo {
 
 struct LogPackingJob {
     QString logFolder;
-    QString dumpFolder;      // pruned to keepDumps loose files first
+    QString dumpFolder;  // pruned to keepDumps loose files first
     int keepDumps = 5;
-    QString archiveFolder;   // created, or emptied of loose files
+    QString archiveFolder;  // created, or emptied of loose files
     QString archiveName;
 };
 

@@ -32,16 +32,16 @@ void UploadLog::zipAndUploadOnGuiThread()
     job.archiveFolder = kivo::crashupload::ArchiveFolder(local);
     job.archiveName = QString::fromStdString(kivo::FetchZipUploadFileName());
     kivo::ResetZipuploadFileName();
-    kivo::PackLogsInBackground(job, QCoreApplication::instance(),
-                               [name = job.archiveName](const kivo::logarchive::PackResult& packed,
-                                                        const QString& path) {
-                                   if (!packed.ok) {
-                                       KLOG_WARN("Cannot pack the logs: {}", packed.error.toStdString());
-                                       return;
-                                   }
-                                   KLOG_INFO("Compress dump files and logs into zip file: {}", name.toStdString());
-                                   UploadCrashFile(path, name);
-                               });
+    kivo::PackLogsInBackground(
+        job, QCoreApplication::instance(),
+        [name = job.archiveName](const kivo::logarchive::PackResult& packed, const QString& path) {
+            if (!packed.ok) {
+                KLOG_WARN("Cannot pack the logs: {}", packed.error.toStdString());
+                return;
+            }
+            KLOG_INFO("Compress dump files and logs into zip file: {}", name.toStdString());
+            UploadCrashFile(path, name);
+        });
 }
 
 void UploadLog::RemoveOldDumpFiles(QString folder, int keep) { kivo::logarchive::RemoveOldDumpFiles(folder, keep); }

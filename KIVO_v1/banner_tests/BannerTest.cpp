@@ -211,8 +211,9 @@ TEST_F(BannerTest, PicturesTooLargeKeepTheDefaultPicture)
     for (const char* file : {"huge.png", "big.png"}) {
         SCOPED_TRACE(file);
         server->Reset();
-        const QString body = QString(R"({"code":0,"data":[{"title":"t","image":"%1/files/%2","uri":"https://a","id":3}]})")
-                                 .arg(server->Root("localhost"), file);
+        const QString body =
+            QString(R"({"code":0,"data":[{"title":"t","image":"%1/files/%2","uri":"https://a","id":3}]})")
+                .arg(server->Root("localhost"), file);
         server->Set("/x/kivo/banner", {{"body", body}});
         ScrollWidget widget;
         widget.show();

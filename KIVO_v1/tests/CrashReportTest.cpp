@@ -132,8 +132,9 @@ TEST(CrashReporterStartUp, ArchiveNameStaysUntilRenewed)
 {
     const std::string a = FetchZipUploadFileName();
     EXPECT_EQ(FetchZipUploadFileName(), a);
-    const QRegularExpression form("^(\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d{3})_([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-"
-                                  "[0-9A-F]{4}-[0-9A-F]{12})_0_Kivo-Mac-dump-log\\.zip$");
+    const QRegularExpression form(
+        "^(\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d{3})_([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-"
+        "[0-9A-F]{4}-[0-9A-F]{12})_0_Kivo-Mac-dump-log\\.zip$");
     const QRegularExpressionMatch ma = form.match(QString::fromStdString(a));
     ASSERT_TRUE(ma.hasMatch()) << a;
     EXPECT_EQ(ma.captured(1).size(), 23);

@@ -145,8 +145,7 @@ TEST_F(HttpClientTest, TransportFailuresKeepLibcurlsCodes)
     probe.close();
     HttpClient client;
     std::string response;
-    EXPECT_EQ(client.Gets(QStringLiteral("https://127.0.0.1:%1/x").arg(closed).toStdString(), response, "", 5,
-                          nullptr),
+    EXPECT_EQ(client.Gets(QStringLiteral("https://127.0.0.1:%1/x").arg(closed).toStdString(), response, "", 5, nullptr),
               7);
 
     // No test CA: the server's certificate cannot be verified.
@@ -170,9 +169,8 @@ TEST_F(HttpClientTest, SecretsStayOutOfTheDebugOutputAndTheLog)
     HttpClient client;
     client.SetDebug(true);
     std::string response;
-    const QByteArray out = captureStdout([&] {
-        client.Posts(url("/up/post"), "a=1", response, {"X-Frix-Auth: authQ7"}, "SESSDATA=sesQ7", 5, nullptr);
-    });
+    const QByteArray out = captureStdout(
+        [&] { client.Posts(url("/up/post"), "a=1", response, {"X-Frix-Auth: authQ7"}, "SESSDATA=sesQ7", 5, nullptr); });
     EXPECT_TRUE(out.contains("[HEADER_OUT]"));
     EXPECT_TRUE(out.contains("[DATA_OUT]a=1"));
     EXPECT_FALSE(out.contains("authQ7"));
