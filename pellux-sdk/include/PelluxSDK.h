@@ -84,7 +84,7 @@ typedef int32_t PelluxProcessType;
 /* One node of the render graph handed to Render. The caller owns every node
  * and every array it points to; the SDK reads them during the call only. */
 typedef struct PelluxRenderNode {
-    int32_t type;      /* PELLUX_NODE_INPUT, _OUTPUT or _EFFECT */
+    int32_t type;       /* PELLUX_NODE_INPUT, _OUTPUT or _EFFECT */
     uint32_t reserved0; /* padding, 0 */
     uint64_t textureId; /* GL texture name of an input or output node; ignored for effects */
     uint32_t width;     /* width of that texture in pixels; ignored for effects */
@@ -169,8 +169,7 @@ typedef bool (*PelluxUnRegisterInputFn)(void* engine, uint32_t id);
  * "%%QMAAssetPath%%" replaced by `path` (the package folder), or for a type
  * without a template folder the template at `path` itself. The text is read,
  * not kept. */
-typedef PelluxEffectInfo (*PelluxRegisterEffectFn)(void* engine, const char* path,
-                                                   PelluxEffectType type);
+typedef PelluxEffectInfo (*PelluxRegisterEffectFn)(void* engine, const char* path, PelluxEffectType type);
 
 /* Removes effect `id`: true when it was registered and is now gone. Its
  * PelluxEffectInfo arrays become invalid. */
@@ -209,20 +208,20 @@ typedef bool (*PelluxRenderFn)(void* engine, const PelluxRenderNode* output);
 /* The table returned by PelluxCreateEngine: 14 pointer-size words, allocated
  * by the SDK and freed only by PelluxDestroyEngine. */
 typedef struct PelluxEngineInterface {
-    uintptr_t reserved;                         /* word 0: always 0 */
-    void* engine;                               /* word 1: the SDK engine, first argument of every entry */
-    PelluxInitialiseFn Initialise;              /* word 2 */
-    PelluxRegisterInputFn RegisterInput;        /* word 3 */
-    PelluxUnRegisterInputFn UnRegisterInput;    /* word 4 */
-    PelluxRegisterEffectFn RegisterEffect;      /* word 5 */
-    PelluxUnRegisterEffectFn UnRegisterEffect;  /* word 6 */
+    uintptr_t reserved;                          /* word 0: always 0 */
+    void* engine;                                /* word 1: the SDK engine, first argument of every entry */
+    PelluxInitialiseFn Initialise;               /* word 2 */
+    PelluxRegisterInputFn RegisterInput;         /* word 3 */
+    PelluxUnRegisterInputFn UnRegisterInput;     /* word 4 */
+    PelluxRegisterEffectFn RegisterEffect;       /* word 5 */
+    PelluxUnRegisterEffectFn UnRegisterEffect;   /* word 6 */
     PelluxSetEffectDurationFn SetEffectDuration; /* word 7 */
-    PelluxUpdateParamsFn UpdateParams;          /* word 8 */
-    PelluxGetParamsFn GetParams;                /* word 9 */
-    PelluxCleanResourcesFn CleanResources;      /* word 10 */
-    PelluxPrepareResourcesFn PrepareResources;  /* word 11 */
-    PelluxSetRenderSizeFn SetRenderSize;        /* word 12 */
-    PelluxRenderFn Render;                      /* word 13 */
+    PelluxUpdateParamsFn UpdateParams;           /* word 8 */
+    PelluxGetParamsFn GetParams;                 /* word 9 */
+    PelluxCleanResourcesFn CleanResources;       /* word 10 */
+    PelluxPrepareResourcesFn PrepareResources;   /* word 11 */
+    PelluxSetRenderSizeFn SetRenderSize;         /* word 12 */
+    PelluxRenderFn Render;                       /* word 13 */
 } PelluxEngineInterface;
 
 /* Creates an empty engine (no effects, no resource folder, render size 0x0)
@@ -256,8 +255,7 @@ PELLUX_API int32_t PelluxDestroyEngine(PelluxEngineInterface** handle);
 #endif
 PELLUX_STATIC_ASSERT(sizeof(PELLUX_NS PelluxEngineInterface) == 14 * sizeof(void*),
                      "PelluxEngineInterface is 14 words");
-PELLUX_STATIC_ASSERT(offsetof(PELLUX_NS PelluxEngineInterface, Render) == 13 * sizeof(void*),
-                     "Render is word 13");
+PELLUX_STATIC_ASSERT(offsetof(PELLUX_NS PelluxEngineInterface, Render) == 13 * sizeof(void*), "Render is word 13");
 PELLUX_STATIC_ASSERT(sizeof(bool) == 1, "bool is one byte");
 #if UINTPTR_MAX == UINT64_MAX
 PELLUX_STATIC_ASSERT(sizeof(PELLUX_NS PelluxRenderNode) == 72, "PelluxRenderNode layout");
@@ -265,8 +263,7 @@ PELLUX_STATIC_ASSERT(offsetof(PELLUX_NS PelluxRenderNode, timestamp) == 32, "Pel
 PELLUX_STATIC_ASSERT(offsetof(PELLUX_NS PelluxRenderNode, flag) == 68, "PelluxRenderNode layout");
 PELLUX_STATIC_ASSERT(sizeof(PELLUX_NS PelluxEffectEntityInfo) == 24, "PelluxEffectEntityInfo layout");
 PELLUX_STATIC_ASSERT(sizeof(PELLUX_NS PelluxEffectInfo) == 32, "PelluxEffectInfo layout");
-PELLUX_STATIC_ASSERT(sizeof(PELLUX_NS PelluxComponentManipulateCmd) == 16,
-                     "PelluxComponentManipulateCmd layout");
+PELLUX_STATIC_ASSERT(sizeof(PELLUX_NS PelluxComponentManipulateCmd) == 16, "PelluxComponentManipulateCmd layout");
 #endif
 #undef PELLUX_NS
 #undef PELLUX_STATIC_ASSERT

@@ -104,8 +104,8 @@ void ParameterCenter::SetData(ParameterType type, const std::shared_ptr<rendix::
     m_map[type] = parameter;
 }
 
-std::shared_ptr<rendix::Parameter> ParameterCenter::ObtainData(
-    ParameterType type, const std::function<std::shared_ptr<rendix::Parameter>()>& factory)
+std::shared_ptr<rendix::Parameter>
+ParameterCenter::ObtainData(ParameterType type, const std::function<std::shared_ptr<rendix::Parameter>()>& factory)
 {
     auto it = m_map.find(type);
     if (it != m_map.end())
@@ -130,7 +130,7 @@ std::mutex g_globalLocker;
 std::unordered_map<void*, std::shared_ptr<PelluxGraphicsDataCenter>> g_instances;
 std::mutex g_resourceLock;
 std::unique_ptr<std::string> g_resourceDir;
-} // namespace
+}  // namespace
 
 std::shared_ptr<PelluxGraphicsDataCenter> PelluxGraphicsDataCenter::FromCurrentContext()
 {
@@ -198,9 +198,8 @@ void PelluxSimpleRenderer::SetVertices(const float* vertices, uint32_t vertexByt
     if (vertices == rendix::SIMPLE_VERTEX || vertices == rendix::SIMPLE_VERTEX_FLIP_Y) {
         const auto type =
             vertices == rendix::SIMPLE_VERTEX ? ParameterCenter::kSimpleVertex : ParameterCenter::kSimpleVertexFlipY;
-        rendix::SimpleRenderer::SetVertices(centre->ObtainData(type, [&] {
-            return std::make_shared<rendix::VertexParameter>(vertices, vertexBytes, layout, false);
-        }));
+        rendix::SimpleRenderer::SetVertices(centre->ObtainData(
+            type, [&] { return std::make_shared<rendix::VertexParameter>(vertices, vertexBytes, layout, false); }));
     } else {
         SetVertices(vertices, vertexBytes, layout, ownsVertices);
     }
@@ -259,18 +258,14 @@ void PelluxCropRenderer::BindParameters()
     PelluxSimpleRenderer::BindParameters();
 }
 
-std::shared_ptr<rendix::Renderer> PelluxRendererFactory::CreateRenderer(
-    const PelluxRenderGraph::RendererDescription& d)
+std::shared_ptr<rendix::Renderer> PelluxRendererFactory::CreateRenderer(const PelluxRenderGraph::RendererDescription& d)
 {
     const std::string vs = d.vertexShader.empty() ? "vs_simple" : d.vertexShader;
     const std::string fs = d.fragmentShader.empty() ? "fs_simple" : d.fragmentShader;
     switch (d.type) {
-    case 1:
-        return std::make_shared<rendix::EmptyRenderer>();
-    case 2:
-        return std::make_shared<PelluxSimpleRenderer>(vs, fs);
-    case 3:
-        return std::make_shared<PelluxCropRenderer>();
+    case 1: return std::make_shared<rendix::EmptyRenderer>();
+    case 2: return std::make_shared<PelluxSimpleRenderer>(vs, fs);
+    case 3: return std::make_shared<PelluxCropRenderer>();
     default:
         // Sticker, scale, LUT, face-stretch, chroma, colour-adjustment and
         // beauty renderers are not built; their nodes pass their inputs on.
@@ -300,4 +295,4 @@ bool PelluxRenderer::IsResDirInvalid()
     return !g_resourceDir;
 }
 
-} // namespace pelluxrenderer
+}  // namespace pelluxrenderer

@@ -21,12 +21,12 @@ struct PelluxItem {
 namespace pelluxrenderer {
 
 // Keys of the frame parameter map handed to every renderer's Update.
-extern const char* const kInputScaledWidth;  // shared uint32
-extern const char* const kInputScaledHeight; // shared uint32
-extern const char* const kCanvasWidth;       // shared uint32
-extern const char* const kCanvasHeight;      // shared uint32
-extern const char* const kTimestampMs;       // shared int64
-extern const char* const kPelluxRenderItems; // shared list of shared render items
+extern const char* const kInputScaledWidth;   // shared uint32
+extern const char* const kInputScaledHeight;  // shared uint32
+extern const char* const kCanvasWidth;        // shared uint32
+extern const char* const kCanvasHeight;       // shared uint32
+extern const char* const kTimestampMs;        // shared int64
+extern const char* const kPelluxRenderItems;  // shared list of shared render items
 
 class PelluxRenderItem : public PelluxItem {
 public:
@@ -37,7 +37,7 @@ public:
     }
     int32_t order = 0;
     int32_t componentID = 0;
-    std::string id; // the renderer this item is meant for
+    std::string id;  // the renderer this item is meant for
     std::vector<std::string> inputNames;
 };
 
@@ -55,9 +55,8 @@ class PelluxUtil {
 public:
     // The items of one class meant for one renderer, in list order.
     template <typename T>
-    static std::vector<std::shared_ptr<T>> GetPelluxRenderItems(const rendix::ParameterMap& params,
-                                                                const std::string& typeName,
-                                                                const std::string& rendererId)
+    static std::vector<std::shared_ptr<T>>
+    GetPelluxRenderItems(const rendix::ParameterMap& params, const std::string& typeName, const std::string& rendererId)
     {
         std::vector<std::shared_ptr<T>> out;
         auto it = params.find(kPelluxRenderItems);
@@ -134,8 +133,7 @@ class PelluxSimpleRenderer : public rendix::SimpleRenderer {
 public:
     PelluxSimpleRenderer(std::string vs = "vs_simple", std::string fs = "fs_simple")
         : rendix::SimpleRenderer(std::move(vs), std::move(fs))
-    {
-    }
+    {}
     std::string getRendererType() const override { return "PelluxSimpleRenderer"; }
     void SetVertices(const float* vertices, uint32_t vertexBytes, const rendix::VertexLayout& layout,
                      const uint16_t* indices, uint32_t indexBytes, bool ownsVertices, bool ownsIndices) override;
@@ -186,4 +184,4 @@ public:
     static bool IsResDirInvalid();
 };
 
-} // namespace pelluxrenderer
+}  // namespace pelluxrenderer

@@ -39,4 +39,4 @@ void AssetInfo::update(const Json& j)
         readValue(j["controllerType"], controllerType);
 }
 
-} // namespace pellux
+}  // namespace pellux

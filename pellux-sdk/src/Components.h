@@ -105,9 +105,12 @@ using RenderItemList = std::vector<std::shared_ptr<pelluxrenderer::PelluxRenderI
 class PelluxRenderItems : public Component {
 public:
     std::string type() const override { return "PelluxRenderItems"; }
-    void AddPelluxRenderItem(std::shared_ptr<pelluxrenderer::PelluxRenderItem> item) { items->push_back(std::move(item)); }
+    void AddPelluxRenderItem(std::shared_ptr<pelluxrenderer::PelluxRenderItem> item)
+    {
+        items->push_back(std::move(item));
+    }
 
     std::shared_ptr<RenderItemList> items = std::make_shared<RenderItemList>();
 };
 
-} // namespace pellux
+}  // namespace pellux

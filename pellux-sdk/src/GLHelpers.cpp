@@ -23,7 +23,7 @@ bool MakeNativeGLInterface()
 namespace {
 std::mutex globalContextLocker;
 std::unordered_map<void*, GLContext*> globalContextMap;
-} // namespace
+}  // namespace
 
 GLContext::GLContext(void* nativeHandle)
 {
@@ -42,10 +42,7 @@ GLContext::~GLContext()
     m_self.reset();
 }
 
-void* GLContext::GetCurrentNativeHandle()
-{
-    return rendix::currentNativeContext();
-}
+void* GLContext::GetCurrentNativeHandle() { return rendix::currentNativeContext(); }
 
 GLContext* GLContext::CurrentContext()
 {
@@ -129,10 +126,7 @@ int GetGLVersion()
     return v ? GetGLVersion(reinterpret_cast<const char*>(v)) : -1;
 }
 
-bool IsDesktopGL(const std::string& text)
-{
-    return text.find("OpenGL ES") == std::string::npos;
-}
+bool IsDesktopGL(const std::string& text) { return text.find("OpenGL ES") == std::string::npos; }
 
 bool IsDesktopGL()
 {
@@ -148,7 +142,7 @@ void linearClamp()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
-} // namespace
+}  // namespace
 
 std::unique_ptr<GLTexture> CreateTexture(uint32_t target, int width, int height, ImageOrigin origin)
 {
@@ -300,12 +294,9 @@ const char* const FRAGMENT_SHADER = "#version 330 core\n"
                                     "void main() {\n"
                                     "fragColor = texture(sTexture, vertexColor);\n"
                                     "}\n";
-} // namespace
+}  // namespace
 
-TextureCopyRender::~TextureCopyRender()
-{
-    releaseGPUResource();
-}
+TextureCopyRender::~TextureCopyRender() { releaseGPUResource(); }
 
 void TextureCopyRender::initProgram()
 {
@@ -377,4 +368,4 @@ void TextureCopyRender::releaseGPUResource()
     program = vertexArray = vertexBuffer = 0;
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -125,6 +125,6 @@ public:
     bool isAbilitySupported(const std::string&) override { return true; }
     std::string getPefReportDeviceInfo() override { return "mac"; }
 };
-} // namespace device
+}  // namespace device
 
-} // namespace pellux
+}  // namespace pellux

@@ -79,8 +79,8 @@ public:
     bool equalTo(const InputData* other) const override
     {
         auto* o = dynamic_cast<const TextureData*>(other);
-        return o && o->target == target && o->textureId == textureId && o->width == width &&
-               o->height == height && o->origin == origin;
+        return o && o->target == target && o->textureId == textureId && o->width == width && o->height == height &&
+               o->origin == origin;
     }
     int32_t target = 0x0DE1;
     int32_t textureId = 0;
@@ -93,7 +93,7 @@ class ExternalTextureData : public TexturizableData {
 public:
     int32_t type() const override { return kExternalTextureData; }
     bool needGL() const override { return true; }
-    int32_t index = 0; // position of the caller's frame buffer that feeds it
+    int32_t index = 0;  // position of the caller's frame buffer that feeds it
     int32_t target = 0x0DE1;
     // GL texture names are 32-bit; the caller's name is kept whole.
     uint32_t textureId = 0;
@@ -130,4 +130,4 @@ struct Node {
     std::vector<uint64_t> children;
 };
 
-} // namespace pellux
+}  // namespace pellux

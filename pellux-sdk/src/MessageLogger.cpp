@@ -55,4 +55,4 @@ void MessageLogger::LogToSinks(int severity, const std::string& tag, const std::
         sink->send(severity, tag, fullName.c_str(), baseName.c_str(), line, &local, text.c_str(), text.size());
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -62,11 +62,11 @@ public:
     void WaitTillSent() override {}
 };
 
-} // namespace pellux
+}  // namespace pellux
 
-#define PELLUX_LOG(severity)                                                                       \
-    if (::pellux::max_log_level < (severity)) {                                                    \
-    } else                                                                                         \
+#define PELLUX_LOG(severity)                                                                                           \
+    if (::pellux::max_log_level < (severity)) {                                                                        \
+    } else                                                                                                             \
         ::pellux::MessageLogger(__FILE__, __LINE__, "native", (severity)).stream()
 
 #define PELLUX_LOGI PELLUX_LOG(::pellux::kLogInfo)

@@ -83,4 +83,4 @@ void PelluxAsset::parse(const Json& node)
         parse(child);
 }
 
-} // namespace pellux
+}  // namespace pellux

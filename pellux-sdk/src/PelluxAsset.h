@@ -27,7 +27,7 @@ public:
 
     int32_t tag = 0;
     Json document;
-    std::string rootPath; // the template folder, with the final "/"
+    std::string rootPath;  // the template folder, with the final "/"
 
 private:
     int32_t layoutValue(const char* key);
@@ -38,4 +38,4 @@ private:
     std::string m_materialId;
 };
 
-} // namespace pellux
+}  // namespace pellux

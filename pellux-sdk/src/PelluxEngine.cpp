@@ -25,7 +25,7 @@ PelluxEffectInfo failedInfo()
     info.id = PELLUX_EFFECT_ID_FAILED;
     return info;
 }
-} // namespace
+}  // namespace
 
 PelluxEngine::~PelluxEngine()
 {
@@ -143,10 +143,7 @@ std::shared_ptr<PelluxProcessor> PelluxEngine::findProcessorById(uint32_t id) co
     return it == m_processors.end() ? nullptr : it->second.processor;
 }
 
-bool PelluxEngine::unRegisterInput(uint32_t id)
-{
-    return unRegisterEffect(id);
-}
+bool PelluxEngine::unRegisterInput(uint32_t id) { return unRegisterEffect(id); }
 
 bool PelluxEngine::unRegisterEffect(uint32_t id)
 {
@@ -185,15 +182,9 @@ bool PelluxEngine::getParams(PelluxComponentManipulateCmd& cmd)
     return true;
 }
 
-bool PelluxEngine::cleanResources(uint32_t id)
-{
-    return isRegistered(id);
-}
+bool PelluxEngine::cleanResources(uint32_t id) { return isRegistered(id); }
 
-bool PelluxEngine::prepareResources(uint32_t id)
-{
-    return isRegistered(id);
-}
+bool PelluxEngine::prepareResources(uint32_t id) { return isRegistered(id); }
 
 bool PelluxEngine::setRenderSize(uint32_t width, uint32_t height)
 {
@@ -275,23 +266,18 @@ bool PelluxEngine::checkNode(const PelluxRenderNode* node, std::unordered_map<co
     if (!node)
         return false;
     if (onPath.count(node))
-        return false; // the node is its own input: a cycle
+        return false;  // the node is its own input: a cycle
     auto found = known.find(node);
     if (found != known.end())
         return found->second;
 
     bool valid;
     switch (node->type) {
-    case PELLUX_NODE_INPUT:
-        valid = node->textureId != 0 && node->width != 0 && node->height != 0;
-        break;
+    case PELLUX_NODE_INPUT: valid = node->textureId != 0 && node->width != 0 && node->height != 0; break;
     case PELLUX_NODE_OUTPUT:
-        valid = node->inputCount > 0 && node->inputs && node->textureId != 0 && node->width != 0 &&
-                node->height != 0;
+        valid = node->inputCount > 0 && node->inputs && node->textureId != 0 && node->width != 0 && node->height != 0;
         break;
-    default:
-        valid = isRegistered(node->effectId);
-        break;
+    default: valid = isRegistered(node->effectId); break;
     }
 
     if (node->inputCount > 0 && !node->inputs)
@@ -313,4 +299,4 @@ bool PelluxEngine::destroy()
     return true;
 }
 
-} // namespace pellux
+}  // namespace pellux

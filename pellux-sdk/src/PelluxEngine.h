@@ -101,11 +101,11 @@ private:
     std::map<uint32_t, EffectRecord> m_processors;
     std::map<PelluxRenderNode, std::shared_ptr<rendix::FrameBuffer>, NodeLess> m_frameBuffers;
     std::shared_ptr<PelluxEngineCache> m_cache;
-    std::string m_resourceDir;  // plain prefix of the template folders
-    uint32_t m_lastId = 0;      // the id handed out last
-    uint32_t m_renderWidth = 0; // size of the last setRenderSize
+    std::string m_resourceDir;   // plain prefix of the template folders
+    uint32_t m_lastId = 0;       // the id handed out last
+    uint32_t m_renderWidth = 0;  // size of the last setRenderSize
     uint32_t m_renderHeight = 0;
-    std::string m_lastParams;   // the text GetParams answered last
+    std::string m_lastParams;  // the text GetParams answered last
 };
 
-} // namespace pellux
+}  // namespace pellux

@@ -40,4 +40,4 @@ void PelluxEngineCache::freeCache(entityx::EntityManager*)
     rendix::RendererPool::ReleaseCurrent();
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -30,4 +30,4 @@ private:
     std::shared_ptr<TextFontProcessor> m_textFontProcessor;
 };
 
-} // namespace pellux
+}  // namespace pellux

@@ -34,10 +34,7 @@ PelluxProcessor::PelluxProcessor()
     m_renderEngine.reset(new RenderEngine());
 }
 
-PelluxProcessor::~PelluxProcessor()
-{
-    destroy();
-}
+PelluxProcessor::~PelluxProcessor() { destroy(); }
 
 void PelluxProcessor::setEngineCache(std::weak_ptr<PelluxEngineCache> cache)
 {
@@ -51,7 +48,7 @@ bool usableTemplate(const Json& document)
 {
     return document.is_object() && !document.empty() && document.contains("root");
 }
-} // namespace
+}  // namespace
 
 EffectInfo PelluxProcessor::loadAsset(const Json& document, const std::string& folder, int controllerType,
                                       const std::string& source)
@@ -160,10 +157,7 @@ void PelluxProcessor::configureRenderSystems()
         s->configure(m_world.entities, m_world.events);
 }
 
-void PelluxProcessor::removeSubscribeReceivers()
-{
-    m_world.events.unsubscribe_all();
-}
+void PelluxProcessor::removeSubscribeReceivers() { m_world.events.unsubscribe_all(); }
 
 void PelluxProcessor::configure()
 {
@@ -353,8 +347,8 @@ int32_t PelluxProcessor::renderInternal()
     return 0;
 }
 
-int32_t PelluxProcessor::render(const rendix::FrameBufferList& inputs, const std::shared_ptr<rendix::FrameBuffer>& output,
-                                int64_t time)
+int32_t PelluxProcessor::render(const rendix::FrameBufferList& inputs,
+                                const std::shared_ptr<rendix::FrameBuffer>& output, int64_t time)
 {
     int32_t rc = setExternalInputs(inputs);
     if (rc < 0)
@@ -374,4 +368,4 @@ void PelluxProcessor::setRenderSize(uint32_t width, uint32_t height)
     }
 }
 
-} // namespace pellux
+}  // namespace pellux

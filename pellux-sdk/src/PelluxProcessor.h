@@ -35,7 +35,7 @@ struct EffectEntityInfo {
 };
 
 struct EffectInfo {
-    int32_t id = 0; // -1: the load failed
+    int32_t id = 0;  // -1: the load failed
     int64_t duration = 0;
     std::vector<EffectEntityInfo> entities;
 };
@@ -104,4 +104,4 @@ private:
     std::vector<std::string> m_resourceFolders;
 };
 
-} // namespace pellux
+}  // namespace pellux

@@ -13,10 +13,7 @@ PelluxProcessorCache::PelluxProcessorCache()
     m_pagLayerRenderers.max_load_factor(1.0f);
 }
 
-PelluxProcessorCache::~PelluxProcessorCache()
-{
-    freeCache(nullptr);
-}
+PelluxProcessorCache::~PelluxProcessorCache() { freeCache(nullptr); }
 
 std::shared_ptr<rendix::Renderer> PelluxProcessorCache::acquireRenderer(const std::shared_ptr<RenderTreeNode>& node)
 {
@@ -110,4 +107,4 @@ void PelluxProcessorCache::freeCache(entityx::EntityManager*)
     rendix::RendixEngine::GLFlush();
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -45,4 +45,4 @@ private:
     std::unordered_map<uint64_t, std::shared_ptr<PAGLayerRenderer>> m_pagLayerRenderers;
 };
 
-} // namespace pellux
+}  // namespace pellux

@@ -10,15 +10,9 @@
 namespace pellux {
 namespace {
 
-PelluxEngine* engineOf(void* engine)
-{
-    return static_cast<PelluxEngine*>(engine);
-}
+PelluxEngine* engineOf(void* engine) { return static_cast<PelluxEngine*>(engine); }
 
-std::string textOf(const char* text)
-{
-    return text ? std::string(text) : std::string();
-}
+std::string textOf(const char* text) { return text ? std::string(text) : std::string(); }
 
 // Runs `work` and answers `failure` when it throws.
 template <typename Result, typename Work>
@@ -31,14 +25,11 @@ Result guarded(Result failure, Work&& work) noexcept
     }
 }
 
-PelluxEffectInfo nullEngineInfo()
-{
-    return PelluxEffectInfo {};
-}
+PelluxEffectInfo nullEngineInfo() { return PelluxEffectInfo{}; }
 
 PelluxEffectInfo failedInfo()
 {
-    PelluxEffectInfo info {};
+    PelluxEffectInfo info{};
     info.id = PELLUX_EFFECT_ID_FAILED;
     return info;
 }
@@ -135,7 +126,7 @@ bool _PelluxRender(void* engine, const PelluxRenderNode* output)
     return guarded(false, [&] { return engineOf(engine)->render(*output); });
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -145,7 +136,7 @@ PELLUX_API PelluxEngineInterface* PelluxCreateEngine(void)
     // Only LC_CTYPE: numbers travel as text and keep the "C" decimal point.
     std::setlocale(LC_CTYPE, "C.UTF-8");
 
-    auto* table = new (std::nothrow) PelluxEngineInterface {};
+    auto* table = new (std::nothrow) PelluxEngineInterface{};
     auto* engine = new (std::nothrow) PelluxEngine();
     if (!table || !engine) {
         // Out of memory is the one way to fail; the caller checks for null.
@@ -181,6 +172,6 @@ PELLUX_API int32_t PelluxDestroyEngine(PelluxEngineInterface** handle)
     return 0;
 }
 
-} // extern "C"
+}  // extern "C"
 
-} // namespace pellux
+}  // namespace pellux

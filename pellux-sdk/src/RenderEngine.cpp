@@ -21,7 +21,7 @@ std::shared_ptr<PelluxProcessorCache> lockCache(entityx::EntityManager& entities
     auto info = GetPersistentInfo(entities);
     return info ? info->processorCache.lock() : nullptr;
 }
-} // namespace
+}  // namespace
 
 void RenderEngine::render(entityx::EntityManager& entities, const rendix::ParameterMap& params,
                           const std::shared_ptr<RenderSequence>& sequence, bool externalInput)
@@ -88,7 +88,7 @@ void RenderEngine::handleRenderNode(const std::shared_ptr<RenderTreeNode>& node,
         return;
     std::shared_ptr<rendix::Renderer> renderer = cache->acquireRenderer(node);
     if (!renderer)
-        return; // no renderer for this kind: the chain goes on unchanged
+        return;  // no renderer for this kind: the chain goes on unchanged
     renderer->Update(params);
     auto rendererNode = std::static_pointer_cast<RenderTree::RendererNode>(node);
     rendererNode->enabled = renderer->IsEnabled();
@@ -292,4 +292,4 @@ std::shared_ptr<rendix::Renderer> RendererFactory::CreateRenderer(const std::sha
     return renderer;
 }
 
-} // namespace pellux
+}  // namespace pellux

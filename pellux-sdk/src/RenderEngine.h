@@ -72,4 +72,4 @@ public:
     std::map<std::string, std::vector<std::shared_ptr<Node>>> nodes;
 };
 
-} // namespace pellux
+}  // namespace pellux

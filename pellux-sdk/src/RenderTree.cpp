@@ -22,35 +22,26 @@ int GetRendererType(Entity entity)
         return 2;
     if (entity.has_component<Image>())
         return 4;
-    if (em->has_components_or<QMASubttAsset, QMAImageAsset, QMAColorAsset, QMAEffectAsset, QMASwitchAsset>(
-            entity.id()))
+    if (em->has_components_or<QMASubttAsset, QMAImageAsset, QMAColorAsset, QMAEffectAsset, QMASwitchAsset>(entity.id()))
         return 7;
     return 2;
 }
 
-RenderTree::~RenderTree()
-{
-    release();
-}
+RenderTree::~RenderTree() { release(); }
 
 bool RenderTree::isRenderNode(Entity entity)
 {
     // The drawing components this SDK builds; the other kinds (PAG, LUT,
     // filters, text) are never created, so no entity holds them.
     auto em = entity.manager();
-    return em && em->has_components_or<Image, QMAColorAsset, QMAEffectAsset, QMAImageAsset, QMASubttAsset,
-                                       QMASwitchAsset>(entity.id());
+    return em &&
+           em->has_components_or<Image, QMAColorAsset, QMAEffectAsset, QMAImageAsset, QMASubttAsset, QMASwitchAsset>(
+               entity.id());
 }
 
-bool RenderTree::isCameraNode(Entity entity)
-{
-    return entity.has_component<Camera>();
-}
+bool RenderTree::isCameraNode(Entity entity) { return entity.has_component<Camera>(); }
 
-bool RenderTree::buildRenderTreeReturnNullptr(Entity entity)
-{
-    return !entity.has_component<ScreenTransform>();
-}
+bool RenderTree::buildRenderTreeReturnNullptr(Entity entity) { return !entity.has_component<ScreenTransform>(); }
 
 bool RenderTree::init(Entity rootEntity, entityx::EntityManager& entities)
 {
@@ -164,10 +155,7 @@ void RenderTree::release()
     }
 }
 
-std::string RenderTree::renderTreeToString()
-{
-    return renderTreeToString(root);
-}
+std::string RenderTree::renderTreeToString() { return renderTreeToString(root); }
 
 std::string RenderTree::renderTreeToString(const std::shared_ptr<Node>& node)
 {
@@ -194,4 +182,4 @@ std::string RenderTree::renderTreeToString(const std::shared_ptr<Node>& node)
     return text;
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -67,7 +67,8 @@ public:
     static bool isRenderNode(entityx::Entity entity);
     static bool isCameraNode(entityx::Entity entity);
     void getRenderTraverseSequence(const std::shared_ptr<Node>& node);
-    void traversing(const std::shared_ptr<Node>& node, const std::function<void(const std::shared_ptr<RendererNode>&)>& f);
+    void traversing(const std::shared_ptr<Node>& node,
+                    const std::function<void(const std::shared_ptr<RendererNode>&)>& f);
     void initRenderer(entityx::EntityManager& entities);
 
     std::shared_ptr<Node> root;
@@ -81,4 +82,4 @@ private:
 // Renderer kind of an entity: Image 4, QMA assets 7, else 2.
 int GetRendererType(entityx::Entity entity);
 
-} // namespace pellux
+}  // namespace pellux

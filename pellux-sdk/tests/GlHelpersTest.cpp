@@ -46,7 +46,7 @@ TEST_F(GlHelpers, TextureCopyRenderCopiesATextureOntoAFrameBuffer)
     {
         TextureCopyRender copy;
         copy.draw(fb.get(), source.get());
-        copy.draw(fb.get(), source.get()); // the program is built once and reused
+        copy.draw(fb.get(), source.get());  // the program is built once and reused
     }
     std::vector<uint8_t> out(px.size());
     glBindFramebuffer(GL_FRAMEBUFFER, fb->id);
@@ -80,4 +80,4 @@ TEST(GlVersionText, DesktopAndEsTextsAreToldApart)
     EXPECT_TRUE(IsDesktopGL("4.5 (Core Profile) Mesa"));
 }
 
-} // namespace
+}  // namespace

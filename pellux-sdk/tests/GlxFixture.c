@@ -20,8 +20,18 @@ int pellux_glx_open(void)
     g_display = XOpenDisplay(NULL);
     if (!g_display)
         return -1;
-    static const int configAttribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                                        GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
+    static const int configAttribs[] = {GLX_DRAWABLE_TYPE,
+                                        GLX_PBUFFER_BIT,
+                                        GLX_RENDER_TYPE,
+                                        GLX_RGBA_BIT,
+                                        GLX_RED_SIZE,
+                                        8,
+                                        GLX_GREEN_SIZE,
+                                        8,
+                                        GLX_BLUE_SIZE,
+                                        8,
+                                        GLX_ALPHA_SIZE,
+                                        8,
                                         None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(g_display, DefaultScreen(g_display), configAttribs, &count);
@@ -29,8 +39,9 @@ int pellux_glx_open(void)
         return -1;
     CreateContextAttribs create =
         (CreateContextAttribs)glXGetProcAddressARB((const GLubyte*)"glXCreateContextAttribsARB");
-    static const int contextAttribs[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3, GLX_CONTEXT_MINOR_VERSION_ARB, 3,
-                                         GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
+    static const int contextAttribs[] = {
+        GLX_CONTEXT_MAJOR_VERSION_ARB,    3,   GLX_CONTEXT_MINOR_VERSION_ARB, 3, GLX_CONTEXT_PROFILE_MASK_ARB,
+        GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
     g_context = create ? create(g_display, configs[0], NULL, True, contextAttribs) : NULL;
     static const int pbufferAttribs[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
     if (g_context)

@@ -86,7 +86,7 @@ void expectNothingRegistered(const PelluxEffectInfo& info, int32_t id)
 PelluxRenderNode node(int32_t type, uint64_t texture, uint32_t width, uint32_t height,
                       std::vector<const PelluxRenderNode*>* inputs = nullptr)
 {
-    PelluxRenderNode n {};
+    PelluxRenderNode n{};
     n.type = type;
     n.textureId = texture;
     n.width = width;
@@ -99,7 +99,7 @@ PelluxRenderNode node(int32_t type, uint64_t texture, uint32_t width, uint32_t h
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PelluxRecords, CAndCppSeeTheSameLayout)
 {
@@ -107,11 +107,11 @@ TEST(PelluxRecords, CAndCppSeeTheSameLayout)
     pelluxLayoutFromC(fromC);
 
     size_t i = 0;
-#define SIZE_CPP(S)                                                                  \
-    EXPECT_EQ(fromC[i], sizeof(S)) << "sizeof " #S;                                  \
+#define SIZE_CPP(S)                                                                                                    \
+    EXPECT_EQ(fromC[i], sizeof(S)) << "sizeof " #S;                                                                    \
     ++i;
-#define FIELD_CPP(S, F)                                                              \
-    EXPECT_EQ(fromC[i], offsetof(S, F)) << #S "." #F;                                \
+#define FIELD_CPP(S, F)                                                                                                \
+    EXPECT_EQ(fromC[i], offsetof(S, F)) << #S "." #F;                                                                  \
     ++i;
     PELLUX_LAYOUT_ENTRIES(SIZE_CPP, FIELD_CPP)
 #undef SIZE_CPP
@@ -142,7 +142,7 @@ TEST_F(PelluxBoundary, TableIsFourteenWordsAndOnlyTheFactoriesAreVisible)
     PelluxRenderNode source = node(PELLUX_NODE_INPUT, 7, 64, 32);
     in.push_back(&source);
     PelluxRenderNode out = node(PELLUX_NODE_OUTPUT, 9, 64, 32, &in);
-    EXPECT_FALSE(reinterpret_cast<PelluxRenderFn>(words[13])(engine, &out)); // no render size yet
+    EXPECT_FALSE(reinterpret_cast<PelluxRenderFn>(words[13])(engine, &out));  // no render size yet
     EXPECT_TRUE(reinterpret_cast<PelluxSetRenderSizeFn>(words[12])(engine, 64, 32));
     EXPECT_TRUE(reinterpret_cast<PelluxRenderFn>(words[13])(engine, &out));
 
@@ -166,7 +166,7 @@ TEST_F(PelluxBoundary, DestroyRejectsNullAndClearsTheCallersPointer)
 
     PelluxEngineInterface* second = create();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second->engine, table->engine); // engines are separate objects
+    EXPECT_NE(second->engine, table->engine);  // engines are separate objects
     EXPECT_EQ(destroy(&second), 0);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(destroy(&second), -1);
@@ -174,10 +174,10 @@ TEST_F(PelluxBoundary, DestroyRejectsNullAndClearsTheCallersPointer)
 
 TEST_F(PelluxBoundary, NullEngineAnswersNeutralValues)
 {
-    PelluxComponentManipulateCmd cmd {1, 1, "{\"componentType\":\"QMAColorAsset\",\"component\":null}"};
+    PelluxComponentManipulateCmd cmd{1, 1, "{\"componentType\":\"QMAColorAsset\",\"component\":null}"};
     const char* json = cmd.json;
     PelluxRenderNode source = node(PELLUX_NODE_INPUT, 7, 64, 32);
-    std::vector<const PelluxRenderNode*> in {&source};
+    std::vector<const PelluxRenderNode*> in{&source};
     PelluxRenderNode out = node(PELLUX_NODE_OUTPUT, 9, 64, 32, &in);
 
     EXPECT_FALSE(table->Initialise(nullptr, resourceDir.c_str()));
@@ -215,8 +215,7 @@ TEST_F(PelluxBoundary, InitialiseAcceptsAnyFolderAndReplacesIt)
         {"null text", "", true, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(table->Initialise(table->engine, c.isNull ? nullptr : c.folder.c_str()), c.expected)
-            << c.what;
+        EXPECT_EQ(table->Initialise(table->engine, c.isNull ? nullptr : c.folder.c_str()), c.expected) << c.what;
 }
 
 TEST_F(PelluxBoundary, WithoutEffectsRegistrationsFailAndIdsAreUnknown)
@@ -229,8 +228,7 @@ TEST_F(PelluxBoundary, WithoutEffectsRegistrationsFailAndIdsAreUnknown)
     const std::string package = resourceDir + "package/";
     for (PelluxEffectType type : {0, 1, 2, 3, 4, 5, 6, 7, -1}) {
         SCOPED_TRACE(type);
-        expectNothingRegistered(table->RegisterEffect(table->engine, package.c_str(), type),
-                                PELLUX_EFFECT_ID_FAILED);
+        expectNothingRegistered(table->RegisterEffect(table->engine, package.c_str(), type), PELLUX_EFFECT_ID_FAILED);
     }
     expectNothingRegistered(table->RegisterEffect(table->engine, nullptr, PELLUX_EFFECT_EFFECT),
                             PELLUX_EFFECT_ID_FAILED);
@@ -244,10 +242,10 @@ TEST_F(PelluxBoundary, WithoutEffectsRegistrationsFailAndIdsAreUnknown)
         EXPECT_FALSE(table->PrepareResources(table->engine, id));
         table->SetEffectDuration(table->engine, id, PELLUX_DURATION_UNBOUNDED);
 
-        PelluxComponentManipulateCmd cmd {static_cast<int32_t>(id), 1, request};
+        PelluxComponentManipulateCmd cmd{static_cast<int32_t>(id), 1, request};
         EXPECT_FALSE(table->UpdateParams(table->engine, &cmd));
         EXPECT_FALSE(table->GetParams(table->engine, &cmd));
-        EXPECT_EQ(cmd.json, request); // left as it was
+        EXPECT_EQ(cmd.json, request);  // left as it was
     }
     EXPECT_FALSE(table->UpdateParams(table->engine, nullptr));
     EXPECT_FALSE(table->GetParams(table->engine, nullptr));
@@ -257,15 +255,15 @@ TEST_F(PelluxBoundary, RenderRefusesInvalidGraphsAndZeroSizes)
 {
     PelluxRenderNode source = node(PELLUX_NODE_INPUT, 7, 64, 32);
     PelluxRenderNode flat = node(PELLUX_NODE_INPUT, 8, 64, 0);
-    std::vector<const PelluxRenderNode*> sourceOnly {&source};
-    std::vector<const PelluxRenderNode*> flatOnly {&flat};
-    std::vector<const PelluxRenderNode*> shared {&source, &source};
-    std::vector<const PelluxRenderNode*> withNull {&source, nullptr};
+    std::vector<const PelluxRenderNode*> sourceOnly{&source};
+    std::vector<const PelluxRenderNode*> flatOnly{&flat};
+    std::vector<const PelluxRenderNode*> shared{&source, &source};
+    std::vector<const PelluxRenderNode*> withNull{&source, nullptr};
 
     // Diamond: the output reads `chain` and `source`, `chain` reads `source`.
-    std::vector<const PelluxRenderNode*> chainInputs {&source};
+    std::vector<const PelluxRenderNode*> chainInputs{&source};
     PelluxRenderNode chain = node(PELLUX_NODE_INPUT, 12, 64, 32, &chainInputs);
-    std::vector<const PelluxRenderNode*> diamond {&chain, &source};
+    std::vector<const PelluxRenderNode*> diamond{&chain, &source};
 
     // A node that is its own input, two steps away.
     std::vector<const PelluxRenderNode*> loopA, loopB;
@@ -277,17 +275,17 @@ TEST_F(PelluxBoundary, RenderRefusesInvalidGraphsAndZeroSizes)
     a.inputCount = 1;
     b.inputs = loopB.data();
     b.inputCount = 1;
-    std::vector<const PelluxRenderNode*> cycle {&a};
+    std::vector<const PelluxRenderNode*> cycle{&a};
 
     PelluxRenderNode effect = node(PELLUX_NODE_EFFECT, 0, 0, 0, &sourceOnly);
     effect.effectId = 1;
     effect.timestamp = 40000;
-    std::vector<const PelluxRenderNode*> effectOnly {&effect};
+    std::vector<const PelluxRenderNode*> effectOnly{&effect};
     PelluxRenderNode otherKind = node(5, 0, 0, 0, &sourceOnly);
-    std::vector<const PelluxRenderNode*> otherKindOnly {&otherKind};
+    std::vector<const PelluxRenderNode*> otherKindOnly{&otherKind};
 
     PelluxRenderNode missingInputs = node(PELLUX_NODE_OUTPUT, 9, 64, 32);
-    missingInputs.inputCount = 1; // count without an array
+    missingInputs.inputCount = 1;  // count without an array
 
     struct Case {
         const char* what;

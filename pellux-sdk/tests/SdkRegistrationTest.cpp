@@ -60,10 +60,7 @@ TEST_F(SdkRegistration, IdsCountUpAndAreNeverReusedWhileRefusedTemplatesUseNone)
         const char* what;
         std::string text;
     } refused[] = {
-        {"not JSON", "{"},
-        {"empty object", "{}"},
-        {"empty array", "[]"},
-        {"no root", R"({"version":"1"})"},
+        {"not JSON", "{"}, {"empty object", "{}"}, {"empty array", "[]"}, {"no root", R"({"version":"1"})"},
         {"null", "null"},
     };
 
@@ -111,8 +108,8 @@ TEST_F(SdkRegistration, PackagePathIsInsertedAsJsonTextAtEveryPlaceholder)
 {
     writeFile(dir.path / "templates/qmaEffectTemplate/template.json",
               twoEntities("%%QMAAssetPath%%", "%%QMAAssetPath%%"));
-    for (const std::string path : {std::string("/pkg/plain"), std::string(R"(/pkg/a"b\c)"),
-                                   std::string(R"(/pkg/x","name":"injected)")}) {
+    for (const std::string path :
+         {std::string("/pkg/plain"), std::string(R"(/pkg/a"b\c)"), std::string(R"(/pkg/x","name":"injected)")}) {
         const PelluxEffectInfo info = table->RegisterEffect(table->engine, path.c_str(), PELLUX_EFFECT_EFFECT);
         ASSERT_GE(info.id, 1) << path;
         EXPECT_EQ(path, nameOf(info, 1)) << "first placeholder";
@@ -132,8 +129,8 @@ TEST_F(SdkRegistration, CommandsAddressComponentsByEntity)
     EXPECT_EQ("renamed", nameOf(info, 2));
     EXPECT_EQ("a", nameOf(info, 1));
     // A "component" naming another type changes nothing; the answer is still true.
-    PelluxComponentManipulateCmd other{1, 2,
-                                       R"({"componentType":"EntityIdentifier","component":{"type":"Camera","name":"x"}})"};
+    PelluxComponentManipulateCmd other{
+        1, 2, R"({"componentType":"EntityIdentifier","component":{"type":"Camera","name":"x"}})"};
     EXPECT_TRUE(table->UpdateParams(table->engine, &other));
     EXPECT_EQ("renamed", nameOf(info, 2));
 
@@ -154,9 +151,10 @@ TEST_F(SdkRegistration, CommandsAddressComponentsByEntity)
         EXPECT_EQ(get.json, c.json) << c.what;
     }
     // An explicit effectEntityId wins over the command's entity.
-    PelluxComponentManipulateCmd explicitId{1, 2, R"({"componentType":"EntityIdentifier","component":{"name":"?"},"effectEntityId":1})"};
+    PelluxComponentManipulateCmd explicitId{
+        1, 2, R"({"componentType":"EntityIdentifier","component":{"name":"?"},"effectEntityId":1})"};
     ASSERT_TRUE(table->GetParams(table->engine, &explicitId));
     EXPECT_NE(std::string(explicitId.json).find(R"("name":"a")"), std::string::npos) << explicitId.json;
 }
 
-} // namespace
+}  // namespace

@@ -38,10 +38,7 @@ std::string cameraTemplate(const std::string& input)
             {"type":"Image","src":"T"}]}]}]}})";
 }
 
-GLuint texture(int w, int h, const uint8_t* pixels)
-{
-    return pellux_gl_texture(w, h, pixels);
-}
+GLuint texture(int w, int h, const uint8_t* pixels) { return pellux_gl_texture(w, h, pixels); }
 
 std::vector<uint8_t> readTexture(GLuint t, int w, int h)
 {
@@ -164,7 +161,7 @@ TEST_F(SdkRender, ColourTemplateMatchesTheEngineColourPass)
     EXPECT_EQ(0, lib.destroy(&table));
 }
 
-} // namespace
+}  // namespace
 
 // In-process engine: the pools and systems of this test's own copy of the SDK.
 #include "PelluxEngine.h"
@@ -239,7 +236,7 @@ TEST_F(SdkRender, EntitiesWithoutIdentifiersGetEngineItemsOfTheirOwn)
     EXPECT_EQ(2u, system->itemCount());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -263,4 +260,4 @@ TEST_F(SdkRender, RenderSizeChangesKeepTheFrameBuffersInUse)
     }
 }
 
-} // namespace
+}  // namespace

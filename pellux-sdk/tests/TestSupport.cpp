@@ -37,8 +37,8 @@ void writeFile(const fs::path& path, const std::string& text)
 std::vector<uint8_t> testsrc2(const fs::path& folder, int width, int height)
 {
     const fs::path png = folder / ("testsrc2-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
-    const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(width) +
-                                "x" + std::to_string(height) + " -frames:v 1 '" + png.string() + "'";
+    const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(width) + "x" +
+                                std::to_string(height) + " -frames:v 1 '" + png.string() + "'";
     if (std::system(command.c_str()) != 0)
         return {};
     int w = 0, h = 0, n = 0;
@@ -63,4 +63,4 @@ SdkLibrary& SdkLibrary::get()
     return lib;
 }
 
-} // namespace pellux_test
+}  // namespace pellux_test

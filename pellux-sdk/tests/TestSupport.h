@@ -30,4 +30,4 @@ struct SdkLibrary {
     pellux::PelluxDestroyEngineFn destroy = nullptr;
 };
 
-} // namespace pellux_test
+}  // namespace pellux_test

@@ -132,4 +132,4 @@ TEST(TemplatePaths, PlaceholderTakesThePathAsJsonText)
     EXPECT_EQ("no placeholder", PelluxEngine::substitutePlaceholder("no placeholder", "x"));
 }
 
-} // namespace
+}  // namespace

@@ -44,7 +44,7 @@ TEST(EntityWorld, IndexesFirstEntityByGreatestIdAndTestsAnyOfSeveralComponents)
 
     c.destroy();
     EXPECT_EQ(a, world.entities.first_entity_with<Marker>());
-    Entity again = world.entities.create(); // reuses c's slot with a new version
+    Entity again = world.entities.create();  // reuses c's slot with a new version
     EXPECT_NE(again.id(), c.id());
     EXPECT_FALSE(again.has_component<Marker>());
     EXPECT_EQ(1u, world.entities.entities_with_components<Marker>().size());
@@ -181,7 +181,8 @@ TEST(ComponentAssignment, UpdateCommandFindsTheEntityAndAnnouncesTheChange)
     } listener;
     world.events.subscribe<ComponentUpdatedEvent>(listener);
 
-    UpdateComponent(world.entities, world.events, Json::parse(R"({"effectEntityId":4,"type":"QMAColorAsset","nHue":3,"nColorHue":30})"));
+    UpdateComponent(world.entities, world.events,
+                    Json::parse(R"({"effectEntityId":4,"type":"QMAColorAsset","nHue":3,"nColorHue":30})"));
     EXPECT_EQ(30, e.component<QMAColorAsset>()->nColorHue);
     ASSERT_EQ(1u, listener.events.size());
     EXPECT_EQ("4", listener.events[0].entityIdText);
@@ -190,7 +191,8 @@ TEST(ComponentAssignment, UpdateCommandFindsTheEntityAndAnnouncesTheChange)
     UpdateComponent(world.entities, world.events, Json::parse(R"({"effectEntityId":9,"type":"QMAColorAsset"})"));
     UpdateComponent(world.entities, world.events, Json::parse(R"({"effectEntityId":4})"));
     // A type error inside the component is caught and reported; nothing is announced.
-    UpdateComponent(world.entities, world.events, Json::parse(R"({"effectEntityId":4,"type":"QMAColorAsset","nShadow":"x"})"));
+    UpdateComponent(world.entities, world.events,
+                    Json::parse(R"({"effectEntityId":4,"type":"QMAColorAsset","nShadow":"x"})"));
     EXPECT_EQ(1u, listener.events.size());
 }
 
@@ -202,7 +204,7 @@ TEST(ComponentReadout, FillsOrRefreshesTheComponentValue)
     struct Case {
         const char* request;
         bool result;
-        const char* component; // expected "component" afterwards
+        const char* component;  // expected "component" afterwards
     } cases[] = {
         {R"({"componentType":"Camera","component":null})", true,
          R"({"componentID":0,"enabled":true,"entityId":0,"needReload":true,"paused":false,"renderTargetKey":"T","sizeConfig":1280})"},
@@ -292,7 +294,7 @@ TEST(RenderTree, EveryDrawingEntityHasItsOwnNodeAndRenderer)
     camera.assign<Camera>()->renderTargetKey = "T";
     for (Entity e : {first, second}) {
         e.assign<ScreenTransform>();
-        e.assign<QMAColorAsset>(); // neither has an identifier
+        e.assign<QMAColorAsset>();  // neither has an identifier
     }
     RenderTree tree;
     ASSERT_TRUE(tree.init(root, world.entities));
@@ -306,4 +308,4 @@ TEST(RenderTree, EveryDrawingEntityHasItsOwnNodeAndRenderer)
     EXPECT_EQ(0u, cache->rendererCount());
 }
 
-} // namespace
+}  // namespace

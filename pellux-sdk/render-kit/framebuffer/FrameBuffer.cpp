@@ -16,7 +16,7 @@ void setTextureParameters(const GLFunctions* gl)
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
-} // namespace
+}  // namespace
 
 // ---- Texture -------------------------------------------------------------------------
 
@@ -190,7 +190,7 @@ std::shared_ptr<FrameBuffer> FrameBuffer::ConvertToOriginFrameBuffer() const
 {
     auto view = std::make_shared<FrameBuffer>(frameBuffer, texture, width, height, true);
     view->isOrigin = true;
-    view->textureIsOrigin = true; // a view never deletes the texture it shows
+    view->textureIsOrigin = true;  // a view never deletes the texture it shows
     view->ownsTexture = false;
     return view;
 }
@@ -226,8 +226,7 @@ void FrameBuffer::CopyTo(const std::shared_ptr<FrameBuffer>& target)
 
 // ---- GLAllocationManager -------------------------------------------------------------------
 
-std::shared_ptr<FrameBuffer> GLAllocationManager::Create(uint32_t width, uint32_t height, bool retain,
-                                                         bool withTexture)
+std::shared_ptr<FrameBuffer> GLAllocationManager::Create(uint32_t width, uint32_t height, bool retain, bool withTexture)
 {
     auto fb = FrameBuffer::Create(width, height, retain, withTexture);
     if (fb)
@@ -275,11 +274,8 @@ namespace {
 std::mutex g_poolLock;
 std::unordered_map<void*, std::shared_ptr<FrameBufferPool>> g_pools;
 
-uint64_t sizeKey(uint32_t width, uint32_t height)
-{
-    return uint64_t(width) << 32 | height;
-}
-} // namespace
+uint64_t sizeKey(uint32_t width, uint32_t height) { return uint64_t(width) << 32 | height; }
+}  // namespace
 
 std::shared_ptr<FrameBufferPool> FrameBufferPool::FromCurrentContext()
 {
@@ -355,4 +351,4 @@ bool FrameBufferPool::CheckExists(const std::shared_ptr<FrameBuffer>& fb) const
     return false;
 }
 
-} // namespace rendix
+}  // namespace rendix

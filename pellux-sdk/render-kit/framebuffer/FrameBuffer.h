@@ -35,8 +35,7 @@ public:
     Texture() = default;
     Texture(uint32_t id_, uint32_t width_, uint32_t height_, bool flipY_ = false, bool sourceFlag_ = false)
         : id(id_), width(width_), height(height_), flipY(flipY_), sourceFlag(sourceFlag_)
-    {
-    }
+    {}
     // A new owned RGBA (or alpha-only) texture; empty without a current context.
     static std::shared_ptr<Texture> Create(uint32_t width, uint32_t height, bool alpha);
     // Wraps a caller's texture without owning it; no GL call.
@@ -62,8 +61,7 @@ class FrameBuffer : public Ref, public std::enable_shared_from_this<FrameBuffer>
 public:
     FrameBuffer(uint32_t frameBuffer_, uint32_t texture_, uint32_t width_, uint32_t height_, bool retain)
         : Ref(retain), width(width_), height(height_), frameBuffer(frameBuffer_), texture(texture_)
-    {
-    }
+    {}
     // Gives the buffer back to the current context's pool when its count reaches 0.
     void DecreaseRef() override;
 
@@ -152,4 +150,4 @@ private:
     uint64_t m_created = 0;
 };
 
-} // namespace rendix
+}  // namespace rendix

@@ -25,10 +25,25 @@ void Program::Release()
 }
 
 namespace {
-const char* const kAttribNames[19] = {"a_position",  "a_normal",    "a_tangent",   "a_bitangent", "a_color0",
-                                      "a_color1",    "a_color2",    "a_color3",    "a_indices",   "a_weight",
-                                      "a_texcoord0", "a_texcoord1", "a_texcoord2", "a_texcoord3", "a_texcoord4",
-                                      "a_texcoord5", "a_texcoord6", "a_texcoord7", ""};
+const char* const kAttribNames[19] = {"a_position",
+                                      "a_normal",
+                                      "a_tangent",
+                                      "a_bitangent",
+                                      "a_color0",
+                                      "a_color1",
+                                      "a_color2",
+                                      "a_color3",
+                                      "a_indices",
+                                      "a_weight",
+                                      "a_texcoord0",
+                                      "a_texcoord1",
+                                      "a_texcoord2",
+                                      "a_texcoord3",
+                                      "a_texcoord4",
+                                      "a_texcoord5",
+                                      "a_texcoord6",
+                                      "a_texcoord7",
+                                      ""};
 const uint16_t kAttribTypeSize[5][4] = {
     {1, 2, 4, 4}, {4, 4, 4, 4}, {2, 4, 6, 8}, {2, 4, 6, 8}, {4, 8, 12, 16},
 };
@@ -44,7 +59,7 @@ std::string floats(const float* v, size_t n, const char* separator, bool trailin
     }
     return out.str();
 }
-} // namespace
+}  // namespace
 
 VertexLayout::VertexLayout()
 {
@@ -90,13 +105,11 @@ std::string Texture2DParameter::Param2String() const
 
 Vec4Parameter::Vec4Parameter(std::string name_, float x, float y, float z, float w)
     : UniformParameter(std::move(name_)), values{x, y, z, w}, count(1)
-{
-}
+{}
 
 Vec4Parameter::Vec4Parameter(std::string name_, const float* values_, uint32_t count_)
     : UniformParameter(std::move(name_)), values(values_, values_ + 4 * count_), count(count_)
-{
-}
+{}
 
 void Vec4Parameter::Bind(uint32_t program)
 {
@@ -124,8 +137,7 @@ std::string Vec4Parameter::Param2String() const
 }
 
 Mat4Parameter::Mat4Parameter(std::string name_, const float* m) : UniformParameter(std::move(name_)), matrix(m, m + 16)
-{
-}
+{}
 
 void Mat4Parameter::Bind(uint32_t program)
 {
@@ -135,10 +147,7 @@ void Mat4Parameter::Bind(uint32_t program)
     gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, name.c_str()), 1, GL_FALSE, matrix.data());
 }
 
-std::string Mat4Parameter::Param2String() const
-{
-    return "Mat4:(" + floats(matrix.data(), 16, ",", false) + ")";
-}
+std::string Mat4Parameter::Param2String() const { return "Mat4:(" + floats(matrix.data(), 16, ",", false) + ")"; }
 
 VertexParameter::VertexParameter(const float* data_, uint32_t size_, const VertexLayout& layout_, bool ownsData_)
     : data(data_), size(size_), layout(layout_), ownsData(ownsData_)
@@ -191,10 +200,7 @@ void VertexParameter::Bind(uint32_t program)
     }
 }
 
-std::string VertexParameter::Param2String() const
-{
-    return "Vertex[V(" + floats(data, size / 4, ",", true) + ")]";
-}
+std::string VertexParameter::Param2String() const { return "Vertex[V(" + floats(data, size / 4, ",", true) + ")]"; }
 
 IndexParameter::IndexParameter(const uint16_t* data_, uint32_t size_, bool ownsData_)
     : data(data_), size(size_), ownsData(ownsData_)
@@ -232,4 +238,4 @@ std::string IndexParameter::Param2String() const
     return out + ")";
 }
 
-} // namespace rendix
+}  // namespace rendix

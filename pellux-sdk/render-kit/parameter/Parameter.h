@@ -17,14 +17,13 @@ class Program : public Ref, public std::enable_shared_from_this<Program> {
 public:
     Program(std::string vertex, std::string fragment, uint32_t program_)
         : Ref(false), vertexShader(std::move(vertex)), fragmentShader(std::move(fragment)), program(program_)
-    {
-    }
+    {}
     void DecreaseRef() override;
     void Release();
 
     std::string vertexShader;
     std::string fragmentShader;
-    uint32_t program; // 0 when the shaders failed to load, compile or link
+    uint32_t program;  // 0 when the shaders failed to load, compile or link
 };
 
 enum class Attrib : uint16_t {
@@ -52,13 +51,12 @@ enum class AttribType : uint8_t { Uint8, Uint10, Int16, Half, Float };
 
 struct VertexLayout {
     VertexLayout();
-    VertexLayout& add(Attrib attribute, uint8_t count, AttribType type, bool normalized = false,
-                      bool asInt = false);
+    VertexLayout& add(Attrib attribute, uint8_t count, AttribType type, bool normalized = false, bool asInt = false);
     static std::string getAttribName(Attrib attribute);
 
     uint16_t stride = 0;
     uint16_t offsets[18];
-    uint16_t attributes[18]; // component count, 0xFFFF when unused
+    uint16_t attributes[18];  // component count, 0xFFFF when unused
 };
 
 class Parameter {
@@ -82,8 +80,7 @@ class Texture2DParameter : public UniformParameter {
 public:
     Texture2DParameter(std::string name_, const Texture& texture_, uint32_t unit_)
         : UniformParameter(std::move(name_)), texture(texture_), unit(unit_)
-    {
-    }
+    {}
     void Bind(uint32_t program) override;
     void UpdateValue(const Texture& t) { texture = t; }
     std::string getParameterType() const override { return "Texture2DParameter"; }
@@ -144,4 +141,4 @@ public:
     uint32_t buffer = 0;
 };
 
-} // namespace rendix
+}  // namespace rendix

@@ -42,8 +42,7 @@ bool SimpleRenderer::Init()
     return true;
 }
 
-void SimpleRenderer::SetParameter(const std::string& name,
-                                  const std::function<std::shared_ptr<Parameter>()>& factory)
+void SimpleRenderer::SetParameter(const std::string& name, const std::function<std::shared_ptr<Parameter>()>& factory)
 {
     std::shared_ptr<Parameter> fresh = factory();
     auto it = parameters.find(name);
@@ -268,7 +267,7 @@ std::mutex g_programPoolLock;
 std::unordered_map<void*, std::shared_ptr<ProgramPool>> g_programPools;
 std::mutex g_rendererPoolLock;
 std::unordered_map<void*, std::shared_ptr<RendererPool>> g_rendererPools;
-} // namespace
+}  // namespace
 
 std::shared_ptr<ProgramPool> ProgramPool::FromCurrentContext()
 {
@@ -360,4 +359,4 @@ void RendererPool::ReleaseRenderer(const std::shared_ptr<Renderer>& renderer)
     renderer->Release();
 }
 
-} // namespace rendix
+}  // namespace rendix

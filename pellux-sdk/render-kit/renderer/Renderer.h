@@ -68,8 +68,7 @@ class SimpleRenderer : public Renderer {
 public:
     SimpleRenderer(std::string vertexShader = "vs_simple", std::string fragmentShader = "fs_simple")
         : vertexShaderName(std::move(vertexShader)), fragmentShaderName(std::move(fragmentShader))
-    {
-    }
+    {}
     ~SimpleRenderer() override;
 
     bool Init() override;
@@ -221,4 +220,4 @@ private:
     std::shared_ptr<IndexParameter> m_copyIndices;
 };
 
-} // namespace rendix
+}  // namespace rendix

@@ -2,7 +2,6 @@
 #include <EGL/egl.h>
 #include <GL/glx.h>
 
-
 namespace rendix {
 
 // Declared in util/GLFunctions.h, which cannot share a file with the GLX header.
@@ -24,4 +23,4 @@ void* glProcAddress(const char* name)
     return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
-} // namespace rendix
+}  // namespace rendix

@@ -33,7 +33,7 @@ std::string g_resourceDir;
 std::mutex g_vramLock;
 std::shared_ptr<PelluxVRamCalculator> g_vram;
 std::atomic_flag g_engineLock = ATOMIC_FLAG_INIT;
-} // namespace
+}  // namespace
 
 const GLFunctions* TGFXUtils::currentGLFunctions()
 {
@@ -149,8 +149,7 @@ uint32_t TGFXUtils::loadProgram(const std::string& vertexName, const std::string
     return program;
 }
 
-uint32_t TGFXUtils::createTexture2D(uint32_t width, uint32_t height, bool, uint32_t, bool alphaOnly,
-                                    const void* pixels)
+uint32_t TGFXUtils::createTexture2D(uint32_t width, uint32_t height, bool, uint32_t, bool alphaOnly, const void* pixels)
 {
     const GLFunctions* gl = currentGLFunctions();
     if (!gl)
@@ -344,10 +343,7 @@ void RendixEngine::Lock()
     }
 }
 
-void RendixEngine::Unlock()
-{
-    g_engineLock.clear(std::memory_order_release);
-}
+void RendixEngine::Unlock() { g_engineLock.clear(std::memory_order_release); }
 
 void RendixEngine::Release()
 {
@@ -394,4 +390,4 @@ void PelluxVRamCalculator::onAllocateValid(int width, int height, int id)
         g_vram->doAllocateValid(width, height, int64_t(id));
 }
 
-} // namespace rendix
+}  // namespace rendix

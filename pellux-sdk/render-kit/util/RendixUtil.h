@@ -50,11 +50,11 @@ public:
     Matrix();
     float& operator()(int row, int column) { return values[4 * column + row]; }
     float operator()(int row, int column) const { return values[4 * column + row]; }
-    void Scale(float sx, float sy, float sz);        // M = M * S
-    void Translate(float tx, float ty, float tz);    // M = M * T
-    Matrix Mul(const Matrix& other);                 // M = M * other
+    void Scale(float sx, float sy, float sz);      // M = M * S
+    void Translate(float tx, float ty, float tz);  // M = M * T
+    Matrix Mul(const Matrix& other);               // M = M * other
     Vector4 Transform(const Vector4& v) const;
-    void Rotate(float angle, float x, float y, float z); // writes the rotation entries only
+    void Rotate(float angle, float x, float y, float z);  // writes the rotation entries only
     void EulerAngles(float ax, float ay, float az);
     void Quaternion(float x, float y, float z, float w);
 
@@ -100,4 +100,4 @@ public:
     static bool enable_trace;
 };
 
-} // namespace rendix
+}  // namespace rendix

@@ -6,8 +6,7 @@ namespace pellux {
 
 void throwTypeError(const char* expected, const Json& j)
 {
-    throw Json::type_error::create(302, std::string("type must be ") + expected + ", but is " + j.type_name(),
-                                   &j);
+    throw Json::type_error::create(302, std::string("type must be ") + expected + ", but is " + j.type_name(), &j);
 }
 
 void readValue(const Json& j, bool& v)
@@ -30,7 +29,7 @@ void readNumberOrBool(const Json& j, T& v)
     else
         throwTypeError("number", j);
 }
-} // namespace
+}  // namespace
 
 void readValue(const Json& j, int32_t& v) { readNumberOrBool(j, v); }
 void readValue(const Json& j, uint32_t& v) { readNumberOrBool(j, v); }
@@ -77,7 +76,7 @@ void commonFields(Component& c, F&& f)
     f("componentID", c.componentID);
     f("entityId", c.entityId);
 }
-} // namespace
+}  // namespace
 
 void Component::update(const Json& j)
 {
@@ -142,23 +141,17 @@ Vec4 StringToColor(const std::string& text)
     Vec4 out;
     float* slots[4] = {&out.x, &out.y, &out.z, &out.w};
     for (int i = 0; i < 4; ++i) {
-        const std::string pair = hex.substr(size_t(i) * 2, 2); // out_of_range past the end
+        const std::string pair = hex.substr(size_t(i) * 2, 2);  // out_of_range past the end
         std::istringstream in(pair);
         int value = 0;
-        in >> std::hex >> value; // a failed extraction leaves 0
+        in >> std::hex >> value;  // a failed extraction leaves 0
         *slots[i] = float(value);
     }
     return out;
 }
 
-uint8_t PelluxScaleModeToPAGScaleMode(ScaleMode mode)
-{
-    return mode >= 0 && mode <= 3 ? uint8_t(mode) : 2;
-}
+uint8_t PelluxScaleModeToPAGScaleMode(ScaleMode mode) { return mode >= 0 && mode <= 3 ? uint8_t(mode) : 2; }
 
-ScaleMode PAGScaleModeToPelluxScaleMode(uint8_t mode)
-{
-    return mode <= 3 ? ScaleMode(mode) : 2;
-}
+ScaleMode PAGScaleModeToPelluxScaleMode(uint8_t mode) { return mode <= 3 ? ScaleMode(mode) : 2; }
 
-} // namespace pellux
+}  // namespace pellux

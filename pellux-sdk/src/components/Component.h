@@ -229,10 +229,10 @@ struct Color {
     uint8_t red = 0, green = 0, blue = 0;
 };
 enum ImageOrigin { kImageOriginTopLeft = 0, kImageOriginBottomLeft = 1 };
-using ScaleMode = int32_t; // 0 none, 1 stretch, 2 letter-box, 3 zoom
+using ScaleMode = int32_t;  // 0 none, 1 stretch, 2 letter-box, 3 zoom
 
 struct GLTexture {
-    uint32_t target = 0x0DE1; // GL_TEXTURE_2D
+    uint32_t target = 0x0DE1;  // GL_TEXTURE_2D
     uint32_t id = 0;
     int32_t width = 0;
     int32_t height = 0;
@@ -246,4 +246,4 @@ Vec4 StringToColor(const std::string& text);
 uint8_t PelluxScaleModeToPAGScaleMode(ScaleMode mode);
 ScaleMode PAGScaleModeToPelluxScaleMode(uint8_t mode);
 
-} // namespace pellux
+}  // namespace pellux

@@ -57,4 +57,4 @@ void from_json(const Json& j, TimeControl& c);
 void to_json(Json& j, const Image& c);
 void to_json(Json& j, const TimeControl& c);
 
-} // namespace pellux
+}  // namespace pellux

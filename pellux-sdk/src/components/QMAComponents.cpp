@@ -2,17 +2,17 @@
 
 namespace pellux {
 
-#define PELLUX_QMA_IMPL(T)                                                                                   \
-    void T::update(const Json& j)                                                                            \
-    {                                                                                                        \
-        Component::update(j);                                                                                \
-        readFields(j, *this);                                                                                \
-    }                                                                                                        \
-    void from_json(const Json& j, T& c) { c.update(j); }                                                     \
-    void to_json(Json& j, const T& c)                                                                        \
-    {                                                                                                        \
-        to_json(j, static_cast<const Component&>(c));                                                        \
-        writeFields(j, c);                                                                                   \
+#define PELLUX_QMA_IMPL(T)                                                                                             \
+    void T::update(const Json& j)                                                                                      \
+    {                                                                                                                  \
+        Component::update(j);                                                                                          \
+        readFields(j, *this);                                                                                          \
+    }                                                                                                                  \
+    void from_json(const Json& j, T& c) { c.update(j); }                                                               \
+    void to_json(Json& j, const T& c)                                                                                  \
+    {                                                                                                                  \
+        to_json(j, static_cast<const Component&>(c));                                                                  \
+        writeFields(j, c);                                                                                             \
     }
 
 PELLUX_QMA_IMPL(QMABoundings)
@@ -25,4 +25,4 @@ PELLUX_QMA_IMPL(QMAEffectExprTranslation)
 PELLUX_QMA_IMPL(QMAEffectAsset)
 PELLUX_QMA_IMPL(QMASwitchAsset)
 
-} // namespace pellux
+}  // namespace pellux

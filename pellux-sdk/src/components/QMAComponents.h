@@ -122,8 +122,8 @@ public:
         f("nVignette", nVignette);
         f("boundings", boundings);
     }
-    int32_t nColorTemp = 0, nColorHue = 0, nBrightness = 0, nContrast = 0, nHighlight = 0, nShadow = 0,
-            nSaturation = 0, nSharpness = 0, nVignette = 0;
+    int32_t nColorTemp = 0, nColorHue = 0, nBrightness = 0, nContrast = 0, nHighlight = 0, nShadow = 0, nSaturation = 0,
+            nSharpness = 0, nVignette = 0;
     QMABoundings boundings;
 };
 
@@ -237,8 +237,8 @@ public:
     bool isOverlay = false;
 };
 
-#define PELLUX_QMA_JSON(T)                                                                                   \
-    void from_json(const Json& j, T& c);                                                                     \
+#define PELLUX_QMA_JSON(T)                                                                                             \
+    void from_json(const Json& j, T& c);                                                                               \
     void to_json(Json& j, const T& c);
 PELLUX_QMA_JSON(QMABoundings)
 PELLUX_QMA_JSON(QMASubttAsset)
@@ -258,8 +258,7 @@ struct ComponentUpdatedEvent {
     ComponentUpdatedEvent(std::string idText, std::string typeName, entityx::EntityManager* em,
                           entityx::EventManager* ev, entityx::Entity e = entityx::Entity())
         : entities(em), events(ev), entityIdText(std::move(idText)), componentType(std::move(typeName)), entity(e)
-    {
-    }
+    {}
     std::string type() const { return "ComponentUpdatedEvent"; }
 
     entityx::EntityManager* entities;
@@ -269,4 +268,4 @@ struct ComponentUpdatedEvent {
     entityx::Entity entity;
 };
 
-} // namespace pellux
+}  // namespace pellux

@@ -79,4 +79,4 @@ void to_json(Json& j, const TimeControl& c)
     writeFields(j, c);
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -12,10 +12,15 @@ class BasicTransform : public Component {
 public:
     BasicTransform() = default;
     BasicTransform(const BasicTransform& o)
-        : Component(), position(o.position), rotation(o.rotation), scale(o.scale), visible(o.visible),
-          parentId(o.parentId), childIds(o.childIds), skipUpdate(o.skipUpdate)
-    {
-    }
+        : Component(),
+          position(o.position),
+          rotation(o.rotation),
+          scale(o.scale),
+          visible(o.visible),
+          parentId(o.parentId),
+          childIds(o.childIds),
+          skipUpdate(o.skipUpdate)
+    {}
     BasicTransform& operator=(const BasicTransform&) = default;
     std::string type() const override { return "BasicTransform"; }
     void update(const Json& j) override;
@@ -33,16 +38,15 @@ public:
     Quat rotation;
     Vec3 scale{1, 1, 1};
     bool visible = true;
-    uint64_t parentId = 0;          // 0: no parent
-    std::vector<uint64_t> childIds; // in template order
+    uint64_t parentId = 0;           // 0: no parent
+    std::vector<uint64_t> childIds;  // in template order
     bool skipUpdate = false;
 };
 
 class ScreenTransform : public BasicTransform {
 public:
     ScreenTransform() = default;
-    ScreenTransform(const ScreenTransform& o)
-        : BasicTransform(o), anchor(o.anchor), offset(o.offset), pivot(o.pivot)
+    ScreenTransform(const ScreenTransform& o) : BasicTransform(o), anchor(o.anchor), offset(o.offset), pivot(o.pivot)
     {
         skipUpdate = false;
     }
@@ -84,4 +88,4 @@ void to_json(Json& j, const BasicTransform& c);
 void to_json(Json& j, const ScreenTransform& c);
 void to_json(Json& j, const Camera& c);
 
-} // namespace pellux
+}  // namespace pellux

@@ -10,7 +10,7 @@ namespace {
 std::atomic<size_t> g_componentFamilies{0};
 std::atomic<size_t> g_eventFamilies{0};
 std::atomic<size_t> g_systemFamilies{0};
-} // namespace
+}  // namespace
 
 size_t nextComponentFamily() { return g_componentFamilies++; }
 size_t nextEventFamily() { return g_eventFamilies++; }
@@ -99,24 +99,19 @@ BaseReceiver::~BaseReceiver()
         c.first->disconnect(this, c.second);
 }
 
-EventManager::~EventManager()
-{
-    unsubscribe_all();
-}
+EventManager::~EventManager() { unsubscribe_all(); }
 
 void EventManager::disconnect(BaseReceiver* receiver, size_t family)
 {
     if (family < m_channels.size()) {
         auto& slots = m_channels[family];
-        slots.erase(std::remove_if(slots.begin(), slots.end(),
-                                   [&](const Slot& s) { return s.receiver == receiver; }),
+        slots.erase(std::remove_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.receiver == receiver; }),
                     slots.end());
     }
     auto& mine = receiver->m_connections;
-    mine.erase(std::remove_if(mine.begin(), mine.end(),
-                              [&](const std::pair<EventManager*, size_t>& c) {
-                                  return c.first == this && c.second == family;
-                              }),
+    mine.erase(std::remove_if(
+                   mine.begin(), mine.end(),
+                   [&](const std::pair<EventManager*, size_t>& c) { return c.first == this && c.second == family; }),
                mine.end());
 }
 
@@ -156,4 +151,4 @@ size_t EventManager::connected_receivers() const
     return n;
 }
 
-} // namespace entityx
+}  // namespace entityx

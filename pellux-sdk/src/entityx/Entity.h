@@ -202,10 +202,7 @@ public:
     {
         removeFamily(id, componentFamily<C>());
     }
-    ComponentMask component_mask(Entity::Id id) const
-    {
-        return valid(id) ? m_masks[id.index()] : ComponentMask();
-    }
+    ComponentMask component_mask(Entity::Id id) const { return valid(id) ? m_masks[id.index()] : ComponentMask(); }
 
     // The entities that hold C, greatest id first (a copy: the world may
     // change while the caller walks it).
@@ -246,7 +243,8 @@ private:
     template <typename C>
     struct Holder : HolderBase {
         template <typename... Args>
-        explicit Holder(Args&&... args) : value(std::forward<Args>(args)...) {}
+        explicit Holder(Args&&... args) : value(std::forward<Args>(args)...)
+        {}
         C value;
     };
     struct Greater {
@@ -481,4 +479,4 @@ struct World {
     SystemManager systems{entities, events};
 };
 
-} // namespace entityx
+}  // namespace entityx

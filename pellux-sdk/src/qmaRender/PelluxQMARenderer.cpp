@@ -73,8 +73,7 @@ void PelluxQMARenderer::updateQMAProp()
         QMAUtils::GetColorPropFromComponent(static_cast<pellux::QMAColorAsset*>(m_component),
                                             static_cast<qmaColorProp*>(m_prop.get()));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -159,8 +158,7 @@ void PelluxQMARenderer::fillRndData()
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -205,8 +203,7 @@ int PelluxQMARenderer::rendItem()
             QMAUtils::SetColorPropToComponent(static_cast<pellux::QMAColorAsset*>(m_component), p);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return rc;
 }
@@ -244,4 +241,4 @@ void PelluxQMARenderer::Release()
     PelluxSimpleRenderer::Release();
 }
 
-} // namespace pelluxrenderer
+}  // namespace pelluxrenderer

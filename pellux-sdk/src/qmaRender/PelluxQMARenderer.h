@@ -25,14 +25,14 @@ namespace pelluxrenderer {
 class PelluxQMARenderItem : public PelluxRenderItem {
 public:
     std::string getItemType() const override { return "PelluxQMARenderItem"; }
-    int kind = 0; // 3 picture, 4 caption, 6 effect package, 7 transition, 8 colour
+    int kind = 0;  // 3 picture, 4 caption, 6 effect package, 7 transition, 8 colour
     std::string packagePath;
-    pellux::Component* component = nullptr; // the entity's asset component (not owned)
+    pellux::Component* component = nullptr;  // the entity's asset component (not owned)
     std::shared_ptr<qma_rnd::CItemBaseRnd> engineItem;
-    std::shared_ptr<void> prop; // the kind's property record
+    std::shared_ptr<void> prop;  // the kind's property record
     std::string reserved;
-    int64_t period = 0;      // ms
-    int64_t currentTime = 0; // ms
+    int64_t period = 0;       // ms
+    int64_t currentTime = 0;  // ms
 };
 
 class PelluxQMARenderer : public PelluxSimpleRenderer {
@@ -65,4 +65,4 @@ private:
     std::shared_ptr<rendix::FrameBuffer> m_scratch;
 };
 
-} // namespace pelluxrenderer
+}  // namespace pelluxrenderer

@@ -186,9 +186,6 @@ void DecodeSystem::parse(const Json& node, entityx::EntityManager& entities, ent
     MakeRenderNode(entity, entities);
 }
 
-void DecodeSystem::MakeRenderNode(Entity entity, entityx::EntityManager&)
-{
-    entity.assign<RenderNode>();
-}
+void DecodeSystem::MakeRenderNode(Entity entity, entityx::EntityManager&) { entity.assign<RenderNode>(); }
 
-} // namespace pellux
+}  // namespace pellux

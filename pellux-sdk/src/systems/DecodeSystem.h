@@ -33,4 +33,4 @@ public:
     void MakeRenderNode(entityx::Entity entity, entityx::EntityManager& entities);
 };
 
-} // namespace pellux
+}  // namespace pellux

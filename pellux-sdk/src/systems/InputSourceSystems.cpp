@@ -90,4 +90,4 @@ void BuildTreeSystem::receive(const BuildTreeEvent& event)
     info->inited = true;
 }
 
-} // namespace pellux
+}  // namespace pellux

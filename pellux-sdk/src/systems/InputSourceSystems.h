@@ -49,4 +49,4 @@ public:
     void receive(const BuildTreeEvent& event);
 };
 
-} // namespace pellux
+}  // namespace pellux

@@ -20,23 +20,12 @@ template <typename F>
 bool withKind(int kind, F&& f)
 {
     switch (kind) {
-    case kItemPicture:
-        f(static_cast<QMAImageAsset*>(nullptr));
-        return true;
-    case kItemCaption:
-        f(static_cast<QMASubttAsset*>(nullptr));
-        return true;
-    case kItemEffect:
-        f(static_cast<QMAEffectAsset*>(nullptr));
-        return true;
-    case kItemTransition:
-        f(static_cast<QMASwitchAsset*>(nullptr));
-        return true;
-    case kItemColor:
-        f(static_cast<QMAColorAsset*>(nullptr));
-        return true;
-    default:
-        return false;
+    case kItemPicture: f(static_cast<QMAImageAsset*>(nullptr)); return true;
+    case kItemCaption: f(static_cast<QMASubttAsset*>(nullptr)); return true;
+    case kItemEffect: f(static_cast<QMAEffectAsset*>(nullptr)); return true;
+    case kItemTransition: f(static_cast<QMASwitchAsset*>(nullptr)); return true;
+    case kItemColor: f(static_cast<QMAColorAsset*>(nullptr)); return true;
+    default: return false;
     }
 }
 
@@ -45,18 +34,14 @@ const int kKindOrder[5] = {kItemCaption, kItemColor, kItemPicture, kItemEffect, 
 const char* configureLabel(int kind)
 {
     switch (kind) {
-    case kItemCaption:
-        return "QMASystem::configureSubtt ";
-    case kItemPicture:
-        return "QMASystem::configureImage ";
-    case kItemEffect:
-        return "QMASystem::configureEffect ";
-    default:
-        return "QMASystem::configureSwitch ";
+    case kItemCaption: return "QMASystem::configureSubtt ";
+    case kItemPicture: return "QMASystem::configureImage ";
+    case kItemEffect: return "QMASystem::configureEffect ";
+    default: return "QMASystem::configureSwitch ";
     }
 }
 
-} // namespace
+}  // namespace
 
 QMASystem::~QMASystem()
 {
@@ -220,4 +205,4 @@ void QMASystem::receive(const ComponentUpdatedEvent& event)
     }
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -18,7 +18,7 @@
 namespace qma_rnd {
 class qmaRndEngine;
 class CItemBaseRnd;
-} // namespace qma_rnd
+}  // namespace qma_rnd
 namespace pelluxrenderer {
 class PelluxRenderItem;
 }
@@ -52,4 +52,4 @@ private:
     entityx::EventManager* m_events = nullptr;
 };
 
-} // namespace pellux
+}  // namespace pellux

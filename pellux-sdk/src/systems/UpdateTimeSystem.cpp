@@ -76,4 +76,4 @@ void UpdateTimeSystem::getEntityCurrentTime(Entity entity, int64_t time, int64_t
         current = (time - start) % loop;
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -23,4 +23,4 @@ public:
                                      int64_t& loop);
 };
 
-} // namespace pellux
+}  // namespace pellux

@@ -11,10 +11,7 @@ namespace pellux {
 
 using entityx::Entity;
 
-uint64_t Fnv1a64(const std::string& text)
-{
-    return Fnv1a64(text.c_str());
-}
+uint64_t Fnv1a64(const std::string& text) { return Fnv1a64(text.c_str()); }
 
 namespace {
 
@@ -85,48 +82,25 @@ bool dispatchType(const std::string& type, F&& f)
 {
     switch (Fnv1a64(type)) {
     case Fnv1a64("ScreenTransform"):
-    case Fnv1a64("Transform"):
-        f(static_cast<ScreenTransform*>(nullptr));
-        return true;
-    case Fnv1a64("BasicTransform"):
-        f(static_cast<BasicTransform*>(nullptr));
-        return true;
-    case Fnv1a64("Camera"):
-        f(static_cast<Camera*>(nullptr));
-        return true;
-    case Fnv1a64("EntityIdentifier"):
-        f(static_cast<EntityIdentifier*>(nullptr));
-        return true;
-    case Fnv1a64("Image"):
-        f(static_cast<Image*>(nullptr));
-        return true;
-    case Fnv1a64("TimeControl"):
-        f(static_cast<TimeControl*>(nullptr));
-        return true;
-    case Fnv1a64("QMASubttAsset"):
-        f(static_cast<QMASubttAsset*>(nullptr));
-        return true;
-    case Fnv1a64("QMAColorAsset"):
-        f(static_cast<QMAColorAsset*>(nullptr));
-        return true;
-    case Fnv1a64("QMAImageAsset"):
-        f(static_cast<QMAImageAsset*>(nullptr));
-        return true;
-    case Fnv1a64("QMAEffectAsset"):
-        f(static_cast<QMAEffectAsset*>(nullptr));
-        return true;
-    case Fnv1a64("QMASwitchAsset"):
-        f(static_cast<QMASwitchAsset*>(nullptr));
-        return true;
-    default:
-        return false;
+    case Fnv1a64("Transform"): f(static_cast<ScreenTransform*>(nullptr)); return true;
+    case Fnv1a64("BasicTransform"): f(static_cast<BasicTransform*>(nullptr)); return true;
+    case Fnv1a64("Camera"): f(static_cast<Camera*>(nullptr)); return true;
+    case Fnv1a64("EntityIdentifier"): f(static_cast<EntityIdentifier*>(nullptr)); return true;
+    case Fnv1a64("Image"): f(static_cast<Image*>(nullptr)); return true;
+    case Fnv1a64("TimeControl"): f(static_cast<TimeControl*>(nullptr)); return true;
+    case Fnv1a64("QMASubttAsset"): f(static_cast<QMASubttAsset*>(nullptr)); return true;
+    case Fnv1a64("QMAColorAsset"): f(static_cast<QMAColorAsset*>(nullptr)); return true;
+    case Fnv1a64("QMAImageAsset"): f(static_cast<QMAImageAsset*>(nullptr)); return true;
+    case Fnv1a64("QMAEffectAsset"): f(static_cast<QMAEffectAsset*>(nullptr)); return true;
+    case Fnv1a64("QMASwitchAsset"): f(static_cast<QMASwitchAsset*>(nullptr)); return true;
+    default: return false;
     }
 }
 
-} // namespace
+}  // namespace
 
-void AssignComponent(Json& component, entityx::EntityManager&, entityx::EventManager&, Entity entity,
-                     const Node* node, bool update)
+void AssignComponent(Json& component, entityx::EntityManager&, entityx::EventManager&, Entity entity, const Node* node,
+                     bool update)
 {
     if (component.is_null())
         return;
@@ -210,4 +184,4 @@ bool GetComponentParam(Json& command, Entity& entity)
     return known && written;
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -35,4 +35,4 @@ bool GetComponent(entityx::EntityManager& entities, entityx::EventManager& event
 // Writes the component named by command["componentType"] into command["component"].
 bool GetComponentParam(Json& command, entityx::Entity& entity);
 
-} // namespace pellux
+}  // namespace pellux

@@ -18,10 +18,7 @@ std::string GetEntityId(const Entity& entity)
     return id ? std::to_string(id->id) : "unknown";
 }
 
-std::string GetEntityKey(const Entity& entity)
-{
-    return "entity:" + std::to_string(entity.id().id());
-}
+std::string GetEntityKey(const Entity& entity) { return "entity:" + std::to_string(entity.id().id()); }
 
 Entity GetPersistentEntity(EntityManager& entities) { return entities.first_entity_with<PersistentInfo>(); }
 Entity GetAssetEntity(EntityManager& entities) { return entities.first_entity_with<AssetInfo>(); }
@@ -65,7 +62,7 @@ Entity GetRootEntity(EntityManager& entities)
     if (view.empty())
         return Entity();
     Entity current = view.front();
-    std::unordered_set<uint64_t> seen; // a template is a tree; a broken link must not loop
+    std::unordered_set<uint64_t> seen;  // a template is a tree; a broken link must not loop
     while (seen.insert(current.id().id()).second) {
         auto st = current.component<ScreenTransform>();
         const Entity::Id parentId(st->parentId);
@@ -113,12 +110,9 @@ int64_t entityDuration(const Entity& entity, EntityManager& entities, int depth)
         return kInfiniteTime;
     return start + end + content;
 }
-} // namespace
+}  // namespace
 
-int64_t GetEntityDuration(const Entity& entity, EntityManager& entities)
-{
-    return entityDuration(entity, entities, 0);
-}
+int64_t GetEntityDuration(const Entity& entity, EntityManager& entities) { return entityDuration(entity, entities, 0); }
 
 void UpdateTemplateDuration(EntityManager& entities)
 {
@@ -155,12 +149,9 @@ void dump(const Entity& entity, EntityManager& entities, int depth)
     for (uint64_t child : children)
         dump(entities.get(Entity::Id(child)), entities, depth + 1);
 }
-} // namespace
+}  // namespace
 
-void DumpEntityTree(const Entity& entity, EntityManager& entities)
-{
-    dump(entity, entities, 0);
-}
+void DumpEntityTree(const Entity& entity, EntityManager& entities) { dump(entity, entities, 0); }
 
 BasicTransform* GetTransform(const Entity& entity)
 {
@@ -199,4 +190,4 @@ Entity GetEntityByEntityIdentityId(EntityManager& entities, int32_t id)
     return Entity();
 }
 
-} // namespace pellux
+}  // namespace pellux

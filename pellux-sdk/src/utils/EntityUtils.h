@@ -49,4 +49,4 @@ bool IsEntityAndComponentEnabled(entityx::EntityManager& entities, const entityx
     return IsEntityEnabled(entities, entity);
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -31,12 +31,9 @@ std::vector<uint8_t> readWithMode(const std::string& path, std::ios::openmode mo
         in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
     return bytes;
 }
-} // namespace
+}  // namespace
 
-std::vector<uint8_t> FileUtil::readFileBytes(const std::string& path)
-{
-    return readWithMode(path, std::ios::binary);
-}
+std::vector<uint8_t> FileUtil::readFileBytes(const std::string& path) { return readWithMode(path, std::ios::binary); }
 
 std::vector<uint8_t> FileUtil::readFileBytesWithMode(const std::string& path, int mode)
 {
@@ -93,4 +90,4 @@ void FileUtil::copyFile(const char* source, const char* destination)
     saveBytesToFile(bytes.data(), int64_t(bytes.size()), destination);
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -28,4 +28,4 @@ public:
     static void copyFile(const char* source, const char* destination);
 };
 
-} // namespace pellux
+}  // namespace pellux

@@ -10,10 +10,7 @@ namespace pellux {
 
 namespace fs = std::filesystem;
 
-InputMap& GetInputMap(entityx::EntityManager& entities)
-{
-    return GetInputSource(entities)->inputs;
-}
+InputMap& GetInputMap(entityx::EntityManager& entities) { return GetInputSource(entities)->inputs; }
 
 std::unordered_map<std::string, std::string> GetTextFormattedMap(entityx::EntityManager& entities)
 {
@@ -69,7 +66,7 @@ bool insideFolder(const fs::path& path, const std::string& folder)
     auto p = path.begin();
     for (auto r = root.begin(); r != root.end(); ++r, ++p) {
         if (r->empty())
-            continue; // the trailing separator of a folder
+            continue;  // the trailing separator of a folder
         if (p == path.end() || *p != *r)
             return false;
     }
@@ -113,7 +110,7 @@ std::shared_ptr<InputData> lookup(const InputMap& map, const std::string& key)
     return it == map.end() ? nullptr : it->second;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<InputData> LoadResourceFromKey(entityx::EntityManager& entities, const std::string& key)
 {
@@ -151,10 +148,7 @@ std::string GetResourcePath(entityx::EntityManager& entities, const std::string&
     return resolveInside(entities, name);
 }
 
-bool IsAbsolutePath(const std::string& path)
-{
-    return !path.empty() && (path[0] == '/' || path[0] == '.');
-}
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && (path[0] == '/' || path[0] == '.'); }
 
 std::string GetResourcePathFromKey(entityx::EntityManager& entities, const std::string& key)
 {
@@ -204,4 +198,4 @@ bool TextureOptionsUtils::GetValueFromJson(const Json& object, const std::string
     return object[key].get<bool>();
 }
 
-} // namespace pellux
+}  // namespace pellux

@@ -40,4 +40,4 @@ public:
     static bool GetValueFromJson(const Json& object, const std::string& key, bool def);
 };
 
-} // namespace pellux
+}  // namespace pellux

@@ -5,30 +5,15 @@
 
 namespace pellux {
 
-bool GetBoolJsonValue(const Json& v, bool def)
-{
-    return v.is_boolean() ? v.get<bool>() : def;
-}
+bool GetBoolJsonValue(const Json& v, bool def) { return v.is_boolean() ? v.get<bool>() : def; }
 
-int GetIntJsonValue(const Json& v, int def)
-{
-    return v.is_number() ? v.get<int>() : def;
-}
+int GetIntJsonValue(const Json& v, int def) { return v.is_number() ? v.get<int>() : def; }
 
-int GetLongJsonValue(const Json& v, int def)
-{
-    return GetIntJsonValue(v, def);
-}
+int GetLongJsonValue(const Json& v, int def) { return GetIntJsonValue(v, def); }
 
-float GetFloatJsonValue(const Json& v, float def)
-{
-    return v.is_number() ? v.get<float>() : def;
-}
+float GetFloatJsonValue(const Json& v, float def) { return v.is_number() ? v.get<float>() : def; }
 
-double GetDoubleJsonValue(const Json& v, double def)
-{
-    return v.is_number() ? v.get<double>() : def;
-}
+double GetDoubleJsonValue(const Json& v, double def) { return v.is_number() ? v.get<double>() : def; }
 
 std::string GetStringJsonValue(const Json& v, const std::string& def)
 {
@@ -109,7 +94,7 @@ bool componentMatches(const Json& component, const std::string& type)
     const std::string text = t.is_string() ? t.get<std::string>() : std::string();
     return text.find(type) != std::string::npos;
 }
-} // namespace
+}  // namespace
 
 TypeOccurrence FindLastOccurrenceOfType(const Json& node, const std::string& type)
 {
@@ -138,4 +123,4 @@ TypeOccurrence FindLastOccurrenceOfType(const Json& node, const std::string& typ
     return result;
 }
 
-} // namespace pellux
+}  // namespace pellux

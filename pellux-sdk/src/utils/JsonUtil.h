@@ -37,11 +37,11 @@ void ParseString(const std::string& text, Json& out);
 
 struct TypeOccurrence {
     bool found = false;
-    std::string path; // "/children/<i>" steps from the searched node
-    int index = 0;    // position of the match among its parent's children
+    std::string path;  // "/children/<i>" steps from the searched node
+    int index = 0;     // position of the match among its parent's children
 };
 // The last node below `node` (document order, descendants after their node)
 // one of whose components has a "type" containing `type`.
 TypeOccurrence FindLastOccurrenceOfType(const Json& node, const std::string& type);
 
-} // namespace pellux
+}  // namespace pellux

@@ -17,10 +17,7 @@ void splitColor(uint32_t word, uint8_t out[3])
 {
     out[0] = uint8_t(word >> 16), out[1] = uint8_t(word >> 8), out[2] = uint8_t(word);
 }
-uint32_t joinColor(const uint8_t in[3])
-{
-    return uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | uint32_t(in[2]);
-}
+uint32_t joinColor(const uint8_t in[3]) { return uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | uint32_t(in[2]); }
 uint8_t percentToByte(int32_t percent) { return uint8_t(percent * 255 / 100); }
 int32_t byteToPercent(uint8_t byte) { return int32_t(byte) * 100 / 255; }
 float toDegrees(float radians) { return float(double(radians) * kToDegrees); }
@@ -34,7 +31,7 @@ void setCorners(QMABoundings& b, const float c[8])
         points[i]->y = c[2 * i + 1];
     }
 }
-} // namespace
+}  // namespace
 
 void QMAUtils::GetSubttPropFromComponent(const QMASubttAsset* c, qma_rnd::qmaSubttProp* p)
 {
@@ -221,10 +218,10 @@ void QMAUtils::DecomposeMatrix(const float m[16], float translation[3], float sc
     }
     const float x = q.x, y = q.y, z = q.z, w = q.w;
     const float a = 2 * (y * z - w * x), b = w * w - x * x - y * y + z * z;
-    rotation[0] = (std::fabs(a) <= 1.1920929e-07f && std::fabs(b) <= 1.1920929e-07f) ? 2 * std::atan2(-x, w)
-                                                                                     : std::atan2(a, b);
+    rotation[0] =
+        (std::fabs(a) <= 1.1920929e-07f && std::fabs(b) <= 1.1920929e-07f) ? 2 * std::atan2(-x, w) : std::atan2(a, b);
     rotation[1] = std::asin(std::max(-1.0f, std::min(1.0f, -2 * (x * z + w * y))));
     rotation[2] = std::atan2(2 * (x * y - w * z), w * w + x * x - y * y - z * z);
 }
 
-} // namespace pellux
+}  // namespace pellux

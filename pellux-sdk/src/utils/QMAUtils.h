@@ -27,4 +27,4 @@ public:
     static void DecomposeMatrix(const float m[16], float translation[3], float scale[3], float rotation[3]);
 };
 
-} // namespace pellux
+}  // namespace pellux

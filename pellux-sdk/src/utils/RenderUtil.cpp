@@ -52,10 +52,12 @@ struct Edges {
 template <typename K>
 Edges edges(const ScreenTransform& st, const Size& parent, K k)
 {
-    return {st.offset.left * k + st.anchor.left * parent.width / 2, st.offset.right * k + st.anchor.right * parent.width / 2,
-            st.offset.bottom * k + st.anchor.bottom * parent.height / 2, st.offset.top * k + st.anchor.top * parent.height / 2};
+    return {st.offset.left * k + st.anchor.left * parent.width / 2,
+            st.offset.right * k + st.anchor.right * parent.width / 2,
+            st.offset.bottom * k + st.anchor.bottom * parent.height / 2,
+            st.offset.top * k + st.anchor.top * parent.height / 2};
 }
-} // namespace
+}  // namespace
 
 Size SizeFromScreenTransfrom(const ScreenTransform& st, const Size& parent, int referenceLength)
 {
@@ -184,10 +186,7 @@ Affine ToPAGMatrix(const Matrix& m)
     return out;
 }
 
-Matrix ToMatrix(const Affine& m)
-{
-    return {m.scaleX, m.skewY, m.skewX, m.scaleY, m.transX, m.transY};
-}
+Matrix ToMatrix(const Affine& m) { return {m.scaleX, m.skewY, m.skewX, m.scaleY, m.transX, m.transY}; }
 
 std::vector<uint64_t> GetPathToRoot(entityx::EntityManager& entities, const Entity& entity, uint64_t stop)
 {
@@ -225,7 +224,7 @@ std::vector<ScreenTransform*> levels(entityx::EntityManager& entities, const Ent
             out.push_back(st.get());
     return out;
 }
-} // namespace
+}  // namespace
 
 Size GetTransformedSize(entityx::EntityManager& entities, const Entity& entity, const Size& root, int referenceLength,
                         uint64_t stop)
@@ -278,7 +277,7 @@ void setPos(std::vector<float>& v, int i, const Pos& p)
 {
     v[size_t(i) * 5] = p.x, v[size_t(i) * 5 + 1] = p.y, v[size_t(i) * 5 + 2] = p.z;
 }
-} // namespace
+}  // namespace
 
 void processVertices(std::vector<float>& v, const std::vector<int32_t>& processTypes)
 {
@@ -286,25 +285,14 @@ void processVertices(std::vector<float>& v, const std::vector<int32_t>& processT
         return;
     for (int32_t type : processTypes) {
         const Pos p[4] = {posOf(v, 0), posOf(v, 1), posOf(v, 2), posOf(v, 3)};
-        int order[4] = {0, 1, 2, 3}; // vertex i takes the position of order[i]
+        int order[4] = {0, 1, 2, 3};  // vertex i takes the position of order[i]
         switch (type) {
-        case kFlipVertical:
-            order[0] = 1, order[1] = 0, order[2] = 3, order[3] = 2;
-            break;
-        case kFlipHorizontal:
-            order[0] = 3, order[1] = 2, order[2] = 1, order[3] = 0;
-            break;
-        case kRotateNext:
-            order[0] = 1, order[1] = 2, order[2] = 3, order[3] = 0;
-            break;
-        case kRotatePrevious:
-            order[0] = 3, order[1] = 0, order[2] = 1, order[3] = 2;
-            break;
-        case kRotateHalf:
-            order[0] = 2, order[1] = 3, order[2] = 0, order[3] = 1;
-            break;
-        default:
-            continue;
+        case kFlipVertical: order[0] = 1, order[1] = 0, order[2] = 3, order[3] = 2; break;
+        case kFlipHorizontal: order[0] = 3, order[1] = 2, order[2] = 1, order[3] = 0; break;
+        case kRotateNext: order[0] = 1, order[1] = 2, order[2] = 3, order[3] = 0; break;
+        case kRotatePrevious: order[0] = 3, order[1] = 0, order[2] = 1, order[3] = 2; break;
+        case kRotateHalf: order[0] = 2, order[1] = 3, order[2] = 0, order[3] = 1; break;
+        default: continue;
         }
         for (int i = 0; i < 4; ++i)
             setPos(v, i, p[order[i]]);
@@ -350,7 +338,7 @@ void copyFrameBuffer(const std::shared_ptr<rendix::FrameBuffer>& source,
     renderer->SetInput(source);
     renderer->SetOutput(target);
     const float sw = float(source->width), sh = float(source->height);
-    std::vector<float> v = {-sw / 2, -sh / 2, 0, 0, 0, -sw / 2, sh / 2, 0, 0, 1,
+    std::vector<float> v = {-sw / 2, -sh / 2, 0, 0, 0, -sw / 2, sh / 2,  0, 0, 1,
                             sw / 2,  sh / 2,  0, 1, 1, sw / 2,  -sh / 2, 0, 1, 0};
     processVertices(v, processTypes);
     const float tw = float(target->width), th = float(target->height);
@@ -362,4 +350,4 @@ void copyFrameBuffer(const std::shared_ptr<rendix::FrameBuffer>& source,
     renderer->DecreaseRef();
 }
 
-} // namespace pellux
+}  // namespace pellux

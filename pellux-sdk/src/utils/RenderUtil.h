@@ -51,7 +51,7 @@ public:
         transY += dy;
     }
     void postScale(float sx, float sy);
-    void postConcat(const Affine& m); // this = m * this
+    void postConcat(const Affine& m);  // this = m * this
     void mapPoint(float& x, float& y) const;
     struct Rect {
         float left, top, right, bottom;
@@ -66,8 +66,7 @@ Vec2 PositionFromScreenTransfrom(const ScreenTransform& st, const Size& parent, 
 Vec2 PositionFromScreenTransform(const ScreenTransform& st, const Size& parent, int referenceLength);
 Affine getRotationMatrix(const Quat& q);
 Affine MatrixFromTransform(const ScreenTransform& st, const Size& parent, int referenceLength, bool centred);
-rendix::Matrix MatrixFromTransform44(const ScreenTransform& st, const Size& parent, int referenceLength,
-                                     bool centred);
+rendix::Matrix MatrixFromTransform44(const ScreenTransform& st, const Size& parent, int referenceLength, bool centred);
 Affine ApplyScaleMode(int mode, int sw, int sh, int tw, int th);
 void Quaternion2EulerAngles(float x, float y, float z, float w, float out[3]);
 void EulerAnglesToQuaternion(float a, float b, float c, float out[4]);
@@ -101,4 +100,4 @@ void copyFrameBuffer(const std::shared_ptr<rendix::FrameBuffer>& source,
                      const std::shared_ptr<rendix::FrameBuffer>& target, const std::vector<int32_t>& processTypes,
                      int mode);
 
-} // namespace pellux
+}  // namespace pellux

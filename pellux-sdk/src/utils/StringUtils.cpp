@@ -32,7 +32,7 @@ void collapse(std::string& s, char brace)
         if (s[i] == brace && s[i + 1] == brace)
             s.erase(i, 1);
 }
-} // namespace
+}  // namespace
 
 std::string FormattedText(const std::string& text, const std::unordered_map<std::string, std::string>& values,
                           int maxLength)
@@ -159,4 +159,4 @@ std::string StringUtils::formatString(const char* format, ...)
     return out;
 }
 
-} // namespace pellux
+}  // namespace pellux

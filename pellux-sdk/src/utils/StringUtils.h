@@ -37,11 +37,14 @@ public:
     static std::string toLower(std::string& text);
     // Two consecutive bytes with the top bit set (any multi-byte UTF-8 character).
     static bool IncludeChinese(const char* text);
-    static bool StartWith(const std::string& text, const std::string& prefix) { return DoesStringStartWith(text, prefix); }
+    static bool StartWith(const std::string& text, const std::string& prefix)
+    {
+        return DoesStringStartWith(text, prefix);
+    }
     static bool EndWith(const std::string& text, const std::string& suffix) { return DoesStringEndWith(text, suffix); }
     static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static std::string formatString(const char* format, va_list args);
     static std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 };
 
-} // namespace pellux
+}  // namespace pellux

@@ -90,15 +90,9 @@ std::shared_ptr<rendix::Texture> TextureSheetProcesser::GetTextureByImageName(co
     return rendix::RendixUtil::Image2Texture(path.c_str());
 }
 
-int64_t TextureSheetProcesser::GetDuration(const std::string& path)
-{
-    return m_durations[path];
-}
+int64_t TextureSheetProcesser::GetDuration(const std::string& path) { return m_durations[path]; }
 
-bool TextureSheetProcesser::getPagSize(const std::string&, int32_t*, int32_t*)
-{
-    return false;
-}
+bool TextureSheetProcesser::getPagSize(const std::string&, int32_t*, int32_t*) { return false; }
 
 void TextureSheetProcesser::FreeGraphicsCache()
 {
@@ -130,9 +124,6 @@ TextFontProcessor::Font* TextFontProcessor::GetFont(const std::string& name)
     return it == m_fonts.end() ? nullptr : &it->second;
 }
 
-bool TextFontProcessor::DeleteFont(const std::string& name)
-{
-    return m_fonts.erase(name) > 0;
-}
+bool TextFontProcessor::DeleteFont(const std::string& name) { return m_fonts.erase(name) > 0; }
 
-} // namespace pellux
+}  // namespace pellux

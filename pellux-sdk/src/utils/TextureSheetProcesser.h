@@ -13,7 +13,6 @@
 
 namespace pellux {
 
-
 class TextureSheetProcesser {
 public:
     TextureSheetProcesser();
@@ -60,4 +59,4 @@ private:
     std::unordered_map<std::string, Font> m_fonts;
 };
 
-} // namespace pellux
+}  // namespace pellux

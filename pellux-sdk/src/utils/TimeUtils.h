@@ -21,7 +21,7 @@ int64_t CurrentTimeMillis();
 int64_t CurrentTimeMicrosecond();
 std::string CurrentTimeFormatStr();
 
-} // namespace pellux
+}  // namespace pellux
 
 // RFC 1321 digest over the bytes absorbed so far.
 class MD5 {

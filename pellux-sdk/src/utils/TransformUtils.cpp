@@ -11,8 +11,8 @@ void DecomposeMatrix(const rendix::Matrix& m, Vec3& t, Vec3& s, Quat& q)
     t = Vec3(v[12], v[13], v[14]);
     s = Vec3(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), std::sqrt(v[4] * v[4] + v[5] * v[5] + v[6] * v[6]),
              std::sqrt(v[8] * v[8] + v[9] * v[9] + v[10] * v[10]));
-    const float det = v[0] * (v[5] * v[10] - v[9] * v[6]) - v[4] * (v[1] * v[10] - v[9] * v[2]) +
-                      v[8] * (v[1] * v[6] - v[5] * v[2]);
+    const float det =
+        v[0] * (v[5] * v[10] - v[9] * v[6]) - v[4] * (v[1] * v[10] - v[9] * v[2]) + v[8] * (v[1] * v[6] - v[5] * v[2]);
     if (det < 0)
         s = Vec3(-s.x, -s.y, -s.z);
     if (std::fabs(det) <= 1.1920929e-7f || s.x == 0 || s.y == 0 || s.z == 0) {
@@ -80,7 +80,7 @@ float gain(const Quat& q)
     return n > 0 ? 2 / n : 0;
 }
 Vec3 negate(const Vec3& v) { return Vec3(-v.x, -v.y, -v.z); }
-} // namespace
+}  // namespace
 
 Vec3 GetForwardDirVector(const BasicTransform& t)
 {
@@ -111,13 +111,13 @@ void after(rendix::Matrix& m, const rendix::Matrix& step)
     rendix::Matrix s = step;
     m = s.Mul(m);
 }
-} // namespace
+}  // namespace
 
 rendix::Matrix GetTransformMatrix(unsigned iw, unsigned ih, unsigned ow, unsigned oh, ImageOrigin origin,
                                   InputTextureOrientation orientation)
 {
     rendix::Matrix m, step;
-    step.Translate(-1, -1, 0); // 2(x - 0.5) = 2x - 1
+    step.Translate(-1, -1, 0);  // 2(x - 0.5) = 2x - 1
     step.Scale(2, 2, 1);
     after(m, step);
     if (origin == kImageOriginBottomLeft) {
@@ -142,10 +142,10 @@ rendix::Matrix GetTransformMatrix(unsigned iw, unsigned ih, unsigned ow, unsigne
     }
     rendix::Matrix back;
     back.Scale(0.5f, 0.5f, 1);
-    back.Translate(1, 1, 0); // 0.5(x + 1)
+    back.Translate(1, 1, 0);  // 0.5(x + 1)
     after(m, back);
     return m;
 }
 
-} // namespace TransformUtils
-} // namespace pellux
+}  // namespace TransformUtils
+}  // namespace pellux

@@ -26,6 +26,6 @@ Vec3 GetUpDirVector(const BasicTransform& t);
 Vec3 GetDownDirVector(const BasicTransform& t);
 rendix::Matrix GetTransformMatrix(unsigned iw, unsigned ih, unsigned ow, unsigned oh, ImageOrigin origin,
                                   InputTextureOrientation orientation);
-} // namespace TransformUtils
+}  // namespace TransformUtils
 
-} // namespace pellux
+}  // namespace pellux

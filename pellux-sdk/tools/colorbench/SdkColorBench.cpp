@@ -161,7 +161,7 @@ double runEngine(GLuint in, GLuint out)
     return total / kFrames;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -199,8 +199,8 @@ int main(int argc, char** argv)
     }
     double load[3] = {0, 0, 0};
     std::ifstream("/proc/loadavg") >> load[0] >> load[1] >> load[2];
-    std::printf("sdkcolorbench: %dx%d, %d frames, %d colour items per frame, %d paired runs (medians)\n", kW, kH, kFrames,
-                kItems, runs);
+    std::printf("sdkcolorbench: %dx%d, %d frames, %d colour items per frame, %d paired runs (medians)\n", kW, kH,
+                kFrames, kItems, runs);
     std::printf("  SDK per frame:   component JSON %.2f ms, Render %.2f ms (GPU included), total %.2f ms\n",
                 median(json), median(render), median(sdkTotal));
     std::printf("  one 1080p frame-buffer copy (the copy the SDK adds per item): %.2f ms\n", median(copy));

@@ -9,7 +9,7 @@ namespace qma_rnd {
 namespace {
 constexpr int kFailed = int(0x80100001);
 constexpr int kNoTarget = int(0x80000007);
-} // namespace
+}  // namespace
 
 CItemColorRnd::~CItemColorRnd()
 {
@@ -58,11 +58,11 @@ int CItemColorRnd::Rend(qmaRndData* data, qmaColorProp* prop)
     f.viewHeight = data->nViewHeight;
     f.srcLeft = data->rcSrc.left, f.srcTop = data->rcSrc.top, f.srcRight = data->rcSrc.right;
     f.srcBottom = data->rcSrc.bottom;
-    const int32_t values[qma_effect::kColorValueCount] = {
-        prop->nColorTemp, prop->nColorHue,    prop->nBrightness, prop->nContrast, prop->nHighlight,
-        prop->nShadow,    prop->nSaturation,  prop->nSharpness,  prop->nVignette};
+    const int32_t values[qma_effect::kColorValueCount] = {prop->nColorTemp,  prop->nColorHue,  prop->nBrightness,
+                                                          prop->nContrast,   prop->nHighlight, prop->nShadow,
+                                                          prop->nSaturation, prop->nSharpness, prop->nVignette};
     const int r = m_engine->passes()->Render(f, values);
     return r == qma_effect::kColorOk ? 0 : r == qma_effect::kColorNoData ? kNoTarget : kFailed;
 }
 
-} // namespace qma_rnd
+}  // namespace qma_rnd

@@ -21,4 +21,4 @@ private:
     int32_t m_workWidth = 0, m_workHeight = 0;
 };
 
-} // namespace qma_rnd
+}  // namespace qma_rnd

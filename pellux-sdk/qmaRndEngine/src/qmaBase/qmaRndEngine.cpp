@@ -29,7 +29,7 @@ bool ensureGlew()
     // Under an EGL context GLEW finds no GLX display; its GL entry points are loaded all the same.
     return (rc == GLEW_OK || rc == GLEW_ERROR_NO_GLX_DISPLAY) && glCreateShader != nullptr;
 }
-} // namespace
+}  // namespace
 
 std::shared_ptr<qmaRndEngine> qmaRndEngine::Make()
 {
@@ -76,7 +76,7 @@ std::shared_ptr<Item> makeItem(qmaRndEngine* engine, const std::string& path, Pr
     auto item = std::make_shared<Item>(engine);
     return item->Init(0, path, prop) == 0 ? item : nullptr;
 }
-} // namespace
+}  // namespace
 
 std::shared_ptr<CItemColorRnd> qmaRndEngine::MakeColor(const std::string& path, qmaColorProp* prop)
 {
@@ -122,7 +122,7 @@ int qmaRndEngine::copyFrame(const qmaRndData& data)
     qma_effect::ColorPassFrame f;
     f.inTexture = data.uInTexture;
     f.outTexture = data.uOutTexture;
-    f.tempTexture = data.uOutTexture; // a copy never needs the intermediate
+    f.tempTexture = data.uOutTexture;  // a copy never needs the intermediate
     f.framebuffer = data.uFramebuffer;
     f.width = data.nWidth;
     f.height = data.nHeight;
@@ -174,4 +174,4 @@ int CItemSwitchRnd::Rend(const std::vector<qmaRndData*>& data, qmaSwitchProp*)
     return m_engine->copyFrame(*data.front());
 }
 
-} // namespace qma_rnd
+}  // namespace qma_rnd

@@ -94,4 +94,4 @@ private:
     std::unique_ptr<qma_effect::ColorPasses> m_passes;
 };
 
-} // namespace qma_rnd
+}  // namespace qma_rnd

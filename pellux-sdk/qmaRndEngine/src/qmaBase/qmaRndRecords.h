@@ -17,8 +17,8 @@ struct RECTF {
 // Per-frame render data (zeroed when made; the caller fills what it knows).
 struct qmaRndData {
     int32_t nPixFmt = 0;
-    int32_t nWidth = 0;  // target width in pixels
-    int32_t nHeight = 0; // target height in pixels
+    int32_t nWidth = 0;   // target width in pixels
+    int32_t nHeight = 0;  // target height in pixels
     int32_t nFlipX = 0;
     int32_t nFlipY = 0;          // the output frame buffer's flag
     int64_t llTime = 0;          // time inside the item, ms
@@ -29,10 +29,10 @@ struct qmaRndData {
     int32_t nViewLeft = 0, nViewTop = 0, nViewWidth = 0, nViewHeight = 0;
     int32_t reserved0 = 0;
     int32_t nColorRange = 0, nColorPrimaries = 0, nColorTrc = 0, nColorSpace = 0;
-    uint32_t uOutTexture = 0;  // receives the result
-    uint32_t uInTexture = 0;   // the input frame
-    uint32_t uInTexture2 = 0;  // a further input (transitions)
-    uint32_t uFramebuffer = 0; // the renderer draws through it
+    uint32_t uOutTexture = 0;   // receives the result
+    uint32_t uInTexture = 0;    // the input frame
+    uint32_t uInTexture2 = 0;   // a further input (transitions)
+    uint32_t uFramebuffer = 0;  // the renderer draws through it
     void* pHwFrames = nullptr;
     int32_t reserved1 = 0;
     int32_t nFrameAttr = 0;
@@ -40,19 +40,19 @@ struct qmaRndData {
 
 // Colour correction: nine percentages, 0 = no change.
 struct qmaColorProp {
-    int32_t nColorTemp = 0, nColorHue = 0, nBrightness = 0, nContrast = 0, nHighlight = 0, nShadow = 0,
-            nSaturation = 0, nSharpness = 0, nVignette = 0;
+    int32_t nColorTemp = 0, nColorHue = 0, nBrightness = 0, nContrast = 0, nHighlight = 0, nShadow = 0, nSaturation = 0,
+            nSharpness = 0, nVignette = 0;
 };
 
 struct qmaImageProp {
-    int32_t nTime = 0;     // ms
-    int32_t nDuration = 0; // ms
+    int32_t nTime = 0;      // ms
+    int32_t nDuration = 0;  // ms
     std::string packageSrc;
-    float rotation = 0; // degrees
+    float rotation = 0;  // degrees
     float positionX = 0, positionY = 0;
     float scaleX = 0, scaleY = 0;
     bool bVFlip = false, bHFlip = false;
-    float corners[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // left-top, left-bottom, right-top, right-bottom (x, y)
+    float corners[8] = {0, 0, 0, 0, 0, 0, 0, 0};  // left-top, left-bottom, right-top, right-bottom (x, y)
     float fIntensity = 0;
 };
 
@@ -92,7 +92,7 @@ struct qmaSubttProp {
     float fFontBaseSize = 0;
     float positionX = 0, positionY = 0;
     float scale = 1.0f;
-    float rotation = 0; // degrees
+    float rotation = 0;  // degrees
     uint8_t fontColor[3] = {0, 0, 0};
     int32_t alpha = 255;
     bool bBold = false, bUnderline = false, bItalic = false, bBorder = false;
@@ -109,10 +109,10 @@ struct qmaSubttProp {
     std::string sSubResourcePath, sAnimResourcePath, sInAnimResourcePath, sOutAnimResourcePath;
     int64_t llAnimDuration = 0, llInAnimDuration = 0, llOutAnimDuration = 0;
     float corners[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int64_t llTime = 0;     // set to 0 before each frame
-    int64_t llDuration = 0; // the clip duration, ms
+    int64_t llTime = 0;      // set to 0 before each frame
+    int64_t llDuration = 0;  // the clip duration, ms
     std::vector<std::shared_ptr<qmaSubttProp>> children;
     bool rendered = false;
 };
 
-} // namespace qma_rnd
+}  // namespace qma_rnd
