@@ -16,10 +16,7 @@ namespace {
 using qma::MediaParam;
 
 // The engine track of an editor track (none for a null track).
-qma::QmTrack* EngineTrack(BTrack* track)
-{
-    return track ? static_cast<qma::QmTrack*>(track) : nullptr;
-}
+qma::QmTrack* EngineTrack(BTrack* track) { return track ? static_cast<qma::QmTrack*>(track) : nullptr; }
 
 // The current timeline, when the engine manager and one exist.
 BTimeline* CurrentTimeline()
@@ -31,16 +28,14 @@ BTimeline* CurrentTimeline()
 }  // namespace
 
 BClip::BClip(void* item, qma::QmClipType type, const char* name, BTrack* track, QObject* parent)
-    : QObject(parent)
-    , qma::QmClip(item, type, name, EngineTrack(track))
+    : QObject(parent), qma::QmClip(item, type, name, EngineTrack(track))
 {
     Construct();
 }
 
 BClip::BClip(const char* path, qma::QmClipType type, long long time, const QString& name, BTrack* track,
              QObject* parent)
-    : QObject(parent)
-    , qma::QmClip(path, name.toUtf8().constData(), type, time, EngineTrack(track))
+    : QObject(parent), qma::QmClip(path, name.toUtf8().constData(), type, time, EngineTrack(track))
 {
     Construct();
 }
@@ -141,15 +136,9 @@ void BClip::OnClipEvent(qma::ClipEvent event, int param)
 
 // ---------------------------------------------------------------- overridables
 
-int BClip::UpdateInPoint(long long time)
-{
-    return qma::QmClip::UpdateInPoint(time);
-}
+int BClip::UpdateInPoint(long long time) { return qma::QmClip::UpdateInPoint(time); }
 
-QPair<int64_t, int64_t> BClip::GetDurationLimits()
-{
-    return {0, 0};
-}
+QPair<int64_t, int64_t> BClip::GetDurationLimits() { return {0, 0}; }
 
 void BClip::Clone(BClip* other)
 {
@@ -163,10 +152,7 @@ void BClip::Clone(BClip* other)
     font_id = other->font_id;
 }
 
-bool BClip::CanBeSwitched()
-{
-    return Type() == qma::ClipVideo || Type() == qma::ClipPicture;
-}
+bool BClip::CanBeSwitched() { return Type() == qma::ClipVideo || Type() == qma::ClipPicture; }
 
 bool BClip::Upend(bool reverse, bool notify)
 {
@@ -243,17 +229,11 @@ void BClip::RemoveSwtichClipAt(long long time)
     }
 }
 
-void BClip::UpdateAssetInfo(const BAssetInfo& info)
-{
-    m_assetInfo = info;
-}
+void BClip::UpdateAssetInfo(const BAssetInfo& info) { m_assetInfo = info; }
 
 // ---------------------------------------------------------------- identity and times
 
-QString BClip::GetName() const
-{
-    return QString::fromUtf8(Name().c_str());
-}
+QString BClip::GetName() const { return QString::fromUtf8(Name().c_str()); }
 
 QString BClip::GetSrcFilePath()
 {
@@ -261,20 +241,11 @@ QString BClip::GetSrcFilePath()
     return fileNamePath;
 }
 
-long long BClip::GetOriginTrimIn()
-{
-    return GetOriginTime(GetTrimIn());
-}
+long long BClip::GetOriginTrimIn() { return GetOriginTime(GetTrimIn()); }
 
-long long BClip::GetOriginTrimOut()
-{
-    return GetOriginTime(GetTrimOut());
-}
+long long BClip::GetOriginTrimOut() { return GetOriginTime(GetTrimOut()); }
 
-long long BClip::GetOriginDuration()
-{
-    return GetOriginTrimOut() - GetOriginTrimIn();
-}
+long long BClip::GetOriginDuration() { return GetOriginTrimOut() - GetOriginTrimIn(); }
 
 double BClip::SpeedDuration()
 {
@@ -387,15 +358,9 @@ static QList<QPointF> ToQPoints(const QList<qma::QmPointF>& points)
     return result;
 }
 
-QList<QPointF> BClip::GetVertexRect(long long time)
-{
-    return ToQPoints(qma::QmClip::GetVertexRect(time));
-}
+QList<QPointF> BClip::GetVertexRect(long long time) { return ToQPoints(qma::QmClip::GetVertexRect(time)); }
 
-QList<QPointF> BClip::GetUnCropRect(long long time)
-{
-    return ToQPoints(qma::QmClip::GetUnCropRect(time));
-}
+QList<QPointF> BClip::GetUnCropRect(long long time) { return ToQPoints(qma::QmClip::GetUnCropRect(time)); }
 
 // ---------------------------------------------------------------- marks
 
@@ -406,15 +371,9 @@ void BClip::AddMark(long long time)
     emit sigAddMark();
 }
 
-void BClip::DeleteMarkPoint(long long time)
-{
-    m_markSet.remove(time);
-}
+void BClip::DeleteMarkPoint(long long time) { m_markSet.remove(time); }
 
-void BClip::ClearMarkPoint()
-{
-    m_markSet.clear();
-}
+void BClip::ClearMarkPoint() { m_markSet.clear(); }
 
 void BClip::SetMarkSet(const QSet<long long>& marks)
 {
@@ -442,7 +401,9 @@ void BClip::InitKeyframeManager()
     m_keyframeManager = std::make_shared<BKeyframeManager>(this);
     BKeyframeCallback callback;
     callback.updateButtonStatus = [this](bool reset) { emit SignalUpdateButtonStatus(reset); };
-    callback.updateKeyframe = [this](long long timestamp, bool remove) { emit SignalUpdateKeyframe(timestamp, remove); };
+    callback.updateKeyframe = [this](long long timestamp, bool remove) {
+        emit SignalUpdateKeyframe(timestamp, remove);
+    };
     m_keyframeManager->RegisterCallback(callback);
 }
 
@@ -485,10 +446,7 @@ bool BClip::DeleteKeyframe(long long time, int paramId)
     return m_keyframeManager ? m_keyframeManager->DeleteKeyframe(time, paramId) : false;
 }
 
-bool BClip::DeleteAllKeyframe()
-{
-    return m_keyframeManager ? m_keyframeManager->DeleteAllKeyframe() : false;
-}
+bool BClip::DeleteAllKeyframe() { return m_keyframeManager ? m_keyframeManager->DeleteAllKeyframe() : false; }
 
 void BClip::DeleteKeyframeByTimestamp(long long time)
 {
@@ -508,10 +466,7 @@ bool BClip::IsKeyframe(int paramId, long long time)
     return m_keyframeManager ? m_keyframeManager->IsKeyframe(paramId, time) : false;
 }
 
-bool BClip::HasKeyframe(int paramId)
-{
-    return m_keyframeManager ? m_keyframeManager->HasKeyframe(paramId) : false;
-}
+bool BClip::HasKeyframe(int paramId) { return m_keyframeManager ? m_keyframeManager->HasKeyframe(paramId) : false; }
 
 bool BClip::HasKeyframe(const QList<int>& paramIds)
 {
@@ -640,7 +595,4 @@ int BClip::fromJson(const std::string& json, QJsonObject& errors)
     return m_draftClip ? m_draftClip->fromJson(json, errors) : 0;
 }
 
-std::string BClip::toJson()
-{
-    return m_draftClip ? m_draftClip->toJson() : std::string("{}");
-}
+std::string BClip::toJson() { return m_draftClip ? m_draftClip->toJson() : std::string("{}"); }

@@ -9,7 +9,8 @@ std::atomic<int64_t> g_idCounter{0};  // advanced by every id
 std::atomic<int64_t> g_lastId{0};     // the last id handed out
 }  // namespace
 
-int64_t BNextClipId() {
+int64_t BNextClipId()
+{
     const int64_t candidate = QDateTime::currentMSecsSinceEpoch() + g_idCounter.fetch_add(1);
     int64_t last = g_lastId.load();
     int64_t id;
@@ -19,8 +20,10 @@ int64_t BNextClipId() {
     return id;
 }
 
-bool BFitFades(int64_t d, int& fadeIn, int& fadeOut) {
-    if (d >= int64_t(fadeIn) + fadeOut) return false;
+bool BFitFades(int64_t d, int& fadeIn, int& fadeOut)
+{
+    if (d >= int64_t(fadeIn) + fadeOut)
+        return false;
     if (d <= 2 * int64_t(std::min(fadeIn, fadeOut))) {
         fadeIn = fadeOut = static_cast<int>(d / 2);
     } else if (fadeOut < fadeIn) {

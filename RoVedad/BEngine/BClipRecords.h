@@ -9,11 +9,11 @@
 
 // The editor's copy of a clip's speed. Passed by value.
 struct BSpeedInfo {
-    double speedDuration = 0;     // visible duration times rate (ms)
-    int32_t speedType = 1;        // 1 constant rate, 2 speed curve
-    double speedRate = 1.0;       // constant speed factor
-    QList<QPointF> pointList;     // curve points
-    QString speedCurveTypeName;   // chosen curve preset
+    double speedDuration = 0;    // visible duration times rate (ms)
+    int32_t speedType = 1;       // 1 constant rate, 2 speed curve
+    double speedRate = 1.0;      // constant speed factor
+    QList<QPointF> pointList;    // curve points
+    QString speedCurveTypeName;  // chosen curve preset
 
     // A curve, or a constant rate other than exactly 1.
     bool IsSpeeded() const { return speedRate != 1.0 || speedType == 2; }
@@ -21,8 +21,8 @@ struct BSpeedInfo {
 
 // The editor's copy of a clip's chroma-key settings. Copied whole.
 struct SBMatting {
-    int32_t mattingOpen = -1;          // 1 on, 0 off, -1 never set
-    int64_t mattingColor = 0xFF00;     // 0xRRGGBB, pure green
+    int32_t mattingOpen = -1;       // 1 on, 0 off, -1 never set
+    int64_t mattingColor = 0xFF00;  // 0xRRGGBB, pure green
     float mattingTolerance = 0.25f;
     float mattingSoftness = 0.25f;
     float mattingRadius = 0.05f;

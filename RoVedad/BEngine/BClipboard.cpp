@@ -23,10 +23,7 @@ BTimeline* OwnerTimeline(BClip* clip)
 
 }  // namespace
 
-BClipboard::BClipboard(QObject* parent)
-    : QObject(parent)
-{
-}
+BClipboard::BClipboard(QObject* parent) : QObject(parent) {}
 
 BClipboard::~BClipboard()
 {

@@ -56,10 +56,7 @@ constexpr int kMetaPair = 26;
 constexpr int kMaskSelector = 100;
 
 bool IsCaptionKind(int kind) { return kind == qma::ClipText || kind == qma::ClipSubtitle; }
-bool IsColourKind(int kind)
-{
-    return kind == qma::ClipVideo || kind == qma::ClipPicture || kind == qma::ClipColor;
-}
+bool IsColourKind(int kind) { return kind == qma::ClipVideo || kind == qma::ClipPicture || kind == qma::ClipColor; }
 
 // The members of a rectangle object, left, top, right, bottom: the video
 // rectangle's and the crop's.
@@ -93,8 +90,7 @@ void ForEachMember(int kind, std::initializer_list<DraftType> types, F&& f)
 Json::Value ToJsonValue(const QJsonValue& v)
 {
     switch (v.type()) {
-    case QJsonValue::Bool:
-        return Json::Value(v.toBool());
+    case QJsonValue::Bool: return Json::Value(v.toBool());
     case QJsonValue::Double: {
         const double d = v.toDouble();
         // Whole numbers stay integers in the draft.
@@ -103,8 +99,7 @@ Json::Value ToJsonValue(const QJsonValue& v)
         }
         return Json::Value(d);
     }
-    case QJsonValue::String:
-        return Json::Value(v.toString().toStdString());
+    case QJsonValue::String: return Json::Value(v.toString().toStdString());
     case QJsonValue::Array: {
         Json::Value out(Json::arrayValue);
         for (const QJsonValue& e : v.toArray()) {
@@ -120,8 +115,7 @@ Json::Value ToJsonValue(const QJsonValue& v)
         }
         return out;
     }
-    default:
-        return Json::Value();
+    default: return Json::Value();
     }
 }
 
@@ -153,10 +147,7 @@ BDraftClip::BDraftClip(BClip* clip)
 
 BDraftClip::~BDraftClip() = default;
 
-std::string BDraftClip::ToHex(int id)
-{
-    return QString::number(static_cast<uint32_t>(id), 16).toStdString();
-}
+std::string BDraftClip::ToHex(int id) { return QString::number(static_cast<uint32_t>(id), 16).toStdString(); }
 
 // ------------------------------------------------------------------ writer
 
@@ -263,9 +254,8 @@ void BDraftClip::ToJsonParams(Json::Value& root)
         root[row.draftKey] = static_cast<double>(number);
     });
     ToJsonString(root);
-    ForEachMember(kind, {DraftType::Points}, [&](const MediaParamInfo& row) {
-        ToJsonPointFVec(root, m_clip->GetVertexRect(0), row);
-    });
+    ForEachMember(kind, {DraftType::Points},
+                  [&](const MediaParamInfo& row) { ToJsonPointFVec(root, m_clip->GetVertexRect(0), row); });
     ForEachMember(kind, {DraftType::Pair}, [&](const MediaParamInfo& row) { ToJsonPointF(root, 2, row); });
     ForEachMember(kind, {DraftType::Rect}, [&](const MediaParamInfo& row) { ToJsonRect(root, row, kRectKeys); });
     ForEachMember(kind, {DraftType::Cut}, [&](const MediaParamInfo& row) { ToJsonRect(root, row, kCutKeys); });
@@ -421,10 +411,7 @@ void BDraftClip::update_error_info(const QString& key, const QString& value)
     }
 }
 
-void BDraftClip::RecordCode(int id, int code)
-{
-    update_error_info(QString("%1").arg(id), QString::number(code));
-}
+void BDraftClip::RecordCode(int id, int code) { update_error_info(QString("%1").arg(id), QString::number(code)); }
 
 bool BDraftClip::IsDBVolume(const Json::Value& root)
 {
@@ -518,13 +505,9 @@ const Json::Value* BDraftClip::Section(const Json::Value& root, MediaParam param
 int BDraftClip::ApplyMember(const MediaParamInfo& row, Read read, int absent, const std::function<int()>& set)
 {
     switch (read) {
-    case Read::Absent:
-        return absent;
-    case Read::Bad:
-        RecordCode(row.id(), kBadValue);
-        return kBadValue;
-    case Read::Ok:
-        break;
+    case Read::Absent: return absent;
+    case Read::Bad: RecordCode(row.id(), kBadValue); return kBadValue;
+    case Read::Ok: break;
     }
     const int rc = set();
     if (rc != 0) {
@@ -559,10 +542,7 @@ int BDraftClip::ReadPercentVolume(const Json::Value& root, const MediaParamInfo&
     });
 }
 
-int BDraftClip::FromJsonInt(const Json::Value& root)
-{
-    return ReadIntParam(root, *qma::FindMediaParam(kParamReverse));
-}
+int BDraftClip::FromJsonInt(const Json::Value& root) { return ReadIntParam(root, *qma::FindMediaParam(kParamReverse)); }
 
 int BDraftClip::FromJsonParams(const Json::Value& root)
 {
@@ -594,9 +574,8 @@ int BDraftClip::FromJsonString(const Json::Value& root)
             KLOG_WARN("draft font file not found, kept the current font: {}", text);
             return;
         }
-        const int rc = ApplyMember(row, read, 0, [&] {
-            return m_clip->SetMediaParam(row.id(), 0, 0, const_cast<char*>(text.c_str()), true);
-        });
+        const int rc = ApplyMember(
+            row, read, 0, [&] { return m_clip->SetMediaParam(row.id(), 0, 0, const_cast<char*>(text.c_str()), true); });
         failed |= rc != 0;
     });
     if (IsCaptionKind(m_clip->GetClipType())) {

@@ -48,8 +48,8 @@ const char* const kStorylineIndexKey = "storyLineInfos";
 const char* const kMarkerFileName = "TransformOldDraft.ini";
 const char* const kExportedKey = "IsExported";
 const char* const kDamagedSuffix = ".damaged";
-constexpr int kPruneFrom = 5;        // prune once this many snapshots exist
-constexpr int kOldestEvery = 20;     // every 21st pruning removes the oldest
+constexpr int kPruneFrom = 5;     // prune once this many snapshots exist
+constexpr int kOldestEvery = 20;  // every 21st pruning removes the oldest
 constexpr int kCoverWidth = 1280;
 constexpr int kCoverHeight = 720;
 // Temporary files of an interrupted index write younger than this may still
@@ -103,8 +103,7 @@ QStringList jsonFilesNewestFirst(const QString& folder)
         }
         if (!S_ISREG(st.st_mode))
             continue;
-        entries.push_back({path, static_cast<qint64>(st.st_mtim.tv_sec),
-                           static_cast<qint64>(st.st_mtim.tv_nsec)});
+        entries.push_back({path, static_cast<qint64>(st.st_mtim.tv_sec), static_cast<qint64>(st.st_mtim.tv_nsec)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.sec != b.sec)
@@ -122,9 +121,9 @@ QStringList jsonFilesNewestFirst(const QString& folder)
 // The outcome of reading a draft's snapshots, newest first, off the GUI
 // thread.
 struct SnapshotRead {
-    QString path;           // the newest file that reads as a JSON object; empty when none does
-    QJsonObject snapshot;   // its content
-    QStringList damaged;    // snapshot files newer than it that do not
+    QString path;          // the newest file that reads as a JSON object; empty when none does
+    QJsonObject snapshot;  // its content
+    QStringList damaged;   // snapshot files newer than it that do not
 };
 
 // Reads each file once, within the size limit, until one holds a JSON object.
@@ -156,15 +155,9 @@ SnapshotRead readNewestSnapshot(const QStringList& files)
 
 }  // namespace
 
-BDraftManager::BDraftManager(QObject* parent) : QObject(parent)
-{
-    qDebug() << "BDraftManager";
-}
+BDraftManager::BDraftManager(QObject* parent) : QObject(parent) { qDebug() << "BDraftManager"; }
 
-BDraftManager::~BDraftManager()
-{
-    qDebug() << "~BDraftManager";
-}
+BDraftManager::~BDraftManager() { qDebug() << "~BDraftManager"; }
 
 // --- Draft root and ids ------------------------------------------------------
 
@@ -208,10 +201,7 @@ QString BDraftManager::draftFolderOf(const QString& uid)
     return folder;
 }
 
-QString BDraftManager::newDraftId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
+QString BDraftManager::newDraftId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 void BDraftManager::SetTimelineAccess(BDraftTimelineAccess* access) { gTimelineAccess = access; }
 BDraftTimelineAccess* BDraftManager::timelineAccess() { return gTimelineAccess; }
@@ -221,8 +211,7 @@ BDraftTimelineAccess* BDraftManager::timelineAccess() { return gTimelineAccess; 
 int BDraftManager::initDraftPath(const QString& uid, const QString& name, const QString& flowId)
 {
     qDebug() << "initDraftPath" << uid;
-    const QString draftName =
-        name.isEmpty() ? QDateTime::currentDateTime().toString("yyyyMMddhhmm") : name;
+    const QString draftName = name.isEmpty() ? QDateTime::currentDateTime().toString("yyyyMMddhhmm") : name;
     setVersion(ProjectInfo::GetProjectVersion());
     if (!uid.isEmpty()) {
         m_uid = uid;
@@ -250,8 +239,7 @@ bool BDraftManager::setVersion(const QString& versionText)
     const QStringList parts = kept.split(QLatin1Char('.'), Qt::KeepEmptyParts);
     if (parts.size() == 3) {
         bool ok[3] = {false, false, false};
-        const int values[3] = {parts[0].toInt(&ok[0], 10), parts[1].toInt(&ok[1], 10),
-                               parts[2].toInt(&ok[2], 10)};
+        const int values[3] = {parts[0].toInt(&ok[0], 10), parts[1].toInt(&ok[1], 10), parts[2].toInt(&ok[2], 10)};
         if (ok[0] && ok[1] && ok[2]) {
             m_major = values[0];
             m_minor = values[1];
@@ -263,10 +251,7 @@ bool BDraftManager::setVersion(const QString& versionText)
     return false;
 }
 
-QString BDraftManager::version() const
-{
-    return QString("%1.%2.%3").arg(m_major).arg(m_minor).arg(m_patch);
-}
+QString BDraftManager::version() const { return QString("%1.%2.%3").arg(m_major).arg(m_minor).arg(m_patch); }
 
 // --- Class-wide project facts --------------------------------------------------------
 
@@ -309,9 +294,9 @@ bool BDraftManager::isSnapshotFileName(const QString& fileName)
 
 void BDraftManager::save_draft_log(QString& flowId, const QString& step, const QString& errorMsg)
 {
-    sendDraftEvent("kivo.pc.draft.save", {{"step", step.toStdString()},
-                                          {"error_msg", errorMsg.toStdString()},
-                                          {"flow_id", flowId.toStdString()}});
+    sendDraftEvent(
+        "kivo.pc.draft.save",
+        {{"step", step.toStdString()}, {"error_msg", errorMsg.toStdString()}, {"flow_id", flowId.toStdString()}});
 }
 
 int BDraftManager::saveDraft(QJsonObject& object, bool makeCover)
@@ -363,8 +348,7 @@ int BDraftManager::saveDraft(QJsonObject& object, bool makeCover)
 
     if (makeCover) {
         QImage image;
-        const bool rendered =
-            gTimelineAccess->RenderTimelineImage(0, kCoverWidth, kCoverHeight, image);
+        const bool rendered = gTimelineAccess->RenderTimelineImage(0, kCoverWidth, kCoverHeight, image);
         KLOG_INFO("get timeline image, ret:{}, path:{}", rendered, folder.toStdString());
         if (rendered && !image.isNull() && !draftfiles::IsSymLink(folder + "/cover.jpg")) {
             QSaveFile cover(folder + "/cover.jpg");
@@ -437,10 +421,9 @@ bool BDraftManager::readDraft(const QString& uid, const QString& flowId)
     auto openFailed = [&flowId](const char* message, const char* code) {
         if (flowId.isEmpty())
             return;
-        sendDraftEvent("kivo.pc.draft.open", {{"step", "fail"},
-                                              {"error_msg", message},
-                                              {"error_code", code},
-                                              {"flow_id", flowId.toStdString()}});
+        sendDraftEvent(
+            "kivo.pc.draft.open",
+            {{"step", "fail"}, {"error_msg", message}, {"error_code", code}, {"flow_id", flowId.toStdString()}});
     };
     if (!gTimelineAccess) {
         openFailed("engine null", "6");
@@ -523,8 +506,10 @@ int BDraftManager::writeDraftInfo()
     entry.insert("name", m_draftName);
     entry.insert("duration", durationMs * 1000);
     entry.insert("modifyTime", QDateTime::currentMSecsSinceEpoch());
-    const bool ok = draftindex::UpdateIndexFile(root + "/" + kIndexFileName, kIndexKey, entry,
-                                                [root](const QByteArray& damaged) { return draftindex::RebuildDraftEntries(root, damaged); });
+    const bool ok =
+        draftindex::UpdateIndexFile(root + "/" + kIndexFileName, kIndexKey, entry, [root](const QByteArray& damaged) {
+            return draftindex::RebuildDraftEntries(root, damaged);
+        });
     return ok ? 0 : -1;
 }
 
@@ -552,8 +537,8 @@ void BDraftManager::writeStoryDraftInfo(const QString& name, const QString& id, 
     entry.insert("duration", static_cast<qint64>(durationUs));
     entry.insert("modifyTime", QDateTime::currentMSecsSinceEpoch());
     entry.insert("storyboardNums", storyboardNums);
-    draftindex::UpdateIndexFile(storylineRoot + "/" + kStorylineIndexFileName, kStorylineIndexKey,
-                                entry, [storylineRoot](const QByteArray& damaged) {
+    draftindex::UpdateIndexFile(storylineRoot + "/" + kStorylineIndexFileName, kStorylineIndexKey, entry,
+                                [storylineRoot](const QByteArray& damaged) {
                                     return draftindex::RebuildStorylineEntries(storylineRoot, damaged);
                                 });
 }
@@ -618,9 +603,8 @@ QStringList BDraftManager::isHaveOldDraftXmlFile(const QString& uid)
     const QString folder = draftFolderOf(uid);
     if (folder.isEmpty())
         return files;
-    const QFileInfoList found = QDir(folder).entryInfoList({QStringLiteral("*.xml")},
-                                                           QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                                                           QDir::Time);
+    const QFileInfoList found = QDir(folder).entryInfoList(
+        {QStringLiteral("*.xml")}, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Time);
     for (const QFileInfo& file : found)
         files << file.absoluteFilePath();
     return files;
@@ -635,7 +619,4 @@ bool BDraftManager::tryToTransformOldDraft(const QString& uid, QString& failure)
     return false;
 }
 
-bool BDraftManager::UnableToGetThroughPromptOldDraft(const QString&)
-{
-    return false;
-}
+bool BDraftManager::UnableToGetThroughPromptOldDraft(const QString&) { return false; }

@@ -152,8 +152,7 @@ public:
     // Writes a storyline's entry into "storyline/stroyDraftInfo.json", making
     // a new id when id is empty, and makes it the class-wide storyline id.
     // A non-empty id that is not a UUID is refused (logged, nothing written).
-    void writeStoryDraftInfo(const QString& name, const QString& id, long long durationUs,
-                             int storyboardNums);
+    void writeStoryDraftInfo(const QString& name, const QString& id, long long durationUs, int storyboardNums);
     // --- Drafts of the earlier product -------------------------------------
 
     // The regular "*.xml" files directly in the folder of draft uid, newest

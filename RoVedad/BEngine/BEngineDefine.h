@@ -47,24 +47,24 @@ inline const QHash<QString, AudioSpecificType> stringifyStringToAudioSpecificTyp
 };
 
 // Stored name of a kind; empty for a value outside the table.
-inline QString VideoSpecificTypeName(VideoSpecificType kind) {
-    return videoSpecificTypeToStringifyString.value(kind);
-}
-inline QString AudioSpecificTypeName(AudioSpecificType kind) {
-    return audioSpecificTypeToStringifyString.value(kind);
-}
+inline QString VideoSpecificTypeName(VideoSpecificType kind) { return videoSpecificTypeToStringifyString.value(kind); }
+inline QString AudioSpecificTypeName(AudioSpecificType kind) { return audioSpecificTypeToStringifyString.value(kind); }
 
 // Reads a stored name into kind. The match is exact (case-sensitive, whole
 // text); an unknown or empty name leaves kind as it was and answers false.
-inline bool VideoSpecificTypeFromName(const QString& name, VideoSpecificType& kind) {
+inline bool VideoSpecificTypeFromName(const QString& name, VideoSpecificType& kind)
+{
     auto it = stringifyStringToVideoSpecificType.constFind(name);
-    if (it == stringifyStringToVideoSpecificType.constEnd()) return false;
+    if (it == stringifyStringToVideoSpecificType.constEnd())
+        return false;
     kind = it.value();
     return true;
 }
-inline bool AudioSpecificTypeFromName(const QString& name, AudioSpecificType& kind) {
+inline bool AudioSpecificTypeFromName(const QString& name, AudioSpecificType& kind)
+{
     auto it = stringifyStringToAudioSpecificType.constFind(name);
-    if (it == stringifyStringToAudioSpecificType.constEnd()) return false;
+    if (it == stringifyStringToAudioSpecificType.constEnd())
+        return false;
     kind = it.value();
     return true;
 }

@@ -7,11 +7,7 @@
 QPointer<BEngineManager> BEngineManager::m_pInst;
 int BEngineManager::m_lastError = 1;
 
-BEngineManager::BEngineManager()
-    : m_draftManager(new BDraftManager(this))
-{
-    BDraftManager::SetTimelineAccess(this);
-}
+BEngineManager::BEngineManager() : m_draftManager(new BDraftManager(this)) { BDraftManager::SetTimelineAccess(this); }
 
 BEngineManager::~BEngineManager()
 {
@@ -68,15 +64,9 @@ void BEngineManager::UnRegister()
     m_pInst = nullptr;
 }
 
-bool BEngineManager::IsRegisterd()
-{
-    return !m_pInst.isNull();
-}
+bool BEngineManager::IsRegisterd() { return !m_pInst.isNull(); }
 
-BEngineManager* BEngineManager::Inst()
-{
-    return m_pInst.data();
-}
+BEngineManager* BEngineManager::Inst() { return m_pInst.data(); }
 
 bool BEngineManager::IsCurrentTimelineUseable()
 {
@@ -130,10 +120,7 @@ bool BEngineManager::setMainTimeline(BTimeline* timeline)
     return true;
 }
 
-BTimeline* BEngineManager::Pick(BTimeline* timeline) const
-{
-    return timeline ? timeline : m_curTimeline.data();
-}
+BTimeline* BEngineManager::Pick(BTimeline* timeline) const { return timeline ? timeline : m_curTimeline.data(); }
 
 void BEngineManager::SeekTimeline(long long time, BTimeline* timeline)
 {
@@ -196,20 +183,19 @@ bool BEngineManager::GetFirstFrame(const QString& path, int width, int height, Q
         return false;
     }
     QImage wrapped(frame.rgbData, frame.width, frame.height, frame.linesize, QImage::Format_RGB888);
-    QImage turned = wrapped.transformed(QTransform().rotate(90.0 * static_cast<int>(frame.rotation)),
-                                        Qt::FastTransformation);
+    QImage turned =
+        wrapped.transformed(QTransform().rotate(90.0 * static_cast<int>(frame.rotation)), Qt::FastTransformation);
     QImage scaled = turned.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QImage copy = scaled.copy();
     image.swap(copy);
     return true;
 }
 
-bool BEngineManager::ConvertMediaIntoAAC(const QString& source, const QString& target, long long start,
-                                         long long end)
+bool BEngineManager::ConvertMediaIntoAAC(const QString& source, const QString& target, long long start, long long end)
 {
     std::shared_ptr<qma::QmMediaUtil> tool = MediaTool();
-    return tool && tool->ConvertMediaIntoAAC(source.toUtf8().constData(), target.toUtf8().constData(), start,
-                                             end, 1, 16000) == 0;
+    return tool && tool->ConvertMediaIntoAAC(source.toUtf8().constData(), target.toUtf8().constData(), start, end, 1,
+                                             16000) == 0;
 }
 
 bool BEngineManager::GetAudioWaveData(const QString& path, std::atomic<bool>& cancel, int count,
@@ -230,30 +216,15 @@ void BEngineManager::initDraftPath(const QString& draftPath, const QString& name
     m_draftManager->initDraftPath(draftPath, name, extra);
 }
 
-void BEngineManager::initStoryline()
-{
-    initDraftPath(QString(), QString(), QString());
-}
+void BEngineManager::initStoryline() { initDraftPath(QString(), QString(), QString()); }
 
-void BEngineManager::initTtv(const QString& name)
-{
-    initDraftPath(QString(), name, QString());
-}
+void BEngineManager::initTtv(const QString& name) { initDraftPath(QString(), name, QString()); }
 
-void BEngineManager::saveOperator(const QString& name)
-{
-    m_draftManager->saveOperator(name);
-}
+void BEngineManager::saveOperator(const QString& name) { m_draftManager->saveOperator(name); }
 
-bool BEngineManager::HasLiveMainTimeline() const
-{
-    return !m_mainTimeline.isNull();
-}
+bool BEngineManager::HasLiveMainTimeline() const { return !m_mainTimeline.isNull(); }
 
-qint64 BEngineManager::CurrentTimelineDurationMs()
-{
-    return m_curTimeline ? m_curTimeline->GetDuration() : -1;
-}
+qint64 BEngineManager::CurrentTimelineDurationMs() { return m_curTimeline ? m_curTimeline->GetDuration() : -1; }
 
 bool BEngineManager::RenderTimelineImage(qint64 posMs, int width, int height, QImage& image)
 {

@@ -43,7 +43,6 @@ namespace {
 // The value that asks the engine to remove the key frame at a time.
 constexpr int kRemoveKey = 0x7FFFFFFF;
 
-
 bool KeyIdOf(int paramId, int& keyId)
 {
     auto it = g_keyParamMap.find(paramId);
@@ -54,10 +53,7 @@ bool KeyIdOf(int paramId, int& keyId)
     return true;
 }
 
-long long Snap(long long time)
-{
-    return BFrameGrid::SnapMs(static_cast<double>(time));
-}
+long long Snap(long long time) { return BFrameGrid::SnapMs(static_cast<double>(time)); }
 
 }  // namespace
 
@@ -72,10 +68,7 @@ BKeyframeManager::BKeyframeManager(BClip* clip)
 
 BKeyframeManager::~BKeyframeManager() = default;
 
-void BKeyframeManager::RegisterCallback(const BKeyframeCallback& callback)
-{
-    m_callback = callback;
-}
+void BKeyframeManager::RegisterCallback(const BKeyframeCallback& callback) { m_callback = callback; }
 
 BKeyframeManager& BKeyframeManager::operator=(const BKeyframeManager& other)
 {
@@ -133,8 +126,7 @@ bool BKeyframeManager::RemoveEngineKeys(int paramId, const std::function<bool(lo
         const long long at = m_clip->GetInPoint() + offset;
         const int rc = m_clip->SetMediaParam(keyId, kRemoveKey, at, nullptr, true);
         if (rc != 0) {
-            KLOG_WARN("engine refused to remove key frame {:#x} at {}: {:#x}", paramId, at,
-                      static_cast<unsigned>(rc));
+            KLOG_WARN("engine refused to remove key frame {:#x} at {}: {:#x}", paramId, at, static_cast<unsigned>(rc));
             return false;
         }
     }
@@ -314,10 +306,7 @@ bool BKeyframeManager::DeleteAllKeyframe()
 
 // ---------------------------------------------------------------- queries
 
-bool BKeyframeManager::HasKeyframe(int paramId) const
-{
-    return m_paramMap.contains(paramId);
-}
+bool BKeyframeManager::HasKeyframe(int paramId) const { return m_paramMap.contains(paramId); }
 
 bool BKeyframeManager::HasKeyframe(const QList<int>& paramIds) const
 {
@@ -362,30 +351,15 @@ long long BKeyframeManager::GetParamNextTimestamp(int paramId, long long time) c
     return -1;
 }
 
-QList<long long> BKeyframeManager::GetParamTimestamp(int paramId) const
-{
-    return m_paramMap.value(paramId);
-}
+QList<long long> BKeyframeManager::GetParamTimestamp(int paramId) const { return m_paramMap.value(paramId); }
 
-QList<int> BKeyframeManager::GetParamIDByTime(long long time) const
-{
-    return m_timeMap.value(time);
-}
+QList<int> BKeyframeManager::GetParamIDByTime(long long time) const { return m_timeMap.value(time); }
 
-QList<int> BKeyframeManager::GetAllParams() const
-{
-    return m_paramMap.keys();
-}
+QList<int> BKeyframeManager::GetAllParams() const { return m_paramMap.keys(); }
 
-QList<long long> BKeyframeManager::GetAllTimestamp() const
-{
-    return m_timeMap.keys();
-}
+QList<long long> BKeyframeManager::GetAllTimestamp() const { return m_timeMap.keys(); }
 
-QMap<long long, QList<int>> BKeyframeManager::GetAllKeyframe() const
-{
-    return m_timeMap;
-}
+QMap<long long, QList<int>> BKeyframeManager::GetAllKeyframe() const { return m_timeMap; }
 
 // ---------------------------------------------------------------- values
 

@@ -2,8 +2,7 @@
 
 BMissClip::BMissClip(void* item, qma::QmClipType type, const char* name, BTrack* track, QObject* parent)
     : BClip(item, type, name, track, parent)
-{
-}
+{}
 
 BMissClip::~BMissClip() = default;
 
@@ -17,9 +16,6 @@ void BMissClip::Clone(BClip* other)
     BClip::Clone(other);
 }
 
-bool BMissClip::CanBeSwitched()
-{
-    return m_originClipType == qma::ClipVideo || m_originClipType == qma::ClipPicture;
-}
+bool BMissClip::CanBeSwitched() { return m_originClipType == qma::ClipVideo || m_originClipType == qma::ClipPicture; }
 
 long long BMissClip::GetDuration() { return m_originDuration; }

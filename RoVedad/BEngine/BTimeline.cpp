@@ -99,10 +99,7 @@ void BTimeline::EmitPreviewPlayPos(double pos)
     }
 }
 
-bool BTimeline::Seek(long long pos)
-{
-    return qma::QmTimeline::Seek(pos);
-}
+bool BTimeline::Seek(long long pos) { return qma::QmTimeline::Seek(pos); }
 
 double BTimeline::GetTimelineCurPos() const
 {
@@ -231,10 +228,7 @@ void BTimeline::OnClipAdded(QPointer<BClip> clip)
     emit sigClipAdd(clip);
 }
 
-void BTimeline::OnClipToRemove(QPointer<BClip> clip)
-{
-    emit sigClipToRemove(clip);
-}
+void BTimeline::OnClipToRemove(QPointer<BClip> clip) { emit sigClipToRemove(clip); }
 
 void BTimeline::OnClipRemoved(int trackIndex)
 {
@@ -249,15 +243,9 @@ void BTimeline::OnAddingFirstAsset(qma::QmClipType type, long long duration)
     emit sigTimelineDurationChanged(timed ? duration : 5000);
 }
 
-void BTimeline::OnAddingFirstAssets(long long duration)
-{
-    emit sigTimelineDurationChanged(duration);
-}
+void BTimeline::OnAddingFirstAssets(long long duration) { emit sigTimelineDurationChanged(duration); }
 
-void BTimeline::OnClipDurationChanged(long long duration)
-{
-    emit sigClipDurationEdited(duration);
-}
+void BTimeline::OnClipDurationChanged(long long duration) { emit sigClipDurationEdited(duration); }
 
 void BTimeline::RemoveThreeSeriesClip()
 {
@@ -271,10 +259,7 @@ void BTimeline::RemoveThreeSeriesClip()
 
 // ---------------------------------------------------------------- tracks
 
-BTrack* BTimeline::InsertTrack(int index)
-{
-    return new BTrack(index, this, this);
-}
+BTrack* BTimeline::InsertTrack(int index) { return new BTrack(index, this, this); }
 
 QList<BTrack*> BTimeline::Tracks() const
 {
@@ -384,9 +369,8 @@ QList<QPointer<BClip>> BTimeline::GetClipsByTrack(QPointer<BClip> clip, bool inc
         break;
     }
     if (sort) {
-        std::sort(result.begin(), result.end(), [](const QPointer<BClip>& a, const QPointer<BClip>& b) {
-            return a->GetInPoint() < b->GetInPoint();
-        });
+        std::sort(result.begin(), result.end(),
+                  [](const QPointer<BClip>& a, const QPointer<BClip>& b) { return a->GetInPoint() < b->GetInPoint(); });
     }
     return result;
 }
@@ -446,10 +430,7 @@ bool BTimeline::IsPosHaveClipType(qma::QmClipType& type, double time) const
     return false;
 }
 
-bool BTimeline::IsCurPosHaveClipType(qma::QmClipType& type) const
-{
-    return IsPosHaveClipType(type, m_curPos);
-}
+bool BTimeline::IsCurPosHaveClipType(qma::QmClipType& type) const { return IsPosHaveClipType(type, m_curPos); }
 
 // ---------------------------------------------------------------- edits and frames
 

@@ -89,7 +89,7 @@ void BTimeline::OnAssetPreview(const AssetItemInfo* pInfo, int64_t time, int64_t
         return;
     }
     KLOG_INFO("Add Media to preview asset, type: {}, name : {}, length: {}, srcPath: {}", kind,
-                pInfo->itemName.toStdString(), pInfo->duration, pInfo->srcPath.toStdString());
+              pInfo->itemName.toStdString(), pInfo->duration, pInfo->srcPath.toStdString());
     long long start = static_cast<long long>(m_curPos);
     if (PlacedAfterProject(kind)) {
         start = GetDuration() + 50;
@@ -128,10 +128,10 @@ void BTimeline::OnTTSPreview(const AssetItemInfo* pInfo, int64_t time)
     ClearPreviewClip();
     const int kind = pInfo->itemType;
     KLOG_INFO("Add Media to preview asset, type: {}, name : {}, length: {}", kind, pInfo->itemName.toStdString(),
-                pInfo->duration);
+              pInfo->duration);
     const QByteArray path = pInfo->srcPath.toUtf8();
-    m_previewClip = new qma::QmPreviewClip(path.constData(), "", PreviewClipKind(kind),
-                                           static_cast<long long>(m_curPos), this);
+    m_previewClip =
+        new qma::QmPreviewClip(path.constData(), "", PreviewClipKind(kind), static_cast<long long>(m_curPos), this);
     if (m_previewClip->IsValid()) {
         m_posBeforePreview = static_cast<long long>(m_curPos);
         ApplyPreviewText(m_previewClip, *pInfo);
@@ -195,15 +195,11 @@ void BTimeline::ExitPreview()
     emit sigPreviewState(false);
 }
 
-bool BTimeline::IsPreviewing() const
-{
-    return m_previewClip != nullptr && m_previewStart >= 0;
-}
+bool BTimeline::IsPreviewing() const { return m_previewClip != nullptr && m_previewStart >= 0; }
 
 void BTimeline::OnAttachDetachVoice(int64_t capClipId, int64_t audioClipId, bool bAttach)
 {
     // The caption-to-speech link map belongs to the track views, which this
     // model does not reach; nothing in the editor connects to this slot.
-    KLOG_INFO("caption speech link not kept here: caption {}, speech {}, attach {}", capClipId, audioClipId,
-              bAttach);
+    KLOG_INFO("caption speech link not kept here: caption {}, speech {}, attach {}", capClipId, audioClipId, bAttach);
 }

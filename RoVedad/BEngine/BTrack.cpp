@@ -75,11 +75,7 @@ bool ReadMediaInfo(const QString& path, qma::QmMediaInfo& info)
 
 }  // namespace
 
-BTrack::BTrack(int index, BTimeline* timeline, QObject* parent)
-    : QObject(parent)
-    , qma::QmTrack(index, timeline)
-{
-}
+BTrack::BTrack(int index, BTimeline* timeline, QObject* parent) : QObject(parent), qma::QmTrack(index, timeline) {}
 
 BTrack::~BTrack()
 {
@@ -186,8 +182,7 @@ int BTrack::CheckAbleAddTransition(int prevPos, int nextPos)
     const long long prevOut = prev->GetOutPoint();
     const long long nextIn = next->GetInPoint();
     if (!BTransitionClip::NeighboursJoin(prevOut, nextIn)) {
-        KLOG_DEBUG("BTrack::CheckAbleAddTransition {} {} {} >= {}", nextIn, prevOut, nextIn - prevOut,
-                   1000.0 / 30.0);
+        KLOG_DEBUG("BTrack::CheckAbleAddTransition {} {} {} >= {}", nextIn, prevOut, nextIn - prevOut, 1000.0 / 30.0);
         return FailNoPair;
     }
     if (prev->GetVisibleDuration() < BTransitionClip::kMinNeighbourDuration ||
@@ -203,8 +198,8 @@ QPointer<BClip> BTrack::CreateClip(const BAssetInfo& asset, long long time, bool
 {
     const QByteArray path = asset.srcPath.toUtf8();
     const QByteArray name = asset.itemName.toUtf8();
-    void* item = qma::QmTrack::InsertClip(path.constData(), name.constData(),
-                                          static_cast<qma::QmClipType>(asset.type), time);
+    void* item =
+        qma::QmTrack::InsertClip(path.constData(), name.constData(), static_cast<qma::QmClipType>(asset.type), time);
     if (!item) {
         return {};
     }
@@ -311,7 +306,8 @@ int BTrack::TransitionDurationFor(BAssetInfo& asset)
         return kDefaultTransitionMs;
     }
     asset.itemName.remove(QRegularExpression(QStringLiteral("kivo-from-draft$")));
-    const bool keeps = asset.duration >= BTransitionClip::kMinDuration && asset.duration <= BTransitionClip::kMaxDuration;
+    const bool keeps =
+        asset.duration >= BTransitionClip::kMinDuration && asset.duration <= BTransitionClip::kMaxDuration;
     return keeps ? static_cast<int>(asset.duration) : kDefaultTransitionMs;
 }
 

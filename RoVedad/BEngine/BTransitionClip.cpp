@@ -10,10 +10,7 @@
 
 namespace {
 
-int64_t FloorHalf(int64_t n)
-{
-    return n >= 0 ? n / 2 : -((-n + 1) / 2);
-}
+int64_t FloorHalf(int64_t n) { return n >= 0 ? n / 2 : -((-n + 1) / 2); }
 
 }  // namespace
 
@@ -47,8 +44,7 @@ BTransitionClip::Placement BTransitionClip::PlaceAtCut(int64_t duration, int64_t
     return place;
 }
 
-BTransitionClip::BTransitionClip(void* item, qma::QmClipType type, const char* name, BTrack* track,
-                                 QObject* parent)
+BTransitionClip::BTransitionClip(void* item, qma::QmClipType type, const char* name, BTrack* track, QObject* parent)
     : BClip(item, type, name, track, parent)
 {
     // Non-zero when the transition overlaps its neighbours instead of lying
@@ -91,10 +87,7 @@ bool BTransitionClip::IsNext(QPointer<BClip> clip)
     return Next() == given;
 }
 
-QPair<int64_t, int64_t> BTransitionClip::GetDurationLimits()
-{
-    return {m_minDuration, m_maxDuration};
-}
+QPair<int64_t, int64_t> BTransitionClip::GetDurationLimits() { return {m_minDuration, m_maxDuration}; }
 
 bool BTransitionClip::UsesLegacyLimits()
 {

@@ -2,10 +2,7 @@
 
 #include "KivoLog.h"
 
-bool IsKIVOUnderSandbox()
-{
-    return false;
-}
+bool IsKIVOUnderSandbox() { return false; }
 
 BookMarkHelper* BookMarkHelper::shared()
 {
@@ -20,17 +17,8 @@ BookMarkHelper::BookMarkHelper()
 
 void BookMarkHelper::RegisterBookmark(const QString&) {}
 
-int BookMarkHelper::URLBookmarkObsolate(const QString&) const
-{
-    return -1;
-}
+int BookMarkHelper::URLBookmarkObsolate(const QString&) const { return -1; }
 
-QString BookMarkHelper::GetURLLastKnownPath(const QString&) const
-{
-    return QString();
-}
+QString BookMarkHelper::GetURLLastKnownPath(const QString&) const { return QString(); }
 
-void BookMarkHelper::CheckSize() const
-{
-    KLOG_INFO("urls_dict size : 0");
-}
+void BookMarkHelper::CheckSize() const { KLOG_INFO("urls_dict size : 0"); }

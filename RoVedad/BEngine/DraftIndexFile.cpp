@@ -23,8 +23,7 @@ namespace {
 // Copies a damaged index next to itself so that nothing the user had is lost.
 void keepAside(const QString& path, const char* why)
 {
-    const QString aside =
-        path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMddhhmmsszzz");
+    const QString aside = path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMddhhmmsszzz");
     if (QFile::copy(path, aside))
         KLOG_ERROR("index {} {}, kept as {}", path.toStdString(), why, aside.toStdString());
     else
@@ -74,14 +73,11 @@ bool ModifyIndexFile(const QString& path, const QString& key, const std::functio
     QJsonArray array;
     QByteArray bytes;
     switch (draftfiles::ReadBounded(path, &bytes)) {
-    case draftfiles::ReadResult::Missing:
-        break;
+    case draftfiles::ReadResult::Missing: break;
     case draftfiles::ReadResult::Link:
         KLOG_ERROR("index {} is a symbolic link; neither read nor written through", path.toStdString());
         return false;
-    case draftfiles::ReadResult::Failed:
-        KLOG_ERROR("index {} cannot be read", path.toStdString());
-        return false;
+    case draftfiles::ReadResult::Failed: KLOG_ERROR("index {} cannot be read", path.toStdString()); return false;
     case draftfiles::ReadResult::TooLarge:
         keepAside(path, "is larger than any index");
         if (rebuild)
@@ -111,8 +107,7 @@ bool ModifyIndexFile(const QString& path, const QString& key, const std::functio
     root.insert(key, array);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        KLOG_ERROR("index {} does not open for writing: {}", path.toStdString(),
-                   file.errorString().toStdString());
+        KLOG_ERROR("index {} does not open for writing: {}", path.toStdString(), file.errorString().toStdString());
         return false;
     }
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
@@ -182,8 +177,8 @@ QJsonArray RebuildDraftEntries(const QString& root, const QByteArray& damaged)
         entry.insert("id", f.id);
         // Without a readable old entry the name is lost; the time of the last
         // save stands in, in the form of a default draft name.
-        entry.insert("name", old.value("name").isString() ? old.value("name").toString()
-                                                          : f.modified.toString("yyyyMMddhhmm"));
+        entry.insert("name",
+                     old.value("name").isString() ? old.value("name").toString() : f.modified.toString("yyyyMMddhhmm"));
         entry.insert("duration", old.value("duration").toDouble(0));
         entry.insert("modifyTime", f.modified.toMSecsSinceEpoch());
         entry.insert("storyLineId", old.value("storyLineId").toString());

@@ -20,15 +20,9 @@ namespace {
 constexpr int kPollIntervalMs = 200;
 constexpr uint32_t kInotifyMask = IN_MOVE_SELF | IN_ATTRIB | IN_DELETE_SELF;
 
-int openReadOnly(const QString& path)
-{
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-}
+int openReadOnly(const QString& path) { return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC); }
 
-bool existsAt(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo::exists(path);
-}
+bool existsAt(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
 
 }  // namespace
 
@@ -52,8 +46,7 @@ bool IsTrashPath(const QString& path)
 {
     if (path.contains(QLatin1String(".Trash")))
         return true;
-    const QString homeTrash =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/";
+    const QString homeTrash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/";
     return path.startsWith(homeTrash);
 }
 
@@ -156,7 +149,9 @@ bool FSMonitor::AddPath(const QString& path)
             return false;
         addInotifyWatch(info, path);
     } else {
-        qDebug() << "AddPath" << " has been deleted :" << "true";
+        qDebug() << "AddPath"
+                 << " has been deleted :"
+                 << "true";
         info.deleted = true;
     }
     paths_.emplace(path, info);
@@ -180,10 +175,7 @@ void FSMonitor::RemoveAllWatchingPathes()
     paths_.clear();
 }
 
-void FSMonitor::AddRenameFilter(RenameFilter filter)
-{
-    rename_filters_.push_back(std::move(filter));
-}
+void FSMonitor::AddRenameFilter(RenameFilter filter) { rename_filters_.push_back(std::move(filter)); }
 
 bool FSMonitor::BringUp()
 {
@@ -203,10 +195,7 @@ bool FSMonitor::Shutdown()
     return true;
 }
 
-void FSMonitor::SetInterval(int ms)
-{
-    timer_->setInterval(ms);
-}
+void FSMonitor::SetInterval(int ms) { timer_->setInterval(ms); }
 
 QStringList FSMonitor::watchedPaths() const
 {
@@ -341,8 +330,7 @@ void FSMonitor::ProcessFileDeletedUnderSandbox(const QString& path, const QStrin
     emit SigPathHasDeleted(known);
 }
 
-void FSMonitor::ProcessFileRenamedUnderSandbox(const QString& path, const QString& newPath,
-                                               const QString& known)
+void FSMonitor::ProcessFileRenamedUnderSandbox(const QString& path, const QString& newPath, const QString& known)
 {
     for (const RenameFilter& filter : rename_filters_) {
         if (!filter(path, newPath)) {

@@ -87,8 +87,7 @@ private:
     void ProcessFileRenamed(const QString& path, const QString& newPath);
     void ProcessFilePutback(const QString& path);
     void ProcessFileDeletedUnderSandbox(const QString& path, const QString& known);
-    void ProcessFileRenamedUnderSandbox(const QString& path, const QString& newPath,
-                                        const QString& known);
+    void ProcessFileRenamedUnderSandbox(const QString& path, const QString& newPath, const QString& known);
     void ProcessFilePutbackUnderSandbox(const QString& path, const QString& known);
 
     void dropRecord(PathInfo& info);

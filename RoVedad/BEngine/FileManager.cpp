@@ -23,11 +23,10 @@ constexpr int kRecordVersion = 1;
 const QString FileManager::kRecordDraftFileName = QStringLiteral("draft_files.json");
 const QString FileManager::kRecordWorksFileName = QStringLiteral("works_files.json");
 
-FileManager::FileInformation::FileInformation(const QString& path, const QDate& date,
-                                              const QTime& time, const QString& showName)
+FileManager::FileInformation::FileInformation(const QString& path, const QDate& date, const QTime& time,
+                                              const QString& showName)
     : file_path(path), last_used_date(date), last_used_time(time), show_name(showName)
-{
-}
+{}
 
 QJsonObject FileManager::FileInformation::ToJson() const
 {
@@ -172,8 +171,7 @@ void FileManager::UpdateDraft(const QString& file_path, const QString& show_name
         }
     }
     const QDateTime now = QDateTime::currentDateTime();
-    FileInformation record(file_path, now.date(), now.time(),
-                           found >= 0 ? draft_records_[found].show_name : QString());
+    FileInformation record(file_path, now.date(), now.time(), found >= 0 ? draft_records_[found].show_name : QString());
     if (found >= 0)
         draft_records_.removeAt(found);
     if (!show_name.isEmpty())
@@ -186,9 +184,7 @@ void FileManager::UpdateDraft(const QString& file_path, const QString& show_name
 void FileManager::DeleteDraft(const QString& file_path)
 {
     draft_records_.erase(std::remove_if(draft_records_.begin(), draft_records_.end(),
-                                        [&](const FileInformation& info) {
-                                            return info.file_path == file_path;
-                                        }),
+                                        [&](const FileInformation& info) { return info.file_path == file_path; }),
                          draft_records_.end());
     UpdateDiskDraftRecord();
     emit sigDraftListUpdated(draft_records_);
@@ -197,9 +193,7 @@ void FileManager::DeleteDraft(const QString& file_path)
 void FileManager::DeleteWorks(const QString& file_path)
 {
     works_records_.erase(std::remove_if(works_records_.begin(), works_records_.end(),
-                                        [&](const FileInformation& info) {
-                                            return info.file_path == file_path;
-                                        }),
+                                        [&](const FileInformation& info) { return info.file_path == file_path; }),
                          works_records_.end());
     UpdateDiskWorksRecord();
     emit sigWorksListUpdated(works_records_);
@@ -218,8 +212,7 @@ bool renameFirst(FileManager::FileList& list, const QString& path, const QString
 }
 }  // namespace
 
-void FileManager::RenameShowNameDraft(const QString& file_path, const QString& new_show_name,
-                                      bool* success)
+void FileManager::RenameShowNameDraft(const QString& file_path, const QString& new_show_name, bool* success)
 {
     const bool found = renameFirst(draft_records_, file_path, new_show_name);
     if (found)
@@ -228,8 +221,7 @@ void FileManager::RenameShowNameDraft(const QString& file_path, const QString& n
         *success = found;
 }
 
-void FileManager::RenameShowNameWorks(const QString& file_path, const QString& new_show_name,
-                                      bool* success)
+void FileManager::RenameShowNameWorks(const QString& file_path, const QString& new_show_name, bool* success)
 {
     const bool found = renameFirst(works_records_, file_path, new_show_name);
     if (found)
@@ -262,8 +254,8 @@ void DirectoryManager::SetUserId(const QString& user_id)
             QDir().mkdir(path);
         return path;
     };
-    const QString support = makeDir(
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + project_name_);
+    const QString support =
+        makeDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + project_name_);
     const QString userFolder = makeDir(support + "/" + user_id_);
     user_data_directory_ = makeDir(userFolder + "/data");
     const QString logFolder = makeDir(support + "/Logs");

@@ -19,8 +19,7 @@ class FileManager : public QObject {
 public:
     struct FileInformation {
         FileInformation() = default;
-        FileInformation(const QString& path, const QDate& date, const QTime& time,
-                        const QString& showName);
+        FileInformation(const QString& path, const QDate& date, const QTime& time, const QString& showName);
 
         // The four keys "filePath", "lastUsedDate" ("yyyy.MM.dd"),
         // "lastUsedTime" ("hh:mm:ss") and "showName".

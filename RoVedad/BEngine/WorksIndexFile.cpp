@@ -39,10 +39,7 @@ bool modify(const QString& root, const std::function<bool(QJsonArray&)>& change)
 
 }  // namespace
 
-QString IndexPath(const QString& root)
-{
-    return root + QLatin1Char('/') + QLatin1String(kFileName);
-}
+QString IndexPath(const QString& root) { return root + QLatin1Char('/') + QLatin1String(kFileName); }
 
 QString WorkFolderOf(const QString& root, const QString& id)
 {

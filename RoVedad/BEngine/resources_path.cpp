@@ -28,9 +28,6 @@ void ResourceUtil::CheckResourcesExistsIn(const QString& fileName)
     KLOG_INFO("ResourcesDir {}", resource_dir_.toStdString());
 }
 
-QString ResourceUtil::GetResourceDir()
-{
-    return resource_dir_;
-}
+QString ResourceUtil::GetResourceDir() { return resource_dir_; }
 
 }  // namespace kivo

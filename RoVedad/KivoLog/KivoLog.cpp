@@ -27,14 +27,13 @@ size_t MaxFileSize(bool developmentBuild)
 
 void KivoLogger::SetDevelopmentBuild(bool dev) { g_developmentBuild = dev; }
 
-int KivoLogger::CreateLogger(const std::string& folder, const std::string& logName,
-                             const std::string& loggerName)
+int KivoLogger::CreateLogger(const std::string& folder, const std::string& logName, const std::string& loggerName)
 {
     return createLogger(folder, logName, loggerName, gLogPattern, gLogLevel);
 }
 
-int KivoLogger::createLogger(const std::string& folder, const std::string& logName,
-                             const std::string& loggerName, const std::string& pattern, int level)
+int KivoLogger::createLogger(const std::string& folder, const std::string& logName, const std::string& loggerName,
+                             const std::string& pattern, int level)
 {
     if (spdlog::get(loggerName))
         return 0;
@@ -43,8 +42,8 @@ int KivoLogger::createLogger(const std::string& folder, const std::string& logNa
         if (!path.empty() && path.back() != '/')
             path += '/';
         path += gLogPrefix + logName + ".log";
-        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-            path, MaxFileSize(g_developmentBuild), kMaxFiles);
+        auto sink =
+            std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, MaxFileSize(g_developmentBuild), kMaxFiles);
         auto logger = std::make_shared<spdlog::logger>(loggerName, sink);
         logger->set_pattern(pattern);
         logger->set_level(static_cast<spdlog::level::level_enum>(level));
@@ -53,8 +52,7 @@ int KivoLogger::createLogger(const std::string& folder, const std::string& logNa
         spdlog::flush_every(std::chrono::seconds(1));
         return 0;
     } catch (const std::exception& e) {
-        fprintf(stderr, "kivo log: cannot create logger %s in %s: %s\n", loggerName.c_str(),
-                folder.c_str(), e.what());
+        fprintf(stderr, "kivo log: cannot create logger %s in %s: %s\n", loggerName.c_str(), folder.c_str(), e.what());
         return -1;
     }
 }
@@ -74,10 +72,7 @@ void KivoLogger::WriteLog(const std::string& loggerName, int level, const std::s
     logger->log(static_cast<spdlog::level::level_enum>(level), text);
 }
 
-void KivoLogger::Uninit()
-{
-    spdlog::shutdown();
-}
+void KivoLogger::Uninit() { spdlog::shutdown(); }
 
 KivoLogEntry& KivoLogEntry::Inst()
 {
@@ -85,16 +80,14 @@ KivoLogEntry& KivoLogEntry::Inst()
     return entry;
 }
 
-int KivoLogEntry::CreateLogger(const std::string& folder, const std::string& logName,
-                               const std::string& loggerName)
+int KivoLogEntry::CreateLogger(const std::string& folder, const std::string& logName, const std::string& loggerName)
 {
     if (loggerName.empty())
         return -1;
     return initNativeLogger(folder, logName, loggerName);
 }
 
-int KivoLogEntry::initNativeLogger(const std::string& folder, const std::string& logName,
-                                   const std::string& loggerName)
+int KivoLogEntry::initNativeLogger(const std::string& folder, const std::string& logName, const std::string& loggerName)
 {
     std::call_once(m_once, [this] { m_current = std::make_shared<KivoLogger>(); });
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -105,10 +98,7 @@ int KivoLogEntry::initNativeLogger(const std::string& folder, const std::string&
     return 0;
 }
 
-bool KivoLogEntry::HasLogger(const std::string& loggerName)
-{
-    return spdlog::get(loggerName) != nullptr;
-}
+bool KivoLogEntry::HasLogger(const std::string& loggerName) { return spdlog::get(loggerName) != nullptr; }
 
 void KivoLogEntry::writeLog(const std::string& loggerName, int level, const std::string& text)
 {
@@ -152,13 +142,19 @@ ScopedFuncLogger::ScopedFuncLogger(const char* file, const char* function, int l
     KivoLogEntry::Inst().DoWriteLog(gMainLogger, kInfo, m_file, m_function, m_line, "enter");
 }
 
-ScopedFuncLogger::ScopedFuncLogger(const std::string& loggerName, const std::string& file,
-                                   const std::string& signature, int line)
-    : m_file(nullptr), m_function(nullptr), m_line(line), m_timed(true), m_logger(loggerName), m_fileText(file),
+ScopedFuncLogger::ScopedFuncLogger(const std::string& loggerName, const std::string& file, const std::string& signature,
+                                   int line)
+    : m_file(nullptr),
+      m_function(nullptr),
+      m_line(line),
+      m_timed(true),
+      m_logger(loggerName),
+      m_fileText(file),
       m_signature(signature)
 {
-    m_startMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now().time_since_epoch()).count();
+    m_startMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     m_file = m_fileText.c_str();
     m_function = m_signature.c_str();
     KivoLogEntry::Inst().DoWriteLog(m_logger.c_str(), kInfo, m_file, m_function, m_line, "entry {}", m_signature);
@@ -167,8 +163,9 @@ ScopedFuncLogger::ScopedFuncLogger(const std::string& loggerName, const std::str
 ScopedFuncLogger::~ScopedFuncLogger()
 {
     if (m_timed) {
-        const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch()).count();
+        const long long now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         KivoLogEntry::Inst().DoWriteLog(m_logger.c_str(), kInfo, m_file, m_function, 0, "exit {}, cost : {}",
                                         m_signature, now - m_startMs);
         return;

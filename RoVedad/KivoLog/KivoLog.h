@@ -45,16 +45,14 @@ public:
     virtual ~IKivoLogImpl() = default;
     // Creates (or finds) the logger <loggerName> writing to
     // <folder>/<prefix><logName>.log. 0 on success, -1 on failure.
-    virtual int CreateLogger(const std::string& folder, const std::string& logName,
-                             const std::string& loggerName) = 0;
+    virtual int CreateLogger(const std::string& folder, const std::string& logName, const std::string& loggerName) = 0;
     virtual void WriteLog(const std::string& loggerName, int level, const std::string& text) = 0;
     virtual void Uninit() = 0;
 };
 
 class KivoLogger : public IKivoLogImpl {
 public:
-    int CreateLogger(const std::string& folder, const std::string& logName,
-                     const std::string& loggerName) override;
+    int CreateLogger(const std::string& folder, const std::string& logName, const std::string& loggerName) override;
     void WriteLog(const std::string& loggerName, int level, const std::string& text) override;
     void Uninit() override;
 
@@ -62,8 +60,8 @@ public:
     static void SetDevelopmentBuild(bool dev);
 
 private:
-    int createLogger(const std::string& folder, const std::string& logName,
-                     const std::string& loggerName, const std::string& pattern, int level);
+    int createLogger(const std::string& folder, const std::string& logName, const std::string& loggerName,
+                     const std::string& pattern, int level);
     // The registered back-end logger of that name, else the one registered
     // under gLogName, else none.
     static std::shared_ptr<spdlog::logger> getLogger(const std::string& loggerName);
@@ -74,8 +72,7 @@ public:
     static KivoLogEntry& Inst();
 
     // -1 when loggerName is empty; else initNativeLogger's result.
-    int CreateLogger(const std::string& folder, const std::string& logName,
-                     const std::string& loggerName);
+    int CreateLogger(const std::string& folder, const std::string& logName, const std::string& loggerName);
 
     // True once a logger of that name was created through this entry or is
     // registered with spdlog by another module of the process.
@@ -85,8 +82,8 @@ public:
     // named logger. A format error writes "FormatException ...." instead.
     // Never throws.
     template <typename... Args>
-    void DoWriteLog(const char* loggerName, int level, const char* file, const char* function,
-                    int line, const char* format, const Args&... args) noexcept
+    void DoWriteLog(const char* loggerName, int level, const char* file, const char* function, int line,
+                    const char* format, const Args&... args) noexcept
     {
         try {
             std::string text = fmt::format("{}:{} {} -> ", baseName(file), line, function);
@@ -115,8 +112,7 @@ public:
 
 private:
     KivoLogEntry() = default;
-    int initNativeLogger(const std::string& folder, const std::string& logName,
-                         const std::string& loggerName);
+    int initNativeLogger(const std::string& folder, const std::string& logName, const std::string& loggerName);
 
     std::map<std::string, std::shared_ptr<IKivoLogImpl>> m_impls;
     std::shared_ptr<IKivoLogImpl> m_current;
@@ -131,8 +127,7 @@ public:
     ScopedFuncLogger(const char* file, const char* function, int line);
     // On the named logger: "entry <signature>" now and, when the scope ends,
     // "exit <signature>, cost : <milliseconds>" (source line 0).
-    ScopedFuncLogger(const std::string& loggerName, const std::string& file, const std::string& signature,
-                     int line);
+    ScopedFuncLogger(const std::string& loggerName, const std::string& file, const std::string& signature, int line);
     ~ScopedFuncLogger();
 
 private:
@@ -148,7 +143,7 @@ private:
 
 }  // namespace KIVO_LOG
 
-#define KIVO_LOG_AT(logger, level, ...) \
+#define KIVO_LOG_AT(logger, level, ...)                                                                                \
     ::KIVO_LOG::KivoLogEntry::Inst().DoWriteLog(logger, level, __FILE__, __FUNCTION__, __LINE__, __VA_ARGS__)
 
 #define KLOG_DEBUG(...) KIVO_LOG_AT(::KIVO_LOG::gMainLogger, ::KIVO_LOG::kDebug, __VA_ARGS__)

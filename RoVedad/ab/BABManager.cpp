@@ -29,7 +29,10 @@ BABManager::BABManager() { Reload(); }
 
 QList<int> BABManager::RegisteredTypes() { return {BABTypeVoiceClone}; }
 
-QString BABManager::DataFile() const { return PosUtil::GetLocalDataPos() + QLatin1Char('/') + BasicVariables::abDataFile; }
+QString BABManager::DataFile() const
+{
+    return PosUtil::GetLocalDataPos() + QLatin1Char('/') + BasicVariables::abDataFile;
+}
 
 bool BABManager::isB(const QJsonValue& v)
 {

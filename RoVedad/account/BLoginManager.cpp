@@ -10,10 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-BLoginManager::BLoginManager(QPushButton* button, int page)
-    : QObject(button)
-    , m_button(button)
-    , m_page(page)
+BLoginManager::BLoginManager(QPushButton* button, int page) : QObject(button), m_button(button), m_page(page)
 {
     if (button)
         connect(button, &QPushButton::clicked, this, &BLoginManager::onClicked);

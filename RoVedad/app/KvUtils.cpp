@@ -54,14 +54,12 @@ long frameOf(long long ms) { return BFrameGrid::FrameNum(static_cast<double>(ms 
 
 QString hms(long long ms)
 {
-    return QStringLiteral("%1:%2:%3").arg(two(ms / 3600000), two((ms % 3600000) / 60000),
-                                          two((ms % 60000) / 1000));
+    return QStringLiteral("%1:%2:%3").arg(two(ms / 3600000), two((ms % 3600000) / 60000), two((ms % 60000) / 1000));
 }
 
 QPointer<QNetworkReply> g_currentRequest;
 
-void watchReply(QNetworkAccessManager* manager, QNetworkReply* reply,
-                std::function<void(QNetworkReply*)> callback)
+void watchReply(QNetworkAccessManager* manager, QNetworkReply* reply, std::function<void(QNetworkReply*)> callback)
 {
     g_currentRequest = reply;
     QObject::connect(manager, &QNetworkAccessManager::finished, manager,
@@ -140,8 +138,8 @@ QString formatTime(unsigned long long ms)
 {
     const unsigned long long s = ms / 1000;
     const unsigned long long h = s / 3600;
-    const QString ms_ = two(static_cast<long long>((s % 3600) / 60)) + QLatin1Char(':') +
-                        two(static_cast<long long>(s % 60));
+    const QString ms_ =
+        two(static_cast<long long>((s % 3600) / 60)) + QLatin1Char(':') + two(static_cast<long long>(s % 60));
     return h ? two(static_cast<long long>(h)) + QLatin1Char(':') + ms_ : ms_;
 }
 
@@ -420,8 +418,7 @@ UpgradeInfo GetUsefulUpgradeInfo(const UpgradeInfo& server, const UpgradeInfo& a
     return GetUsefulUpgradeInfo(server, appStore, ProjectInfo::GetProjectVersion());
 }
 
-UpgradeInfo GetUsefulUpgradeInfo(const UpgradeInfo& server, const UpgradeInfo& appStore,
-                                 const QString& runningVersion)
+UpgradeInfo GetUsefulUpgradeInfo(const UpgradeInfo& server, const UpgradeInfo& appStore, const QString& runningVersion)
 {
     UpgradeInfo result;  // toastRate stays 2: assignment keeps it
     const VersionNumber sv = GetVersionFromString(server.version);

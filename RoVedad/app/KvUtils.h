@@ -115,8 +115,7 @@ UpgradeInfo ParseUpgradeInfoFromServer(const QByteArray& body);
 UpgradeInfo ParseUpgradeInfoFromAppStore(QNetworkReply* reply);
 UpgradeInfo ParseUpgradeInfoFromAppStore(const QByteArray& body);
 UpgradeInfo GetUsefulUpgradeInfo(const UpgradeInfo& server, const UpgradeInfo& appStore);
-UpgradeInfo GetUsefulUpgradeInfo(const UpgradeInfo& server, const UpgradeInfo& appStore,
-                                 const QString& runningVersion);
+UpgradeInfo GetUsefulUpgradeInfo(const UpgradeInfo& server, const UpgradeInfo& appStore, const QString& runningVersion);
 
 }  // namespace utils
 

@@ -22,10 +22,7 @@ void HotZoneWhiteList::Register(QWidget* widget)
         m_hotZones.insert(QPointer<QWidget>(widget));
 }
 
-void HotZoneWhiteList::Unregister(QWidget* widget)
-{
-    m_hotZones.erase(QPointer<QWidget>(widget));
-}
+void HotZoneWhiteList::Unregister(QWidget* widget) { m_hotZones.erase(QPointer<QWidget>(widget)); }
 
 int HotZoneWhiteList::outcome(QWidget* receiver, QEvent* event) const
 {

@@ -32,7 +32,7 @@ const char* const kOldGroup = "ShortcutMap";
 const QHash<int, QString>& symbolKeyNames()
 {
     static const QHash<int, QString> names = {
-        {Qt::Key_Escape, QStringLiteral("Esc")},     {Qt::Key_Tab, QStringLiteral("Tab")},
+        {Qt::Key_Escape, QStringLiteral("Esc")},      {Qt::Key_Tab, QStringLiteral("Tab")},
         {Qt::Key_Backtab, QStringLiteral("Backtab")}, {Qt::Key_Backspace, QStringLiteral("Backspace")},
         {Qt::Key_Return, QStringLiteral("Return")},   {Qt::Key_Enter, QStringLiteral("Enter")},
         {Qt::Key_Clear, QStringLiteral("Clear")},     {Qt::Key_Home, QStringLiteral("Home")},
@@ -51,16 +51,26 @@ const QHash<int, QString>& symbolKeyNames()
 const QHash<int, Qt::Key>& shiftTable()
 {
     static const QHash<int, Qt::Key> table = {
-        {Qt::Key_AsciiTilde, Qt::Key_QuoteLeft},   {Qt::Key_Exclam, Qt::Key_1},
-        {Qt::Key_At, Qt::Key_2},                   {Qt::Key_NumberSign, Qt::Key_3},
-        {Qt::Key_Dollar, Qt::Key_4},               {Qt::Key_Percent, Qt::Key_5},
-        {Qt::Key_AsciiCircum, Qt::Key_6},          {Qt::Key_Ampersand, Qt::Key_7},
-        {Qt::Key_Asterisk, Qt::Key_8},             {Qt::Key_ParenLeft, Qt::Key_9},
-        {Qt::Key_ParenRight, Qt::Key_0},           {Qt::Key_Underscore, Qt::Key_Minus},
-        {Qt::Key_Plus, Qt::Key_Equal},             {Qt::Key_BraceLeft, Qt::Key_BracketLeft},
-        {Qt::Key_BraceRight, Qt::Key_BracketRight}, {Qt::Key_Bar, Qt::Key_Backslash},
-        {Qt::Key_Colon, Qt::Key_Semicolon},        {Qt::Key_QuoteDbl, Qt::Key_Apostrophe},
-        {Qt::Key_Less, Qt::Key_Comma},             {Qt::Key_Greater, Qt::Key_Period},
+        {Qt::Key_AsciiTilde, Qt::Key_QuoteLeft},
+        {Qt::Key_Exclam, Qt::Key_1},
+        {Qt::Key_At, Qt::Key_2},
+        {Qt::Key_NumberSign, Qt::Key_3},
+        {Qt::Key_Dollar, Qt::Key_4},
+        {Qt::Key_Percent, Qt::Key_5},
+        {Qt::Key_AsciiCircum, Qt::Key_6},
+        {Qt::Key_Ampersand, Qt::Key_7},
+        {Qt::Key_Asterisk, Qt::Key_8},
+        {Qt::Key_ParenLeft, Qt::Key_9},
+        {Qt::Key_ParenRight, Qt::Key_0},
+        {Qt::Key_Underscore, Qt::Key_Minus},
+        {Qt::Key_Plus, Qt::Key_Equal},
+        {Qt::Key_BraceLeft, Qt::Key_BracketLeft},
+        {Qt::Key_BraceRight, Qt::Key_BracketRight},
+        {Qt::Key_Bar, Qt::Key_Backslash},
+        {Qt::Key_Colon, Qt::Key_Semicolon},
+        {Qt::Key_QuoteDbl, Qt::Key_Apostrophe},
+        {Qt::Key_Less, Qt::Key_Comma},
+        {Qt::Key_Greater, Qt::Key_Period},
         {Qt::Key_Question, Qt::Key_Slash},
     };
     return table;
@@ -70,14 +80,30 @@ const QHash<int, Qt::Key>& shiftTable()
 const QHash<int, Qt::Key>& sbcTable()
 {
     static const QHash<int, Qt::Key> table = {
-        {0x00B7, Qt::Key_QuoteLeft},    {0xFF5E, Qt::Key_QuoteLeft},    {0xFF01, Qt::Key_1},
-        {0x00A5, Qt::Key_4},            {0x2026, Qt::Key_6},            {0xFF08, Qt::Key_9},
-        {0xFF09, Qt::Key_0},            {0x2014, Qt::Key_Minus},        {0x3010, Qt::Key_BracketLeft},
-        {0x300C, Qt::Key_BracketLeft},  {0x3011, Qt::Key_BracketRight}, {0x300D, Qt::Key_BracketRight},
-        {0x3001, Qt::Key_Backslash},    {0xFF5C, Qt::Key_Backslash},    {0xFF1B, Qt::Key_Semicolon},
-        {0xFF1A, Qt::Key_Semicolon},    {0x2018, Qt::Key_Apostrophe},   {0x2019, Qt::Key_Apostrophe},
-        {0x201C, Qt::Key_Apostrophe},   {0x201D, Qt::Key_Apostrophe},   {0xFF0C, Qt::Key_Comma},
-        {0x300A, Qt::Key_Comma},        {0x3002, Qt::Key_Period},       {0x300B, Qt::Key_Period},
+        {0x00B7, Qt::Key_QuoteLeft},
+        {0xFF5E, Qt::Key_QuoteLeft},
+        {0xFF01, Qt::Key_1},
+        {0x00A5, Qt::Key_4},
+        {0x2026, Qt::Key_6},
+        {0xFF08, Qt::Key_9},
+        {0xFF09, Qt::Key_0},
+        {0x2014, Qt::Key_Minus},
+        {0x3010, Qt::Key_BracketLeft},
+        {0x300C, Qt::Key_BracketLeft},
+        {0x3011, Qt::Key_BracketRight},
+        {0x300D, Qt::Key_BracketRight},
+        {0x3001, Qt::Key_Backslash},
+        {0xFF5C, Qt::Key_Backslash},
+        {0xFF1B, Qt::Key_Semicolon},
+        {0xFF1A, Qt::Key_Semicolon},
+        {0x2018, Qt::Key_Apostrophe},
+        {0x2019, Qt::Key_Apostrophe},
+        {0x201C, Qt::Key_Apostrophe},
+        {0x201D, Qt::Key_Apostrophe},
+        {0xFF0C, Qt::Key_Comma},
+        {0x300A, Qt::Key_Comma},
+        {0x3002, Qt::Key_Period},
+        {0x300B, Qt::Key_Period},
         {0xFF1F, Qt::Key_Slash},
     };
     return table;
@@ -86,11 +112,11 @@ const QHash<int, Qt::Key>& sbcTable()
 const QHash<int, int>& reverseSbcTable()
 {
     static const QHash<int, int> table = {
-        {Qt::Key_QuoteLeft, 0x00B7},   {Qt::Key_1, 0xFF01},           {Qt::Key_4, 0x00A5},
-        {Qt::Key_6, 0x2026},           {Qt::Key_9, 0xFF08},           {Qt::Key_0, 0xFF09},
-        {Qt::Key_Minus, 0x2014},       {Qt::Key_BracketLeft, 0x3010}, {Qt::Key_BracketRight, 0x3011},
-        {Qt::Key_Backslash, 0x3001},   {Qt::Key_Semicolon, 0xFF1B},   {Qt::Key_Apostrophe, 0x2018},
-        {Qt::Key_Comma, 0xFF0C},       {Qt::Key_Period, 0x3002},      {Qt::Key_Slash, 0xFF1F},
+        {Qt::Key_QuoteLeft, 0x00B7}, {Qt::Key_1, 0xFF01},           {Qt::Key_4, 0x00A5},
+        {Qt::Key_6, 0x2026},         {Qt::Key_9, 0xFF08},           {Qt::Key_0, 0xFF09},
+        {Qt::Key_Minus, 0x2014},     {Qt::Key_BracketLeft, 0x3010}, {Qt::Key_BracketRight, 0x3011},
+        {Qt::Key_Backslash, 0x3001}, {Qt::Key_Semicolon, 0xFF1B},   {Qt::Key_Apostrophe, 0x2018},
+        {Qt::Key_Comma, 0xFF0C},     {Qt::Key_Period, 0x3002},      {Qt::Key_Slash, 0xFF1F},
     };
     return table;
 }
@@ -185,8 +211,7 @@ SC::Shortcuts fromEditorText(const QString& name, const QString& text)
         if (SC::IsShortcutValid(shortcut))
             list.push_back(shortcut);
         else
-            KLOG_WARN("shortcut editor: {} for {} cannot be used, left out", text.toStdString(),
-                      name.toStdString());
+            KLOG_WARN("shortcut editor: {} for {} cannot be used, left out", text.toStdString(), name.toStdString());
     }
     return list;
 }
@@ -268,20 +293,11 @@ KvShortCutManager::Shortcut::Shortcut(int k, Qt::KeyboardModifiers m)
         modifiers &= ~Qt::KeypadModifier;
 }
 
-Qt::Key KvShortCutManager::TransferSBCKeyToQtKey(int key)
-{
-    return sbcTable().value(key, Qt::Key(key));
-}
+Qt::Key KvShortCutManager::TransferSBCKeyToQtKey(int key) { return sbcTable().value(key, Qt::Key(key)); }
 
-int KvShortCutManager::TransferQtKeyToSBCKey(Qt::Key key)
-{
-    return reverseSbcTable().value(key, int(key));
-}
+int KvShortCutManager::TransferQtKeyToSBCKey(Qt::Key key) { return reverseSbcTable().value(key, int(key)); }
 
-Qt::Key KvShortCutManager::QtKeyWithShiftToQtKey(Qt::Key key)
-{
-    return shiftTable().value(key, key);
-}
+Qt::Key KvShortCutManager::QtKeyWithShiftToQtKey(Qt::Key key) { return shiftTable().value(key, key); }
 
 // --- Name and display tables ---------------------------------------------------------
 
@@ -309,11 +325,11 @@ const QHash<int, QString>& KvShortCutManager::QtKeyToDisplayStringMap()
     static const QHash<int, QString> table = [] {
         QHash<int, QString> t = QtKeyToStringifyStringMap();
         const QHash<int, QString> caps = {
-            {Qt::Key_QuoteLeft, QStringLiteral("`")}, {Qt::Key_Minus, QStringLiteral("-")},
-            {Qt::Key_Equal, QStringLiteral("=")},     {Qt::Key_BracketLeft, QStringLiteral("[")},
+            {Qt::Key_QuoteLeft, QStringLiteral("`")},    {Qt::Key_Minus, QStringLiteral("-")},
+            {Qt::Key_Equal, QStringLiteral("=")},        {Qt::Key_BracketLeft, QStringLiteral("[")},
             {Qt::Key_BracketRight, QStringLiteral("]")}, {Qt::Key_Backslash, QStringLiteral("\\")},
-            {Qt::Key_Semicolon, QStringLiteral(";")}, {Qt::Key_Apostrophe, QStringLiteral("'")},
-            {Qt::Key_Comma, QStringLiteral(",")},     {Qt::Key_Period, QStringLiteral(".")},
+            {Qt::Key_Semicolon, QStringLiteral(";")},    {Qt::Key_Apostrophe, QStringLiteral("'")},
+            {Qt::Key_Comma, QStringLiteral(",")},        {Qt::Key_Period, QStringLiteral(".")},
             {Qt::Key_Slash, QStringLiteral("/")},
         };
         for (auto it = caps.cbegin(); it != caps.cend(); ++it)
@@ -376,10 +392,7 @@ const std::vector<Qt::KeyboardModifier>& KvShortCutManager::kSupportKeyboardModi
 
 // --- Display texts ------------------------------------------------------------------------
 
-bool KvShortCutManager::HasDisplayString(int key)
-{
-    return QtKeyToDisplayStringMap().contains(key);
-}
+bool KvShortCutManager::HasDisplayString(int key) { return QtKeyToDisplayStringMap().contains(key); }
 
 QString KvShortCutManager::ModifiersToDisplayString(Qt::KeyboardModifiers modifiers, const QString& separator)
 {
@@ -400,9 +413,8 @@ QString KvShortCutManager::ShortcutToDisplayString(const Shortcut& shortcut, con
     if (!text.isEmpty())
         text += separator;
     const auto found = QtKeyToDisplayStringMap().constFind(shortcut.key);
-    text += found != QtKeyToDisplayStringMap().cend()
-                ? found.value()
-                : QKeySequence(shortcut.key).toString(QKeySequence::NativeText);
+    text += found != QtKeyToDisplayStringMap().cend() ? found.value()
+                                                      : QKeySequence(shortcut.key).toString(QKeySequence::NativeText);
     if (shortcut.modifiers.testFlag(Qt::KeypadModifier))
         text += QCoreApplication::translate("KvShortCutManager", "(Num)");
     return text;
@@ -420,13 +432,12 @@ QString KvShortCutManager::ShortcutsToDisplayString(const Shortcuts& shortcuts, 
 bool KvShortCutManager::IsShortcutValid(const Shortcut& shortcut)
 {
     static const QSet<int> keys = [] {
-        QSet<int> s = {Qt::Key_Escape,     Qt::Key_QuoteLeft,  Qt::Key_Minus,     Qt::Key_Equal,
-                       Qt::Key_Backspace,  Qt::Key_BracketLeft, Qt::Key_BracketRight, Qt::Key_Backslash,
-                       Qt::Key_Semicolon,  Qt::Key_Apostrophe, Qt::Key_Comma,     Qt::Key_Period,
-                       Qt::Key_Slash,      Qt::Key_Space,      Qt::Key_Delete,    Qt::Key_Home,
-                       Qt::Key_End,        Qt::Key_PageUp,     Qt::Key_PageDown,  Qt::Key_Up,
-                       Qt::Key_Down,       Qt::Key_Left,       Qt::Key_Right,     Qt::Key_Return,
-                       Qt::Key_Enter};
+        QSet<int> s = {
+            Qt::Key_Escape,      Qt::Key_QuoteLeft,    Qt::Key_Minus,     Qt::Key_Equal,     Qt::Key_Backspace,
+            Qt::Key_BracketLeft, Qt::Key_BracketRight, Qt::Key_Backslash, Qt::Key_Semicolon, Qt::Key_Apostrophe,
+            Qt::Key_Comma,       Qt::Key_Period,       Qt::Key_Slash,     Qt::Key_Space,     Qt::Key_Delete,
+            Qt::Key_Home,        Qt::Key_End,          Qt::Key_PageUp,    Qt::Key_PageDown,  Qt::Key_Up,
+            Qt::Key_Down,        Qt::Key_Left,         Qt::Key_Right,     Qt::Key_Return,    Qt::Key_Enter};
         for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k)
             s.insert(k);
         for (int k = Qt::Key_0; k <= Qt::Key_9; ++k)
@@ -659,16 +670,12 @@ void KvShortCutManager::Load()
     m_map = LoadByPreinstall(preinstall_shortcut_type);
 }
 
-void KvShortCutManager::Save()
-{
-    Save(preinstall_shortcut_type);
-}
+void KvShortCutManager::Save() { Save(preinstall_shortcut_type); }
 
 void KvShortCutManager::Save(PreinstallShortcutType scheme)
 {
-    KIVO_LOG::ScopedFuncLogger scope("kivo_main", __FILE__,
-                                     "void KvShortCutManager::Save(KvShortCutManager::PreinstallShortcutType)",
-                                     __LINE__);
+    KIVO_LOG::ScopedFuncLogger scope(
+        "kivo_main", __FILE__, "void KvShortCutManager::Save(KvShortCutManager::PreinstallShortcutType)", __LINE__);
     KvLocalSettings settings(QString::fromLatin1(kModuleName));
     settings.setValue(QString::fromLatin1(kSchemeKey), PreinstallShortcutTypeToStringifyStringMap().value(scheme));
     settings.beginGroup(PreinstallShortcutTypeToStringifyStringMap().value(scheme) + QStringLiteral("ShortcutMap"));
@@ -731,8 +738,8 @@ std::pair<bool, KvShortCutManager::EditedShortcut> KvShortCutManager::QKeyEventM
             continue;
         for (const Shortcut& shortcut : entry->second) {
             if (shortcut.modifiers == event->modifiers() && shortcut.key == key) {
-                KLOG_INFO("QKeyEventMapShortcut: event->modifiers() = {}, event->key() = {}",
-                          int(event->modifiers()), event->key());
+                KLOG_INFO("QKeyEventMapShortcut: event->modifiers() = {}, event->key() = {}", int(event->modifiers()),
+                          event->key());
                 return {true, EditedShortcut(id)};
             }
         }
@@ -752,12 +759,12 @@ bool KvShortCutManager::CheckConstShortcutKey(int key, ConstShortcut shortcut) c
 
 void KvShortCutManager::installEditorHooks()
 {
-    BShortcutEditDialog::SetKeyMapHooks(
-        [] { return toEditorMap(Instance()->shortcut_map()); }, [] { return editorLabels(); },
-        [](const BShortcutEditDialog::KeyMap& edited) {
-            KvShortCutManager* manager = Instance();
-            manager->set_shortcut_map(withEditorMap(manager->shortcut_map(), edited));
-        });
+    BShortcutEditDialog::SetKeyMapHooks([] { return toEditorMap(Instance()->shortcut_map()); },
+                                        [] { return editorLabels(); },
+                                        [](const BShortcutEditDialog::KeyMap& edited) {
+                                            KvShortCutManager* manager = Instance();
+                                            manager->set_shortcut_map(withEditorMap(manager->shortcut_map(), edited));
+                                        });
     BShortcutEditDialog::PresetHooks presets;
     presets.names = [] {
         QStringList names;

@@ -33,8 +33,7 @@ void CHttpCloudDraftCenter::Init()
     const std::string root = kivo::webapi::ApiRoot().toStdString() + "/";
     registry->RegisterRequest<CReqCloudDraftList, CRspCloudDraftList>(root + "x/creative-tool/draft/list", false);
     registry->RegisterRequest<CReqCloudDraftRename, CRspCloudDrafRename>(root + "x/creative-tool/draft/update", true);
-    registry->RegisterRequest<CReqCloudDraftDel, CRspCloudDrafDel>(root + "x/creative-tool/draft/batch/delete",
-                                                                   true);
+    registry->RegisterRequest<CReqCloudDraftDel, CRspCloudDrafDel>(root + "x/creative-tool/draft/batch/delete", true);
 }
 
 namespace {

@@ -36,7 +36,7 @@ public:
     using CHttpRequest::CHttpRequest;
     HttpForm ToForm() override;
 
-    QString mid;   // sent as given, also when empty
+    QString mid;  // sent as given, also when empty
     int type = 1;
 };
 

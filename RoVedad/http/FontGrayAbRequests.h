@@ -28,7 +28,7 @@ public:
     QString ab_variables;  // experiment keys joined with ","
     QString mid;           // replaces the common "mid", also when empty
     QString ab_extra;
-    QString kuvid;         // replaces the common "kuvid", also when empty
+    QString kuvid;  // replaces the common "kuvid", also when empty
 };
 
 class CRspFontMaterial : public CHttpResponse {

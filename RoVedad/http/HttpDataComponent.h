@@ -43,8 +43,7 @@ public:
     Any() = default;
     template <typename T>
     Any(T value) : m_ptr(new Derived<T>(std::move(value))), m_type(typeid(T))
-    {
-    }
+    {}
     Any(const Any& other) : m_ptr(other.m_ptr ? other.m_ptr->Clone() : nullptr), m_type(other.m_type) {}
     Any& operator=(const Any& other)
     {

@@ -19,8 +19,7 @@ const std::string kMobiApp = "pc_kivo";
 CHttpRequest::CHttpRequest(const std::string& url, bool post, std::weak_ptr<CHttpDataComponent> dataComponent,
                            QObject* parent)
     : QObject(parent), url(url), post(post), dataComponent(std::move(dataComponent))
-{
-}
+{}
 
 CHttpRequest::~CHttpRequest() = default;
 

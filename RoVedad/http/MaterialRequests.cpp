@@ -21,7 +21,12 @@ std::vector<QJsonObject> ObjectsOf(const QJsonObject& data, const char* key)
 bool IsSelfDownloadType(int type)
 {
     switch (type) {
-    case 0: case 2: case 7: case 8: case 17: case 21: return true;
+    case 0:
+    case 2:
+    case 7:
+    case 8:
+    case 17:
+    case 21: return true;
     default: return false;
     }
 }
@@ -147,10 +152,7 @@ HttpForm CReqKivoV2List::ToForm()
             {"max_rank", QString::number(max_rank)}};
 }
 
-HttpForm CReqKivoV2Cats::ToForm()
-{
-    return {{"apply_for", QString::number(apply_for)}, {"tp", QString::number(tp)}};
-}
+HttpForm CReqKivoV2Cats::ToForm() { return {{"apply_for", QString::number(apply_for)}, {"tp", QString::number(tp)}}; }
 
 HttpForm CReqKivoViews::ToForm()
 {

@@ -84,7 +84,4 @@ void CRspBgmSearch::ParseDatainJson(const QJsonObject* data, const CHttpRequest*
 
 void CRspBgmView::ParseDatainJson(const QJsonObject* data, const CHttpRequest*) { readMusic(data, music); }
 
-void CRspBgmPlay::ParseDatainJson(const QJsonObject* data, const CHttpRequest*)
-{
-    GetStr(data, "play_url", m_playUrl);
-}
+void CRspBgmPlay::ParseDatainJson(const QJsonObject* data, const CHttpRequest*) { GetStr(data, "play_url", m_playUrl); }

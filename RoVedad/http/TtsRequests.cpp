@@ -48,10 +48,8 @@ HttpForm CReqTTSCloneTaskResult::ToForm() { return withCsrf({{"task_id", task_id
 
 HttpForm CReqTTSCloneTaskSave::ToForm()
 {
-    return withCsrf({{"material_url", material_url},
-                     {"identity_url", identity_url},
-                     {"voice", voice},
-                     {"voice_name", voice_name}});
+    return withCsrf(
+        {{"material_url", material_url}, {"identity_url", identity_url}, {"voice", voice}, {"voice_name", voice_name}});
 }
 
 void CRspTextToSpeechCategory::ParseDatainJson(const QJsonObject* data, const CHttpRequest*)

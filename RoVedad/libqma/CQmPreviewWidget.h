@@ -30,8 +30,8 @@ class QOpenGLContext;
 class CQmPreviewWidget : public QOpenGLWidget {
     Q_OBJECT
     Q_PROPERTY(EFillMode fillMode READ FillMode WRITE SetFillMode NOTIFY fillModeChanged FINAL)
-    Q_PROPERTY(EPreferredAspectRatio preferredAspectRatio READ PreferredAspectRatio WRITE SetPreferredAspectRatio
-                   NOTIFY preferredAspectRatioChanged FINAL)
+    Q_PROPERTY(EPreferredAspectRatio preferredAspectRatio READ PreferredAspectRatio WRITE SetPreferredAspectRatio NOTIFY
+                   preferredAspectRatioChanged FINAL)
 public:
     enum EFillMode {
         FillModePreserveAspectCrop = 0,

@@ -45,14 +45,14 @@ public:
     int init();
     // Uploads width x height RGBA pixels (rows of 4 * width bytes, first row
     // shown at the top) and renders them with rendData.
-    int rendView(GLuint fbo, const unsigned char* pixels, int width, int height, GLuint targetTexture,
-                 int viewWidth, int viewHeight, bool keepBackup);
+    int rendView(GLuint fbo, const unsigned char* pixels, int width, int height, GLuint targetTexture, int viewWidth,
+                 int viewHeight, bool keepBackup);
     // Renders texture (0: the backup) into framebuffer fbo over a viewport
     // of viewWidth x viewHeight; a non-zero targetTexture becomes the
     // framebuffer's colour attachment first. With keepBackup a freshly drawn
     // texture of width x height is copied into the backup texture.
-    int rendData(GLuint fbo, GLuint texture, GLuint targetTexture, int width, int height, int viewWidth,
-                 int viewHeight, bool keepBackup);
+    int rendData(GLuint fbo, GLuint texture, GLuint targetTexture, int width, int height, int viewWidth, int viewHeight,
+                 bool keepBackup);
     // Clears the bound framebuffer and draws texture letter-boxed into it.
     int draw(GLuint texture, int viewWidth, int viewHeight);
     int setVectPos();

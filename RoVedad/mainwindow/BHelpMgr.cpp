@@ -31,8 +31,7 @@ constexpr int kCloseAfterUploadMs = 1200;
 // button, centred on its parent.
 class HelpDialog : public BaseCustomDialog {
 public:
-    HelpDialog(const QString& title, const QString& text, const QSize& size, const QString& background,
-               QWidget* parent)
+    HelpDialog(const QString& title, const QString& text, const QSize& size, const QString& background, QWidget* parent)
         : BaseCustomDialog(parent)
     {
         setObjectName(QStringLiteral("HelpDialog"));
@@ -91,10 +90,7 @@ QPointer<BHelpMgr> BHelpMgr::GetInstance()
     return g_manager;
 }
 
-QWidget* BHelpMgr::FromPageToWidget(int page)
-{
-    return CKvWidgetContainer::GetInstance()->WindowOfPage(page);
-}
+QWidget* BHelpMgr::FromPageToWidget(int page) { return CKvWidgetContainer::GetInstance()->WindowOfPage(page); }
 
 QUrl BHelpMgr::mobilePageUrl() const
 {
@@ -115,10 +111,7 @@ void BHelpMgr::on_feedbackBtn_clicked(FromPage page)
     kivo::OpenExternalUrl(QUrl(BasicVariables::feedbackHtml));
 }
 
-void BHelpMgr::on_privacyBtn_clicked(FromPage)
-{
-    kivo::OpenExternalUrl(QUrl(BasicVariables::privacyUrl));
-}
+void BHelpMgr::on_privacyBtn_clicked(FromPage) { kivo::OpenExternalUrl(QUrl(BasicVariables::privacyUrl)); }
 
 void BHelpMgr::on_protocolBtn_clicked(FromPage page)
 {
@@ -152,20 +145,11 @@ void BHelpMgr::on_aboutBtn_clicked(FromPage page)
     dialog.exec();
 }
 
-void BHelpMgr::on_customerServiceBtn_clicked()
-{
-    kivo::OpenExternalUrl(QUrl(BasicVariables::customServiceUrl));
-}
+void BHelpMgr::on_customerServiceBtn_clicked() { kivo::OpenExternalUrl(QUrl(BasicVariables::customServiceUrl)); }
 
-void BHelpMgr::on_officialSiteBtn_clicked()
-{
-    kivo::OpenExternalUrl(QUrl(BasicVariables::officeSiteUrl));
-}
+void BHelpMgr::on_officialSiteBtn_clicked() { kivo::OpenExternalUrl(QUrl(BasicVariables::officeSiteUrl)); }
 
-void BHelpMgr::on_onlineTutorialBtn_clicked()
-{
-    kivo::OpenExternalUrl(QUrl(BasicVariables::onlineTutorialUrl));
-}
+void BHelpMgr::on_onlineTutorialBtn_clicked() { kivo::OpenExternalUrl(QUrl(BasicVariables::onlineTutorialUrl)); }
 
 QStringList BHelpMgr::LogFilesForUpload()
 {
@@ -198,8 +182,8 @@ bool BHelpMgr::isTrustedOrigin(const QUrl& origin) const
 
 bool BHelpMgr::userConfirmsUpload(QWidget* parent) const
 {
-    CKvMsgDialog dialog(tr("Feedback"),
-                        tr("Send the editor's log files to help us look into your problem?"), parent, true);
+    CKvMsgDialog dialog(tr("Feedback"), tr("Send the editor's log files to help us look into your problem?"), parent,
+                        true);
     dialog.setProperty("kivoRole", QStringLiteral("logUploadConfirm"));
     return dialog.exec() == 1;
 }

@@ -42,10 +42,7 @@
 #include <QWindow>
 
 // Q_INIT_RESOURCE may not stand inside a namespace.
-static void InitMainWindowResources()
-{
-    Q_INIT_RESOURCE(kivo_mainwin);
-}
+static void InitMainWindowResources() { Q_INIT_RESOURCE(kivo_mainwin); }
 
 namespace {
 
@@ -117,8 +114,7 @@ CKvMainEditWindow::CKvMainEditWindow(QWidget* parent) : QMainWindow(parent)
 
     auto placeOverlay = [this] {
         if (performanceInsights)
-            performanceInsights->move(width() - performanceInsights->width(),
-                                      height() - performanceInsights->height());
+            performanceInsights->move(width() - performanceInsights->width(), height() - performanceInsights->height());
     };
     if (DevelopTools::Instance()->isOpen) {
         performanceInsights = new PerformanceInsights(this);
@@ -213,10 +209,10 @@ void CKvMainEditWindow::initTitleWidget()
     btnLogin->setAutoFillBackground(true);
     btnLogin->setFixedSize(28, 28);
     btnLogin->setIconSize(QSize(28, 28));
-    btnLogin->setStyleSheet(QStringLiteral(
-        "QPushButton {background-image: url(:/img-back-loginBtn.svg); background-repeat: no-repeat; "
-        "border-radius: 14px;} QPushButton:hover {background-image: url(:/img-back-loginBtn-hover.svg); "
-        "background-repeat: no-repeat;}"));
+    btnLogin->setStyleSheet(
+        QStringLiteral("QPushButton {background-image: url(:/img-back-loginBtn.svg); background-repeat: no-repeat; "
+                       "border-radius: 14px;} QPushButton:hover {background-image: url(:/img-back-loginBtn-hover.svg); "
+                       "background-repeat: no-repeat;}"));
     // The login flow is not part of the editor yet.
     connect(btnLogin, &QPushButton::clicked, this, &CKvMainEditWindow::showNotAvailable);
 
@@ -328,9 +324,8 @@ void CKvMainEditWindow::initCenterWidget()
     // The export signals of the timeline current now; the export dialog
     // that would show them does not exist yet.
     if (current) {
-        connect(current, &BTimeline::sigCurMakePos, this, [](long long, int percent) {
-            KLOG_DEBUG("export progress {}%", percent);
-        });
+        connect(current, &BTimeline::sigCurMakePos, this,
+                [](long long, int percent) { KLOG_DEBUG("export progress {}%", percent); });
         connect(current, &BTimeline::sigMakeDone, this, [] { KLOG_DEBUG("export done"); });
         connect(current, &BTimeline::sigMakeStop, this, [] {});
     }
@@ -338,10 +333,7 @@ void CKvMainEditWindow::initCenterWidget()
 
 // --- Window handlers ------------------------------------------------------------------------
 
-void CKvMainEditWindow::delayShowMax()
-{
-    showMaximized();
-}
+void CKvMainEditWindow::delayShowMax() { showMaximized(); }
 
 void CKvMainEditWindow::on_btnMinClicked()
 {
@@ -458,10 +450,10 @@ bool CKvMainEditWindow::eventFilter(QObject* watched, QEvent* event)
                 edges |= Qt::BottomEdge;
             if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
                 resizeEdges = edges;
-                const bool diagonalA = edges == (Qt::LeftEdge | Qt::TopEdge) ||
-                                       edges == (Qt::RightEdge | Qt::BottomEdge);
-                const bool diagonalB = edges == (Qt::RightEdge | Qt::TopEdge) ||
-                                       edges == (Qt::LeftEdge | Qt::BottomEdge);
+                const bool diagonalA =
+                    edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
+                const bool diagonalB =
+                    edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge);
                 if (diagonalA)
                     setCursor(Qt::SizeFDiagCursor);
                 else if (diagonalB)
@@ -489,10 +481,7 @@ void CKvMainEditWindow::resizeEvent(QResizeEvent* event)
         performanceInsights->move(width() - performanceInsights->width(), height() - performanceInsights->height());
 }
 
-void CKvMainEditWindow::dragEnterEvent(QDragEnterEvent* event)
-{
-    event->accept();
-}
+void CKvMainEditWindow::dragEnterEvent(QDragEnterEvent* event) { event->accept(); }
 
 bool CKvMainEditWindow::nativeEvent(const QByteArray& eventType, void* message, long* result)
 {

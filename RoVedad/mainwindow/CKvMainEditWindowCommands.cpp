@@ -36,10 +36,7 @@ const QChar kIdeographicSpace(0x3000);
 
 // The signed-in user's id; the account module is not part of the editor
 // yet, so nobody is signed in.
-QString signedInUserId()
-{
-    return QString();
-}
+QString signedInUserId() { return QString(); }
 
 }  // namespace
 
@@ -76,8 +73,8 @@ QAction* CKvMainEditWindow::getAction(const QString& key) const
 void CKvMainEditWindow::initFileMenu()
 {
     QMenu* menu = addTopMenu(tr("File"), "fileMenu");
-    for (const QString& item : {tr("NewDraft"), tr("Import"), tr("Save"), tr("Export"), tr("Preferences"), tr("Back"),
-                                tr("Exit")})
+    for (const QString& item :
+         {tr("NewDraft"), tr("Import"), tr("Save"), tr("Export"), tr("Preferences"), tr("Back"), tr("Exit")})
         createAction(item, menu);
 }
 
@@ -98,9 +95,9 @@ void CKvMainEditWindow::initEditMenu()
 void CKvMainEditWindow::initHelpMenu()
 {
     QMenu* menu = addTopMenu(tr("Help"), "helpMenu");
-    for (const QString& item : {tr("Online tutorial"), tr("Feedback"), tr("F&&Q"), tr("Custom service"),
-                                tr("Check update"), tr("Official site"), tr("KIVO mobile"), tr("User protocol"),
-                                tr("Privacy policy"), tr("About")})
+    for (const QString& item :
+         {tr("Online tutorial"), tr("Feedback"), tr("F&&Q"), tr("Custom service"), tr("Check update"),
+          tr("Official site"), tr("KIVO mobile"), tr("User protocol"), tr("Privacy policy"), tr("About")})
         createAction(item, menu);
 }
 
@@ -143,10 +140,7 @@ void CKvMainEditWindow::closeSensors()
     SensorsDataManager::GetInstance()->AddEvent("editor.editor.exit.0.click", false);
 }
 
-void CKvMainEditWindow::showNotAvailable()
-{
-    CKvReminderWidget::Show(tr("Not available yet"), this);
-}
+void CKvMainEditWindow::showNotAvailable() { CKvReminderWidget::Show(tr("Not available yet"), this); }
 
 void CKvMainEditWindow::saveWithReminder()
 {
@@ -155,10 +149,7 @@ void CKvMainEditWindow::saveWithReminder()
     CKvReminderWidget::Show(result == 0 ? tr("Saved to draft!") : tr("The draft could not be saved"), this);
 }
 
-void CKvMainEditWindow::on_exportClicked()
-{
-    showNotAvailable();
-}
+void CKvMainEditWindow::on_exportClicked() { showNotAvailable(); }
 
 void CKvMainEditWindow::on_btnShortcutClicked()
 {
@@ -255,8 +246,7 @@ void CKvMainEditWindow::openHelpPage(const QString& command)
         if (!self)
             return;
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-            KLOG_WARN("host {} does not resolve: {}", info.hostName().toStdString(),
-                      info.errorString().toStdString());
+            KLOG_WARN("host {} does not resolve: {}", info.hostName().toStdString(), info.errorString().toStdString());
             CKvReminderWidget::Show(tr("Network exception, please check the network and try again"), self);
             return;
         }
@@ -286,9 +276,9 @@ void CKvMainEditWindow::updateMenuShortcut()
     const SC::ShortcutMap& map = SC::Instance()->shortcut_map();
     auto display = [&map](SC::EditedShortcut id) {
         const auto entry = map.find(id);
-        return entry == map.end() ? QString()
-                                  : SC::ShortcutsToDisplayString(entry->second, QStringLiteral("/"),
-                                                                 QStringLiteral("+"));
+        return entry == map.end()
+                   ? QString()
+                   : SC::ShortcutsToDisplayString(entry->second, QStringLiteral("/"), QStringLiteral("+"));
     };
     const QString four = QString(4, kIdeographicSpace);
     const QString six = QString(6, kIdeographicSpace);
@@ -398,8 +388,8 @@ void CKvMainEditWindow::runShortcut(KvShortCutManager::EditedShortcut id)
     case SC::NudgeLeft: nudge(Qt::Key_Left); break;
     case SC::NudgeRight: nudge(Qt::Key_Right); break;
     case SC::PlayAndPause:
-        if (captionFocused || (focus && (focus->objectName() == QLatin1String("textEdit") ||
-                                         qobject_cast<QTextEdit*>(focus))))
+        if (captionFocused ||
+            (focus && (focus->objectName() == QLatin1String("textEdit") || qobject_cast<QTextEdit*>(focus))))
             break;
         playerPanel->OnPlayFrame();
         break;
@@ -442,7 +432,8 @@ void CKvMainEditWindow::initHardWareSetting()
     if (main)
         main->SetMovieParam(qma::ParamId(qma::MovieParam::HwEncode), coding ? 1 : 0, 0, nullptr);
     const bool decoding = switchOn("hardware_decoding");
-    const bool accepted = main ? main->SetMovieParam(qma::ParamId(qma::MovieParam::HwDecode), decoding ? 1 : 0, 0, nullptr) : true;
+    const bool accepted =
+        main ? main->SetMovieParam(qma::ParamId(qma::MovieParam::HwDecode), decoding ? 1 : 0, 0, nullptr) : true;
     KLOG_DEBUG("initHardWareSetting is_hardware_decoding_success : {}", accepted ? "true" : "false");
     KLOG_INFO("hardware encoding {}, decoding {}", coding, decoding);
     // A crash report says which hardware paths were on.

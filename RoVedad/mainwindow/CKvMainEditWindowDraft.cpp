@@ -33,10 +33,7 @@ BDraftManager* draftManager()
 }
 
 // "1" for audio, "2" otherwise.
-std::string materialType(bool audio)
-{
-    return audio ? "1" : "2";
-}
+std::string materialType(bool audio) { return audio ? "1" : "2"; }
 
 // "1" local, "3" hot meme, "4" library music or sound effect, "2" otherwise.
 std::string materialSource(int videoType, int audioType, bool hotMeme)
@@ -50,10 +47,7 @@ std::string materialSource(int videoType, int audioType, bool hotMeme)
     return "2";
 }
 
-std::string msText(qint64 ms)
-{
-    return utils::FormatMsToStringSimplify(ms).toStdString();
-}
+std::string msText(qint64 ms) { return utils::FormatMsToStringSimplify(ms).toStdString(); }
 
 }  // namespace
 
@@ -115,8 +109,7 @@ void CKvMainEditWindow::OnSignalAddItem(const AssetItemInfo* item)
     }
     pairs.push_back({"whether_clipped", clipped});
     pairs.push_back({"material_type", materialType(item->itemType == assetItemTypeLocalAudio)});
-    pairs.push_back({"material_source",
-                     materialSource(item->videoType, item->audioType, item->categoryItemType == 8)});
+    pairs.push_back({"material_source", materialSource(item->videoType, item->audioType, item->categoryItemType == 8)});
     pairs.push_back({"raw_material_deration", msText(item->duration)});
     SensorsDataManager::GetInstance()->AddEvent("editor.editor.track.add.click", pairs, false);
 }

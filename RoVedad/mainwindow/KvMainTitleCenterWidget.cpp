@@ -94,15 +94,9 @@ KvMainTitleCenterWidget::KvMainTitleCenterWidget(QString name, QWidget* parent)
     connect(m_titleLineEdit, &QLineEdit::textChanged, this, [this](const QString& text) { projectName = text; });
 }
 
-KvMainTitleCenterWidget::~KvMainTitleCenterWidget()
-{
-    m_restoreTimer->stop();
-}
+KvMainTitleCenterWidget::~KvMainTitleCenterWidget() { m_restoreTimer->stop(); }
 
-bool KvMainTitleCenterWidget::isEditing() const
-{
-    return m_pages->currentWidget() == m_editPage;
-}
+bool KvMainTitleCenterWidget::isEditing() const { return m_pages->currentWidget() == m_editPage; }
 
 void KvMainTitleCenterWidget::SetProjectName(const QString& name, bool updateEditor)
 {
@@ -126,10 +120,7 @@ void KvMainTitleCenterWidget::ChangeShowOrEditStatus(bool show, const QString& t
     m_titleLineEdit->selectAll();
 }
 
-void KvMainTitleCenterWidget::OnEditProjectNameBtnClicked()
-{
-    ChangeShowOrEditStatus(false, projectName);
-}
+void KvMainTitleCenterWidget::OnEditProjectNameBtnClicked() { ChangeShowOrEditStatus(false, projectName); }
 
 void KvMainTitleCenterWidget::OnProjectNameLineEditFinished()
 {

@@ -31,8 +31,7 @@ void KvPanelPlaceholder::command(const QString& name)
 
 KvBrowserPlaceholder::KvBrowserPlaceholder(QWidget* parent)
     : KvPanelPlaceholder(QStringLiteral("browserPanel"), tr("Materials"), parent)
-{
-}
+{}
 
 void KvBrowserPlaceholder::importByAction()
 {
@@ -40,25 +39,17 @@ void KvBrowserPlaceholder::importByAction()
     CKvReminderWidget::Show(tr("Not available yet"), window());
 }
 
-void KvBrowserPlaceholder::deleteAllSelectedItems()
-{
-    command(QStringLiteral("delete"));
-}
+void KvBrowserPlaceholder::deleteAllSelectedItems() { command(QStringLiteral("delete")); }
 
 KvPlayerPlaceholder::KvPlayerPlaceholder(QWidget* parent)
     : KvPanelPlaceholder(QStringLiteral("PlayerPanel"), tr("Player"), parent)
-{
-}
+{}
 
-QRect KvPlayerPlaceholder::GetGlobalRenderViewRect() const
-{
-    return QRect(mapToGlobal(QPoint(0, 0)), size());
-}
+QRect KvPlayerPlaceholder::GetGlobalRenderViewRect() const { return QRect(mapToGlobal(QPoint(0, 0)), size()); }
 
 KvPanelManagerPlaceholder::KvPanelManagerPlaceholder(QWidget* parent)
     : KvPanelPlaceholder(QStringLiteral("panelManager"), tr("Properties"), parent)
-{
-}
+{}
 
 KvTimelinePlaceholder::KvTimelinePlaceholder(BDraftManager* drafts, QWidget* parent)
     : KvPanelPlaceholder(QStringLiteral("timelineWidget"), tr("Timeline"), parent), m_drafts(drafts)
@@ -71,8 +62,7 @@ KvTimelinePlaceholder::KvTimelinePlaceholder(BDraftManager* drafts, QWidget* par
         m_undo << name;
         m_redo.clear();
     });
-    connect(drafts, &BDraftManager::sigMakeTimeLineWidgetSaveDraftFile, this,
-            [this](bool cover) { saveDraft(cover); });
+    connect(drafts, &BDraftManager::sigMakeTimeLineWidgetSaveDraftFile, this, [this](bool cover) { saveDraft(cover); });
 }
 
 void KvTimelinePlaceholder::loadSnapshot(const QJsonObject& snapshot)

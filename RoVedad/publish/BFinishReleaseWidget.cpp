@@ -26,10 +26,7 @@ void BFinishReleaseWidget::setStatus(bool published)
     m_title->setText(published ? tr("Works published successfully!") : tr("Failed to publish the work!"));
 }
 
-QString BFinishReleaseWidget::text() const
-{
-    return m_title->text() + QLatin1Char(' ') + m_name->text();
-}
+QString BFinishReleaseWidget::text() const { return m_title->text() + QLatin1Char(' ') + m_name->text(); }
 
 void BFinishReleaseWidget::show()
 {

@@ -26,15 +26,9 @@ BUploadVideoManager* BUploadVideoManager::Inst()
     return inst;
 }
 
-void BUploadVideoManager::AddWorkItem(const QString& workId, QObject* tile)
-{
-    m_tiles.insert(workId, tile);
-}
+void BUploadVideoManager::AddWorkItem(const QString& workId, QObject* tile) { m_tiles.insert(workId, tile); }
 
-void BUploadVideoManager::DeleteWorkItem(const QString& workId)
-{
-    m_tiles.remove(workId);
-}
+void BUploadVideoManager::DeleteWorkItem(const QString& workId) { m_tiles.remove(workId); }
 
 QMap<QString, QObject*> BUploadVideoManager::WorkItems() const
 {
@@ -45,10 +39,7 @@ QMap<QString, QObject*> BUploadVideoManager::WorkItems() const
     return live;
 }
 
-void BUploadVideoManager::AddUploadQueue(const WorkUploadItem& item)
-{
-    m_waiting.append(item);
-}
+void BUploadVideoManager::AddUploadQueue(const WorkUploadItem& item) { m_waiting.append(item); }
 
 bool BUploadVideoManager::RemoveUploadQueue(const WorkUploadItem& item)
 {
@@ -73,10 +64,7 @@ bool BUploadVideoManager::IsUploading() const
     return m_hasUploader && m_status != 0 && m_status != 6 && m_status != 8;
 }
 
-bool BUploadVideoManager::IsUploadingOrQueue() const
-{
-    return !m_waiting.isEmpty() || IsUploading();
-}
+bool BUploadVideoManager::IsUploadingOrQueue() const { return !m_waiting.isEmpty() || IsUploading(); }
 
 bool BUploadVideoManager::loginPasses(bool prompt) const
 {
@@ -175,10 +163,7 @@ void BUploadVideoManager::AddUploadCaches(const QString& workId, const UploadCac
     m_caches.insert(workId, cache);
 }
 
-void BUploadVideoManager::RemoveUploadCaches(const QString& workId)
-{
-    m_caches.remove(workId);
-}
+void BUploadVideoManager::RemoveUploadCaches(const QString& workId) { m_caches.remove(workId); }
 
 void BUploadVideoManager::SaveUploadInfo(const QString& workId, const QString& workFolder)
 {

@@ -56,10 +56,8 @@ inline QString MediaFolder()
 inline bool Ffmpeg(const QStringList& args)
 {
     QProcess process;
-    process.start(QStringLiteral("ffmpeg"),
-                  QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + args);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    process.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + args);
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // A testsrc2 video of the given size, rate and length (H.264), made once per
@@ -69,10 +67,13 @@ inline QString TestVideo(const QString& name, const QString& size, int seconds, 
     const QString path = MediaFolder() + QLatin1Char('/') + name;
     if (QFile::exists(path))
         return path;
-    const QStringList args = QStringList{"-f", "lavfi", "-i",
-                                         QStringLiteral("testsrc2=size=%1:rate=30:duration=%2").arg(size).arg(seconds),
-                                         "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"} +
-                             extra + QStringList{path};
+    const QStringList args =
+        QStringList{"-f",       "lavfi",
+                    "-i",       QStringLiteral("testsrc2=size=%1:rate=30:duration=%2").arg(size).arg(seconds),
+                    "-c:v",     "libx264",
+                    "-preset",  "ultrafast",
+                    "-pix_fmt", "yuv420p"} +
+        extra + QStringList{path};
     return Ffmpeg(args) ? path : QString();
 }
 
@@ -88,8 +89,7 @@ inline QImage FfmpegFrame(const QString& path, double seconds, const QSize& size
                                             .arg(QString::number(seconds) + (hdMatrix ? "hd" : ""));
     const QString matrix = hdMatrix ? QStringLiteral(":in_color_matrix=bt709") : QString();
     if (!Ffmpeg({"-ss", QString::number(seconds), "-i", path, "-frames:v", "1", "-vf",
-                 QStringLiteral("scale=%1:%2:flags=bilinear%3").arg(size.width()).arg(size.height()).arg(matrix),
-                 out}))
+                 QStringLiteral("scale=%1:%2:flags=bilinear%3").arg(size.width()).arg(size.height()).arg(matrix), out}))
         return QImage();
     return QImage(out).convertToFormat(QImage::Format_RGB888);
 }
@@ -129,6 +129,9 @@ inline QPointer<BClip> PlaceClip(BTimeline* timeline, const QString& path, int k
 }
 
 // Number of threads of this process.
-inline int ThreadCount() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+inline int ThreadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
 
 }  // namespace kivotest

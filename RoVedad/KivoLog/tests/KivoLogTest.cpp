@@ -52,7 +52,8 @@ TEST_F(KivoLogTest, MainLoggerWritesPatternAndBodyToRotatingFile)
     spdlog::get("kivo_main")->flush();
     const std::string text = readAll(file);
     // [I]2026-12-16 20:30:01.123 4711 KivoLogTest.cpp:52 TestBody -> opened ...
-    std::regex line(R"(\[I\]\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \d+ KivoLogTest\.cpp:\d+ TestBody -> opened draft "a" with 3 tracks)");
+    std::regex line(
+        R"(\[I\]\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \d+ KivoLogTest\.cpp:\d+ TestBody -> opened draft "a" with 3 tracks)");
     EXPECT_TRUE(std::regex_search(text, line)) << text;
     EXPECT_NE(text.find("[E]"), std::string::npos);
     EXPECT_NE(text.find("0x80100001"), std::string::npos);
@@ -97,7 +98,9 @@ TEST_F(KivoLogTest, NamedScopeLoggerWritesEntryAndExitWithCost)
     spdlog::get("kivo_main")->flush();
     const std::string text = readAll(dir / "kivo-pc-mac-ui.log");
     EXPECT_NE(text.find("CKvPageAsset.cpp:42 void CKvPageAsset::reloadItem() -> entry void CKvPageAsset::reloadItem()"),
-              std::string::npos) << text;
-    std::regex exitLine(R"(CKvPageAsset\.cpp:0 void CKvPageAsset::reloadItem\(\) -> exit void CKvPageAsset::reloadItem\(\), cost : \d+)");
+              std::string::npos)
+        << text;
+    std::regex exitLine(
+        R"(CKvPageAsset\.cpp:0 void CKvPageAsset::reloadItem\(\) -> exit void CKvPageAsset::reloadItem\(\), cost : \d+)");
     EXPECT_TRUE(std::regex_search(text, exitLine)) << text;
 }

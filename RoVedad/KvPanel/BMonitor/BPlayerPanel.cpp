@@ -58,10 +58,9 @@ void BPlayerPanel::ConnectTimeline()
     connect(timeline, &BTimeline::sigAspectTypeChanged, body,
             [body](int type) { body->SetPreviewAspectRatio(body->CurrentRatio(), type); });
     connect(timeline, &BTimeline::sigPreviewState, body,
-            [body](bool on, const AssetItemInfo* info, long long before, long long duration,
-                   qma::QmPreviewClip* clip, long long trimIn, long long trimOut) {
-                body->SetPreviewState(on, info, before, duration, clip, trimIn, trimOut);
-            });
+            [body](bool on, const AssetItemInfo* info, long long before, long long duration, qma::QmPreviewClip* clip,
+                   long long trimIn,
+                   long long trimOut) { body->SetPreviewState(on, info, before, duration, clip, trimIn, trimOut); });
     connect(timeline, &BTimeline::sigPreviewPlayPos, body, [body](long long pos) { body->UpdatePreviewTime(pos); });
     connect(timeline, &BTimeline::sigStateChanged, body, [body](qma::QmTimelineState state) {
         if (state == qma::Playing) {

@@ -143,8 +143,8 @@ void BPlayerPanelControlWidget::UpdatePlayBtnStyle(bool playing)
 
 void BPlayerPanelControlWidget::UpdateAspcetRatio(double ratio, bool isOrigin)
 {
-    m_aspectType = isOrigin ? CQmPreviewWidget::PreferredAspectRatioOrigin
-                            : BPlayerPanelPreviewWidget::ClassOfRatio(ratio);
+    m_aspectType =
+        isOrigin ? CQmPreviewWidget::PreferredAspectRatioOrigin : BPlayerPanelPreviewWidget::ClassOfRatio(ratio);
     m_aspectMenu->SetCurrentType(m_aspectType);
     UpdateAspectButtonText();
 }

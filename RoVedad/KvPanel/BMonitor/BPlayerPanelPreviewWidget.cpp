@@ -240,9 +240,12 @@ CQmPreviewWidget::EPreferredAspectRatio BPlayerPanelPreviewWidget::ClassOfRatio(
         CQmPreviewWidget::EPreferredAspectRatio type;
     };
     static const Shape shapes[] = {
-        {16.0 / 9.0, CQmPreviewWidget::PreferredAspectRatio16v9}, {4.0 / 3.0, CQmPreviewWidget::PreferredAspectRatio4v3},
-        {7.0 / 3.0, CQmPreviewWidget::PreferredAspectRatio21v9},  {1.0, CQmPreviewWidget::PreferredAspectRatio1v1},
-        {0.75, CQmPreviewWidget::PreferredAspectRatio3v4},        {0.5625, CQmPreviewWidget::PreferredAspectRatio9v16},
+        {16.0 / 9.0, CQmPreviewWidget::PreferredAspectRatio16v9},
+        {4.0 / 3.0, CQmPreviewWidget::PreferredAspectRatio4v3},
+        {7.0 / 3.0, CQmPreviewWidget::PreferredAspectRatio21v9},
+        {1.0, CQmPreviewWidget::PreferredAspectRatio1v1},
+        {0.75, CQmPreviewWidget::PreferredAspectRatio3v4},
+        {0.5625, CQmPreviewWidget::PreferredAspectRatio9v16},
     };
     for (const Shape& shape : shapes) {
         if (std::fabs(ratio - shape.ratio) < 0.01) {
@@ -431,12 +434,30 @@ void BPlayerPanelPreviewWidget::OnAspectRatioMenuSelected(CQmPreviewWidget::EPre
         isOrigin = true;
         break;
     }
-    case CQmPreviewWidget::PreferredAspectRatio16v9: ratio = 1.7777778f; label = "16:9(Veltrano常用)"; break;
-    case CQmPreviewWidget::PreferredAspectRatio1v1: ratio = 1.0f; label = "1:1(方屏)"; break;
-    case CQmPreviewWidget::PreferredAspectRatio9v16: ratio = 0.5625f; label = "9:16(竖屏)"; break;
-    case CQmPreviewWidget::PreferredAspectRatio4v3: ratio = 1.3333334f; label = "4:3(标准)"; break;
-    case CQmPreviewWidget::PreferredAspectRatio3v4: ratio = 0.75f; label = "3:4(电商)"; break;
-    case CQmPreviewWidget::PreferredAspectRatio21v9: ratio = 2.3333333f; label = "21:9(影院)"; break;
+    case CQmPreviewWidget::PreferredAspectRatio16v9:
+        ratio = 1.7777778f;
+        label = "16:9(Veltrano常用)";
+        break;
+    case CQmPreviewWidget::PreferredAspectRatio1v1:
+        ratio = 1.0f;
+        label = "1:1(方屏)";
+        break;
+    case CQmPreviewWidget::PreferredAspectRatio9v16:
+        ratio = 0.5625f;
+        label = "9:16(竖屏)";
+        break;
+    case CQmPreviewWidget::PreferredAspectRatio4v3:
+        ratio = 1.3333334f;
+        label = "4:3(标准)";
+        break;
+    case CQmPreviewWidget::PreferredAspectRatio3v4:
+        ratio = 0.75f;
+        label = "3:4(电商)";
+        break;
+    case CQmPreviewWidget::PreferredAspectRatio21v9:
+        ratio = 2.3333333f;
+        label = "21:9(影院)";
+        break;
     default: break;
     }
     KLOG_INFO("OnAspectRatioMenuSelected, set preview size ratio: {}", ratio);
@@ -678,10 +699,9 @@ void BPlayerPanelPreviewWidget::UpdateTimelineState(int state)
 
 // ---------------------------------------------------------------- material preview
 
-void BPlayerPanelPreviewWidget::SetPreviewState(bool isPreviewing, const AssetItemInfo* pInfo,
-                                                int64_t beforePreviewPos, int64_t previewDuration,
-                                                const qma::QmPreviewClip* previewClip, int64_t previewTrimIn,
-                                                int64_t previewTrimOut)
+void BPlayerPanelPreviewWidget::SetPreviewState(bool isPreviewing, const AssetItemInfo* pInfo, int64_t beforePreviewPos,
+                                                int64_t previewDuration, const qma::QmPreviewClip* previewClip,
+                                                int64_t previewTrimIn, int64_t previewTrimOut)
 {
     BTimeline* timeline = LiveTimeline();
     if (!timeline) {

@@ -27,10 +27,7 @@ double Zoom()
     return manager && manager->CurTimeline() ? manager->CurTimeline()->GetCurPixPerMsecond() : 0.0;
 }
 
-bool IsKind(const QPointer<BClipWidget>& w, int kind)
-{
-    return w && w->Type() == kind;
-}
+bool IsKind(const QPointer<BClipWidget>& w, int kind) { return w && w->Type() == kind; }
 
 }  // namespace
 
@@ -190,8 +187,7 @@ void BMiddleTrackWidget::OptimizationPlaceHolders()
     for (int j = 1; j < sorted.size(); ++j) {
         const QPointer<BClipWidget>& a = sorted.at(j - 1);
         const QPointer<BClipWidget>& b = sorted.at(j);
-        if (!a || !b || !a->GetClip() || !b->GetClip() || a->Type() != qma::ClipBlack ||
-            b->Type() != qma::ClipBlack) {
+        if (!a || !b || !a->GetClip() || !b->GetClip() || a->Type() != qma::ClipBlack || b->Type() != qma::ClipBlack) {
             continue;
         }
         a->GetClip()->UpdateTrimOut(a->GetClip()->GetTrimOut() + b->GetClip()->GetVisibleDuration());
@@ -284,8 +280,7 @@ void BMiddleTrackWidget::paintEmptyInfo(QPainter* painter)
 
 BBottomDummyTrackWidget::BBottomDummyTrackWidget(int index, QWidget* parent)
     : BTrackWidget(index, parent, BTrackGeneral)
-{
-}
+{}
 
 void BBottomDummyTrackWidget::dropEvent(QDropEvent* event)
 {

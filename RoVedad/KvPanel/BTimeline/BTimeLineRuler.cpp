@@ -6,10 +6,7 @@
 
 #include "BSnapshotValues.h"
 
-BTimeLineRuler::BTimeLineRuler(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("BTimeLineRuler"));
-}
+BTimeLineRuler::BTimeLineRuler(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("BTimeLineRuler")); }
 
 void BTimeLineRuler::AddMark(int64_t time)
 {

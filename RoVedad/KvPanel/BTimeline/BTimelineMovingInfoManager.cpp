@@ -4,8 +4,7 @@
 #include "KivoLog.h"
 #include "clipwidget/BClipWidget.h"
 
-BTimelineMovingInfo::BTimelineMovingInfo(QPointer<BClipWidget> widget, const QPoint& pressPoint)
-    : clipWidget(widget)
+BTimelineMovingInfo::BTimelineMovingInfo(QPointer<BClipWidget> widget, const QPoint& pressPoint) : clipWidget(widget)
 {
     pixmap = widget->grab();
     widget->SetIsMoving(true);
@@ -23,10 +22,7 @@ BTimelineMovingInfo::~BTimelineMovingInfo()
 
 BTimelineMovingInfoManager::BTimelineMovingInfoManager(QObject* parent) : QObject(parent) {}
 
-BTimelineMovingInfoManager::~BTimelineMovingInfoManager()
-{
-    clear();
-}
+BTimelineMovingInfoManager::~BTimelineMovingInfoManager() { clear(); }
 
 void BTimelineMovingInfoManager::startMoving(const QList<QPointer<BClipWidget>>& widgets, const QPoint& point)
 {

@@ -8,10 +8,7 @@
 
 #include "KivoLog.h"
 
-static void initKivoTimelineResources()
-{
-    Q_INIT_RESOURCE(kivo_timeline);
-}
+static void initKivoTimelineResources() { Q_INIT_RESOURCE(kivo_timeline); }
 
 namespace kivo {
 void InitTimelineResources()
@@ -37,10 +34,7 @@ QPixmap Fitted(const char* file, int w, int h)
     return QPixmap(Res(file)).scaled(w, h, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QPixmap ToWidth(const char* file, int w)
-{
-    return QPixmap(Res(file)).scaledToWidth(w, Qt::SmoothTransformation);
-}
+QPixmap ToWidth(const char* file, int w) { return QPixmap(Res(file)).scaledToWidth(w, Qt::SmoothTransformation); }
 
 }  // namespace
 
@@ -56,8 +50,7 @@ BTimelineSingle::BTimelineSingle(QObject* parent) : QObject(parent)
     const int cursorPixels = qRound(qApp->devicePixelRatio() * 24);
     m_dragLeft = GetSvePixmap(Res("trimLeftIcon.svg"), QSize(cursorPixels, cursorPixels));
     m_dragRight = GetSvePixmap(Res("trimRightIcon.svg"), QSize(cursorPixels, cursorPixels));
-    m_emptyMidTrackIcon =
-        QImage(Res("midtrackIcon.svg")).scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_emptyMidTrackIcon = QImage(Res("midtrackIcon.svg")).scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_switchIcon = Fitted("switchicon.svg", 16, 16);
     m_clipSubtt = ToWidth("clipIcon4.svg", 12);
     m_clipSticker = ToWidth("clipIcon3.svg", 12);

@@ -41,17 +41,21 @@ BTimelineWidget::BTimelineWidget(QWidget* parent) : QWidget(parent)
     toolbar->setObjectName(QStringLiteral("timelineToolbar"));
     auto* bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(8, 4, 8, 4);
-    m_btnUndo = ToolButton(QStringLiteral("btn_undo"), QStringLiteral(":/timelineWidget/res/timelinewidget/image/undo.svg"), toolbar);
+    m_btnUndo = ToolButton(QStringLiteral("btn_undo"),
+                           QStringLiteral(":/timelineWidget/res/timelinewidget/image/undo.svg"), toolbar);
     m_btnUndo->setToolTip(tr("Undo"));
-    m_btnRedo = ToolButton(QStringLiteral("btn_redo"), QStringLiteral(":/timelineWidget/res/timelinewidget/image/redo.svg"), toolbar);
+    m_btnRedo = ToolButton(QStringLiteral("btn_redo"),
+                           QStringLiteral(":/timelineWidget/res/timelinewidget/image/redo.svg"), toolbar);
     m_btnRedo->setToolTip(tr("Redo"));
     m_btnUndo->setEnabled(false);
     m_btnRedo->setEnabled(false);
-    m_btnMagnet = ToolButton(QStringLiteral("btn_magnet_switch"), QStringLiteral(":/timelineWidget/res/timelinewidget/image/magnet.svg"), toolbar);
+    m_btnMagnet = ToolButton(QStringLiteral("btn_magnet_switch"),
+                             QStringLiteral(":/timelineWidget/res/timelinewidget/image/magnet.svg"), toolbar);
     m_btnMagnet->setToolTip(tr("Main track magnet"));
     m_btnMagnet->setCheckable(true);
     m_btnMagnet->setChecked(true);
-    m_btnMute = ToolButton(QStringLiteral("btnMute"), QStringLiteral(":/timelineWidget/res/timelinewidget/image/mute.svg"), toolbar);
+    m_btnMute = ToolButton(QStringLiteral("btnMute"),
+                           QStringLiteral(":/timelineWidget/res/timelinewidget/image/mute.svg"), toolbar);
     m_btnMute->setToolTip(tr("Mute main track"));
     m_btnMute->setCheckable(true);
     bar->addWidget(m_btnUndo);
@@ -102,10 +106,7 @@ void BTimelineWidget::Init()
     }
 }
 
-QAbstractButton* BTimelineWidget::magnetSwitch() const
-{
-    return m_btnMagnet;
-}
+QAbstractButton* BTimelineWidget::magnetSwitch() const { return m_btnMagnet; }
 
 void BTimelineWidget::slot_getTimeWidgetConfigPointer(BTimelineWidgetConfig** v)
 {
@@ -114,10 +115,7 @@ void BTimelineWidget::slot_getTimeWidgetConfigPointer(BTimelineWidgetConfig** v)
     }
 }
 
-int BTimelineWidget::saveDraft(bool makeCover)
-{
-    return m_jsonHelper ? m_jsonHelper->saveDraft(makeCover) : -1;
-}
+int BTimelineWidget::saveDraft(bool makeCover) { return m_jsonHelper ? m_jsonHelper->saveDraft(makeCover) : -1; }
 
 void BTimelineWidget::storylineOrTtvStart()
 {

@@ -166,10 +166,7 @@ QList<QPointer<BClipWidget>> BTimelineWidgetConfig::AllClipWidgets() const
     return widgets;
 }
 
-void BTimelineWidgetConfig::Spread()
-{
-    setClipWidgetListSelectedByShotIndex(getSelectedShotIndexList(), true);
-}
+void BTimelineWidgetConfig::Spread() { setClipWidgetListSelectedByShotIndex(getSelectedShotIndexList(), true); }
 
 void BTimelineWidgetConfig::slot_clipWidget_sigSelectedChange(bool)
 {

@@ -31,14 +31,11 @@ class BTimelineWidgetConfig : public QObject {
     Q_PROPERTY(bool adsorb READ adsorb WRITE setAdsorb NOTIFY adsorbChanged)
     Q_PROPERTY(bool movingClipWidget READ movingClipWidget WRITE setMovingClipWidget NOTIFY movingClipWidgetChanged)
     Q_PROPERTY(bool dragMaterial READ dragMaterial WRITE setDragMaterial NOTIFY dragMaterialChanged)
-    Q_PROPERTY(int trimingClipWidget READ trimingClipWidget WRITE setTrimingClipWidget NOTIFY
-                   trimingClipWidgetChanged)
-    Q_PROPERTY(bool hoverNeedleSwitch READ hoverNeedleSwitch WRITE sethoverNeedleSwitch NOTIFY
-                   hoverNeedleSwitchChanged)
+    Q_PROPERTY(int trimingClipWidget READ trimingClipWidget WRITE setTrimingClipWidget NOTIFY trimingClipWidgetChanged)
+    Q_PROPERTY(bool hoverNeedleSwitch READ hoverNeedleSwitch WRITE sethoverNeedleSwitch NOTIFY hoverNeedleSwitchChanged)
     Q_PROPERTY(bool hoverNeedleVisiable READ hoverNeedleVisiable WRITE setHoverNeedleVisiable NOTIFY
                    hoverNeedleVisiableChanged)
-    Q_PROPERTY(int64_t hoverNeedlePoint READ hoverNeedlePoint WRITE setHoverNeedlePoint NOTIFY
-                   hoverNeedlePointChanged)
+    Q_PROPERTY(int64_t hoverNeedlePoint READ hoverNeedlePoint WRITE setHoverNeedlePoint NOTIFY hoverNeedlePointChanged)
     Q_PROPERTY(bool playWidgetTailor READ playWidgetTailor WRITE setPlayWidgetTailor)
     Q_PROPERTY(bool paintingMovingAdsorbLine READ paintingMovingAdsorbLine WRITE setPaintingMovingAdsorbLine)
     Q_PROPERTY(bool multiSelectRect READ multiSelectRect WRITE setMultiSelectRect)

@@ -37,10 +37,7 @@ QPointer<BTimeline> CurrentTimeline()
     return BEngineManager::Inst() ? BEngineManager::Inst()->CurTimeline() : QPointer<BTimeline>();
 }
 
-QByteArray Md5Hex(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
-}
+QByteArray Md5Hex(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(); }
 
 // The files a snapshot's clips name (sources and lost sources).
 QStringList MediaFilesOf(const QJsonObject& snapshot)
@@ -81,8 +78,8 @@ BTimelineWidgetJsonHelper::BTimelineWidgetJsonHelper(QObject* timelineWidget)
                 Qt::QueuedConnection);
         connect(drafts, &BDraftManager::sigSaveOperator, this,
                 &BTimelineWidgetJsonHelper::slot_draftManager_saveOperator);
-        connect(drafts, &BDraftManager::sigMakeTimeLineWidgetSaveDraftFile, this,
-                &BTimelineWidgetJsonHelper::saveDraft, Qt::QueuedConnection);
+        connect(drafts, &BDraftManager::sigMakeTimeLineWidgetSaveDraftFile, this, &BTimelineWidgetJsonHelper::saveDraft,
+                Qt::QueuedConnection);
     }
     if (const QPointer<BTimeline> timeline = CurrentTimeline()) {
         connect(timeline, &BTimeline::sigTimelineInfo, this,
@@ -213,8 +210,7 @@ int BTimelineWidgetJsonHelper::fromJson(QJsonObject& snapshot, QJsonObject& erro
 
 // ------------------------------------------------------------------- opening
 
-void BTimelineWidgetJsonHelper::OnReadDraft(const QString& path, const QString& flowId,
-                                            const QJsonObject& snapshot)
+void BTimelineWidgetJsonHelper::OnReadDraft(const QString& path, const QString& flowId, const QJsonObject& snapshot)
 {
     if (!BMediaSingleton::instance()) {
         BMediaSingleton::setInstance(new BMediaSingleton(BEngineManager::Inst()));
@@ -241,12 +237,10 @@ void BTimelineWidgetJsonHelper::OnReadDraft(const QString& path, const QString& 
 void BTimelineWidgetJsonHelper::SendOpenEvent(const char* step, const QString& message, const char* code,
                                               const QString& flowId)
 {
-    SensorsDataManager::GetInstance()->AddEvent("kivo.pc.draft.open",
-                                                {{"step", step},
-                                                 {"error_msg", message.toStdString()},
-                                                 {"error_code", code},
-                                                 {"flow_id", flowId.toStdString()}},
-                                                true);
+    SensorsDataManager::GetInstance()->AddEvent(
+        "kivo.pc.draft.open",
+        {{"step", step}, {"error_msg", message.toStdString()}, {"error_code", code}, {"flow_id", flowId.toStdString()}},
+        true);
 }
 
 int BTimelineWidgetJsonHelper::readDraft(QString fileNamePath, const QString& flowId)
@@ -310,8 +304,8 @@ void BTimelineWidgetJsonHelper::slot_saveDraftTimer_timeout()
         return;
     }
     BTimelineWidgetConfig* config = m_widget->Config();
-    if (config && (config->trimingClipWidget() != 0 || config->movingClipWidget() ||
-                   config->previewingClipWidget() || config->dragMaterial())) {
+    if (config && (config->trimingClipWidget() != 0 || config->movingClipWidget() || config->previewingClipWidget() ||
+                   config->dragMaterial())) {
         return;
     }
     emit m_widget->sigAutoSaveDraft(saveDraft(false));
@@ -400,15 +394,9 @@ void BTimelineWidgetJsonHelper::reinitialize()
     Record(QStringLiteral("story_line or ttv start"));
 }
 
-void BTimelineWidgetJsonHelper::undo()
-{
-    Request(true);
-}
+void BTimelineWidgetJsonHelper::undo() { Request(true); }
 
-void BTimelineWidgetJsonHelper::redo()
-{
-    Request(false);
-}
+void BTimelineWidgetJsonHelper::redo() { Request(false); }
 
 void BTimelineWidgetJsonHelper::Request(bool isUndo)
 {

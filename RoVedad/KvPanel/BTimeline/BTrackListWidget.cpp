@@ -138,8 +138,8 @@ void BTrackListWidget::ConnectTrack(BTrackWidget* track)
         connect(main, &BMiddleTrackWidget::sigMoveEvent, this, &BTrackListWidget::slot_updateFirstTrackButonSize,
                 Qt::QueuedConnection);
     }
-    connect(track, &BTrackWidget::sigTryGetMultiSelectCount, this,
-            &BTrackListWidget::slot_track_tryGetMultiSelectCount, Qt::DirectConnection);
+    connect(track, &BTrackWidget::sigTryGetMultiSelectCount, this, &BTrackListWidget::slot_track_tryGetMultiSelectCount,
+            Qt::DirectConnection);
     connect(track, &BTrackWidget::sigUpendVideo, this, &BTrackListWidget::sigUpendVideo);
     connect(track, &BTrackWidget::sigGetConfigPointer, this, &BTrackListWidget::sigGetConfigPointer,
             Qt::DirectConnection);
@@ -249,10 +249,7 @@ void BTrackListWidget::Renumber(int first)
     }
 }
 
-BTrackWidget* BTrackListWidget::MiddleTrackWidget() const
-{
-    return MainTrack();
-}
+BTrackWidget* BTrackListWidget::MiddleTrackWidget() const { return MainTrack(); }
 
 BMiddleTrackWidget* BTrackListWidget::MainTrack() const
 {
@@ -464,10 +461,7 @@ void BTrackListWidget::slot_timeline_updateKeyframe(long long, bool)
     }
 }
 
-void BTrackListWidget::slot_track_tryGetMultiSelectCount(int& count)
-{
-    count = GetSelectClipWidgets().size();
-}
+void BTrackListWidget::slot_track_tryGetMultiSelectCount(int& count) { count = GetSelectClipWidgets().size(); }
 
 void BTrackListWidget::slot_track_heightChange(int height)
 {

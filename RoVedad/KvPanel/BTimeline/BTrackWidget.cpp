@@ -99,10 +99,7 @@ void BTrackWidget::InitConnects()
     connect(timeline, &BTimeline::sigUnselectAllClip, this, &BTrackWidget::SetUnSelectAll);
 }
 
-long long BTrackWidget::TrackId() const
-{
-    return modelTrack ? modelTrack->TrackId() : -1;
-}
+long long BTrackWidget::TrackId() const { return modelTrack ? modelTrack->TrackId() : -1; }
 
 void BTrackWidget::SetTrackId(long long id)
 {
@@ -336,10 +333,9 @@ void BTrackWidget::ConnectClip(BClipWidget* widget)
 {
     connect(widget, &QObject::destroyed, this, &BTrackWidget::slot_clipWidget_destory);
     connect(widget, &BClipWidget::sigUpdateTrackWidgets, this, &BTrackWidget::UpdateTrackWidgets);
-    connect(widget, &BClipWidget::sigGetBortherClipWidget, this,
-            &BTrackWidget::slot_clipWidget_getBortherClipWidget, Qt::DirectConnection);
-    connect(widget, &BClipWidget::sigGetConfigPointer, this, &BTrackWidget::sigGetConfigPointer,
+    connect(widget, &BClipWidget::sigGetBortherClipWidget, this, &BTrackWidget::slot_clipWidget_getBortherClipWidget,
             Qt::DirectConnection);
+    connect(widget, &BClipWidget::sigGetConfigPointer, this, &BTrackWidget::sigGetConfigPointer, Qt::DirectConnection);
     connect(widget, &BClipWidget::sigTryGetMultiSelectCount, this, &BTrackWidget::sigTryGetMultiSelectCount,
             Qt::DirectConnection);
     connect(widget, &BClipWidget::sigUpendVideo, this, &BTrackWidget::sigUpendVideo);
@@ -371,9 +367,7 @@ BClipWidget* BTrackWidget::NewWidgetView(const BAssetInfo& asset, BClip* clip)
     switch (asset.type) {
     case qma::ClipFilter:
     case qma::ClipEffect:
-    case qma::ClipColor:
-        widget = new BResizableClipWidget(this, clip, asset);
-        break;
+    case qma::ClipColor: widget = new BResizableClipWidget(this, clip, asset); break;
     default:
         // The kinds with widgets of their own come with the timeline view.
         widget = new BClipWidget(this, clip, asset);
@@ -663,14 +657,13 @@ BClipWidget* BTrackWidget::AddClipWidget(QJsonObject& clip, int& error, QJsonObj
         }
     }
     if (BEngineManager::Inst() && BEngineManager::Inst()->MainTimeline()) {
-        BEngineManager::Inst()->MainTimeline()->SetMovieParam(qma::ParamId(qma::MovieParam::SearchId), key, 0,
-                                                              nullptr);
+        BEngineManager::Inst()->MainTimeline()->SetMovieParam(qma::ParamId(qma::MovieParam::SearchId), key, 0, nullptr);
     }
     ValidateAsset(asset, duration);
     const QPointer<BClip> model = modelTrack->InsertClip(asset, position);
     if (!model) {
-        qDebug() << position << "#### insert clip error ####" << asset.displayName << asset.itemName
-                 << "reason" << modelTrack->GetFailReason();
+        qDebug() << position << "#### insert clip error ####" << asset.displayName << asset.itemName << "reason"
+                 << modelTrack->GetFailReason();
         error = 1;
         return nullptr;
     }

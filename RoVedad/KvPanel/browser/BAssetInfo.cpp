@@ -1,6 +1,7 @@
 #include "BAssetInfo.h"
 
-QJsonObject BAssetInfoToJson(const BAssetInfo& info, int clipType, qint64 visibleDuration) {
+QJsonObject BAssetInfoToJson(const BAssetInfo& info, int clipType, qint64 visibleDuration)
+{
     QJsonObject o;
     o.insert("type", clipType);
     o.insert("displayName", info.displayName);
@@ -29,7 +30,8 @@ QJsonObject BAssetInfoToJson(const BAssetInfo& info, int clipType, qint64 visibl
     return o;
 }
 
-BAssetInfo BAssetInfoFromJson(const QJsonObject& o) {
+BAssetInfo BAssetInfoFromJson(const QJsonObject& o)
+{
     auto i64 = [&](const char* key, qint64 fallback) {
         const QJsonValue v = o.value(QLatin1String(key));
         return v.isDouble() ? static_cast<qint64>(v.toDouble()) : fallback;
@@ -66,9 +68,9 @@ BAssetInfo BAssetInfoFromJson(const QJsonObject& o) {
 int ClipKindOfAssetItem(int assetItemType)
 {
     static const int kinds[] = {
-        /*  4 */ 1, /*  5 */ 2, /*  6 */ 3, /*  7 */ 11, /*  8 */ 1, /*  9 */ 1, /* 10 */ 3, /* 11 */ 7,
-        /* 12 */ 6, /* 13 */ 4, /* 14 */ 4, /* 15 */ 4, /* 16 */ 9, /* 17 */ 10, /* 18 */ 8, /* 19 */ 0,
-        /* 20 */ 0, /* 21 */ 1, /* 22 */ 4, /* 23 */ 4, /* 24 */ 4, /* 25 */ 6,
+        /*  4 */ 1, /*  5 */ 2, /*  6 */ 3, /*  7 */ 11, /*  8 */ 1, /*  9 */ 1,  /* 10 */ 3, /* 11 */ 7,
+        /* 12 */ 6, /* 13 */ 4, /* 14 */ 4, /* 15 */ 4,  /* 16 */ 9, /* 17 */ 10, /* 18 */ 8, /* 19 */ 0,
+        /* 20 */ 0, /* 21 */ 1, /* 22 */ 4, /* 23 */ 4,  /* 24 */ 4, /* 25 */ 6,
     };
     if (assetItemType < 4 || assetItemType > 25) {
         return 0;

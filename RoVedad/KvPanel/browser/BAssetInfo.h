@@ -9,29 +9,29 @@
 #include <QVariant>
 
 struct BAssetInfo {
-    int type = 0;                 // clip kind (qma::QmClipType)
-    QString displayName;          // name shown for the clip
-    QString itemName;             // name of the material item
-    QString srcPath;              // media file
-    QString coverPath;            // cover image file
-    QString content;              // content text (caption text)
-    QPixmap cover;                // cover image; never serialised
-    qint64 duration = 0;          // milliseconds
-    QString fontSrcPath;          // font file
-    int originClipType = 0;       // kind of the clip this one was made from
-    int videoType = 0;            // VideoSpecificType
-    int audioType = 0;            // AudioSpecificType
-    int assetItemType = 0;        // AssetItemType of the material
-    QString originSrcFile;        // file of the clip this one was made from
-    QString realMaterialId;       // online material id
-    qint64 shotIndex = -1;        // storyboard shot, -1 for none
-    QString shotClipId;           // storyboard shot clip id
-    qint64 originDuration = 0;    // duration of the clip this one was made from (ms)
-    int height = -1;              // pixels, -1 for none
-    int width = -1;               // pixels, -1 for none
-    int frameRateNum = -1;        // -1 for none
-    int frameRateDen = -1;        // -1 for none
-    qint64 fontID = 0;            // font id
+    int type = 0;                    // clip kind (qma::QmClipType)
+    QString displayName;             // name shown for the clip
+    QString itemName;                // name of the material item
+    QString srcPath;                 // media file
+    QString coverPath;               // cover image file
+    QString content;                 // content text (caption text)
+    QPixmap cover;                   // cover image; never serialised
+    qint64 duration = 0;             // milliseconds
+    QString fontSrcPath;             // font file
+    int originClipType = 0;          // kind of the clip this one was made from
+    int videoType = 0;               // VideoSpecificType
+    int audioType = 0;               // AudioSpecificType
+    int assetItemType = 0;           // AssetItemType of the material
+    QString originSrcFile;           // file of the clip this one was made from
+    QString realMaterialId;          // online material id
+    qint64 shotIndex = -1;           // storyboard shot, -1 for none
+    QString shotClipId;              // storyboard shot clip id
+    qint64 originDuration = 0;       // duration of the clip this one was made from (ms)
+    int height = -1;                 // pixels, -1 for none
+    int width = -1;                  // pixels, -1 for none
+    int frameRateNum = -1;           // -1 for none
+    int frameRateDen = -1;           // -1 for none
+    qint64 fontID = 0;               // font id
     QMap<int, QVariant> properties;  // extra properties; never serialised
 };
 

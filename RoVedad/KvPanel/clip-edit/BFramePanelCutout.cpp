@@ -124,8 +124,9 @@ void BFramePanel::initCutOutConnect()
     connect(sw, &QPushButton::clicked, this, &BFramePanel::onCutOutOpenClicked);
     connect(sw, &QPushButton::clicked, this, &BPanelInterface::signalComponentsMousePressed);
     connect(button("cutout_pencil_btn"), &QPushButton::clicked, this, &BFramePanel::onCutOutPencilClicked);
-    connect(sw, &QPushButton::clicked, this,
-            [this] { emit signalSaveOperator(QStringLiteral("Click Matting Straw")); }, Qt::DirectConnection);
+    connect(
+        sw, &QPushButton::clicked, this, [this] { emit signalSaveOperator(QStringLiteral("Click Matting Straw")); },
+        Qt::DirectConnection);
 }
 
 void BFramePanel::setSwatch(const QString& colorText, bool open, int border)
@@ -256,8 +257,7 @@ void BFramePanel::onMattingStawInvalid(int reason)
     button("cutout_pencil_btn")->setChecked(false);
     onCutOutPencilClicked(false);
     if (reason == 2) {
-        CKvReminderWidget::Show(tr("Please move the white pointer out of the transition area first."), this,
-                                QString());
+        CKvReminderWidget::Show(tr("Please move the white pointer out of the transition area first."), this, QString());
     } else if (reason == 1) {
         CKvReminderWidget::Show(tr("Please move the white pointer to the selected material area first."), this,
                                 QString());

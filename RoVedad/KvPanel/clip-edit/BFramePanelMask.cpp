@@ -423,8 +423,8 @@ void BFramePanel::onApplyUIMaskData()
         // rotation and position reach the engine at once; keep the order of
         // the worker writes by running them after the ones pending
         m_writes.flush();
-        m_clip->SetMediaParam(pp::Rotation, slider("maskRotate")->value(), m_timeStamp,
-                              const_cast<int*>(&selector), true);
+        m_clip->SetMediaParam(pp::Rotation, slider("maskRotate")->value(), m_timeStamp, const_cast<int*>(&selector),
+                              true);
         writeMask(pp::MaskReverse, reverse->isChecked() ? 1 : 0);
     }
     if (all || from == reverse) {
@@ -527,8 +527,8 @@ void BFramePanel::setMaskInfo(const BMaskInfo& info, int paramId)
         updateMaskInfoToUI();
         if (m_maskKept) {
             m_writes.flush();
-            m_clip->SetMediaParam(pp::Rotation, slider("maskRotate")->value(), m_timeStamp,
-                                  const_cast<int*>(&selector), true);
+            m_clip->SetMediaParam(pp::Rotation, slider("maskRotate")->value(), m_timeStamp, const_cast<int*>(&selector),
+                                  true);
         }
         writeMask(pp::MaskReverse, button("maskReverse")->isChecked() ? 1 : 0);
         emit signalRotateChanged(static_cast<int>(info.rotation));

@@ -30,12 +30,22 @@ void BKeyframeContainer::updateButtonTime(QPointer<BClip> clip, qint64 timeStamp
 const QVector<int>& BKeyframeButton::paramList()
 {
     using qma::MediaParam;
-    static const QVector<int> list = {
-        pp::Position, pp::Opacity, pp::Rotation, pp::Scale, pp::Volume,
-        pp::ColorTemp, pp::id(MediaParam::ColorHue), pp::id(MediaParam::ColorBright),
-        pp::id(MediaParam::ColorContrast), pp::id(MediaParam::ColorHighlight), pp::id(MediaParam::ColorShadow),
-        pp::id(MediaParam::ColorSaturation), pp::id(MediaParam::ColorSharpness), pp::ColorVignette,
-        pp::FilterIntensity, pp::EffectIntensity};
+    static const QVector<int> list = {pp::Position,
+                                      pp::Opacity,
+                                      pp::Rotation,
+                                      pp::Scale,
+                                      pp::Volume,
+                                      pp::ColorTemp,
+                                      pp::id(MediaParam::ColorHue),
+                                      pp::id(MediaParam::ColorBright),
+                                      pp::id(MediaParam::ColorContrast),
+                                      pp::id(MediaParam::ColorHighlight),
+                                      pp::id(MediaParam::ColorShadow),
+                                      pp::id(MediaParam::ColorSaturation),
+                                      pp::id(MediaParam::ColorSharpness),
+                                      pp::ColorVignette,
+                                      pp::FilterIntensity,
+                                      pp::EffectIntensity};
     return list;
 }
 
@@ -166,8 +176,9 @@ void BKeyframeButton::connectClip()
         disconnect(m_connectedClip, nullptr, this, nullptr);
     }
     m_connectedClip = m_clip;
-    connect(m_clip, &BClip::SignalUpdateKeyframe, this,
-            [this](int64_t t, bool remove) { emit signalUpdateKeyframe(t, remove); }, Qt::UniqueConnection);
+    connect(
+        m_clip, &BClip::SignalUpdateKeyframe, this,
+        [this](int64_t t, bool remove) { emit signalUpdateKeyframe(t, remove); }, Qt::UniqueConnection);
     connect(m_clip, &BClip::SignalUpdateButtonStatus, this, &BKeyframeButton::onUpdateButtonStatus,
             Qt::UniqueConnection);
     connect(m_clip, &BClip::sigDeleteKeyframe, this, &BKeyframeButton::onDeletkeyframeByID, Qt::UniqueConnection);

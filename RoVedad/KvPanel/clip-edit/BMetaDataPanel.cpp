@@ -51,7 +51,8 @@ void BMetaDataPanel::updateView()
         return;
     }
     const QString name = m_clip->AssetInfo().displayName;
-    const QString path = m_clip->AssetInfo().srcPath.isEmpty() ? m_clip->GetFileNamePath() : m_clip->AssetInfo().srcPath;
+    const QString path =
+        m_clip->AssetInfo().srcPath.isEmpty() ? m_clip->GetFileNamePath() : m_clip->AssetInfo().srcPath;
     const QString duration = utils::FormatMsToString(m_clip->GetVisibleDuration());
     const QString format = QFileInfo(path).suffix();
     const int kind = m_clip->GetClipType();

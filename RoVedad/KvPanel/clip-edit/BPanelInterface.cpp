@@ -13,10 +13,7 @@
 
 namespace panelutil {
 
-qint64 Grid(qint64 ms)
-{
-    return BFrameGrid::SnapMs(static_cast<double>(ms));
-}
+qint64 Grid(qint64 ms) { return BFrameGrid::SnapMs(static_cast<double>(ms)); }
 
 void SetStyleSheetFile(QWidget* widget, const QString& path)
 {

@@ -34,27 +34,38 @@ using PT = BPanelManager::BPanelType;
 
 // Tab texts of the panel kinds, by kind.
 const char* const kTabTexts[BPanelManager::PanelTypeCount] = {
-    QT_TRANSLATE_NOOP("BPanelManager", "Draft info"),     QT_TRANSLATE_NOOP("BPanelManager", "Fragment infor"),
-    "",                                                   "",
-    QT_TRANSLATE_NOOP("BPanelManager", "Frame"),          QT_TRANSLATE_NOOP("BPanelManager", "Audio"),
-    QT_TRANSLATE_NOOP("BPanelManager", "Text Style"),     QT_TRANSLATE_NOOP("BPanelManager", "Caption Edit"),
-    QT_TRANSLATE_NOOP("BPanelManager", "Filter"),         QT_TRANSLATE_NOOP("BPanelManager", "Effect"),
-    QT_TRANSLATE_NOOP("BPanelManager", "Adjust color"),   QT_TRANSLATE_NOOP("BPanelManager", "Change speed"),
-    QT_TRANSLATE_NOOP("BPanelManager", "Transition"),     QT_TRANSLATE_NOOP("BPanelManager", "TextSpeech"),
-    QT_TRANSLATE_NOOP("BPanelManager", "Three Series"),   QT_TRANSLATE_NOOP("BPanelManager", "Frame"),
-    QT_TRANSLATE_NOOP("BPanelManager", "Audio"),          QT_TRANSLATE_NOOP("BPanelManager", "Frame"),
-    QT_TRANSLATE_NOOP("BPanelManager", "Text Style"),     QT_TRANSLATE_NOOP("BPanelManager", "Adjust color"),
-    QT_TRANSLATE_NOOP("BPanelManager", "Effect"),         QT_TRANSLATE_NOOP("BPanelManager", "Filter"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Draft info"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Fragment infor"),
+    "",
+    "",
+    QT_TRANSLATE_NOOP("BPanelManager", "Frame"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Audio"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Text Style"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Caption Edit"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Filter"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Effect"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Adjust color"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Change speed"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Transition"),
+    QT_TRANSLATE_NOOP("BPanelManager", "TextSpeech"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Three Series"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Frame"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Audio"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Frame"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Text Style"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Adjust color"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Effect"),
+    QT_TRANSLATE_NOOP("BPanelManager", "Filter"),
 };
 
 // Left-to-right order of the tab row, as panel kinds.
 const PT kTabOrder[BPanelManager::PanelTypeCount] = {
-    PT::BlankPanelType,      PT::FramePanelType,          PT::AudioPanelType,     PT::CaptionGroupPanelType,
-    PT::CaptionPanelType,    PT::FilterPanelType,         PT::EffectPanelType,    PT::ThreeSeriesPanelType,
-    PT::SpeedPanelType,      PT::ColorPanelType,          PT::TransitionPanelType, PT::SrcMissWarningPanelType,
-    PT::CaptionsPanelType,   PT::TTSPanelType,            PT::MetaDataPanelType,  PT::FramesPanelType,
-    PT::AudiosPanelType,     PT::ColorsPanelType,         PT::EffectsPanelType,   PT::FiltersPanelType,
-    PT::WarningPanelType,    PT::FramesPanelType2,
+    PT::BlankPanelType,    PT::FramePanelType,   PT::AudioPanelType,      PT::CaptionGroupPanelType,
+    PT::CaptionPanelType,  PT::FilterPanelType,  PT::EffectPanelType,     PT::ThreeSeriesPanelType,
+    PT::SpeedPanelType,    PT::ColorPanelType,   PT::TransitionPanelType, PT::SrcMissWarningPanelType,
+    PT::CaptionsPanelType, PT::TTSPanelType,     PT::MetaDataPanelType,   PT::FramesPanelType,
+    PT::AudiosPanelType,   PT::ColorsPanelType,  PT::EffectsPanelType,    PT::FiltersPanelType,
+    PT::WarningPanelType,  PT::FramesPanelType2,
 };
 
 const QString kCannotEdit = QStringLiteral("无法编辑");
@@ -150,10 +161,8 @@ BPanelManager::BPanelManager(QWidget* parent) : QWidget(parent)
     connect(m_buttonGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             &BPanelManager::onPanelButtonClicked);
     // Every seek or key-frame change first stops playback.
-    connect(this, &BPanelManager::signalTimelineSeek, this, &BPanelManager::signalTimelineStop,
-            Qt::DirectConnection);
-    connect(this, &BPanelManager::signalUpdateKeyframe, this, &BPanelManager::signalTimelineStop,
-            Qt::DirectConnection);
+    connect(this, &BPanelManager::signalTimelineSeek, this, &BPanelManager::signalTimelineStop, Qt::DirectConnection);
+    connect(this, &BPanelManager::signalUpdateKeyframe, this, &BPanelManager::signalTimelineStop, Qt::DirectConnection);
     connect(m_resetButton, &QPushButton::clicked, this, &BPanelManager::onResetButtonClicked);
     connect(m_applyAllButton, &QPushButton::clicked, this, &BPanelManager::onApplyAllButtonClicked);
 }
@@ -404,8 +413,7 @@ void BPanelManager::connectPanel(BPanelType type, BPanelInterface* panel)
             connect(p, &BCaptionGroupPanel::signalAlignClip, this, &BPanelManager::signalAlignClip);
             connect(p, &BCaptionGroupPanel::signalClipSelected, this, &BPanelManager::signalClipSelected);
             connect(p, &BCaptionGroupPanel::signalCaptionDelete, this, &BPanelManager::signalCaptionDelete);
-            connect(p, &BCaptionGroupPanel::signalCaptionTextChanged, this,
-                    &BPanelManager::signalCaptionTextChanged);
+            connect(p, &BCaptionGroupPanel::signalCaptionTextChanged, this, &BPanelManager::signalCaptionTextChanged);
             connect(p, &BCaptionGroupPanel::signalCaptionVertexChanged, this,
                     &BPanelManager::signalCaptionVertexChanged);
             connect(p, &BCaptionGroupPanel::signalTimelinePlay, this, &BPanelManager::signalTimelinePlay);

@@ -97,8 +97,7 @@ class BFiltersPanel : public BMultiPlaceholderPanel {
 public:
     BFiltersPanel(bool forFilter, QWidget* parent, ClipEditMiddle* middle)
         : BMultiPlaceholderPanel(parent, middle), m_forFilter(forFilter)
-    {
-    }
+    {}
     bool forFilter() const { return m_forFilter; }
 
 private:

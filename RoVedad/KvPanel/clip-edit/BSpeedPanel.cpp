@@ -26,25 +26,33 @@ const QList<Preset>& Presets()
 {
     static const QList<Preset> presets = {
         {QT_TRANSLATE_NOOP("BSpeedPanel", "none"), ":/curveSpeed_none", {}},
-        {QT_TRANSLATE_NOOP("BSpeedPanel", "custom"), ":/curveSpeed_custom", {{0, 1}, {0.25, 1}, {0.5, 1}, {0.75, 1}, {1, 1}}},
-        {QT_TRANSLATE_NOOP("BSpeedPanel", "montage"), ":/curveSpeed_montage",
+        {QT_TRANSLATE_NOOP("BSpeedPanel", "custom"),
+         ":/curveSpeed_custom",
+         {{0, 1}, {0.25, 1}, {0.5, 1}, {0.75, 1}, {1, 1}}},
+        {QT_TRANSLATE_NOOP("BSpeedPanel", "montage"),
+         ":/curveSpeed_montage",
          {{0, 0.9}, {0.1, 0.9}, {0.5, 7.0}, {0.7, 0.4}, {0.8, 1.0}, {1, 1.0}}},
-        {QT_TRANSLATE_NOOP("BSpeedPanel", "heroHour"), ":/curveSpeed_heroTime",
+        {QT_TRANSLATE_NOOP("BSpeedPanel", "heroHour"),
+         ":/curveSpeed_heroTime",
          {{0, 1.0}, {0.05, 1.0}, {0.35, 5.5}, {0.45, 0.5}, {0.55, 0.5}, {0.65, 5.5}, {0.95, 1.0}, {1, 1.0}}},
-        {QT_TRANSLATE_NOOP("BSpeedPanel", "bulletTime"), ":/curveSpeed_bulletTime",
+        {QT_TRANSLATE_NOOP("BSpeedPanel", "bulletTime"),
+         ":/curveSpeed_bulletTime",
          {{0, 5.3}, {0.4, 5.3}, {0.45, 0.5}, {0.55, 0.5}, {0.6, 5.3}, {1, 5.3}}},
-        {QT_TRANSLATE_NOOP("BSpeedPanel", "jumpCut"), ":/curveSpeed_jump",
+        {QT_TRANSLATE_NOOP("BSpeedPanel", "jumpCut"),
+         ":/curveSpeed_jump",
          {{0, 0.63}, {0.45, 0.63}, {0.5, 5.9}, {0.55, 0.63}, {1, 0.63}}},
-        {QT_TRANSLATE_NOOP("BSpeedPanel", "flashForward"), ":/curveSpeed_flashIn",
+        {QT_TRANSLATE_NOOP("BSpeedPanel", "flashForward"),
+         ":/curveSpeed_flashIn",
          {{0, 5.2}, {0.4, 5.2}, {0.6, 1.0}, {1, 1.0}}},
-        {QT_TRANSLATE_NOOP("BSpeedPanel", "flashBack"), ":/curveSpeed_flashOut",
+        {QT_TRANSLATE_NOOP("BSpeedPanel", "flashBack"),
+         ":/curveSpeed_flashOut",
          {{0, 1.0}, {0.4, 1.0}, {0.6, 5.2}, {1, 5.2}}},
     };
     return presets;
 }
 
-const QString kTabStyle = QStringLiteral(
-    "QPushButton{background:#151620;border:1px solid #2C2D3E;}QPushButton:checked{background:#37384B;}");
+const QString kTabStyle =
+    QStringLiteral("QPushButton{background:#151620;border:1px solid #2C2D3E;}QPushButton:checked{background:#37384B;}");
 
 }  // namespace
 
@@ -395,16 +403,15 @@ void BSpeedPanel::onCurveButtonPlay(double fraction, long long unused)
     if (!m_clip) {
         return;
     }
-    const int start = static_cast<int>(static_cast<long long>(m_clip->GetVisibleDuration() * fraction) +
-                                       m_clip->GetInPoint());
+    const int start =
+        static_cast<int>(static_cast<long long>(m_clip->GetVisibleDuration() * fraction) + m_clip->GetInPoint());
     emit signalTimelinePlay(start, -1);
 }
 
 void BSpeedPanel::onTimelineMoved(double fraction)
 {
     if (m_clip) {
-        emit signalTimelineMove(static_cast<long long>(m_clip->GetVisibleDuration() * fraction) +
-                                m_clip->GetInPoint());
+        emit signalTimelineMove(static_cast<long long>(m_clip->GetVisibleDuration() * fraction) + m_clip->GetInPoint());
     }
 }
 

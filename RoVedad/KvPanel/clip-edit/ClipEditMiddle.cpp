@@ -43,8 +43,8 @@ const QMap<int, QString>& NameTable()
     static const QMap<int, QString> table = [] {
         QMap<int, QString> t;
         t.insert(2, QStringLiteral("不支持"));
-        const QList<int> several = {5,   9,   13,  17,  21,  25,   29,   33,   65,   97,   129,  133,  137,
-                                    141, 145, 149, 153, 157, 513, 1025, 4097, 257};
+        const QList<int> several = {5,   9,   13,  17,  21,  25,  29,  33,  65,   97,   129,
+                                    133, 137, 141, 145, 149, 153, 157, 513, 1025, 4097, 257};
         for (int value : several) {
             QStringList names;
             for (int bit = 0x4; bit <= 0x2000; bit <<= 1) {

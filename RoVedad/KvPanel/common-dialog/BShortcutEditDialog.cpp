@@ -27,7 +27,8 @@ void BShortcutEditDialog::SetPresetHooks(PresetHooks hooks)
     g_presets = std::move(hooks);
 }
 
-void BShortcutEditDialog::SetKeyMapHooks(std::function<KeyMap()> current, std::function<QMap<QString, QString>()> labels,
+void BShortcutEditDialog::SetKeyMapHooks(std::function<KeyMap()> current,
+                                         std::function<QMap<QString, QString>()> labels,
                                          std::function<void(const KeyMap&)> apply)
 {
     std::lock_guard<std::mutex> lock(g_hookMutex);

@@ -66,8 +66,8 @@ CKvMsgDialog::CKvMsgDialog(const QString& title, const QString& text, QWidget* p
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("labelIcon"));
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setPixmap(QPixmap(QStringLiteral(":/res/icons/notice.svg")).scaled(48, 48, Qt::KeepAspectRatio,
-                                                                               Qt::SmoothTransformation));
+    m_icon->setPixmap(QPixmap(QStringLiteral(":/res/icons/notice.svg"))
+                          .scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("labelText"));
     m_title->setAlignment(Qt::AlignCenter);
@@ -316,7 +316,8 @@ CKvVersionUpdateDialog::CKvVersionUpdateDialog(QWidget* parent) : BaseCustomDial
     root->setContentsMargins(24, 24, 24, 20);
     root->setSpacing(10);
     auto* logo = new QLabel(this);
-    logo->setPixmap(QPixmap(QStringLiteral(":/logo-mainEdit")).scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setPixmap(
+        QPixmap(QStringLiteral(":/logo-mainEdit")).scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     logo->setAlignment(Qt::AlignCenter);
     auto* version = new QLabel(tr("Version %1").arg(ProjectInfo::GetProjectVersion()), this);
     version->setObjectName(QStringLiteral("labelText"));
@@ -464,7 +465,8 @@ void utils::PopupCountDownDlg(unsigned int seconds)
 
 QString CKvFileDialogUtils::MseGetFolderName(const QString& startFolder)
 {
-    return QFileDialog::getExistingDirectory(nullptr, QCoreApplication::translate("CKvFileDialogUtils", "Select export path"),
+    return QFileDialog::getExistingDirectory(nullptr,
+                                             QCoreApplication::translate("CKvFileDialogUtils", "Select export path"),
                                              startFolder, QFileDialog::ShowDirsOnly);
 }
 

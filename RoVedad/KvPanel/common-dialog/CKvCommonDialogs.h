@@ -21,8 +21,7 @@ class QTimer;
 class CKvMsgDialog : public BaseCustomDialog {
     Q_OBJECT
 public:
-    CKvMsgDialog(const QString& title, const QString& text, QWidget* parent = nullptr,
-                 const bool& withCancel = false);
+    CKvMsgDialog(const QString& title, const QString& text, QWidget* parent = nullptr, const bool& withCancel = false);
     void setTitleVisible(bool visible);
     void setIconVisable(const bool& visible);
     void setOkText(const QString& text);
@@ -141,9 +140,9 @@ private:
 
 // What a guide shows.
 struct GuideDetail {
-    QString videoPath;     // local file or address of the guide video
+    QString videoPath;  // local file or address of the guide video
     QString heading;
-    QStringList tips;      // one row per line
+    QStringList tips;  // one row per line
     QString buttonText;
 };
 

@@ -53,15 +53,9 @@ void BFlowLayout::clearItems()
     }
 }
 
-void BFlowLayout::addItem(QLayoutItem* item)
-{
-    m_items.append(item);
-}
+void BFlowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
 
-Qt::Orientations BFlowLayout::expandingDirections() const
-{
-    return {};
-}
+Qt::Orientations BFlowLayout::expandingDirections() const { return {}; }
 
 QSize BFlowLayout::minimumSize() const
 {
@@ -90,25 +84,13 @@ QLayoutItem* BFlowLayout::takeAt(int index)
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
-int BFlowLayout::count() const
-{
-    return m_items.size();
-}
+int BFlowLayout::count() const { return m_items.size(); }
 
-bool BFlowLayout::hasHeightForWidth() const
-{
-    return true;
-}
+bool BFlowLayout::hasHeightForWidth() const { return true; }
 
-int BFlowLayout::heightForWidth(int width) const
-{
-    return doLayout(QRect(0, 0, width, 0), true);
-}
+int BFlowLayout::heightForWidth(int width) const { return doLayout(QRect(0, 0, width, 0), true); }
 
-QSize BFlowLayout::sizeHint() const
-{
-    return minimumSize();
-}
+QSize BFlowLayout::sizeHint() const { return minimumSize(); }
 
 int BFlowLayout::doLayout(const QRect& rect, bool testOnly) const
 {

@@ -49,20 +49,11 @@ BIconButton::BIconButton(QWidget* parent) : QPushButton(parent)
     ui.horizontalLayout->setContentsMargins(0, 0, 0, 0);
 }
 
-int BIconButton::contentWidth() const
-{
-    return ui.horizontalLayout->sizeHint().width();
-}
+int BIconButton::contentWidth() const { return ui.horizontalLayout->sizeHint().width(); }
 
-void BIconButton::setText(const QString& text)
-{
-    ui.textLabel->setText(text);
-}
+void BIconButton::setText(const QString& text) { ui.textLabel->setText(text); }
 
-QString BIconButton::text() const
-{
-    return ui.textLabel->text();
-}
+QString BIconButton::text() const { return ui.textLabel->text(); }
 
 void BIconButton::setIcon(const QString& path, const QSize& size)
 {
@@ -70,17 +61,8 @@ void BIconButton::setIcon(const QString& path, const QSize& size)
     ui.iconLabel->setStyleSheet(QStringLiteral("image:url(%1);").arg(path));
 }
 
-void BIconButton::setLayoutDirection(Qt::LayoutDirection direction)
-{
-    ui.frame->setLayoutDirection(direction);
-}
+void BIconButton::setLayoutDirection(Qt::LayoutDirection direction) { ui.frame->setLayoutDirection(direction); }
 
-void BIconButton::SetDistance(int distance)
-{
-    ui.horizontalLayout_2->setSpacing(distance);
-}
+void BIconButton::SetDistance(int distance) { ui.horizontalLayout_2->setSpacing(distance); }
 
-void BIconButton::SetHorizonPadding(int padding)
-{
-    ui.horizontalLayout_2->setContentsMargins(padding, 0, padding, 0);
-}
+void BIconButton::SetHorizonPadding(int padding) { ui.horizontalLayout_2->setContentsMargins(padding, 0, padding, 0); }

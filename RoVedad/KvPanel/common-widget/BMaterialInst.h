@@ -11,7 +11,7 @@
 #include <QString>
 
 struct MaterialInOutPoint {
-    QString srcPath;  // the key it is stored under
+    QString srcPath;     // the key it is stored under
     qint64 trimIn = 0;   // milliseconds into the material
     qint64 trimOut = 0;  // milliseconds into the material
 };

@@ -14,17 +14,11 @@ const char kStore[] = "prompt_widget_register";
 
 // The signed-in user's id; empty until the account profile is part of the
 // editor (everyone then shares the "-<version>" group).
-QString signedInUserId()
-{
-    return QString();
-}
+QString signedInUserId() { return QString(); }
 
 }  // namespace
 
-QString BPromptWidget::Group()
-{
-    return signedInUserId() + QLatin1Char('-') + utils::GetProjectVersion();
-}
+QString BPromptWidget::Group() { return signedInUserId() + QLatin1Char('-') + utils::GetProjectVersion(); }
 
 QString BPromptWidget::ReadIniFile(const QString& group, const QString& key)
 {
@@ -83,10 +77,9 @@ BPromptWidget::BPromptWidget(QWidget* anchor, const QString& id, const QString& 
     WriteIniFile(id, QStringLiteral("false"));
     show();
 
-    m_watcher = new HotZoneWhiteList(anchor ? anchor->window() : nullptr,
-                                     HotZoneWhiteList::MousePress | HotZoneWhiteList::KeyPress |
-                                         HotZoneWhiteList::Wheel,
-                                     this);
+    m_watcher =
+        new HotZoneWhiteList(anchor ? anchor->window() : nullptr,
+                             HotZoneWhiteList::MousePress | HotZoneWhiteList::KeyPress | HotZoneWhiteList::Wheel, this);
     connect(m_watcher, &HotZoneWhiteList::EventBeyondWhiteList, this,
             [this](HotZoneWhiteList::Event kind, QEvent*, bool* handled) {
                 if (kind == HotZoneWhiteList::Wheel)
@@ -96,7 +89,4 @@ BPromptWidget::BPromptWidget(QWidget* anchor, const QString& id, const QString& 
             });
 }
 
-void BPromptWidget::RegisterWidget(QWidget* widget)
-{
-    m_watcher->Register(widget);
-}
+void BPromptWidget::RegisterWidget(QWidget* widget) { m_watcher->Register(widget); }

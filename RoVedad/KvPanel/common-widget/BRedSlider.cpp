@@ -17,25 +17,13 @@ BRedSlider::BRedSlider(QWidget* parent) : QSlider(parent)
     setStyle(kivo::NewAbsoluteSetSliderStyle(this));
 }
 
-int BRedSlider::changeSliderValue(int v) const
-{
-    return (v / 100 + (v % 100 >= 50 ? 1 : 0)) * 100;
-}
+int BRedSlider::changeSliderValue(int v) const { return (v / 100 + (v % 100 >= 50 ? 1 : 0)) * 100; }
 
-int BRedSlider::getGridValue() const
-{
-    return changeSliderValue(value()) / 100;
-}
+int BRedSlider::getGridValue() const { return changeSliderValue(value()) / 100; }
 
-void BRedSlider::setGrooveColor(const QString& color)
-{
-    m_grooveColor = QColor(color);
-}
+void BRedSlider::setGrooveColor(const QString& color) { m_grooveColor = QColor(color); }
 
-void BRedSlider::setSubPageColor(const QString& color)
-{
-    m_subPageColor = QColor(color);
-}
+void BRedSlider::setSubPageColor(const QString& color) { m_subPageColor = QColor(color); }
 
 QRect BRedSlider::barRect() const
 {
@@ -64,8 +52,8 @@ void BRedSlider::paintEvent(QPaintEvent*)
 
     painter.setPen(m_grooveColor);
     painter.setBrush(m_grooveColor);
-    painter.drawRoundedRect(QRect(m_barRect.left(), m_barRect.top(), m_barRect.right() - m_barRect.left() + 1, barHeight),
-                            2, 2);
+    painter.drawRoundedRect(
+        QRect(m_barRect.left(), m_barRect.top(), m_barRect.right() - m_barRect.left() + 1, barHeight), 2, 2);
 
     const int p0 = QStyle::sliderPositionFromValue(minimum(), maximum(), 0, span);
     const int pv = QStyle::sliderPositionFromValue(minimum(), maximum(), value(), span);

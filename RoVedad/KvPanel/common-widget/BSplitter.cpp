@@ -1,9 +1,7 @@
 #include "BSplitter.h"
 
-BSplitterHandle::BSplitterHandle(Qt::Orientation orientation, QSplitter* parent)
-    : QSplitterHandle(orientation, parent)
-{
-}
+BSplitterHandle::BSplitterHandle(Qt::Orientation orientation, QSplitter* parent) : QSplitterHandle(orientation, parent)
+{}
 
 void BSplitterHandle::mouseMoveEvent(QMouseEvent* event)
 {
@@ -17,15 +15,9 @@ void BSplitterHandle::mouseReleaseEvent(QMouseEvent* event)
     QSplitterHandle::mouseReleaseEvent(event);
 }
 
-BSplitter::BSplitter(QWidget* parent) : QSplitter(parent)
-{
-    setUp();
-}
+BSplitter::BSplitter(QWidget* parent) : QSplitter(parent) { setUp(); }
 
-BSplitter::BSplitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent)
-{
-    setUp();
-}
+BSplitter::BSplitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent) { setUp(); }
 
 void BSplitter::setUp()
 {

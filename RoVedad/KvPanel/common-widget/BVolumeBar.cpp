@@ -43,10 +43,7 @@ void BVolumeBar::setColorRectSize(int width, int height)
     m_rectHeight = height;
 }
 
-void BVolumeBar::setColorRectSpace(int space)
-{
-    m_space = space;
-}
+void BVolumeBar::setColorRectSpace(int space) { m_space = space; }
 
 void BVolumeBar::setCurValue(float value)
 {
@@ -54,10 +51,7 @@ void BVolumeBar::setCurValue(float value)
     update();
 }
 
-int BVolumeBar::unlitHeight() const
-{
-    return int(float(m_barHeight) * (m_unlit / (m_max - m_min)));
-}
+int BVolumeBar::unlitHeight() const { return int(float(m_barHeight) * (m_unlit / (m_max - m_min))); }
 
 void BVolumeBar::paintEvent(QPaintEvent*)
 {
@@ -97,10 +91,7 @@ void BVolumeBar::paintEvent(QPaintEvent*)
 
 // --- BCaptureSlider ----------------------------------------------------------------
 
-BCaptureSlider::BCaptureSlider(QWidget* parent) : QSlider(parent)
-{
-    kivo::InitWidgetResources();
-}
+BCaptureSlider::BCaptureSlider(QWidget* parent) : QSlider(parent) { kivo::InitWidgetResources(); }
 
 void BCaptureSlider::setGradient(const QLinearGradient& gradient)
 {

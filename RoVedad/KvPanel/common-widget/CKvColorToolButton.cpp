@@ -13,13 +13,12 @@
 
 namespace {
 
-const char kButtonStyle[] =
-    "QToolButton{background: transparent;}"
-    "QWidget#colorContainer{background:#2C2D3E; border-radius: 4px;}"
-    "QWidget#popContainer{background:#1B1B1C; border-radius: 2px; border: 1px solid #56565A;}"
-    "QToolButton#btn_more{background: #3E3E3E; border-radius: 4px;}"
-    "QToolButton#btn_more:hover{background: #2D2D2D;}"
-    "CKvColorToolButton{background:#2C2D3E;border-radius: 4px;}";
+const char kButtonStyle[] = "QToolButton{background: transparent;}"
+                            "QWidget#colorContainer{background:#2C2D3E; border-radius: 4px;}"
+                            "QWidget#popContainer{background:#1B1B1C; border-radius: 2px; border: 1px solid #56565A;}"
+                            "QToolButton#btn_more{background: #3E3E3E; border-radius: 4px;}"
+                            "QToolButton#btn_more:hover{background: #2D2D2D;}"
+                            "CKvColorToolButton{background:#2C2D3E;border-radius: 4px;}";
 
 QString markedStyle(const QString& color)
 {

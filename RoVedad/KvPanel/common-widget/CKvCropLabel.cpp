@@ -10,20 +10,13 @@ namespace {
 double aspectOf(int choice)
 {
     switch (choice) {
-    case CKvCropLabel::Aspect9_16:
-        return 0.5625;
-    case CKvCropLabel::Aspect3_4:
-        return 0.75;
-    case CKvCropLabel::Aspect1_1:
-        return 1.0;
-    case CKvCropLabel::Aspect4_3:
-        return 1.3333333333333333;
-    case CKvCropLabel::Aspect16_9:
-        return 1.7777777777777777;
-    case CKvCropLabel::Aspect21_9:
-        return 2.3333333333333335;
-    default:
-        return 0.0;
+    case CKvCropLabel::Aspect9_16: return 0.5625;
+    case CKvCropLabel::Aspect3_4: return 0.75;
+    case CKvCropLabel::Aspect1_1: return 1.0;
+    case CKvCropLabel::Aspect4_3: return 1.3333333333333333;
+    case CKvCropLabel::Aspect16_9: return 1.7777777777777777;
+    case CKvCropLabel::Aspect21_9: return 2.3333333333333335;
+    default: return 0.0;
     }
 }
 
@@ -80,8 +73,7 @@ QVector<QRectF> CKvCropLabel::getDisCropRect() const
     const double y = m_crop.y();
     const double w = m_crop.width();
     const double h = m_crop.height();
-    return {QRectF(0, 0, x, H), QRectF(x + w, 0, W - (x + w), H), QRectF(x, 0, w, y),
-            QRectF(x, y + h, w, H - (y + h))};
+    return {QRectF(0, 0, x, H), QRectF(x + w, 0, W - (x + w), H), QRectF(x, 0, w, y), QRectF(x, y + h, w, H - (y + h))};
 }
 
 int CKvCropLabel::region(const QPointF& point)
@@ -126,8 +118,7 @@ void CKvCropLabel::moveRect(const QPointF& point)
     setCursor(Qt::ClosedHandCursor);
     // One axis: moved by the whole-pixel delta, narrowed against the low
     // bound, pushed back against the high bound.
-    auto axis = [](double pos, double size, double delta, double lo, double extent, double& outPos,
-                   double& outSize) {
+    auto axis = [](double pos, double size, double delta, double lo, double extent, double& outPos, double& outSize) {
         double p = pos + std::trunc(delta);
         double s = size;
         if (p <= lo) {
@@ -271,8 +262,8 @@ void CKvCropLabel::paintEvent(QPaintEvent* event)
     painter.setPen(QPen(Qt::white, 1));
     painter.setBrush(Qt::white);
     const QPointF corners[] = {
-        {x, y},         {x, y + h / 2}, {x, y + h},         {x + w / 2, y},
-        {x + w / 2, y + h}, {x + w, y},     {x + w, y + h / 2}, {x + w, y + h},
+        {x, y},     {x, y + h / 2},     {x, y + h},     {x + w / 2, y}, {x + w / 2, y + h},
+        {x + w, y}, {x + w, y + h / 2}, {x + w, y + h},
     };
     for (const QPointF& c : corners)
         painter.drawRect(QRectF(c.x() - 5, c.y() - 5, 10, 10));

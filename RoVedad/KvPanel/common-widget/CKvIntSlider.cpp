@@ -59,65 +59,29 @@ void CKvIntSlider::setRange(int minimum, int maximum)
     m_slider->setPageStep(1);
 }
 
-void CKvIntSlider::setValue(int value)
-{
-    m_spinBox->setValue(value);
-}
+void CKvIntSlider::setValue(int value) { m_spinBox->setValue(value); }
 
-int CKvIntSlider::value() const
-{
-    return m_spinBox->value();
-}
+int CKvIntSlider::value() const { return m_spinBox->value(); }
 
-void CKvIntSlider::setWheelEnable(bool enable)
-{
-    m_slider->setWheelEnable(enable);
-}
+void CKvIntSlider::setWheelEnable(bool enable) { m_slider->setWheelEnable(enable); }
 
-void CKvIntSlider::setSliderGradient(const QLinearGradient& gradient)
-{
-    m_slider->setGradient(gradient);
-}
+void CKvIntSlider::setSliderGradient(const QLinearGradient& gradient) { m_slider->setGradient(gradient); }
 
-void CKvIntSlider::setSpinBoxVisible(bool visible)
-{
-    m_spinBox->setVisible(visible);
-}
+void CKvIntSlider::setSpinBoxVisible(bool visible) { m_spinBox->setVisible(visible); }
 
-void CKvIntSlider::setSpinBoxSuffix(const QString& suffix)
-{
-    m_spinBox->setSuffix(suffix);
-}
+void CKvIntSlider::setSpinBoxSuffix(const QString& suffix) { m_spinBox->setSuffix(suffix); }
 
-void CKvIntSlider::setTickInterval(int interval)
-{
-    m_slider->setTickInterval(interval);
-}
+void CKvIntSlider::setTickInterval(int interval) { m_slider->setTickInterval(interval); }
 
-void CKvIntSlider::setShowTickMarks(bool show)
-{
-    m_slider->setShowTickMarks(show);
-}
+void CKvIntSlider::setShowTickMarks(bool show) { m_slider->setShowTickMarks(show); }
 
-void CKvIntSlider::setShowMiddleTick(bool show)
-{
-    m_slider->setShowMiddleTick(show);
-}
+void CKvIntSlider::setShowMiddleTick(bool show) { m_slider->setShowMiddleTick(show); }
 
-void CKvIntSlider::useStandMenu(bool standard)
-{
-    m_spinBox->UserStandMenu(standard);
-}
+void CKvIntSlider::useStandMenu(bool standard) { m_spinBox->UserStandMenu(standard); }
 
-void CKvIntSlider::setEnableStyle(bool enabled)
-{
-    m_slider->setEnabledWithStyle(enabled);
-}
+void CKvIntSlider::setEnableStyle(bool enabled) { m_slider->setEnabledWithStyle(enabled); }
 
-void CKvIntSlider::onSpinBoxValueChanged(int value)
-{
-    m_slider->setValue(value);
-}
+void CKvIntSlider::onSpinBoxValueChanged(int value) { m_slider->setValue(value); }
 
 void CKvIntSlider::onSliderValueChanged(int value)
 {
@@ -146,55 +110,25 @@ void CKvDoubleSlider::setRange(double minimum, double maximum)
     m_slider->setRange(int(minimum * 1000), int(maximum * 1000));
 }
 
-void CKvDoubleSlider::setValue(double value)
-{
-    m_spinBox->setValue(value);
-}
+void CKvDoubleSlider::setValue(double value) { m_spinBox->setValue(value); }
 
-double CKvDoubleSlider::value() const
-{
-    return m_spinBox->value();
-}
+double CKvDoubleSlider::value() const { return m_spinBox->value(); }
 
-void CKvDoubleSlider::setWheelEnable(bool enable)
-{
-    m_slider->setWheelEnable(enable);
-}
+void CKvDoubleSlider::setWheelEnable(bool enable) { m_slider->setWheelEnable(enable); }
 
-void CKvDoubleSlider::setSliderGradient(const QLinearGradient& gradient)
-{
-    m_slider->setGradient(gradient);
-}
+void CKvDoubleSlider::setSliderGradient(const QLinearGradient& gradient) { m_slider->setGradient(gradient); }
 
-void CKvDoubleSlider::setSpinBoxVisible(bool visible)
-{
-    m_spinBox->setVisible(visible);
-}
+void CKvDoubleSlider::setSpinBoxVisible(bool visible) { m_spinBox->setVisible(visible); }
 
-void CKvDoubleSlider::setSpinBoxSuffix(const QString& suffix)
-{
-    m_spinBox->setSuffix(suffix);
-}
+void CKvDoubleSlider::setSpinBoxSuffix(const QString& suffix) { m_spinBox->setSuffix(suffix); }
 
-void CKvDoubleSlider::setSpinBoxSpecicalText(const QString& text)
-{
-    m_spinBox->setSpecialValueText(text);
-}
+void CKvDoubleSlider::setSpinBoxSpecicalText(const QString& text) { m_spinBox->setSpecialValueText(text); }
 
-void CKvDoubleSlider::setSpinBoxDecimals(int decimals)
-{
-    m_spinBox->setDecimals(decimals);
-}
+void CKvDoubleSlider::setSpinBoxDecimals(int decimals) { m_spinBox->setDecimals(decimals); }
 
-void CKvDoubleSlider::setSpinBoxSingleStep(double step)
-{
-    m_spinBox->setSingleStep(step);
-}
+void CKvDoubleSlider::setSpinBoxSingleStep(double step) { m_spinBox->setSingleStep(step); }
 
-void CKvDoubleSlider::useStandMenu(bool standard)
-{
-    m_spinBox->UserStandMenu(standard);
-}
+void CKvDoubleSlider::useStandMenu(bool standard) { m_spinBox->UserStandMenu(standard); }
 
 void CKvDoubleSlider::onSpinBoxValueChanged(double value)
 {
@@ -202,7 +136,4 @@ void CKvDoubleSlider::onSpinBoxValueChanged(double value)
     emit valueChanged(value);
 }
 
-void CKvDoubleSlider::onSliderValueChanged(int value)
-{
-    m_spinBox->setValue(value / 1000.0);
-}
+void CKvDoubleSlider::onSliderValueChanged(int value) { m_spinBox->setValue(value / 1000.0); }

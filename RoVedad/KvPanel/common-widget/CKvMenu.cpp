@@ -10,14 +10,13 @@
 
 namespace {
 
-const char kMenuStyleSheet[] =
-    "#KvMenu{background:#2C2D3E;border:1px solid #4A4B61;border-radius:8px;}"
-    "#KvDropDownMenu{background:#37384B;border:0px;border-radius:4px;}"
-    "KvStoryPanelMaterialSortItem{color:#D4D4D4;font-size:12px;padding:8px 20px 8px 10px;"
-    "background:0px solid transparent;border-radius:4px;}"
-    "#KvMenuItem{background-color:transparent;padding-left:4px;padding-right:4px;}"
-    "#KvMenuItem:hover{background-color:#4A4B61;}"
-    "#KvMenuSeparator{height:1px;background:#4A4B61;}";
+const char kMenuStyleSheet[] = "#KvMenu{background:#2C2D3E;border:1px solid #4A4B61;border-radius:8px;}"
+                               "#KvDropDownMenu{background:#37384B;border:0px;border-radius:4px;}"
+                               "KvStoryPanelMaterialSortItem{color:#D4D4D4;font-size:12px;padding:8px 20px 8px 10px;"
+                               "background:0px solid transparent;border-radius:4px;}"
+                               "#KvMenuItem{background-color:transparent;padding-left:4px;padding-right:4px;}"
+                               "#KvMenuItem:hover{background-color:#4A4B61;}"
+                               "#KvMenuSeparator{height:1px;background:#4A4B61;}";
 
 // "border:none" keeps the platform's push-button frame out of the rows.
 const char kRowStyleSheet[] =
@@ -202,10 +201,7 @@ void CKvMenu::AddSeparator()
     Update();
 }
 
-void CKvMenu::Update()
-{
-    resize(m_container->sizeHint());
-}
+void CKvMenu::Update() { resize(m_container->sizeHint()); }
 
 CKvMenu* CKvMenu::rootMenu()
 {
@@ -339,8 +335,7 @@ bool CKvMenu::eventFilter(QObject* watched, QEvent* event)
     if (m_parentMenu)
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::Wheel:
-        return true;
+    case QEvent::Wheel: return true;
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (!containPosition(mouse->globalPos()) &&
@@ -350,8 +345,7 @@ bool CKvMenu::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    case QEvent::Shortcut:
-        return true;
+    case QEvent::Shortcut: return true;
     case QEvent::Resize:
         if (watched == parent()) {
             Close();
@@ -362,8 +356,7 @@ bool CKvMenu::eventFilter(QObject* watched, QEvent* event)
         if (watched->isWidgetType() && containItem(static_cast<QWidget*>(watched)))
             needShow(watched, event);
         break;
-    default:
-        break;
+    default: break;
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -15,10 +15,7 @@ namespace {
 
 const QString kMulti = QStringLiteral("--");
 
-QString offsetText(int offset)
-{
-    return offset >= 0 ? QStringLiteral("+%1").arg(offset) : QString::number(offset);
-}
+QString offsetText(int offset) { return offset >= 0 ? QStringLiteral("+%1").arg(offset) : QString::number(offset); }
 
 QString offsetText(double offset)
 {
@@ -258,80 +255,38 @@ CKvMultiSpinBox::CKvMultiSpinBox(QWidget* parent) : BaseSpinBox(parent)
     IntSpin::setUp(this, QStringLiteral("QSpinBox"));
 }
 
-void CKvMultiSpinBox::setCustomRange(int minimum, int maximum)
-{
-    IntSpin::setCustomRange(this, minimum, maximum);
-}
+void CKvMultiSpinBox::setCustomRange(int minimum, int maximum) { IntSpin::setCustomRange(this, minimum, maximum); }
 
-void CKvMultiSpinBox::setDefaultValue(int value)
-{
-    m_state.defaultText = QString::number(value);
-}
+void CKvMultiSpinBox::setDefaultValue(int value) { m_state.defaultText = QString::number(value); }
 
-void CKvMultiSpinBox::setParamsEqual(bool equal)
-{
-    IntSpin::setParamsEqual(this, equal);
-}
+void CKvMultiSpinBox::setParamsEqual(bool equal) { IntSpin::setParamsEqual(this, equal); }
 
-void CKvMultiSpinBox::setInit()
-{
-    IntSpin::setInit(this);
-}
+void CKvMultiSpinBox::setInit() { IntSpin::setInit(this); }
 
-void CKvMultiSpinBox::setMultiValue()
-{
-    IntSpin::setMultiValue(this);
-}
+void CKvMultiSpinBox::setMultiValue() { IntSpin::setMultiValue(this); }
 
-void CKvMultiSpinBox::upMultiSpinBoxByStep()
-{
-    IntSpin::stepFromText(this, 1);
-}
+void CKvMultiSpinBox::upMultiSpinBoxByStep() { IntSpin::stepFromText(this, 1); }
 
-void CKvMultiSpinBox::downMultiSpinBoxByStep()
-{
-    IntSpin::stepFromText(this, -1);
-}
+void CKvMultiSpinBox::downMultiSpinBoxByStep() { IntSpin::stepFromText(this, -1); }
 
-void CKvMultiSpinBox::SetPrefix(const QString& prefix)
-{
-    kivo::spin::AddPrefix(this, lineEdit(), prefix);
-}
+void CKvMultiSpinBox::SetPrefix(const QString& prefix) { kivo::spin::AddPrefix(this, lineEdit(), prefix); }
 
-void CKvMultiSpinBox::stepBy(int steps)
-{
-    IntSpin::stepBy(this, steps);
-}
+void CKvMultiSpinBox::stepBy(int steps) { IntSpin::stepBy(this, steps); }
 
 bool CKvMultiSpinBox::eventFilter(QObject* watched, QEvent* event)
 {
     return IntSpin::eventFilter(this, watched, event) || BaseSpinBox::eventFilter(watched, event);
 }
 
-void CKvMultiSpinBox::wheelEvent(QWheelEvent* event)
-{
-    event->ignore();
-}
+void CKvMultiSpinBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
-void CKvMultiSpinBox::keyPressEvent(QKeyEvent* event)
-{
-    IntSpin::keyPress(this, event);
-}
+void CKvMultiSpinBox::keyPressEvent(QKeyEvent* event) { IntSpin::keyPress(this, event); }
 
-void CKvMultiSpinBox::focusInEvent(QFocusEvent* event)
-{
-    IntSpin::focusIn(this, event);
-}
+void CKvMultiSpinBox::focusInEvent(QFocusEvent* event) { IntSpin::focusIn(this, event); }
 
-void CKvMultiSpinBox::focusOutEvent(QFocusEvent* event)
-{
-    IntSpin::focusOut(this, event);
-}
+void CKvMultiSpinBox::focusOutEvent(QFocusEvent* event) { IntSpin::focusOut(this, event); }
 
-void CKvMultiSpinBox::enterEvent(QEvent* event)
-{
-    BaseSpinBox::enterEvent(event);
-}
+void CKvMultiSpinBox::enterEvent(QEvent* event) { BaseSpinBox::enterEvent(event); }
 
 void CKvMultiSpinBox::leaveEvent(QEvent* event)
 {
@@ -356,70 +311,34 @@ void CKvMultiDoubleSpinBox::setCustomRange(double minimum, double maximum)
     DoubleSpin::setCustomRange(this, minimum, maximum);
 }
 
-void CKvMultiDoubleSpinBox::setDefaultValue(double value)
-{
-    m_state.defaultText = QString::number(value, 'f', 1);
-}
+void CKvMultiDoubleSpinBox::setDefaultValue(double value) { m_state.defaultText = QString::number(value, 'f', 1); }
 
-void CKvMultiDoubleSpinBox::setParamsEqual(bool equal)
-{
-    DoubleSpin::setParamsEqual(this, equal);
-}
+void CKvMultiDoubleSpinBox::setParamsEqual(bool equal) { DoubleSpin::setParamsEqual(this, equal); }
 
-void CKvMultiDoubleSpinBox::setInit()
-{
-    DoubleSpin::setInit(this);
-}
+void CKvMultiDoubleSpinBox::setInit() { DoubleSpin::setInit(this); }
 
-void CKvMultiDoubleSpinBox::setMultiValue()
-{
-    DoubleSpin::setMultiValue(this);
-}
+void CKvMultiDoubleSpinBox::setMultiValue() { DoubleSpin::setMultiValue(this); }
 
-void CKvMultiDoubleSpinBox::upMultiSpinBoxByStep()
-{
-    DoubleSpin::stepFromText(this, 1);
-}
+void CKvMultiDoubleSpinBox::upMultiSpinBoxByStep() { DoubleSpin::stepFromText(this, 1); }
 
-void CKvMultiDoubleSpinBox::downMultiSpinBoxByStep()
-{
-    DoubleSpin::stepFromText(this, -1);
-}
+void CKvMultiDoubleSpinBox::downMultiSpinBoxByStep() { DoubleSpin::stepFromText(this, -1); }
 
-void CKvMultiDoubleSpinBox::stepBy(int steps)
-{
-    DoubleSpin::stepBy(this, steps);
-}
+void CKvMultiDoubleSpinBox::stepBy(int steps) { DoubleSpin::stepBy(this, steps); }
 
 bool CKvMultiDoubleSpinBox::eventFilter(QObject* watched, QEvent* event)
 {
     return DoubleSpin::eventFilter(this, watched, event) || BaseDoubleSpinBox::eventFilter(watched, event);
 }
 
-void CKvMultiDoubleSpinBox::wheelEvent(QWheelEvent* event)
-{
-    event->ignore();
-}
+void CKvMultiDoubleSpinBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
-void CKvMultiDoubleSpinBox::keyPressEvent(QKeyEvent* event)
-{
-    DoubleSpin::keyPress(this, event);
-}
+void CKvMultiDoubleSpinBox::keyPressEvent(QKeyEvent* event) { DoubleSpin::keyPress(this, event); }
 
-void CKvMultiDoubleSpinBox::focusInEvent(QFocusEvent* event)
-{
-    DoubleSpin::focusIn(this, event);
-}
+void CKvMultiDoubleSpinBox::focusInEvent(QFocusEvent* event) { DoubleSpin::focusIn(this, event); }
 
-void CKvMultiDoubleSpinBox::focusOutEvent(QFocusEvent* event)
-{
-    DoubleSpin::focusOut(this, event);
-}
+void CKvMultiDoubleSpinBox::focusOutEvent(QFocusEvent* event) { DoubleSpin::focusOut(this, event); }
 
-void CKvMultiDoubleSpinBox::enterEvent(QEvent* event)
-{
-    BaseDoubleSpinBox::enterEvent(event);
-}
+void CKvMultiDoubleSpinBox::enterEvent(QEvent* event) { BaseDoubleSpinBox::enterEvent(event); }
 
 void CKvMultiDoubleSpinBox::leaveEvent(QEvent* event)
 {
@@ -471,8 +390,7 @@ CKvMultiIntSlider::CKvMultiIntSlider(QWidget* parent) : QFrame(parent)
     m_spinBox->setSingleStep(1);
     m_slider->setCustomRange(0, 100);
     m_slider->setPageStep(1);
-    m_sliderConnection =
-        connect(m_slider, &QSlider::valueChanged, this, &CKvMultiIntSlider::onSliderValueChanged);
+    m_sliderConnection = connect(m_slider, &QSlider::valueChanged, this, &CKvMultiIntSlider::onSliderValueChanged);
     connect(m_spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &CKvMultiIntSlider::onSpinBoxValueChanged);
 }
 
@@ -490,10 +408,7 @@ void CKvMultiIntSlider::setValue(int value)
     emit m_spinBox->valueChanged(value);
 }
 
-int CKvMultiIntSlider::value() const
-{
-    return m_spinBox->value();
-}
+int CKvMultiIntSlider::value() const { return m_spinBox->value(); }
 
 void CKvMultiIntSlider::setParamsEqual(bool equal)
 {
@@ -510,8 +425,7 @@ void CKvMultiIntSlider::setDefaultValue(int value)
     m_spinBox->setDefaultValue(value);
     disconnect(m_sliderConnection);
     m_slider->setValue(value);
-    m_sliderConnection =
-        connect(m_slider, &QSlider::valueChanged, this, &CKvMultiIntSlider::onSliderValueChanged);
+    m_sliderConnection = connect(m_slider, &QSlider::valueChanged, this, &CKvMultiIntSlider::onSliderValueChanged);
 }
 
 void CKvMultiIntSlider::setEnableStyle(bool enabled)
@@ -520,40 +434,19 @@ void CKvMultiIntSlider::setEnableStyle(bool enabled)
     m_spinBox->setEnabled(enabled);
 }
 
-void CKvMultiIntSlider::setShowMiddleTick(bool show)
-{
-    m_slider->setShowMiddleTick(show);
-}
+void CKvMultiIntSlider::setShowMiddleTick(bool show) { m_slider->setShowMiddleTick(show); }
 
-void CKvMultiIntSlider::setWheelEnable(bool enable)
-{
-    m_slider->setWheelEnable(enable);
-}
+void CKvMultiIntSlider::setWheelEnable(bool enable) { m_slider->setWheelEnable(enable); }
 
-void CKvMultiIntSlider::setSliderGradient(const QLinearGradient& gradient)
-{
-    m_slider->setGradient(gradient);
-}
+void CKvMultiIntSlider::setSliderGradient(const QLinearGradient& gradient) { m_slider->setGradient(gradient); }
 
-void CKvMultiIntSlider::setTickInterval(int interval)
-{
-    m_slider->setTickInterval(interval);
-}
+void CKvMultiIntSlider::setTickInterval(int interval) { m_slider->setTickInterval(interval); }
 
-void CKvMultiIntSlider::setShowTickMarks(bool show)
-{
-    m_slider->setShowTickMarks(show);
-}
+void CKvMultiIntSlider::setShowTickMarks(bool show) { m_slider->setShowTickMarks(show); }
 
-void CKvMultiIntSlider::setSpinBoxVisible(bool visible)
-{
-    m_spinBox->setVisible(visible);
-}
+void CKvMultiIntSlider::setSpinBoxVisible(bool visible) { m_spinBox->setVisible(visible); }
 
-void CKvMultiIntSlider::setSpinBoxSuffix(const QString& suffix)
-{
-    m_spinBox->setSuffixStr(suffix);
-}
+void CKvMultiIntSlider::setSpinBoxSuffix(const QString& suffix) { m_spinBox->setSuffixStr(suffix); }
 
 void CKvMultiIntSlider::onSliderValueChanged(int value)
 {
@@ -562,15 +455,9 @@ void CKvMultiIntSlider::onSliderValueChanged(int value)
     emit valueChanged(value);
 }
 
-void CKvMultiIntSlider::onSpinBoxValueChanged(int value)
-{
-    m_slider->setValue(value);
-}
+void CKvMultiIntSlider::onSpinBoxValueChanged(int value) { m_slider->setValue(value); }
 
-void CKvMultiIntSlider::onSpinBoxDValueChanged(int value, bool& isSuccess)
-{
-    emit dValueChanged(value, isSuccess);
-}
+void CKvMultiIntSlider::onSpinBoxDValueChanged(int value, bool& isSuccess) { emit dValueChanged(value, isSuccess); }
 
 CKvMultiDoubleSlider::CKvMultiDoubleSlider(QWidget* parent) : QFrame(parent)
 {
@@ -578,8 +465,7 @@ CKvMultiDoubleSlider::CKvMultiDoubleSlider(QWidget* parent) : QFrame(parent)
     m_spinBox = new CKvMultiDoubleSpinBox(this);
     m_spinBox->setFixedWidth(80);
     buildMultiPair(this, m_slider, m_spinBox);
-    m_sliderConnection =
-        connect(m_slider, &QSlider::valueChanged, this, &CKvMultiDoubleSlider::onSliderValueChanged);
+    m_sliderConnection = connect(m_slider, &QSlider::valueChanged, this, &CKvMultiDoubleSlider::onSliderValueChanged);
     connect(m_spinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             &CKvMultiDoubleSlider::onSpinBoxValueChanged);
 }
@@ -597,10 +483,7 @@ void CKvMultiDoubleSlider::setValue(double value)
     emit m_spinBox->valueChanged(value);
 }
 
-double CKvMultiDoubleSlider::value() const
-{
-    return m_spinBox->value();
-}
+double CKvMultiDoubleSlider::value() const { return m_spinBox->value(); }
 
 void CKvMultiDoubleSlider::setParamsEqual(bool equal)
 {
@@ -617,8 +500,7 @@ void CKvMultiDoubleSlider::setDefaultValue(double value)
     m_spinBox->setDefaultValue(value);
     disconnect(m_sliderConnection);
     m_slider->setValue(int(value * 1000));
-    m_sliderConnection =
-        connect(m_slider, &QSlider::valueChanged, this, &CKvMultiDoubleSlider::onSliderValueChanged);
+    m_sliderConnection = connect(m_slider, &QSlider::valueChanged, this, &CKvMultiDoubleSlider::onSliderValueChanged);
 }
 
 void CKvMultiDoubleSlider::setEnableStyle(bool enabled)
@@ -627,40 +509,19 @@ void CKvMultiDoubleSlider::setEnableStyle(bool enabled)
     m_spinBox->setEnabled(enabled);
 }
 
-void CKvMultiDoubleSlider::setWheelEnable(bool enable)
-{
-    m_slider->setWheelEnable(enable);
-}
+void CKvMultiDoubleSlider::setWheelEnable(bool enable) { m_slider->setWheelEnable(enable); }
 
-void CKvMultiDoubleSlider::setSliderGradient(const QLinearGradient& gradient)
-{
-    m_slider->setGradient(gradient);
-}
+void CKvMultiDoubleSlider::setSliderGradient(const QLinearGradient& gradient) { m_slider->setGradient(gradient); }
 
-void CKvMultiDoubleSlider::setSpinBoxVisible(bool visible)
-{
-    m_spinBox->setVisible(visible);
-}
+void CKvMultiDoubleSlider::setSpinBoxVisible(bool visible) { m_spinBox->setVisible(visible); }
 
-void CKvMultiDoubleSlider::setSpinBoxSuffix(const QString& suffix)
-{
-    m_spinBox->setSuffixStr(suffix);
-}
+void CKvMultiDoubleSlider::setSpinBoxSuffix(const QString& suffix) { m_spinBox->setSuffixStr(suffix); }
 
-void CKvMultiDoubleSlider::setSpinBoxSpecicalText(const QString& text)
-{
-    m_spinBox->setSpecialValueText(text);
-}
+void CKvMultiDoubleSlider::setSpinBoxSpecicalText(const QString& text) { m_spinBox->setSpecialValueText(text); }
 
-void CKvMultiDoubleSlider::setSpinBoxDecimals(int decimals)
-{
-    m_spinBox->setDecimals(decimals);
-}
+void CKvMultiDoubleSlider::setSpinBoxDecimals(int decimals) { m_spinBox->setDecimals(decimals); }
 
-void CKvMultiDoubleSlider::setSpinBoxSingleStep(double step)
-{
-    m_spinBox->setSingleStep(step);
-}
+void CKvMultiDoubleSlider::setSpinBoxSingleStep(double step) { m_spinBox->setSingleStep(step); }
 
 void CKvMultiDoubleSlider::onSpinBoxValueChanged(double value)
 {

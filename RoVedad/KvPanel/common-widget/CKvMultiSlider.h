@@ -44,10 +44,10 @@ struct MultiSpinState {
     QString defaultText;       // the default value as text
     T minimum = 0;
     T maximum = 0;
-    T upperOffset = 0;         // maximum - minimum
-    T lowerOffset = 0;         // minimum - maximum
-    QString offsetText;        // the offset on show, until the user edits
-    QString finishText;        // the editor's text when the field was finished
+    T upperOffset = 0;   // maximum - minimum
+    T lowerOffset = 0;   // minimum - maximum
+    QString offsetText;  // the offset on show, until the user edits
+    QString finishText;  // the editor's text when the field was finished
 };
 // The behaviour both share, written once (CKvMultiSlider.cpp).
 template <typename Box, typename Base, typename T>

@@ -72,10 +72,7 @@ CKvReminderWidget::CKvReminderWidget(const QString& text, QWidget* parent, const
                                  "border: 1px solid #9FA1B2;}"));
 }
 
-CKvReminderWidget::~CKvReminderWidget()
-{
-    emit SendCloseSignal();
-}
+CKvReminderWidget::~CKvReminderWidget() { emit SendCloseSignal(); }
 
 QPointer<CKvReminderWidget> CKvReminderWidget::open(QPointer<CKvReminderWidget>& last, const QString& text,
                                                     QWidget* parent, const QString& text2)
@@ -195,10 +192,7 @@ void CKvProcessWidget::setText(const QString& text)
     m_label->setFixedWidth(fontMetrics().horizontalAdvance(text) + 24);
 }
 
-void CKvProcessWidget::closeFrame()
-{
-    QTimer::singleShot(0, this, &QWidget::close);
-}
+void CKvProcessWidget::closeFrame() { QTimer::singleShot(0, this, &QWidget::close); }
 
 void CKvProcessWidget::resizeEvent(QResizeEvent* event)
 {

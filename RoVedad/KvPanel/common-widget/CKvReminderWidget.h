@@ -25,12 +25,11 @@ public:
 
     // Closes the previous toast of this entry point, opens a new one over
     // parent's window and returns it (null once it is gone).
-    static QPointer<CKvReminderWidget> Show(const QString& text, QWidget* parent,
-                                            const QString& text2 = QString());
+    static QPointer<CKvReminderWidget> Show(const QString& text, QWidget* parent, const QString& text2 = QString());
     // The same, with its own previous toast, placed centred horizontally on
     // container with its top edge at the container's middle.
-    static QPointer<CKvReminderWidget> ShowAtContainerCenter(const QString& text, QWidget* container,
-                                                             QWidget* parent, const QString& text2 = QString());
+    static QPointer<CKvReminderWidget> ShowAtContainerCenter(const QString& text, QWidget* container, QWidget* parent,
+                                                             const QString& text2 = QString());
 
 signals:
     // Emitted when the toast is destroyed.
@@ -41,8 +40,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    static QPointer<CKvReminderWidget> open(QPointer<CKvReminderWidget>& last, const QString& text,
-                                            QWidget* parent, const QString& text2);
+    static QPointer<CKvReminderWidget> open(QPointer<CKvReminderWidget>& last, const QString& text, QWidget* parent,
+                                            const QString& text2);
 
     QLabel* m_label = nullptr;
     QString m_text;

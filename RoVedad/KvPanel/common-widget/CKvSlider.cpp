@@ -3,9 +3,9 @@
 #include <QMouseEvent>
 
 CKvSlider::CKvSlider(QWidget* parent, bool showTickMarks)
-    : KvPaintedSlider(parent, showTickMarks, QStringLiteral("CKvSlider::handle{width: 14px; border: none; margin: 0 0}"))
-{
-}
+    : KvPaintedSlider(parent, showTickMarks,
+                      QStringLiteral("CKvSlider::handle{width: 14px; border: none; margin: 0 0}"))
+{}
 
 void CKvSlider::mousePressEvent(QMouseEvent* event)
 {

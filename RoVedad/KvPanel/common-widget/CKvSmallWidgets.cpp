@@ -11,10 +11,7 @@ CKvBasePanel::CKvBasePanel(QWidget* parent) : QFrame(parent)
     installEventFilter(this);
 }
 
-CKvCoverWidget::CKvCoverWidget(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-}
+CKvCoverWidget::CKvCoverWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
 void CKvCoverWidget::setRegionPoints(const QVector<RegionPoint>& regions)
 {

@@ -24,25 +24,15 @@ void CKvSpinBox::stepBy(int steps)
     emit endSteping();
 }
 
-void CKvSpinBox::upSpinBoxByStep()
-{
-    setValue(valueFromText(lineEdit()->text()) + singleStep());
-}
+void CKvSpinBox::upSpinBoxByStep() { setValue(valueFromText(lineEdit()->text()) + singleStep()); }
 
-void CKvSpinBox::downSpinBoxByStep()
-{
-    setValue(valueFromText(lineEdit()->text()) - singleStep());
-}
+void CKvSpinBox::downSpinBoxByStep() { setValue(valueFromText(lineEdit()->text()) - singleStep()); }
 
-void CKvSpinBox::SetPrefix(const QString& prefix)
-{
-    kivo::spin::AddPrefix(this, lineEdit(), prefix);
-}
+void CKvSpinBox::SetPrefix(const QString& prefix) { kivo::spin::AddPrefix(this, lineEdit(), prefix); }
 
 bool CKvSpinBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit() &&
-        kivo::spin::FilterEditorEvent(this, lineEdit(), event, m_hovered, [this] {
+    if (watched == lineEdit() && kivo::spin::FilterEditorEvent(this, lineEdit(), event, m_hovered, [this] {
             bool shown = false;
             emit showFunctionMenu(shown);
             return shown;
@@ -51,10 +41,7 @@ bool CKvSpinBox::eventFilter(QObject* watched, QEvent* event)
     return BaseSpinBox::eventFilter(watched, event);
 }
 
-void CKvSpinBox::wheelEvent(QWheelEvent* event)
-{
-    event->ignore();
-}
+void CKvSpinBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 void CKvSpinBox::keyPressEvent(QKeyEvent* event)
 {
@@ -107,20 +94,13 @@ void CKvDoubleSpinBox::stepBy(int steps)
     emit signalSaveSpinBoxValue();
 }
 
-void CKvDoubleSpinBox::upSpinBoxByStep()
-{
-    setValue(valueFromText(lineEdit()->text()) + singleStep());
-}
+void CKvDoubleSpinBox::upSpinBoxByStep() { setValue(valueFromText(lineEdit()->text()) + singleStep()); }
 
-void CKvDoubleSpinBox::downSpinBoxByStep()
-{
-    setValue(valueFromText(lineEdit()->text()) - singleStep());
-}
+void CKvDoubleSpinBox::downSpinBoxByStep() { setValue(valueFromText(lineEdit()->text()) - singleStep()); }
 
 bool CKvDoubleSpinBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit() &&
-        kivo::spin::FilterEditorEvent(this, lineEdit(), event, m_hovered, [this] {
+    if (watched == lineEdit() && kivo::spin::FilterEditorEvent(this, lineEdit(), event, m_hovered, [this] {
             bool shown = false;
             emit showFunctionMenu(shown);
             return shown;
@@ -129,10 +109,7 @@ bool CKvDoubleSpinBox::eventFilter(QObject* watched, QEvent* event)
     return BaseDoubleSpinBox::eventFilter(watched, event);
 }
 
-void CKvDoubleSpinBox::wheelEvent(QWheelEvent* event)
-{
-    event->ignore();
-}
+void CKvDoubleSpinBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 void CKvDoubleSpinBox::keyPressEvent(QKeyEvent* event)
 {

@@ -5,10 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 
-CKvStandardMenu::CKvStandardMenu(QWidget* parent) : CKvMenu(parent, false)
-{
-    InitMenu();
-}
+CKvStandardMenu::CKvStandardMenu(QWidget* parent) : CKvMenu(parent, false) { InitMenu(); }
 
 void CKvStandardMenu::InitMenu()
 {
@@ -42,14 +39,10 @@ void CKvStandardMenu::InitMenu()
 CKvMenuTextHintItem* CKvStandardMenu::GetItemByType(ItemType type) const
 {
     switch (type) {
-    case Cut:
-        return m_cut;
-    case Copy:
-        return m_copy;
-    case Paste:
-        return m_paste;
-    case SelectAll:
-        return m_selectAll;
+    case Cut: return m_cut;
+    case Copy: return m_copy;
+    case Paste: return m_paste;
+    case SelectAll: return m_selectAll;
     }
     return nullptr;
 }

@@ -5,8 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 
-KvComboBoxItemDelegate::KvComboBoxItemDelegate(QWidget* parent)
-    : QStyledItemDelegate(parent), m_checkMark(new QLabel)
+KvComboBoxItemDelegate::KvComboBoxItemDelegate(QWidget* parent) : QStyledItemDelegate(parent), m_checkMark(new QLabel)
 {
     kivo::InitWidgetResources();
     m_checkMark->setStyleSheet(QStringLiteral("QLabel{border-image:url(:/image/png/image/icon_Select2x.png);}"));

@@ -25,8 +25,7 @@ QByteArray DragPayloadRegistry::Issue(const QVariant& payload)
 {
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
-    const QByteArray token =
-        QByteArray(reinterpret_cast<const char*>(words), static_cast<int>(sizeof(words))).toHex();
+    const QByteArray token = QByteArray(reinterpret_cast<const char*>(words), static_cast<int>(sizeof(words))).toHex();
     QMutexLocker lock(&RegistryMutex());
     Registry().insert(token, payload);
     return token;

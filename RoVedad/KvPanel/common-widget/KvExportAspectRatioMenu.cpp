@@ -48,10 +48,7 @@ KvExportAspectRatioMenu::KvExportAspectRatioMenu(QWidget* parent) : CKvMenu(pare
     m_rows.first()->setSelected(true);
 }
 
-void KvExportAspectRatioMenu::setType(const AspectRatio& type)
-{
-    updateActionStatus(type);
-}
+void KvExportAspectRatioMenu::setType(const AspectRatio& type) { updateActionStatus(type); }
 
 void KvExportAspectRatioMenu::updateActionStatus(const AspectRatio& type)
 {

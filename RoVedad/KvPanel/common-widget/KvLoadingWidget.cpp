@@ -66,27 +66,15 @@ void KvLoadingWidget::setLoading(const bool& loading)
     m_caption->setAlignment(Qt::AlignCenter);
 }
 
-void KvLoadingWidget::setTimeInterval(int ms)
-{
-    m_timer->setInterval(qMax(ms, kMinInterval));
-}
+void KvLoadingWidget::setTimeInterval(int ms) { m_timer->setInterval(qMax(ms, kMinInterval)); }
 
-int KvLoadingWidget::timeInterval() const
-{
-    return m_timer->interval();
-}
+int KvLoadingWidget::timeInterval() const { return m_timer->interval(); }
 
-void KvLoadingWidget::setLoadingPixture(const QString& path)
-{
-    m_source = QPixmap(path);
-}
+void KvLoadingWidget::setLoadingPixture(const QString& path) { m_source = QPixmap(path); }
 
 void KvLoadingWidget::setTextColor(const QColor&) {}
 
-QString KvLoadingWidget::caption() const
-{
-    return m_caption->toPlainText();
-}
+QString KvLoadingWidget::caption() const { return m_caption->toPlainText(); }
 
 void KvLoadingWidget::calculateText()
 {
@@ -109,8 +97,9 @@ void KvLoadingWidget::updatePixmap()
     painter.translate(-canvas.width() / 2.0, -canvas.height() / 2.0);
     // A fresh canvas has ratio 1; scale only where it differs.
     if (!qFuzzyCompare(canvas.devicePixelRatioF(), 1.0))
-        painter.drawPixmap(0, 0, m_source.scaled(m_source.size() * canvas.devicePixelRatioF(),
-                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(0, 0,
+                           m_source.scaled(m_source.size() * canvas.devicePixelRatioF(), Qt::IgnoreAspectRatio,
+                                           Qt::SmoothTransformation));
     else
         painter.drawPixmap(0, 0, m_source);
     painter.end();
@@ -118,15 +107,9 @@ void KvLoadingWidget::updatePixmap()
     m_picture->setPixmap(canvas);
 }
 
-void KvLoadingWidget::paintEvent(QPaintEvent* event)
-{
-    QWidget::paintEvent(event);
-}
+void KvLoadingWidget::paintEvent(QPaintEvent* event) { QWidget::paintEvent(event); }
 
-void KvLoadingWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-}
+void KvLoadingWidget::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 
 void KvLoadingWidget::showEvent(QShowEvent* event)
 {
@@ -147,8 +130,8 @@ KvLocalLoadingWidget::KvLocalLoadingWidget(QWidget* parent) : QDialog(parent)
     kivo::InitWidgetResources();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral(
-        "QDialog{ background-color: #222331;border: 1px solid rgba(74,75,97,1);border-radius: 12px;}"));
+    setStyleSheet(
+        QStringLiteral("QDialog{ background-color: #222331;border: 1px solid rgba(74,75,97,1);border-radius: 12px;}"));
     resize(320, 100);
 
     m_mainLayout = new QVBoxLayout(this);
@@ -180,9 +163,9 @@ KvLocalLoadingWidget::KvLocalLoadingWidget(QWidget* parent) : QDialog(parent)
                                            "letter-spacing: 0;font-weight: 400;}"));
     m_progress = new QProgressBar(m_body);
     m_progress->setFixedSize(272, 6);
-    m_progress->setStyleSheet(QStringLiteral(
-        "QProgressBar{ background: #2C2D3E; border-radius: 2px;}"
-        "QProgressBar::chunk {border-radius:2px;border:1px solid black;background:#FF6490;}"));
+    m_progress->setStyleSheet(
+        QStringLiteral("QProgressBar{ background: #2C2D3E; border-radius: 2px;}"
+                       "QProgressBar::chunk {border-radius:2px;border:1px solid black;background:#FF6490;}"));
     m_progress->setTextVisible(false);
     m_progress->setValue(50);
     m_cancel = new QPushButton(tr("cancel"), m_body);
@@ -205,15 +188,9 @@ KvLocalLoadingWidget::KvLocalLoadingWidget(QWidget* parent) : QDialog(parent)
     connect(m_cancel, &QPushButton::clicked, this, stop);
 }
 
-void KvLocalLoadingWidget::setRange(const int& minimum, const int& maximum)
-{
-    m_progress->setRange(minimum, maximum);
-}
+void KvLocalLoadingWidget::setRange(const int& minimum, const int& maximum) { m_progress->setRange(minimum, maximum); }
 
-void KvLocalLoadingWidget::setValue(const int& value)
-{
-    m_progress->setValue(value);
-}
+void KvLocalLoadingWidget::setValue(const int& value) { m_progress->setValue(value); }
 
 void KvLocalLoadingWidget::paintEvent(QPaintEvent*)
 {

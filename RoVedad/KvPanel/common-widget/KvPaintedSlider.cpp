@@ -24,15 +24,9 @@ KvPaintedSlider::KvPaintedSlider(QWidget* parent, bool showTickMarks, const QStr
     m_handle->load(QString::fromLatin1(kEnabledHandle));
 }
 
-void KvPaintedSlider::setGrooveColor(const QString& color)
-{
-    m_grooveColor = QColor(color);
-}
+void KvPaintedSlider::setGrooveColor(const QString& color) { m_grooveColor = QColor(color); }
 
-void KvPaintedSlider::setSubPageColor(const QString& color)
-{
-    m_subPageColor = QColor(color);
-}
+void KvPaintedSlider::setSubPageColor(const QString& color) { m_subPageColor = QColor(color); }
 
 void KvPaintedSlider::setGradient(const QLinearGradient& gradient)
 {

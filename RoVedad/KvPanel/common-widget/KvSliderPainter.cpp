@@ -57,9 +57,7 @@ QRect PaintSlider(QSlider* slider, const QStyleOptionSlider& option, SliderLook&
     const int minimum = slider->minimum();
     const int maximum = slider->maximum();
     auto xOf = [hw](int position) { return int(float(position) + hw); };
-    auto positionOf = [&](int value) {
-        return QStyle::sliderPositionFromValue(minimum, maximum, value, span, false);
-    };
+    auto positionOf = [&](int value) { return QStyle::sliderPositionFromValue(minimum, maximum, value, span, false); };
     painter.setPen(look.tick);
 
     const int top = (slider->height() - look.tickLength) / 2;

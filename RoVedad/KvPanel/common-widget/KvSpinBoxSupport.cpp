@@ -51,7 +51,8 @@ void PaintFrame(QAbstractSpinBox* box, const QLineEdit* edit, bool hovered)
 void AddPrefix(QAbstractSpinBox* box, QLineEdit* edit, const QString& prefix)
 {
     auto* label = new QLabel(prefix, box);
-    label->setStyleSheet(QStringLiteral("min-height: 20px; color: #5C5E70; font-size: 12px; margin: 0 0 0 8px; padding: 0;"));
+    label->setStyleSheet(
+        QStringLiteral("min-height: 20px; color: #5C5E70; font-size: 12px; margin: 0 0 0 8px; padding: 0;"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->move(0, 0);
     label->show();
@@ -86,8 +87,7 @@ bool FilterEditorEvent(QAbstractSpinBox* box, QLineEdit* edit, QEvent* event, bo
             box->setFocus(Qt::OtherFocusReason);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -105,18 +105,11 @@ void HandleKey(QAbstractSpinBox* box, QLineEdit* edit, QKeyEvent* event, const K
         if (handlers.afterReturn)
             handlers.afterReturn();
         break;
-    case Qt::Key_Up:
-        handlers.up();
-        break;
-    case Qt::Key_Down:
-        handlers.down();
-        break;
+    case Qt::Key_Up: handlers.up(); break;
+    case Qt::Key_Down: handlers.down(); break;
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        break;
-    default:
-        handlers.base();
-        break;
+    case Qt::Key_PageDown: break;
+    default: handlers.base(); break;
     }
 }
 

@@ -26,12 +26,6 @@ KvTabButton::KvTabButton(const QString& text, QWidget* parent) : QPushButton(tex
     connect(this, &QPushButton::toggled, m_underline, &QWidget::setVisible);
 }
 
-void KvTabButton::setUnderLineStyleSheet(const QString& styleSheet)
-{
-    m_underline->setStyleSheet(styleSheet);
-}
+void KvTabButton::setUnderLineStyleSheet(const QString& styleSheet) { m_underline->setStyleSheet(styleSheet); }
 
-void KvTabButton::setHiddenUnderLine(bool hidden)
-{
-    m_underline->setVisible(!hidden);
-}
+void KvTabButton::setHiddenUnderLine(bool hidden) { m_underline->setVisible(!hidden); }

@@ -35,12 +35,6 @@ KvWidgetAction::KvWidgetAction(const QString& checkMark, const QString& text, co
     layout->addWidget(m_icon);
 }
 
-void KvWidgetAction::setSelected(const bool& selected)
-{
-    m_check->setVisible(selected);
-}
+void KvWidgetAction::setSelected(const bool& selected) { m_check->setVisible(selected); }
 
-bool KvWidgetAction::isSelected() const
-{
-    return m_check->isVisibleTo(this);
-}
+bool KvWidgetAction::isSelected() const { return m_check->isVisibleTo(this); }

@@ -3,10 +3,7 @@
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE may not stand inside a namespace.
-static void initKivoWidgetResources()
-{
-    Q_INIT_RESOURCE(kivo_widgets);
-}
+static void initKivoWidgetResources() { Q_INIT_RESOURCE(kivo_widgets); }
 
 namespace kivo {
 void InitWidgetResources()

@@ -23,8 +23,7 @@ using kivo::startpage::kPreviewWidth;
 
 // --- DraftItemImage ---------------------------------------------------------
 
-DraftItemImage::DraftItemImage(QWidget* parent)
-    : QLabel(parent)
+DraftItemImage::DraftItemImage(QWidget* parent) : QLabel(parent)
 {
     auto* grid = new QGridLayout(this);
     grid->setSpacing(0);
@@ -78,10 +77,7 @@ void DraftItemImage::SetDuration(long long microseconds)
     update();
 }
 
-void DraftItemImage::setTtvLogoShow(bool show)
-{
-    m_ttvLabel->setVisible(show);
-}
+void DraftItemImage::setTtvLogoShow(bool show) { m_ttvLabel->setVisible(show); }
 
 void DraftItemImage::SetBatchShow(bool batch)
 {
@@ -202,8 +198,7 @@ void DraftItemImage::on_btn_triggered()
 
 // --- DraftItem --------------------------------------------------------------
 
-DraftItem::DraftItem(QWidget* parent)
-    : QWidget(parent)
+DraftItem::DraftItem(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("draftItem"));
     auto* layout = new QVBoxLayout(this);
@@ -218,9 +213,9 @@ DraftItem::DraftItem(QWidget* parent)
     m_nameStack = new QStackedWidget(this);
     m_nameLabel = new QLabel(m_nameStack);
     m_nameLabel->installEventFilter(this);
-    m_nameLabel->setStyleSheet(QStringLiteral(
-        "QLabel{min-width: 120px;max-width: 120px;min-height: 15px;max-height: 15px;font-size: 12px;"
-        "color: #D2D3DC;qproperty-alignment: AlignLeft AlignVCenter;}"));
+    m_nameLabel->setStyleSheet(
+        QStringLiteral("QLabel{min-width: 120px;max-width: 120px;min-height: 15px;max-height: 15px;font-size: 12px;"
+                       "color: #D2D3DC;qproperty-alignment: AlignLeft AlignVCenter;}"));
     m_nameEdit = new CKvLineEdit(m_nameStack);
     m_nameEdit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_nameEdit->setObjectName(QStringLiteral("nameLineEdit"));
@@ -266,15 +261,9 @@ void DraftItem::set_last_used_date_time(const QDateTime& time)
     m_dateLabel->setText(tr("Update at") + time.toString(QStringLiteral("yyyy/MM/dd")));
 }
 
-void DraftItem::setDuration(long long microseconds)
-{
-    m_preview->SetDuration(microseconds);
-}
+void DraftItem::setDuration(long long microseconds) { m_preview->SetDuration(microseconds); }
 
-void DraftItem::setTtvLogoShow(bool show)
-{
-    m_preview->setTtvLogoShow(show);
-}
+void DraftItem::setTtvLogoShow(bool show) { m_preview->setTtvLogoShow(show); }
 
 void DraftItem::SetPreviewImage(const QImage& image)
 {
@@ -283,30 +272,15 @@ void DraftItem::SetPreviewImage(const QImage& image)
     m_preview->setPreview(pixmap, shown);
 }
 
-void DraftItem::SetBatchShow(bool batch)
-{
-    m_preview->SetBatchShow(batch);
-}
+void DraftItem::SetBatchShow(bool batch) { m_preview->SetBatchShow(batch); }
 
-void DraftItem::SetBatchSelected(bool selected)
-{
-    m_preview->SetBatchSelected(selected);
-}
+void DraftItem::SetBatchSelected(bool selected) { m_preview->SetBatchSelected(selected); }
 
-bool DraftItem::isDelete() const
-{
-    return m_preview->getIsDelete();
-}
+bool DraftItem::isDelete() const { return m_preview->getIsDelete(); }
 
-void DraftItem::resetSelected()
-{
-    m_preview->setSelectBtn(false, true);
-}
+void DraftItem::resetSelected() { m_preview->setSelectBtn(false, true); }
 
-bool DraftItem::isEditingName() const
-{
-    return m_nameStack->currentWidget() == m_nameEdit;
-}
+bool DraftItem::isEditingName() const { return m_nameStack->currentWidget() == m_nameEdit; }
 
 void DraftItem::OnRename()
 {

@@ -18,8 +18,7 @@
 
 #include <algorithm>
 
-DraftWidget::DraftWidget(QWidget* parent, SSVDraftInfoMap& drafts)
-    : QWidget(parent)
+DraftWidget::DraftWidget(QWidget* parent, SSVDraftInfoMap& drafts) : QWidget(parent)
 {
     setStyle(new ProxyStyle());
     setObjectName(QStringLiteral("draftWidget"));
@@ -79,15 +78,9 @@ void DraftWidget::connectScrollBar(bool on)
         disconnect(bar, &QScrollBar::valueChanged, this, &DraftWidget::OnScrollBarChange);
 }
 
-bool DraftWidget::showsPlaceholder() const
-{
-    return m_stack->currentWidget() == m_pages[1];
-}
+bool DraftWidget::showsPlaceholder() const { return m_stack->currentWidget() == m_pages[1]; }
 
-void DraftWidget::SetNoDrafts(bool isNoDrafts)
-{
-    m_stack->setCurrentWidget(m_pages[isNoDrafts ? 1 : 0]);
-}
+void DraftWidget::SetNoDrafts(bool isNoDrafts) { m_stack->setCurrentWidget(m_pages[isNoDrafts ? 1 : 0]); }
 
 void DraftWidget::RecentDraftsListUpdated(SSVDraftInfoMap& draftinfoList)
 {
@@ -101,10 +94,10 @@ void DraftWidget::RecentDraftsListUpdated(SSVDraftInfoMap& draftinfoList)
     m_sorted.reserve(draftinfoList.size());
     for (auto it = draftinfoList.cbegin(); it != draftinfoList.cend(); ++it)
         m_sorted.append(qMakePair(it.key(), it.value()));
-    std::sort(m_sorted.begin(), m_sorted.end(), [](const QPair<qint64, SSVDraftInfo>& a,
-                                                   const QPair<qint64, SSVDraftInfo>& b) {
-        return a.second.modifyTime > b.second.modifyTime;
-    });
+    std::sort(m_sorted.begin(), m_sorted.end(),
+              [](const QPair<qint64, SSVDraftInfo>& a, const QPair<qint64, SSVDraftInfo>& b) {
+                  return a.second.modifyTime > b.second.modifyTime;
+              });
 
     m_lastScroll = 0;
     connectScrollBar(false);
@@ -189,8 +182,9 @@ void DraftWidget::OnScrollBarChange(int value)
 
 void DraftWidget::OnDelete(const QString& id)
 {
-    SuerMessageBox box(tr("Are you sure you want to delete？"), tr(" This operation is irreversible. Please be cautious!"),
-                       SuerMessageBox::BoxTypeDeleteWarn, CKvWidgetContainer::GetInstance()->startWindow);
+    SuerMessageBox box(tr("Are you sure you want to delete？"),
+                       tr(" This operation is irreversible. Please be cautious!"), SuerMessageBox::BoxTypeDeleteWarn,
+                       CKvWidgetContainer::GetInstance()->startWindow);
     if (box.exec() == 1)
         emit sigDelete(QList<QString>{id});
 }
@@ -201,8 +195,9 @@ void DraftWidget::SlotOnBatchDelete()
         std::any_of(m_shown.begin(), m_shown.end(), [](DraftItem* tile) { return tile->isDelete(); });
     if (!anyMarked)
         return;
-    SuerMessageBox box(tr("Are you sure you want to delete?"), tr("This operation is irreversible. Please be cautious!"),
-                       SuerMessageBox::BoxTypeDeleteDrafts, CKvWidgetContainer::GetInstance()->startWindow);
+    SuerMessageBox box(tr("Are you sure you want to delete?"),
+                       tr("This operation is irreversible. Please be cautious!"), SuerMessageBox::BoxTypeDeleteDrafts,
+                       CKvWidgetContainer::GetInstance()->startWindow);
     if (box.exec() != 1)
         return;
     QList<QString> ids;
@@ -213,12 +208,6 @@ void DraftWidget::SlotOnBatchDelete()
         emit sigDelete(ids);
 }
 
-void DraftWidget::SetBatchShow(bool batch)
-{
-    m_batchShow = batch;
-}
+void DraftWidget::SetBatchShow(bool batch) { m_batchShow = batch; }
 
-void DraftWidget::SetBatchSelected(bool selected)
-{
-    m_batchSelected = selected;
-}
+void DraftWidget::SetBatchSelected(bool selected) { m_batchSelected = selected; }

@@ -10,12 +10,12 @@
 
 // One local draft.
 struct SSVDraftInfo {
-    QString id;             // name of the draft's folder in the draft root (a UUID)
-    QString name;           // display name
-    QString storyLineId;    // the storyline it belongs to; empty when none
-    QString cloud_draft_id; // the cloud text-to-video draft it belongs to; empty when none
-    qint64 duration = 0;    // timeline length, microseconds
-    qint64 modifyTime = 0;  // last change, milliseconds since the epoch
+    QString id;              // name of the draft's folder in the draft root (a UUID)
+    QString name;            // display name
+    QString storyLineId;     // the storyline it belongs to; empty when none
+    QString cloud_draft_id;  // the cloud text-to-video draft it belongs to; empty when none
+    qint64 duration = 0;     // timeline length, microseconds
+    qint64 modifyTime = 0;   // last change, milliseconds since the epoch
 };
 
 // The drafts list, ordered by modifyTime; drafts with equal times all stay.
@@ -33,13 +33,13 @@ enum EWorksStatus {
 
 // One local work.
 struct SSVWorksInfo {
-    QString id;             // a UUID; also the name of its folder "<root>/works/<id>"
-    QString name;           // title
-    QString filePath;       // absolute path of the video file
-    QString draftId;        // the draft it was exported from; empty for a file from disk
-    qint64 duration = 0;    // microseconds
-    qint64 modifyTime = 0;  // milliseconds since the epoch
-    float imageRatio = 1.f; // width / height
+    QString id;              // a UUID; also the name of its folder "<root>/works/<id>"
+    QString name;            // title
+    QString filePath;        // absolute path of the video file
+    QString draftId;         // the draft it was exported from; empty for a file from disk
+    qint64 duration = 0;     // microseconds
+    qint64 modifyTime = 0;   // milliseconds since the epoch
+    float imageRatio = 1.f;  // width / height
     int status = WorksNotUploaded;
 };
 

@@ -5,11 +5,11 @@
 #include <QtGlobal>
 
 struct SSVCloudDraftInfo {
-    QString id;          // the draft id in decimal
+    QString id;  // the draft id in decimal
     QString draft_name;
-    QString draft_url;   // address of the draft package
-    QString cover;       // address of the cover picture
-    qint64 mtime = 0;    // modification time as the service gives it
+    QString draft_url;  // address of the draft package
+    QString cover;      // address of the cover picture
+    qint64 mtime = 0;   // modification time as the service gives it
     qint64 video_duration = 0;
     qint64 file_size = 0;
 };

@@ -13,14 +13,10 @@
 #include <QStackedLayout>
 
 namespace {
-void record(const char* eventId)
-{
-    SensorsDataManager::GetInstance()->AddEvent(eventId, false);
-}
+void record(const char* eventId) { SensorsDataManager::GetInstance()->AddEvent(eventId, false); }
 }  // namespace
 
-TabBarWidget::TabBarWidget(QWidget* parent, int draftsCount, int worksCount)
-    : QWidget(parent)
+TabBarWidget::TabBarWidget(QWidget* parent, int draftsCount, int worksCount) : QWidget(parent)
 {
     setStyle(new ProxyStyle());
     setObjectName(QStringLiteral("tabBarWidget"));
@@ -171,45 +167,21 @@ TabBarWidget::TabBarWidget(QWidget* parent, int draftsCount, int worksCount)
             [this](const FileManager::FileList& list) { updateWorksSize(list.size()); });
 }
 
-TabBarWidget::~TabBarWidget()
-{
-    delete m_cloudDraftBtn;
-}
+TabBarWidget::~TabBarWidget() { delete m_cloudDraftBtn; }
 
-void TabBarWidget::update(int count)
-{
-    m_draftBtn->setText(tr("Drafts(%1)").arg(count));
-}
+void TabBarWidget::update(int count) { m_draftBtn->setText(tr("Drafts(%1)").arg(count)); }
 
-void TabBarWidget::updateWorksSize(int count)
-{
-    m_worksBtn->setText(tr("Local works(%1)").arg(count));
-}
+void TabBarWidget::updateWorksSize(int count) { m_worksBtn->setText(tr("Local works(%1)").arg(count)); }
 
-void TabBarWidget::cancelBtn()
-{
-    m_cancelBtn->click();
-}
+void TabBarWidget::cancelBtn() { m_cancelBtn->click(); }
 
-void TabBarWidget::setWorkWidgetCurrent()
-{
-    m_worksBtn->click();
-}
+void TabBarWidget::setWorkWidgetCurrent() { m_worksBtn->click(); }
 
-void TabBarWidget::showCloudDraftTap()
-{
-    m_cloudDraftBtn->click();
-}
+void TabBarWidget::showCloudDraftTap() { m_cloudDraftBtn->click(); }
 
-bool TabBarWidget::showsBatchPage() const
-{
-    return m_stack->currentWidget() == m_batchPage;
-}
+bool TabBarWidget::showsBatchPage() const { return m_stack->currentWidget() == m_batchPage; }
 
-bool TabBarWidget::holderVisible() const
-{
-    return !m_holder->isHidden();
-}
+bool TabBarWidget::holderVisible() const { return !m_holder->isHidden(); }
 
 void TabBarWidget::setBatchWidget()
 {
@@ -220,10 +192,7 @@ void TabBarWidget::setBatchWidget()
         m_draftsBatch = 0;
 }
 
-void TabBarWidget::setCloudDraftBtnVisible(bool visible)
-{
-    m_cloudViewBtn->setVisible(visible);
-}
+void TabBarWidget::setCloudDraftBtnVisible(bool visible) { m_cloudViewBtn->setVisible(visible); }
 
 void TabBarWidget::restyleTabs()
 {

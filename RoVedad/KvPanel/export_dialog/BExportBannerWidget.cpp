@@ -29,10 +29,7 @@ BExportBannerWidget::BExportBannerWidget(QWidget* parent) : QWidget(parent)
 
 BExportBannerWidget::~BExportBannerWidget() = default;
 
-void BExportBannerWidget::PostNetInfo()
-{
-    kivo::banner::Request(1, this, &BExportBannerWidget::OnReceiveResponse);
-}
+void BExportBannerWidget::PostNetInfo() { kivo::banner::Request(1, this, &BExportBannerWidget::OnReceiveResponse); }
 
 void BExportBannerWidget::OnReceiveResponse(int error_code, std::string)
 {

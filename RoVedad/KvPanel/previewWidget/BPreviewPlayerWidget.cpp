@@ -92,7 +92,8 @@ BPreviewPlayerWidget::BPreviewPlayerWidget(BPreviewBizType type, QWidget* parent
 BPreviewPlayerWidget::~BPreviewPlayerWidget()
 {
     KLOG_SCOPE();
-    qDebug() << "~BPreviewPlayerWidget" << "mPlayerPreviewWidget ~BPreviewPlayerWidget start)";
+    qDebug() << "~BPreviewPlayerWidget"
+             << "mPlayerPreviewWidget ~BPreviewPlayerWidget start)";
     QPointer<BTimeline> timeline = mTimeline;
     if (timeline) {
         timeline->Stop(false);
@@ -100,7 +101,8 @@ BPreviewPlayerWidget::~BPreviewPlayerWidget()
     }
     delete mPreviewClip.data();
     delete mPreviewTrack.data();
-    qDebug() << "~BPreviewPlayerWidget" << "mPlayerPreviewWidget 还原Timeline SetCurTimeline(MainTimeline)";
+    qDebug() << "~BPreviewPlayerWidget"
+             << "mPlayerPreviewWidget 还原Timeline SetCurTimeline(MainTimeline)";
     if (BEngineManager* manager = BEngineManager::Inst()) {
         manager->SetCurTimeline(manager->MainTimeline());
         // The temporary timeline (its engine, canvas thread and GL context)
@@ -112,7 +114,8 @@ BPreviewPlayerWidget::~BPreviewPlayerWidget()
             manager->DeleteTimeline(timeline);
         }
     }
-    qDebug() << "~BPreviewPlayerWidget" << "mPlayerPreviewWidget ~BPreviewPlayerWidget end)";
+    qDebug() << "~BPreviewPlayerWidget"
+             << "mPlayerPreviewWidget ~BPreviewPlayerWidget end)";
 }
 
 void BPreviewPlayerWidget::InitUi()
@@ -234,7 +237,7 @@ void BPreviewPlayerWidget::InitUi()
 void BPreviewPlayerWidget::InitShortcut()
 {
     for (QShortcut* shortcut : KvShortCutManager::Instance()->CreateShortcuts(KvShortCutManager::PlayAndPause, this,
-                                                                               Qt::ApplicationShortcut)) {
+                                                                              Qt::ApplicationShortcut)) {
         connect(shortcut, &QShortcut::activated, this, &BPreviewPlayerWidget::OnPlayBtn);
     }
 }
@@ -291,8 +294,8 @@ bool BPreviewPlayerWidget::LoadPreviewTimeLine()
         mTrimOut = mDuration;
     }
     mClipSelectedDuration = mTrimOut - mTrimIn;
-    qDebug() << "LoadPreviewTimeLine" << "mTrimIn" << mTrimIn << "mTrimOut" << mTrimOut << "mDuration" << mDuration
-             << "mSrcPath" << mSrcPath;
+    qDebug() << "LoadPreviewTimeLine"
+             << "mTrimIn" << mTrimIn << "mTrimOut" << mTrimOut << "mDuration" << mDuration << "mSrcPath" << mSrcPath;
     QPointer<BClip> clip = mPreviewTrack->InsertClip(asset, 0);
     if (clip) {
         mPreviewClip = clip;
@@ -345,8 +348,9 @@ void BPreviewPlayerWidget::setDataInit()
     hand->setAssetItemType(mAssetItemType);
     hand->setDuration(mDuration);
     hand->setDisplayName(mDisplayName);
-    qDebug() << "setDataInit" << "mTrimIn" << mTrimIn << "mTrimOut" << mTrimOut << "mDuration" << mDuration
-             << "mClipSelectedDuration" << mClipSelectedDuration;
+    qDebug() << "setDataInit"
+             << "mTrimIn" << mTrimIn << "mTrimOut" << mTrimOut << "mDuration" << mDuration << "mClipSelectedDuration"
+             << mClipSelectedDuration;
     QImage frame;
     if (mTimeline->GetImage(0, 1280, 720, frame)) {
         hand->setCurThumbnail(frame);
@@ -366,14 +370,15 @@ void BPreviewPlayerWidget::SetTimeLineStop()
 
 void BPreviewPlayerWidget::SetPlayingLook(bool playing)
 {
-    mPlayBtn->setIcon(QIcon(playing ? QStringLiteral(":/res/icons/story_pause.svg")
-                                    : QStringLiteral(":/res/icons/stroy_play.svg")));
+    mPlayBtn->setIcon(
+        QIcon(playing ? QStringLiteral(":/res/icons/story_pause.svg") : QStringLiteral(":/res/icons/stroy_play.svg")));
     mPlayBtn->setProperty("playing", playing);
 }
 
 void BPreviewPlayerWidget::OnPlayButtonClicked()
 {
-    AddEvent("editor.story.preview.play.click", {{"action_type", mIsPlaying ? "2" : "1"}, {"open_from", OpenFrom(true)}});
+    AddEvent("editor.story.preview.play.click",
+             {{"action_type", mIsPlaying ? "2" : "1"}, {"open_from", OpenFrom(true)}});
     if (mBizType == previewBizTypeShot && !mIsPlaying) {
         SensorsDataManager::GetInstance()->AddEvent("editor.story.editor.detail-play.click", false);
     }
@@ -474,8 +479,9 @@ void BPreviewPlayerWidget::OnSelectRangeChanged(int needleX, int startX, int end
     if (!mTimeline) {
         return;
     }
-    qDebug() << "OnSelectRangeChanged" << "needleX=" << needleX << ",startX=" << startX << ",endX=" << endX
-             << ",totalWidth=" << totalWidth << ",operation=" << operation;
+    qDebug() << "OnSelectRangeChanged"
+             << "needleX=" << needleX << ",startX=" << startX << ",endX=" << endX << ",totalWidth=" << totalWidth
+             << ",operation=" << operation;
     const double scale = BPreviewManager::getInstance()->pixPerMsec();
     const int64_t t = std::llround(needleX / scale);
     switch (operation) {
@@ -504,14 +510,14 @@ void BPreviewPlayerWidget::OnSelectRangeChanged(int needleX, int startX, int end
         break;
     default: break;
     }
-    qDebug() << "OnSelectRangeChanged" << "mCurrentPos=" << mCurrentPos << ",mTrimIn=" << mTrimIn
-             << ",mTrimOut=" << mTrimOut << ",mClipTotalDuration=" << mDuration;
+    qDebug() << "OnSelectRangeChanged"
+             << "mCurrentPos=" << mCurrentPos << ",mTrimIn=" << mTrimIn << ",mTrimOut=" << mTrimOut
+             << ",mClipTotalDuration=" << mDuration;
     SeekToUs(t);
     UpdateNeedlePosByTime(t, operation == previewOperationSeek);
     mCurTimeLabel->setText(utils::FormatUsToString(t));
-    if (mIsPlaying &&
-        (operation == previewOperationSeek || operation == previewOperationInReleased ||
-         operation == previewOperationOutReleased || operation == previewOperationRangeChanged)) {
+    if (mIsPlaying && (operation == previewOperationSeek || operation == previewOperationInReleased ||
+                       operation == previewOperationOutReleased || operation == previewOperationRangeChanged)) {
         PlayFromCurrent();
     }
     if ((operation == previewOperationInReleased || operation == previewOperationOutReleased) &&

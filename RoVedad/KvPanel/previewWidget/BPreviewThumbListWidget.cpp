@@ -57,8 +57,7 @@ QImage ToImage(const AVFrame* frame, int width, int height)
 
 // ---------------------------------------------------------------- one frame
 
-void BPreviewThumbItemWidget::getFrameAtTime(const QString& path, int64_t seconds, int width, int height,
-                                             QImage& out)
+void BPreviewThumbItemWidget::getFrameAtTime(const QString& path, int64_t seconds, int width, int height, QImage& out)
 {
     if (width <= 0 || height <= 0) {
         return;
@@ -132,8 +131,8 @@ void BPreviewThumbItemWidget::getFrameAtTime(const QString& path, int64_t second
                     qDebug() << "解码失败，错误代码：" << rc;
                     return Outcome::Failed;
                 }
-                qDebug() << "codecCtx->width" << d.codec->width << "codecCtx->height" << d.codec->height
-                         << "destWidth" << width << "destHeight" << height;
+                qDebug() << "codecCtx->width" << d.codec->width << "codecCtx->height" << d.codec->height << "destWidth"
+                         << width << "destHeight" << height;
                 const int64_t ts = d.frame->best_effort_timestamp;
                 if (ts != AV_NOPTS_VALUE && first && ts > target && seekTo > start) {
                     av_frame_unref(d.frame);
@@ -191,8 +190,7 @@ int64_t BPreviewThumbItemWidget::thumbSecond(int64_t index, int64_t count, int64
 BPreviewThumbItemWidget::BPreviewThumbItemWidget(int64_t index, int64_t count, int64_t duration, const QString& path,
                                                  AssetItemType type, QWidget* parent)
     : QWidget(parent), m_index(index), m_count(count), m_duration(duration), m_path(path), m_type(type)
-{
-}
+{}
 
 BPreviewThumbItemWidget::~BPreviewThumbItemWidget()
 {
@@ -231,8 +229,7 @@ void BPreviewThumbItemWidget::loadThumb()
     m_state = Loading;
     m_cancel->store(false);
     if (m_type == assetItemTypeLocalImage || m_type == assetItemTypeImageMaterial) {
-        m_pixmap = QPixmap::fromImage(
-            QImage(m_path).scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_pixmap = QPixmap::fromImage(QImage(m_path).scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         if (m_label) {
             m_label->setPixmap(m_pixmap);
         }
@@ -422,8 +419,7 @@ void BPreviewThumbListWidget::mouseReleaseEvent(QMouseEvent* event)
         const QScrollBar* bar = horizontalScrollBar();
         const int range = bar->maximum() - bar->minimum();
         const int start =
-            range == 0 ? 0
-                       : static_cast<int>(std::llround((mTotalWidth - 0.5 * mWidgetWidth) * bar->value() / range));
+            range == 0 ? 0 : static_cast<int>(std::llround((mTotalWidth - 0.5 * mWidgetWidth) * bar->value() / range));
         const int end = static_cast<int>(start + 0.5 * mWidgetWidth);
         emit sigSelectRangeChanged(start, start, end, static_cast<int>(mTotalWidth));
     }

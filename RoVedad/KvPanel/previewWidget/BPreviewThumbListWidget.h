@@ -26,8 +26,8 @@ class BPreviewThumbItemWidget : public QWidget {
 public:
     enum LoadState { NotLoaded = 0, Loading = 1, Loaded = 2 };
 
-    BPreviewThumbItemWidget(int64_t index, int64_t count, int64_t duration, const QString& path,
-                            AssetItemType type, QWidget* parent = nullptr);
+    BPreviewThumbItemWidget(int64_t index, int64_t count, int64_t duration, const QString& path, AssetItemType type,
+                            QWidget* parent = nullptr);
     // Cancels a queued decode and waits for a running one.
     ~BPreviewThumbItemWidget() override;
 

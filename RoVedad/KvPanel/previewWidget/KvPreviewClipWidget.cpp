@@ -73,9 +73,9 @@ void BPreviewHandWidget::setInit()
         mCurInX = qRound(mTrimIn * scale);
         mCurOutX = qRound(mTrimOut * scale) + 4;
     }
-    qDebug() << "setInit" << "mTrimIn" << mTrimIn << "mTrimOut" << mTrimOut << "mDuration" << mDuration
-             << "mWidgetWidth" << mWidgetWidth << "pixPerMsec" << scale << "mCurInX" << mCurInX << "mCurOutX"
-             << mCurOutX;
+    qDebug() << "setInit"
+             << "mTrimIn" << mTrimIn << "mTrimOut" << mTrimOut << "mDuration" << mDuration << "mWidgetWidth"
+             << mWidgetWidth << "pixPerMsec" << scale << "mCurInX" << mCurInX << "mCurOutX" << mCurOutX;
     mTarget = TargetNone;
     mPressed = false;
     setAttribute(Qt::WA_TransparentForMouseEvents, mDurationLock);
@@ -344,8 +344,7 @@ void KvPreviewClipWidget::setInit()
     }
 }
 
-void KvPreviewClipWidget::OnNeedlePositionChanged(int needleX, int startX, int endX,
-                                                  const BPreviewOperation& operation)
+void KvPreviewClipWidget::OnNeedlePositionChanged(int needleX, int startX, int endX, const BPreviewOperation& operation)
 {
     emit sigSelectRangeChanged(needleX, startX, endX, mTotalWidth, operation);
 }

@@ -33,7 +33,7 @@ TEST(Experiments, HitAbAnswersFromAbDatOrDefaults)
     QFile::remove(file);
     ab->Reload();
     EXPECT_FALSE(ab->hitAB(BABTypeVoiceClone));  // default arm A
-    EXPECT_FALSE(ab->hitAB(7));                   // not registered
+    EXPECT_FALSE(ab->hitAB(7));                  // not registered
 
     struct Case {
         const char* name;
@@ -41,12 +41,14 @@ TEST(Experiments, HitAbAnswersFromAbDatOrDefaults)
         bool inB;
         bool setAside;
     } cases[] = {
-        {"binary B", [] {
+        {"binary B",
+         [] {
              QT_WARNING_PUSH
              QT_WARNING_DISABLE_DEPRECATED
              return QJsonDocument(QJsonObject{{"1", "B"}}).toBinaryData();
              QT_WARNING_POP
-         }(), true, false},
+         }(),
+         true, false},
         {"text b", R"({"1":"b"})", true, false},
         {"text A", R"({"1":"A","7":"B"})", false, false},
         {"truncated", QByteArray("qbjs\x01\x00\x00\x00", 8), false, true},

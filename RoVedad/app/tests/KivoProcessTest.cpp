@@ -60,15 +60,18 @@ struct ProcessGuard {
 bool waitListening(const QString& localData, QProcess& first)
 {
     const QString name = KvSingleInstance::ServerNameFor(localData);
-    return kivotest::WaitFor([&] {
-        if (first.state() == QProcess::NotRunning)
-            return true;
-        QLocalSocket s;
-        s.connectToServer(name);
-        const bool ok = s.waitForConnected(50);
-        s.abort();
-        return ok;
-    }, 8000) && first.state() == QProcess::Running;
+    return kivotest::WaitFor(
+               [&] {
+                   if (first.state() == QProcess::NotRunning)
+                       return true;
+                   QLocalSocket s;
+                   s.connectToServer(name);
+                   const bool ok = s.waitForConnected(50);
+                   s.abort();
+                   return ok;
+               },
+               8000) &&
+           first.state() == QProcess::Running;
 }
 
 }  // namespace
@@ -246,7 +249,8 @@ TEST(KivoProgram, OpenGlBelowTheEditorsNeedsWarnsOrRefusesAtStart)
         kivo.start();
         ASSERT_TRUE(kivo.waitForStarted(3000));
         ASSERT_TRUE(kivotest::WaitFor([&] { return env.readLog("mac-ui").contains("box kind"); }, 15000))
-            << c.override << "\n" << env.readLog("mac-ui").toStdString();
+            << c.override << "\n"
+            << env.readLog("mac-ui").toStdString();
         // The box waits for the user; the system's quit request still ends the program.
         ::kill(static_cast<pid_t>(kivo.processId()), SIGTERM);
         ASSERT_TRUE(kivo.waitForFinished(10000)) << c.override;

@@ -59,9 +59,14 @@ TEST(SizeText, ReadableFilesize)
         bool fraction;
         const char* text;
     } cases[] = {
-        {0, false, "0B"},         {1023, true, "1023B"},      {1024, true, "1K"},
-        {1536, false, "1K"},      {1536, true, "1.50K"},      {1100, true, "1.07K"},
-        {5ull << 20, true, "5M"}, {(3ull << 30) + (1ull << 29), true, "3.50G"},
+        {0, false, "0B"},
+        {1023, true, "1023B"},
+        {1024, true, "1K"},
+        {1536, false, "1K"},
+        {1536, true, "1.50K"},
+        {1100, true, "1.07K"},
+        {5ull << 20, true, "5M"},
+        {(3ull << 30) + (1ull << 29), true, "3.50G"},
         {1ull << 60, false, "1024P"},
     };
     for (const Case& c : cases)
@@ -132,8 +137,8 @@ TEST(Version, ParsesServerAndStoreAnswers)
         EXPECT_EQ(d.toastRate, 2) << body;
     }
 
-    const UpgradeInfo store = utils::ParseUpgradeInfoFromAppStore(QByteArray(
-        R"({"results":[{"version":"3.5.0","releaseNotes":"a\n\nb"},{"version":"3.6.0"}]})"));
+    const UpgradeInfo store = utils::ParseUpgradeInfoFromAppStore(
+        QByteArray(R"({"results":[{"version":"3.5.0","releaseNotes":"a\n\nb"},{"version":"3.6.0"}]})"));
     EXPECT_EQ(store.version, "3.6.0");
     EXPECT_EQ(store.info, "<p>a</p><p></p><p>b</p>");
     EXPECT_FALSE(store.needUpgrade);

@@ -21,7 +21,6 @@ namespace {
 const char* kDefaultAppKey = "luka_ge_cza";
 }
 
-
 QJsonObject SensorsEvent::ToJson(bool withAppKey) const
 {
     QJsonObject o;
@@ -161,5 +160,6 @@ void SensorsDataManager::record(const SensorsEvent& event)
     if (sink)
         sink(event);
     const QString id = QString::fromStdString(event.eventId);
-    QMetaObject::invokeMethod(this, [this, id] { emit eventRecorded(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { emit eventRecorded(id); }, Qt::QueuedConnection);
 }

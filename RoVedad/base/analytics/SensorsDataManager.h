@@ -22,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-
 Q_DECLARE_METATYPE(std::string)
 
 struct SensorsEvent {

@@ -90,8 +90,7 @@ bool BaseCustomDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-BaseCustomBackgroundImageDialog::BaseCustomBackgroundImageDialog(const QRect& rect, QWidget* parent)
-    : QDialog(parent)
+BaseCustomBackgroundImageDialog::BaseCustomBackgroundImageDialog(const QRect& rect, QWidget* parent) : QDialog(parent)
 {
     pausePlayback();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);

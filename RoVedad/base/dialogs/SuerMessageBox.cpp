@@ -18,7 +18,7 @@ namespace {
 enum class Action { Close, OpenPackage, OpenConfig };
 
 struct ButtonSpec {
-    const char* text;        // translated in the SuerMessageBox context
+    const char* text;  // translated in the SuerMessageBox context
     const char* objectName;
     int result;
     Action action;
@@ -26,12 +26,12 @@ struct ButtonSpec {
 
 struct BoxSpec {
     int type;
-    QSize size;              // fixed size; invalid = natural size
-    const char* icon;        // resource path, or nullptr for none
-    const char* textLabel;   // object name of the main text label
-    bool infoAllowed;        // false: the information line never shows
+    QSize size;                   // fixed size; invalid = natural size
+    const char* icon;             // resource path, or nullptr for none
+    const char* textLabel;        // object name of the main text label
+    bool infoAllowed;             // false: the information line never shows
     QVector<ButtonSpec> buttons;  // left to right
-    const char* clickEvent;  // analytics event of the two buttons, or nullptr
+    const char* clickEvent;       // analytics event of the two buttons, or nullptr
 };
 
 const char* kWarn = ":res/icons/delete_warn.png";
@@ -47,32 +47,88 @@ const QVector<BoxSpec>& table()
     static const QVector<BoxSpec> specs = {
         {0, QSize(320, 274), kNotice, "labelText", true, {kCancel, kConfirm}, nullptr},
         {1, QSize(313, 264), kWarn, "labelText", true, {kCancel, kConfirm}, nullptr},
-        {2, QSize(313, 264), kWarn, "labelText", true, {kCancel, kConfirm}, "editor.homepage.my-work.delete-popup.click"},
-        {3, QSize(320, 274), kNotice, "labelText", true,
-         {{"no", "No", 0, Action::Close}, {"yes", "Yes", 1, Action::Close}}, nullptr},
-        {4, QSize(310, 224), kNotice, "labelText", true,
-         {{"no", "No", 2, Action::Close}, {"yes", "Yes", 1, Action::Close}}, nullptr},
+        {2,
+         QSize(313, 264),
+         kWarn,
+         "labelText",
+         true,
+         {kCancel, kConfirm},
+         "editor.homepage.my-work.delete-popup.click"},
+        {3,
+         QSize(320, 274),
+         kNotice,
+         "labelText",
+         true,
+         {{"no", "No", 0, Action::Close}, {"yes", "Yes", 1, Action::Close}},
+         nullptr},
+        {4,
+         QSize(310, 224),
+         kNotice,
+         "labelText",
+         true,
+         {{"no", "No", 2, Action::Close}, {"yes", "Yes", 1, Action::Close}},
+         nullptr},
         {5, QSize(330, 254), kNotice, "labelText", true, {{"confirm", "login", 1, Action::Close}}, nullptr},
-        {6, QSize(280, 220), kSuccess, "labelTextRelease", false,
-         {{"Go to the creation center to view", "Yes", 1, Action::Close}}, nullptr},
+        {6,
+         QSize(280, 220),
+         kSuccess,
+         "labelTextRelease",
+         false,
+         {{"Go to the creation center to view", "Yes", 1, Action::Close}},
+         nullptr},
         {7, QSize(320, 300), kNotice, "labelTextOther", true, {kGotIt}, nullptr},
-        {8, QSize(340, 254), kNotice, "labelText", true,
-         {{"Close application", "Cancel", 0, Action::Close}, {"Upload in background", "Yes", 1, Action::Close}}, nullptr},
+        {8,
+         QSize(340, 254),
+         kNotice,
+         "labelText",
+         true,
+         {{"Close application", "Cancel", 0, Action::Close}, {"Upload in background", "Yes", 1, Action::Close}},
+         nullptr},
         {9, QSize(320, 274), kNotice, "labelText", true, {kCancel, {"yes", "Yes", 1, Action::Close}}, nullptr},
         {10, QSize(450, 350), kNotice, "labelText", true, {kGotIt}, nullptr},
-        {11, QSize(313, 264), kWarn, "labelText", true, {kCancel, kConfirm},
+        {11,
+         QSize(313, 264),
+         kWarn,
+         "labelText",
+         true,
+         {kCancel, kConfirm},
          "editor.homepage.draft.multimanage-delete-popup.click"},
-        {12, QSize(330, 254), kWarn, "labelText", true,
-         {{"download package", "Cancel", -1, Action::OpenPackage}, {"quit KIVO", "Yes", 1, Action::Close}}, nullptr},
-        {13, QSize(330, 254), kWarn, "labelText", true,
-         {{"download package", "Cancel", -1, Action::OpenPackage}, {"confirm", "Yes", 1, Action::Close}}, nullptr},
-        {14, QSize(330, 254), kWarn, "labelText", true,
-         {{"see recommand config", "Cancel", -1, Action::OpenConfig}, {"quit KIVO", "Yes", 1, Action::Close}}, nullptr},
+        {12,
+         QSize(330, 254),
+         kWarn,
+         "labelText",
+         true,
+         {{"download package", "Cancel", -1, Action::OpenPackage}, {"quit KIVO", "Yes", 1, Action::Close}},
+         nullptr},
+        {13,
+         QSize(330, 254),
+         kWarn,
+         "labelText",
+         true,
+         {{"download package", "Cancel", -1, Action::OpenPackage}, {"confirm", "Yes", 1, Action::Close}},
+         nullptr},
+        {14,
+         QSize(330, 254),
+         kWarn,
+         "labelText",
+         true,
+         {{"see recommand config", "Cancel", -1, Action::OpenConfig}, {"quit KIVO", "Yes", 1, Action::Close}},
+         nullptr},
         {15, QSize(530, 288), kNotice, "labelText", true, {kCancel, kConfirm}, nullptr},
-        {16, QSize(330, 254), kWarn, "labelText", true,
-         {{"Cancel", "Cancel", 0, Action::Close}, {"Download", "Yes", 1, Action::Close}}, nullptr},
-        {17, QSize(330, 254), kNotice, "labelText", true,
-         {{"Cancel", "Cancel", 0, Action::Close}, {"Start upgrade", "Yes", 1, Action::Close}}, nullptr},
+        {16,
+         QSize(330, 254),
+         kWarn,
+         "labelText",
+         true,
+         {{"Cancel", "Cancel", 0, Action::Close}, {"Download", "Yes", 1, Action::Close}},
+         nullptr},
+        {17,
+         QSize(330, 254),
+         kNotice,
+         "labelText",
+         true,
+         {{"Cancel", "Cancel", 0, Action::Close}, {"Start upgrade", "Yes", 1, Action::Close}},
+         nullptr},
         {18, QSize(320, 254), kNotice, "labelText", true, {{"Ok", "Yes", 1, Action::Close}}, nullptr},
         {21, QSize(320, 264), nullptr, "labelText", true, {kGotIt}, nullptr},
     };
@@ -126,8 +182,8 @@ SuerMessageBox::SuerMessageBox(const QString& text, const QString& info, BoxType
     m_icon->setObjectName(QStringLiteral("labelIcon"));
     m_icon->setAlignment(Qt::AlignCenter);
     if (spec.icon) {
-        m_icon->setPixmap(QPixmap(QString::fromLatin1(spec.icon)).scaled(64, 64, Qt::KeepAspectRatio,
-                                                                          Qt::SmoothTransformation));
+        m_icon->setPixmap(
+            QPixmap(QString::fromLatin1(spec.icon)).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else {
         m_icon->hide();
     }
@@ -162,21 +218,18 @@ SuerMessageBox::SuerMessageBox(const QString& text, const QString& info, BoxType
         const char* event = spec.clickEvent;
         connect(button, &QPushButton::clicked, this, [this, result, action, event] {
             if (event) {
-                SensorsDataManager::GetInstance()->AddEvent(
-                    event, {{"click_type", result == 1 ? "confirm" : "cancel"}}, false);
+                SensorsDataManager::GetInstance()->AddEvent(event, {{"click_type", result == 1 ? "confirm" : "cancel"}},
+                                                            false);
             }
             if (action != Action::Close)
                 BasicVariables::EnsureInitialized();
             switch (action) {
-            case Action::OpenPackage:
-                kivo::OpenExternalUrl(QUrl(BasicVariables::package_download_url));
-                return;
+            case Action::OpenPackage: kivo::OpenExternalUrl(QUrl(BasicVariables::package_download_url)); return;
             case Action::OpenConfig:
-                kivo::OpenExternalUrl(QUrl(BasicVariables::officeSiteUrl + QStringLiteral("/recommended-configuration")));
+                kivo::OpenExternalUrl(
+                    QUrl(BasicVariables::officeSiteUrl + QStringLiteral("/recommended-configuration")));
                 return;
-            case Action::Close:
-                done(result);
-                return;
+            case Action::Close: done(result); return;
             }
         });
     }

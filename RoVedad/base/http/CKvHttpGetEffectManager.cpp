@@ -65,7 +65,8 @@ bool CKvHttpGetEffectManager::downLoadAssetBag(const SKvEffectInfo& info)
 
 bool CKvHttpGetEffectManager::downLoadAssetBag(const AssetItemInfo& info)
 {
-    return fetch(info.downloadUrl, info.bagLocalPath, info.materialId, &CKvHttpGetEffectManager::signalloadAssetBagFinish);
+    return fetch(info.downloadUrl, info.bagLocalPath, info.materialId,
+                 &CKvHttpGetEffectManager::signalloadAssetBagFinish);
 }
 
 bool CKvHttpGetEffectManager::downLoadAssetCover(const SKvEffectInfo& info)

@@ -67,8 +67,9 @@ void KvFeatureFlag::requestResult(std::function<void(bool)> callback)
 
 void KvFeatureFlag::ApplyServerAnswer(const QJsonObject& grayList)
 {
-    const QJsonObject data =
-        grayList.value(QStringLiteral("data")).isObject() ? grayList.value(QStringLiteral("data")).toObject() : grayList;
+    const QJsonObject data = grayList.value(QStringLiteral("data")).isObject()
+                                 ? grayList.value(QStringLiteral("data")).toObject()
+                                 : grayList;
     KvLocalSettings ff(QStringLiteral("ff"));
     const QJsonValue human = data.value(QStringLiteral("human_type"));
     if (human.isBool()) {

@@ -67,8 +67,7 @@ private:
         for (auto& m : m_managers) {
             m = new QNetworkAccessManager();
             // Owned by the application so it ends with the event loop's thread.
-            if (QCoreApplication::instance() &&
-                QCoreApplication::instance()->thread() == QThread::currentThread())
+            if (QCoreApplication::instance() && QCoreApplication::instance()->thread() == QThread::currentThread())
                 m->setParent(QCoreApplication::instance());
         }
     }
@@ -111,8 +110,8 @@ QNetworkRequest BuildRequest(const Config& config)
 {
     QUrl url(config.url);
     if (!config.params.isEmpty()) {
-        const QUrlQuery extra = config.paramSerializer ? config.paramSerializer(config.params)
-                                                       : Config::DefaultSerializer(config.params);
+        const QUrlQuery extra =
+            config.paramSerializer ? config.paramSerializer(config.params) : Config::DefaultSerializer(config.params);
         const QString own = url.query(QUrl::FullyEncoded);
         const QString add = extra.query(QUrl::FullyEncoded);
         if (!add.isEmpty())
@@ -146,9 +145,7 @@ ConnectorPtr Send(const Config& config)
     case Method::Get: reply = m->get(req); break;
     case Method::Delete: reply = m->deleteResource(req); break;
     case Method::Head: reply = m->head(req); break;
-    case Method::Post:
-        reply = config.body.isEmpty() ? m->post(req, QByteArray()) : m->post(req, config.body);
-        break;
+    case Method::Post: reply = config.body.isEmpty() ? m->post(req, QByteArray()) : m->post(req, config.body); break;
     case Method::Put: reply = m->put(req, config.body); break;
     }
     KLOG_DEBUG("http {} {}", static_cast<int>(config.method), describe(req).toStdString());
@@ -230,10 +227,13 @@ void Connector::setHandlers(OnAnswer onAnswer, OnFailure onFailure, QObject* con
     QObject* receiver = context ? context : m_reply.data();
     auto weak = std::weak_ptr<Connector>(m_self);
     if (m_reply->isFinished()) {
-        QMetaObject::invokeMethod(receiver, [weak] {
-            if (auto self = weak.lock())
-                self->onFinished();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver,
+            [weak] {
+                if (auto self = weak.lock())
+                    self->onFinished();
+            },
+            Qt::QueuedConnection);
         return;
     }
     QObject::connect(m_reply, &QNetworkReply::finished, receiver, [weak] {

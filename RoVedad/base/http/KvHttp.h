@@ -58,11 +58,11 @@ struct Response {
 };
 
 struct Error {
-    int code = 0;         // QNetworkReply::NetworkError, non-zero
-    int statusCode = 0;   // HTTP status when the server answered
-    QString message;      // the reply's error text
+    int code = 0;        // QNetworkReply::NetworkError, non-zero
+    int statusCode = 0;  // HTTP status when the server answered
+    QString message;     // the reply's error text
     bool timedOut = false;
-    QByteArray body;      // whatever the server sent with an error status
+    QByteArray body;  // whatever the server sent with an error status
 };
 
 // One call in flight. Register the handlers with Finished; exactly one of them

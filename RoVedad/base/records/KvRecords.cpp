@@ -6,11 +6,10 @@ bool AssetItemInfo::operator==(const AssetItemInfo& o) const
            itemName == o.itemName && authorName == o.authorName && srcPath == o.srcPath && lostPath == o.lostPath &&
            fontSrcPath == o.fontSrcPath && duration == o.duration && fontId == o.fontId &&
            durationText == o.durationText && displayName == o.displayName && extra == o.extra &&
-           isMissing == o.isMissing && id == o.id && bagUrl == o.bagUrl && bagPath == o.bagPath &&
-           height == o.height && width == o.width && frameRateNum == o.frameRateNum && materialId == o.materialId &&
-           musicSid == o.musicSid && coverUrl == o.coverUrl && coverLocalPath == o.coverLocalPath &&
-           downloadUrl == o.downloadUrl && bagLocalPath == o.bagLocalPath && audioType == o.audioType &&
-           importTime == o.importTime;
+           isMissing == o.isMissing && id == o.id && bagUrl == o.bagUrl && bagPath == o.bagPath && height == o.height &&
+           width == o.width && frameRateNum == o.frameRateNum && materialId == o.materialId && musicSid == o.musicSid &&
+           coverUrl == o.coverUrl && coverLocalPath == o.coverLocalPath && downloadUrl == o.downloadUrl &&
+           bagLocalPath == o.bagLocalPath && audioType == o.audioType && importTime == o.importTime;
 }
 
 QString AssetItemInfo::realMaterialId() const

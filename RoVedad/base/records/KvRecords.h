@@ -18,7 +18,7 @@
 enum AssetItemType : int32_t {
     assetItemTypeImport = 0,
     assetItemTypeDefault = 1,
-    assetItemTypeTooLong = 2,   // media bin probe refusals
+    assetItemTypeTooLong = 2,  // media bin probe refusals
     assetItemTypeTooShort = 3,
     assetItemTypeLocalVideo = 4,
     assetItemTypeLocalAudio = 5,
@@ -73,44 +73,44 @@ enum AudioSpecificType : int32_t {
 // isMissing, cover = coverPixmap, videoSpecificType = videoType,
 // audioSpecificType = audioType, fontID = fontId.
 struct AssetItemInfo {
-    AssetItemType itemType = assetItemTypeDefault;  // 1 compared
-    int32_t categoryItemType = 1;                   // 2 compared; 8 marks the hot-meme category
-    bool isSelected = false;                        // 3 compared; a list tile's selection
-    QString itemName;                               // 4 compared
-    QString authorName;                             // 5 compared
-    QString srcPath;                                // 6 compared; the file or resource folder
-    QString lostPath;                               // 7 compared; where the file went missing
-    QString fontSrcPath;                            // 8 compared
-    qint64 duration = 0;                            // 9 compared; milliseconds
-    qint64 fontId = 0;                              // 10 compared
-    QString durationText;                           // 11 compared; "hh:mm:ss"
-    QPixmap coverPixmap;                            // 12
-    QString coverPath;                              // 13
-    QString displayName;                            // 14 compared; also the caption text
-    QString extra;                                  // 15 compared; the material's extra JSON
-    bool isMissing = false;                         // 16 compared; the file is missing on disk
-    QString id;                                     // 17 compared; material id (decimal)
+    AssetItemType itemType = assetItemTypeDefault;        // 1 compared
+    int32_t categoryItemType = 1;                         // 2 compared; 8 marks the hot-meme category
+    bool isSelected = false;                              // 3 compared; a list tile's selection
+    QString itemName;                                     // 4 compared
+    QString authorName;                                   // 5 compared
+    QString srcPath;                                      // 6 compared; the file or resource folder
+    QString lostPath;                                     // 7 compared; where the file went missing
+    QString fontSrcPath;                                  // 8 compared
+    qint64 duration = 0;                                  // 9 compared; milliseconds
+    qint64 fontId = 0;                                    // 10 compared
+    QString durationText;                                 // 11 compared; "hh:mm:ss"
+    QPixmap coverPixmap;                                  // 12
+    QString coverPath;                                    // 13
+    QString displayName;                                  // 14 compared; also the caption text
+    QString extra;                                        // 15 compared; the material's extra JSON
+    bool isMissing = false;                               // 16 compared; the file is missing on disk
+    QString id;                                           // 17 compared; material id (decimal)
     VideoSpecificType videoType = videoSpecificTypeNone;  // 18
-    QString bagUrl;                                 // 19 compared; template member package address
-    QString bagPath;                                // 20 compared; its local file
-    qint64 shotIndex = -1;                          // 21
-    QString shotClipId;                             // 22
-    int32_t height = 0;                             // 23 compared
-    int32_t width = 0;                              // 24 compared
-    int32_t frameRateNum = 0;                       // 25 compared
-    int32_t frameRateDen = 1;                       // 26
-    QString materialId;                             // 27 compared; online material id (decimal)
-    QString musicSid;                               // 28 compared; a music's song id
-    QString coverUrl;                               // 29 compared
-    QString coverLocalPath;                         // 30 compared
-    QString downloadUrl;                            // 31 compared; for music the play address
-    QString bagLocalPath;                           // 32 compared; the file a download writes
+    QString bagUrl;                                       // 19 compared; template member package address
+    QString bagPath;                                      // 20 compared; its local file
+    qint64 shotIndex = -1;                                // 21
+    QString shotClipId;                                   // 22
+    int32_t height = 0;                                   // 23 compared
+    int32_t width = 0;                                    // 24 compared
+    int32_t frameRateNum = 0;                             // 25 compared
+    int32_t frameRateDen = 1;                             // 26
+    QString materialId;                                   // 27 compared; online material id (decimal)
+    QString musicSid;                                     // 28 compared; a music's song id
+    QString coverUrl;                                     // 29 compared
+    QString coverLocalPath;                               // 30 compared
+    QString downloadUrl;                                  // 31 compared; for music the play address
+    QString bagLocalPath;                                 // 32 compared; the file a download writes
     AudioSpecificType audioType = audioSpecificTypeNone;  // 33 compared
     // Members of a cover template; the records belong to whoever filled the map.
-    QMap<QString, AssetItemInfo*> subAssets;        // 34
-    QDateTime importTime;                           // 35 compared
-    QDateTime recentlyUsedTime;                     // 36
-    QString coverTemplateId;                        // 37
+    QMap<QString, AssetItemInfo*> subAssets;  // 34
+    QDateTime importTime;                     // 35 compared
+    QDateTime recentlyUsedTime;               // 36
+    QString coverTemplateId;                  // 37
 
     bool operator==(const AssetItemInfo& other) const;
     bool operator!=(const AssetItemInfo& other) const { return !(*this == other); }
@@ -131,7 +131,7 @@ struct SKvEffectInfo {
     QString staticCoverUrl;
     QString previewVideoUrl;  // also the package address when downloadUrl is empty
     QString extra;
-    int type = 0;             // an AssetItemType
+    int type = 0;  // an AssetItemType
     QString downloadUrl;
     QString fontUrl;
     qint64 duration = -1;

@@ -97,9 +97,6 @@ QString KvLocalSettings::FilePathOf(const QString& name)
     return dir + QLatin1Char('/') + base + QStringLiteral(".ini");
 }
 
-KvLocalSettings::KvLocalSettings(const QString& name, QObject* parent)
-    : KvSettings(FilePathOf(name), parent)
-{
-}
+KvLocalSettings::KvLocalSettings(const QString& name, QObject* parent) : KvSettings(FilePathOf(name), parent) {}
 
 bool KvLocalSettings::IsConfigExit() const { return QFile::exists(fileName()); }

@@ -16,13 +16,13 @@ public:
     // 10000 ms while the object lives.
     explicit PCSystemInfo(QObject* parent = nullptr);
 
-    std::string GetCpuName();                // "model name" of /proc/cpuinfo
-    double GetTotalRamGB();                  // physical memory in GiB
-    double GetSystemDiskTotalSizeGB();       // size of the file system holding "/"
-    std::string GetOsVersion() const;        // pretty product name and version, UTF-8
-    std::string GetOsName() const;           // product type ("debian", ...)
-    std::string GetKuvid() const;            // the machine's unique id (UTF-8)
-    std::string GetNetworkInfo() const;      // "name:address" of the active interfaces
+    std::string GetCpuName();            // "model name" of /proc/cpuinfo
+    double GetTotalRamGB();              // physical memory in GiB
+    double GetSystemDiskTotalSizeGB();   // size of the file system holding "/"
+    std::string GetOsVersion() const;    // pretty product name and version, UTF-8
+    std::string GetOsName() const;       // product type ("debian", ...)
+    std::string GetKuvid() const;        // the machine's unique id (UTF-8)
+    std::string GetNetworkInfo() const;  // "name:address" of the active interfaces
     int GetCpuCores() const;
 
 private:

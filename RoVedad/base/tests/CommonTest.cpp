@@ -91,8 +91,8 @@ TEST(Geometry, AdaptingPaddingAndMediaKinds)
     struct Kind {
         const char* path;
         int kind, gifVideo;
-    } kinds[] = {{"/a/b.MP4", 1, 1}, {"x.webm", 1, 1}, {"s.M4A", 2, 2}, {"p.jpeg", 3, 3}, {"anim.gif", 3, 1},
-                 {"doc.txt", 0, 0}, {"noext", 0, 0}, {"dir.mp4/file", 0, 0}};
+    } kinds[] = {{"/a/b.MP4", 1, 1}, {"x.webm", 1, 1},  {"s.M4A", 2, 2}, {"p.jpeg", 3, 3},
+                 {"anim.gif", 3, 1}, {"doc.txt", 0, 0}, {"noext", 0, 0}, {"dir.mp4/file", 0, 0}};
     for (const Kind& k : kinds) {
         EXPECT_EQ(JudgeMediaType(k.path), k.kind) << k.path;
         EXPECT_EQ(JudgeMediaTypeGifIsVideo(k.path), k.gifVideo) << k.path;
@@ -164,7 +164,8 @@ TEST(Json, FilesAndProperties)
     EXPECT_EQ(merged.value("count").toInt(), 3);
     EXPECT_EQ(merged.value("other").toInt(), 1);
 
-    JsonHelper::setProByJson(QJsonObject{{"count", 7}, {"title", QJsonValue::Null}, {"readOnly", "x"}, {"nope", 1}}, &p);
+    JsonHelper::setProByJson(QJsonObject{{"count", 7}, {"title", QJsonValue::Null}, {"readOnly", "x"}, {"nope", 1}},
+                             &p);
     EXPECT_EQ(p.count, 7);
     EXPECT_EQ(p.title, "t");
     JsonHelper::setProByJson(QJsonObject{{"count", 8}}, nullptr);
@@ -198,7 +199,9 @@ TEST(DevTools, ToggleAndTimingLog)
     QSignalSpy toggled(tools, &DevelopTools::Toggled);
     tools->SetIsOpen(false);
     QFile::remove(LogTimer::LogFile());
-    { LogTimer quiet("quiet"); }
+    {
+        LogTimer quiet("quiet");
+    }
     EXPECT_FALSE(QFile::exists(LogTimer::LogFile()));
     tools->SetIsOpen(true);
     tools->SetIsOpen(true);

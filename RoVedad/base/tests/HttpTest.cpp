@@ -70,8 +70,16 @@ struct Outcome {
 
 void watch(const kivo::Http::ConnectorPtr& c, Outcome& o, QObject* context = nullptr)
 {
-    c->Finished([&o](const kivo::Http::Response& r) { o.answered = true; o.response = r; },
-                [&o](const kivo::Http::Error& e) { o.failed = true; o.error = e; }, context);
+    c->Finished(
+        [&o](const kivo::Http::Response& r) {
+            o.answered = true;
+            o.response = r;
+        },
+        [&o](const kivo::Http::Error& e) {
+            o.failed = true;
+            o.error = e;
+        },
+        context);
 }
 
 }  // namespace
@@ -176,7 +184,8 @@ TEST(Http, NoHandlerRunsAfterTheContextIsDestroyed)
     QStringList order;
     auto c = kivo::Http::Get(server.url("/echo"));
     c->SetBeforeFinishCallback([&](const kivo::Http::Response&) { order << "before"; });
-    c->Finished([&](const kivo::Http::Response&) { order << "answer"; }, [&](const kivo::Http::Error&) { order << "error"; });
+    c->Finished([&](const kivo::Http::Response&) { order << "answer"; },
+                [&](const kivo::Http::Error&) { order << "error"; });
     c.reset();
     ASSERT_TRUE(kivotest::WaitFor([&] { return order.size() >= 2; }));
     EXPECT_EQ(order, QStringList({"before", "answer"}));

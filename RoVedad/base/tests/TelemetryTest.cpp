@@ -19,7 +19,8 @@ TEST(Analytics, EventsCarryCategoryStreamAndOrderedFields)
     struct Case {
         const char* id;
         int category;
-    } cases[] = {{"a.b.pv", 1}, {"editor.x.click", 2}, {"x.show", 3}, {"editor.upload.exit.sys", 4}, {"other", 0}, {"a.b.", 0}};
+    } cases[] = {{"a.b.pv", 1}, {"editor.x.click", 2}, {"x.show", 3}, {"editor.upload.exit.sys", 4}, {"other", 0},
+                 {"a.b.", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(SensorsDataManager::CategoryOf(c.id), c.category) << c.id;
 
@@ -78,7 +79,10 @@ TEST(FeatureFlags, DefaultsSettingsAndServerAnswer)
     EXPECT_TRUE(f->newASRSDK);
 
     bool called = false, outcome = true;
-    f->requestResult([&](bool ok) { called = true; outcome = ok; });
+    f->requestResult([&](bool ok) {
+        called = true;
+        outcome = ok;
+    });
     ASSERT_TRUE(kivotest::WaitFor([&] { return called; }));
     EXPECT_FALSE(outcome);  // no server request installed: defaults kept
     f->requestResult(nullptr);
@@ -87,7 +91,10 @@ TEST(FeatureFlags, DefaultsSettingsAndServerAnswer)
         done(true, QJsonObject{{"code", 0}, {"data", QJsonObject{{"human_type", false}, {"asr_sdk", false}}}});
     });
     called = false;
-    f->requestResult([&](bool ok) { called = true; outcome = ok; });
+    f->requestResult([&](bool ok) {
+        called = true;
+        outcome = ok;
+    });
     KvFeatureFlag::SetRequester(nullptr);
     EXPECT_TRUE(called);
     EXPECT_TRUE(outcome);

@@ -70,8 +70,7 @@ bool IsParent(QObject* object, QObject* candidate)
 QStringList GetMediaTypeSuffix(int kind)
 {
     switch (kind) {
-    case 1:
-        return {"mp4", "mov", "avi", "rmvb", "f4v", "mkv", "m4v", "flv", "mpg", "wmv", "webm", "ts", "mpeg4", "rm"};
+    case 1: return {"mp4", "mov", "avi", "rmvb", "f4v", "mkv", "m4v", "flv", "mpg", "wmv", "webm", "ts", "mpeg4", "rm"};
     case 2: return {"mp3", "wav", "m4a", "wma", "ogg", "aac", "amr"};
     case 3: return {"gif", "jpg", "jpeg", "png"};
     default: return {};

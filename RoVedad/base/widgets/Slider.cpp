@@ -20,7 +20,8 @@ Slider::Slider(int defaultValue, int minimum, int maximum, QWidget* parent)
     m_handle->setObjectName(QStringLiteral("sliderHandle"));
     m_handle->setFixedSize(kHandle, kHandle);
     m_handle->setFocusPolicy(Qt::NoFocus);
-    m_handle->setStyleSheet(QStringLiteral("QPushButton#sliderHandle { background: #FFFFFF; border: none; border-radius: 7px; }"));
+    m_handle->setStyleSheet(
+        QStringLiteral("QPushButton#sliderHandle { background: #FFFFFF; border: none; border-radius: 7px; }"));
     m_handle->installEventFilter(this);
     placeHandle();
 }

@@ -81,7 +81,7 @@ TEST(HotZoneWhiteList, PreventDefaultSwallowsTheEventOtherwiseItPasses)
     list.Register(w.zone);
     bool prevent = true;
     QObject::connect(&list, &HotZoneWhiteList::EventBeyondWhiteList, &list,
-            [&prevent](HotZoneWhiteList::Event, QEvent*, bool* p) { *p = prevent; });
+                     [&prevent](HotZoneWhiteList::Event, QEvent*, bool* p) { *p = prevent; });
     QSignalSpy pressed(w.outside, &QPushButton::pressed);
     pressAt(&w.window, QPoint(260, 60));
     EXPECT_EQ(pressed.count(), 0);
@@ -122,10 +122,11 @@ TEST(HotZoneWhiteList, AReceiverMayDeleteTheList)
     Window w;
     QPointer<HotZoneWhiteList> list = new HotZoneWhiteList(&w.window, HotZoneWhiteList::MousePress, nullptr);
     QSignalSpy pressed(w.outside, &QPushButton::pressed);
-    QObject::connect(list, &HotZoneWhiteList::EventBeyondWhiteList, list, [&list](HotZoneWhiteList::Event, QEvent*, bool* p) {
-        *p = true;
-        delete list.data();
-    });
+    QObject::connect(list, &HotZoneWhiteList::EventBeyondWhiteList, list,
+                     [&list](HotZoneWhiteList::Event, QEvent*, bool* p) {
+                         *p = true;
+                         delete list.data();
+                     });
     pressAt(&w.window, QPoint(260, 60));
     EXPECT_TRUE(list.isNull());
     EXPECT_EQ(pressed.count(), 0);  // swallowed by the flag set before the delete

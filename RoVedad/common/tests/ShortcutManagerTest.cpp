@@ -82,17 +82,17 @@ TEST(ShortcutRecord, DisplayTextsUseThisPlatformsKeyNames)
     const QString plus = QStringLiteral("+");
     EXPECT_EQ(SC::ShortcutToDisplayString(SC::Shortcut(Qt::Key_Z, kCtrl | kShift), plus), "Ctrl+Shift+Z");
     EXPECT_EQ(SC::ShortcutToDisplayString(SC::Shortcut(Qt::Key_Z, kCtrl | kShift), " + "), "Ctrl + Shift + Z");
-    EXPECT_EQ(SC::ShortcutToDisplayString(
-                  SC::Shortcut(Qt::Key_K, kCtrl | Qt::AltModifier | kShift | Qt::MetaModifier), plus),
-              "Ctrl+Alt+Shift+Meta+K");
+    EXPECT_EQ(
+        SC::ShortcutToDisplayString(SC::Shortcut(Qt::Key_K, kCtrl | Qt::AltModifier | kShift | Qt::MetaModifier), plus),
+        "Ctrl+Alt+Shift+Meta+K");
     EXPECT_EQ(SC::ShortcutToDisplayString(SC::Shortcut(Qt::Key_Space, {}), plus), "Space");
     EXPECT_EQ(SC::ShortcutToDisplayString(SC::Shortcut(Qt::Key_Escape, {}), plus), "Esc");
     EXPECT_EQ(SC::ShortcutToDisplayString(SC::Shortcut(Qt::Key_Delete, {}), plus), "Delete");
     EXPECT_EQ(SC::ShortcutToDisplayString(SC::Shortcut(Qt::Key_Plus, Qt::KeypadModifier), plus), "Num+=(Num)");
     EXPECT_EQ(SC::ShortcutToDisplayString(SC::Shortcut(Qt::Key_Asterisk, Qt::KeypadModifier), plus), "Num+8(Num)");
     EXPECT_EQ(SC::ShortcutToDisplayString(SC::Shortcut(Qt::Key_QuoteLeft, kShift), plus), "Shift+`");
-    EXPECT_EQ(SC::ShortcutsToDisplayString({SC::Shortcut(Qt::Key_Delete, {}), SC::Shortcut(Qt::Key_Backspace, {})},
-                                           "/", plus),
+    EXPECT_EQ(SC::ShortcutsToDisplayString({SC::Shortcut(Qt::Key_Delete, {}), SC::Shortcut(Qt::Key_Backspace, {})}, "/",
+                                           plus),
               "Delete/Backspace");
     EXPECT_EQ(SC::ShortcutsToDisplayString({}, "/", plus), "");
     // The name table has one entry per Qt key; Key_Any shares Space's value.
@@ -109,11 +109,16 @@ TEST(ShortcutRecord, ValidityOfRecordedShortcuts)
         Qt::KeyboardModifiers modifiers;
         bool valid;
     } cases[] = {
-        {Qt::Key_Return, {}, false},         {Qt::Key_Return, kCtrl, true},
-        {Qt::Key_Enter, Qt::KeypadModifier, false}, {Qt::Key_Enter, Qt::KeypadModifier | kShift, true},
-        {Qt::Key_Tab, {}, false},            {Qt::Key_F12, {}, true},
-        {Qt::Key_F13, {}, false},            {Qt::Key_Shift, kShift, false},
-        {Qt::Key_C, {}, true},               {0x7fffffff, {}, false},
+        {Qt::Key_Return, {}, false},
+        {Qt::Key_Return, kCtrl, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, false},
+        {Qt::Key_Enter, Qt::KeypadModifier | kShift, true},
+        {Qt::Key_Tab, {}, false},
+        {Qt::Key_F12, {}, true},
+        {Qt::Key_F13, {}, false},
+        {Qt::Key_Shift, kShift, false},
+        {Qt::Key_C, {}, true},
+        {0x7fffffff, {}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SC::IsShortcutValid(SC::Shortcut(c.key, c.modifiers)), c.valid) << std::hex << c.key;
@@ -128,9 +133,8 @@ TEST(ShortcutSchemes, DefaultMapsDifferWhereTheSchemesDo)
         EXPECT_EQ(map.size(), 29u);
         EXPECT_EQ(map.count(SC::Quit), 0u);
         for (const auto& entry : map) {
-            EXPECT_TRUE(std::none_of(entry.second.begin(), entry.second.end(), [](const SC::Shortcut& s) {
-                return s.modifiers.testFlag(Qt::KeypadModifier);
-            }));
+            EXPECT_TRUE(std::none_of(entry.second.begin(), entry.second.end(),
+                                     [](const SC::Shortcut& s) { return s.modifiers.testFlag(Qt::KeypadModifier); }));
             if (entry.second != kivo.at(entry.first))
                 (scheme == SC::PremierePro ? kivoVsPremiere : kivoVsFinalCut).insert(entry.first);
         }
@@ -170,8 +174,8 @@ TEST(ShortcutStorage, OldLayoutMigratesIntoTheFinalCutGroupAndStays)
     EXPECT_TRUE(manager->shortcut_map().at(SC::Delete).empty());
     QStringList migrated = groupKeys("FinalCutProShortcutMap");
     migrated.sort();
-    EXPECT_EQ(migrated, QStringList({"Delete/1/clear", "Delete/size", "Split/1/key", "Split/1/modifiers",
-                                     "Split/size"}));
+    EXPECT_EQ(migrated,
+              QStringList({"Delete/1/clear", "Delete/size", "Split/1/key", "Split/1/modifiers", "Split/size"}));
     EXPECT_FALSE(groupKeys("ShortcutMap").isEmpty());
 }
 

@@ -57,7 +57,8 @@ TEST_F(WebApiFailures, AnswersThatArriveButAreNotGoodLeaveNoStaleSuccess)
         {"error envelope", {{"body", R"({"code":-101,"message":"no","ttl":1})"}}, -101},
         {"html page", {{"content_type", "text/html"}, {"body", "<html>"}}, -1},
         {"json array", {{"content_type", "application/json"}, {"body", "[]"}}, -1},
-        {"json without a numeric code", {{"content_type", "application/json"}, {"body", R"({"code":"0","data":{}})"}},
+        {"json without a numeric code",
+         {{"content_type", "application/json"}, {"body", R"({"code":"0","data":{}})"}},
          -1},
         {"json typed garbage", {{"content_type", "application/json"}, {"body", "{\"code\":0,"}}, -1},
     };

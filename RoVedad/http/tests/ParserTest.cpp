@@ -79,9 +79,9 @@ TEST(WebApiParse, TypedReadersFollowTheirRules)
         const char* key;
         uint64_t value;
     };
-    for (const LongCase& c : {LongCase{"big", 9007199254740993ull}, LongCase{"neg", static_cast<uint64_t>(-5)},
-                              LongCase{"huge", 0}, LongCase{"text", 0}, LongCase{"float", 2},
-                              LongCase{"whole", 3000000000ull}}) {
+    for (const LongCase& c :
+         {LongCase{"big", 9007199254740993ull}, LongCase{"neg", static_cast<uint64_t>(-5)}, LongCase{"huge", 0},
+          LongCase{"text", 0}, LongCase{"float", 2}, LongCase{"whole", 3000000000ull}}) {
         uint64_t v = 99;
         EXPECT_TRUE(CHttpResponse::GetLongLong(&o, c.key, v)) << c.key;
         EXPECT_EQ(v, c.value) << c.key;
@@ -126,12 +126,12 @@ TEST(WebApiParse, MaterialRulesForTypesDurationsAndAddresses)
          MaterialSource::V2List, 2, 0, "A", ""},
         {"self type without extra", R"({"type":2,"download_url":"B"})", MaterialSource::V2List, 2, 0, "", ""},
         {"other type", R"({"type":5,"download_url":"B"})", MaterialSource::V2List, 5, 0, "B", ""},
-        {"extra duration 0, ms", R"({"type":5,"extra_":{"duration":0},"duration_ms":1500})", MaterialSource::V2List,
-         5, 1500, "", ""},
-        {"own duration first", R"({"type":5,"duration":3000,"duration_ms":1500})", MaterialSource::V2List, 5, 3000,
-         "", ""},
-        {"category cover", R"({"cover":"","cat_infos":[{"cat_cover":"C"},{"cat_cover":"D"}]})",
-         MaterialSource::V2List, 0, 0, "", "C"},
+        {"extra duration 0, ms", R"({"type":5,"extra_":{"duration":0},"duration_ms":1500})", MaterialSource::V2List, 5,
+         1500, "", ""},
+        {"own duration first", R"({"type":5,"duration":3000,"duration_ms":1500})", MaterialSource::V2List, 5, 3000, "",
+         ""},
+        {"category cover", R"({"cover":"","cat_infos":[{"cat_cover":"C"},{"cat_cover":"D"}]})", MaterialSource::V2List,
+         0, 0, "", "C"},
         {"own cover", R"({"cover":"E","cat_infos":[{"cat_cover":"C"}]})", MaterialSource::V2List, 0, 0, "", "E"},
     };
     for (const Case& c : cases) {
@@ -257,10 +257,8 @@ TEST_F(WebApiAnswers, AVoiceCloneRunsFromTaskThroughPollingToSave)
     auto result = material->GetResponse<CRspTTSCloneTaskResult>().lock();
     int polls = 0;
     do {
-        ASSERT_EQ(Call<CReqTTSCloneTaskResult>(*material,
-                                               [&](CReqTTSCloneTaskResult& r) {
-                                                   r.task_id = QString::fromStdString(task);
-                                               })
+        ASSERT_EQ(Call<CReqTTSCloneTaskResult>(
+                      *material, [&](CReqTTSCloneTaskResult& r) { r.task_id = QString::fromStdString(task); })
                       .code,
                   0);
         ++polls;
@@ -329,9 +327,10 @@ TEST_F(WebApiAnswers, VoiceCloneAnswersThatAreNotClearlyGoodFail)
         const char* type;
         bool good;
     };
-    for (const Answer& a : {Answer{R"({"code":0})", "application/json", true},
-                            Answer{R"({"code":-400,"message":"no"})", "application/json", false},
-                            Answer{"<html>", "text/html", false}, Answer{R"({"message":"?"})", "application/json", false}}) {
+    for (const Answer& a :
+         {Answer{R"({"code":0})", "application/json", true},
+          Answer{R"({"code":-400,"message":"no"})", "application/json", false}, Answer{"<html>", "text/html", false},
+          Answer{R"({"message":"?"})", "application/json", false}}) {
         SCOPED_TRACE(a.body);
         server->Set("/x/creative-tool/digital/voice/delete", {{"body", a.body}, {"content_type", a.type}});
         server->Set("/x/creative-tool/kivo/pc/voice/rename", {{"body", a.body}, {"content_type", a.type}});

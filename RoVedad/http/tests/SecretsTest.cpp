@@ -20,10 +20,7 @@ using webapitest::Call;
 using webapitest::Field;
 
 namespace {
-QString cookieHeader(const QJsonObject& entry)
-{
-    return entry.value("headers").toObject().value("cookie").toString();
-}
+QString cookieHeader(const QJsonObject& entry) { return entry.value("headers").toObject().value("cookie").toString(); }
 
 // Every file below the folder that holds the text.
 QStringList filesHolding(const QString& folder, const QByteArray& text)
@@ -72,10 +69,8 @@ TEST(WebApiSecrets, CookiesGoToTheApiHostOnlyAndNeverIntoTheLog)
     Call<CReqBgmPlay>(*material);
     EXPECT_EQ(cookieHeader(webapitest::LastRequest("/x/material/bgm/play")), "");
     Call<CReqCloudDraftDel>(*cloud);
-    EXPECT_FALSE(webapitest::LastRequest("/x/creative-tool/draft/batch/delete")
-                     .value("form")
-                     .toObject()
-                     .contains("csrf"));
+    EXPECT_FALSE(
+        webapitest::LastRequest("/x/creative-tool/draft/batch/delete").value("form").toObject().contains("csrf"));
 
     spdlog::apply_all([](const std::shared_ptr<spdlog::logger>& l) { l->flush(); });
     const QString logs = PosUtil::GetLogPos();
@@ -90,9 +85,9 @@ TEST(WebApiSecrets, CsrfIsTheFirstWellFormedVeltJct)
         const char* cookie;
         const char* csrf;
     };
-    for (const Case& c : {Case{"a=1; velt_jct=first; velt_jct=second", "first"},
-                          Case{" velt_jct = spaced ;x=y", "spaced"}, Case{"velt_jct=a=b; velt_jct=c", "c"},
-                          Case{"VELT_JCT=upper", ""}, Case{"", ""}}) {
+    for (const Case& c :
+         {Case{"a=1; velt_jct=first; velt_jct=second", "first"}, Case{" velt_jct = spaced ;x=y", "spaced"},
+          Case{"velt_jct=a=b; velt_jct=c", "c"}, Case{"VELT_JCT=upper", ""}, Case{"", ""}}) {
         EXPECT_EQ(UserProfile::CsrfOf(c.cookie), c.csrf) << c.cookie;
     }
     const auto cookies = UserProfile::ParseCookie(" a = 1 ; b=2=3; c; d=");

@@ -106,10 +106,7 @@ inline QString MakeDraft(const QJsonObject& snapshot, const QByteArray& rawText 
     return uid;
 }
 
-inline QString DraftFolder(const QString& uid)
-{
-    return BDraftManager::draftFolderPath() + QLatin1Char('/') + uid;
-}
+inline QString DraftFolder(const QString& uid) { return BDraftManager::draftFolderPath() + QLatin1Char('/') + uid; }
 
 inline QStringList Snapshots(const QString& uid)
 {
@@ -150,8 +147,8 @@ struct Editor {
         window->initEditWindowByDraft(uid, name, QStringLiteral("flow"));
         if (waitForRead && !uid.isEmpty()) {
             BDraftManager* drafts = BEngineManager::Inst()->getDraftManager();
-            EXPECT_TRUE(kivotest::WaitFor(
-                [&] { return window->timeline()->hasSnapshot() || drafts->isDamaged(uid); }, 10000));
+            EXPECT_TRUE(
+                kivotest::WaitFor([&] { return window->timeline()->hasSnapshot() || drafts->isDamaged(uid); }, 10000));
         }
         if (show) {
             window->showMaximized();
@@ -179,7 +176,8 @@ inline QJsonObject TimelineSnapshot()
         "magnetSwitchStatus": true,
         "ruler": {"marks": [1000, 2500]},
         "canvas": {"ratio": 1.7777778, "color": "#000000"}
-    })").object();
+    })")
+        .object();
 }
 
 }  // namespace mwtest

@@ -42,10 +42,12 @@ TEST(MainWindow, OpensMaximisedRenamedAndSavedBackWithItsOwnKeys)
     EnsureApp();
     QJsonObject original = TimelineSnapshot();
     original.insert("mainWindow", QJsonDocument::fromJson(R"({"browserPanelFiles": [
-        {"srcPath": "/m/a.mp4", "itemType": 4, "duration": 5000}]})").object());
+        {"srcPath": "/m/a.mp4", "itemType": 4, "duration": 5000}]})")
+                                      .object());
     original.insert("draftCreatedVersion", "3.2.1");
     original.insert("materialInOutPoints", QJsonDocument::fromJson(R"([7,
-        {"srcPath": "/m/a.mp4", "trimIn": 1500.9, "trimOut": 4200}])").array());
+        {"srcPath": "/m/a.mp4", "trimIn": 1500.9, "trimOut": 4200}])")
+                                               .array());
     const QString uid = MakeDraft(original);
     const QStringList before = Snapshots(uid);
 

@@ -103,9 +103,8 @@ QJsonValue KvPlatformServer::control(const QByteArray& method, const QString& pa
     QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_ctlPort).arg(path)));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     req.setTransferTimeout(10000);
-    QNetworkReply* reply = method == "GET"
-                               ? manager->get(req)
-                               : manager->post(req, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply* reply =
+        method == "GET" ? manager->get(req) : manager->post(req, QJsonDocument(body).toJson(QJsonDocument::Compact));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())

@@ -21,10 +21,7 @@ namespace {
 // Exposes the clip-event entry the engine clip calls.
 class ProbeClip : public BClip {
 public:
-    ProbeClip()
-        : BClip(nullptr, qma::ClipVideo, "probe", nullptr)
-    {
-    }
+    ProbeClip() : BClip(nullptr, qma::ClipVideo, "probe", nullptr) {}
     using BClip::OnClipEvent;
 };
 
@@ -76,7 +73,7 @@ TEST_F(ClipModel, EngineClipEventsBecomeTheirSignals)
         {qma::EventMediaParam, 0x10105, {"fontName", "changed:10105"}},
         {qma::EventMediaParam, 0x10501, {"effect", "changed:10501"}},
         {qma::EventMediaParam, 0x10304, {"changed:10304"}},  // no signal of its own
-        {qma::EventUpend, 0x10043, {"upend"}},                // the parameter is ignored
+        {qma::EventUpend, 0x10043, {"upend"}},               // the parameter is ignored
         {qma::EventMute, 0, {"mute"}},
         {qma::EventSpeed, 0, {"speed"}},
         {qma::EventPropMatting, 0, {"matting"}},
@@ -239,7 +236,6 @@ protected:
         clip->GetMediaParam(id, &value, nullptr, nullptr);
         return value;
     }
-
 };
 
 TEST_F(ClipEngineTest, WrapsTheEngineItem)

@@ -125,9 +125,8 @@ TEST_F(ClipboardTest, KeyFramedCopyPastesTheSameKeysAfterItsSourceIsDeleted)
     EXPECT_EQ(source->Item(), info->ClipIndex());
     EXPECT_EQ(QSet<long long>{1200}, info->GetMarkSet());
     const BKeyVariantMap copied = info->GetKeyFrames();
-    const BKeyVariantMap expected{
-        {1000, {{kRotation, QVariant(30)}}},
-        {2000, {{kRotation, QVariant(90)}, {kPosition, QVariant(QPointF(0.25, -0.5))}}}};
+    const BKeyVariantMap expected{{1000, {{kRotation, QVariant(30)}}},
+                                  {2000, {{kRotation, QVariant(90)}, {kPosition, QVariant(QPointF(0.25, -0.5))}}}};
     EXPECT_EQ(expected, copied);
     EXPECT_EQ(QSet<long long>{5}, board.infoIdSet());
 

@@ -25,16 +25,11 @@ TEST(DraftClipJsonRead, NumbersAreTypeAndRangeChecked)
         Read f;
     };
     const Case cases[] = {
-        {"i", Read::Ok, Read::Ok, Read::Ok},
-        {"r", Read::Ok, Read::Ok, Read::Ok},
-        {"big", Read::Bad, Read::Ok, Read::Ok},
-        {"huge", Read::Bad, Read::Bad, Read::Bad},
-        {"s", Read::Bad, Read::Bad, Read::Bad},
-        {"a", Read::Bad, Read::Bad, Read::Bad},
-        {"o", Read::Bad, Read::Bad, Read::Bad},
-        {"n", Read::Bad, Read::Bad, Read::Bad},
-        {"b", Read::Bad, Read::Bad, Read::Bad},
-        {"missing", Read::Absent, Read::Absent, Read::Absent},
+        {"i", Read::Ok, Read::Ok, Read::Ok},    {"r", Read::Ok, Read::Ok, Read::Ok},
+        {"big", Read::Bad, Read::Ok, Read::Ok}, {"huge", Read::Bad, Read::Bad, Read::Bad},
+        {"s", Read::Bad, Read::Bad, Read::Bad}, {"a", Read::Bad, Read::Bad, Read::Bad},
+        {"o", Read::Bad, Read::Bad, Read::Bad}, {"n", Read::Bad, Read::Bad, Read::Bad},
+        {"b", Read::Bad, Read::Bad, Read::Bad}, {"missing", Read::Absent, Read::Absent, Read::Absent},
     };
     for (const Case& c : cases) {
         int32_t i32 = 0;
@@ -80,9 +75,8 @@ TEST(DraftClipJsonRead, LeadingHexDigitsNameAParameter)
         int32_t value;
     };
     const Case cases[] = {
-        {"10037", true, 0x10037}, {"1000d", true, 0x1000d}, {"1000dz9", true, 0x1000d},
-        {"", true, 0},           {"xyz", true, 0},         {"FFFFFFFF", true, -1},
-        {"100000000", false, 0},
+        {"10037", true, 0x10037}, {"1000d", true, 0x1000d}, {"1000dz9", true, 0x1000d}, {"", true, 0},
+        {"xyz", true, 0},         {"FFFFFFFF", true, -1},   {"100000000", false, 0},
     };
     for (const Case& c : cases) {
         int32_t value = 12345;

@@ -112,8 +112,8 @@ TEST_F(DraftClipTest, ClipSurvivesWriteAndReadOnAFreshTimeline)
     ASSERT_TRUE(clip->SetSpeed(speed, true));
     ASSERT_EQ(0, clip->UpdateTrimIn(1000));
     ASSERT_EQ(0, clip->UpdateTrimOut(7000));
-    const QList<std::pair<int, int>> ints = {{kOpacity, 60}, {kRotation, 30}, {0x10302, 500}, {0x10303, 700},
-                                             {0x10041, 1}};
+    const QList<std::pair<int, int>> ints = {
+        {kOpacity, 60}, {kRotation, 30}, {0x10302, 500}, {0x10303, 700}, {0x10041, 1}};
     for (const auto& p : ints) {
         clip->SetMediaParam(p.first, p.second, 0, nullptr, true);
     }
@@ -150,8 +150,8 @@ TEST_F(DraftClipTest, ClipSurvivesWriteAndReadOnAFreshTimeline)
     QJsonObject errors;
     EXPECT_EQ(0, copy->fromJson(written, errors));
     EXPECT_TRUE(errors.isEmpty()) << QJsonDocument(errors).toJson().toStdString();
-    EXPECT_EQ(WithoutIdsAndPaths(written), WithoutIdsAndPaths(copy->toJson()))
-        << written << "\n----\n" << copy->toJson();
+    EXPECT_EQ(WithoutIdsAndPaths(written), WithoutIdsAndPaths(copy->toJson())) << written << "\n----\n"
+                                                                               << copy->toJson();
     EXPECT_EQ(clip->GetId(), copy->GetId());  // the saved id comes back
     EXPECT_EQ(2.0, copy->SpeedInfo().speedRate);
     EXPECT_EQ((QSet<long long>{1500, 2500}), copy->GetMarkSet());
@@ -274,7 +274,7 @@ TEST_F(DraftClipTest, KeyFrameIdAsNumberOrAsHexStringNamesTheSameParameter)
         BClip* target = AddClip();
         Json::Value draft = ParseJson(target->toJson());
         draft["keyFrameArray"] = ParseJson(std::string(R"([{"id": )") + id +
-                                       R"(, "metaType": 26, "timeStamp": 1000, "pointX": 0.5, "pointY": -0.5}])");
+                                           R"(, "metaType": 26, "timeStamp": 1000, "pointX": 0.5, "pointY": -0.5}])");
         QJsonObject errors;
         EXPECT_EQ(0, target->fromJson(Write(draft), errors)) << id;
         EXPECT_EQ((QList<long long>{1000}), target->GetParamTimestamp(kPosition)) << id;
@@ -368,8 +368,8 @@ TEST_F(DraftClipTest, WrongTypesAndShortArraysAreRecordedNotThrown)
         draft[c.member] = ParseJson(c.value);
         QJsonObject errors;
         EXPECT_EQ(1, clip->fromJson(Write(draft), errors)) << c.member << " = " << c.value;
-        EXPECT_TRUE(errors.contains(c.entry)) << c.member << " = " << c.value << ": "
-                                              << QJsonDocument(errors).toJson().toStdString();
+        EXPECT_TRUE(errors.contains(c.entry))
+            << c.member << " = " << c.value << ": " << QJsonDocument(errors).toJson().toStdString();
     }
     // A speed the draft gets wrong leaves the clip's speed alone.
     EXPECT_EQ(1.0, clip->SpeedInfo().speedRate);
@@ -403,8 +403,8 @@ TEST_F(DraftClipTest, TimesBeyondTheRangeAreRecordedAndNotApplied)
             draft[c.member] = ParseJson(QString::fromStdString(c.value).arg(time).toStdString());
             QJsonObject errors;
             EXPECT_EQ(1, clip->fromJson(Write(draft), errors)) << c.member << " = " << time;
-            EXPECT_TRUE(errors.contains(c.entry)) << c.member << " = " << time << ": "
-                                                  << QJsonDocument(errors).toJson().toStdString();
+            EXPECT_TRUE(errors.contains(c.entry))
+                << c.member << " = " << time << ": " << QJsonDocument(errors).toJson().toStdString();
             EXPECT_EQ(in, clip->GetInPoint()) << c.member << " = " << time;
             EXPECT_EQ(out, clip->GetOutPoint()) << c.member << " = " << time;
             EXPECT_EQ(trimIn, clip->GetTrimIn()) << c.member << " = " << time;
@@ -490,8 +490,23 @@ void Mutate(Json::Value& v, std::mt19937& rng)
         }
     }
     static const char* const replacements[] = {
-        "null", "true", "\"x\"", "\"10037\"", "0", "-1", "2147483648", "-9223372036854775808",
-        "18446744073709551615", "1e308", "-1e308", "0.5", "[]", "[1]", "[\"a\", 1]", "{}", "{\"key\": []}",
+        "null",
+        "true",
+        "\"x\"",
+        "\"10037\"",
+        "0",
+        "-1",
+        "2147483648",
+        "-9223372036854775808",
+        "18446744073709551615",
+        "1e308",
+        "-1e308",
+        "0.5",
+        "[]",
+        "[1]",
+        "[\"a\", 1]",
+        "{}",
+        "{\"key\": []}",
     };
     if (node->isObject() && !node->empty()) {
         const auto names = node->getMemberNames();

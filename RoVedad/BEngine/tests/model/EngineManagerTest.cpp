@@ -146,8 +146,8 @@ TEST_F(EngineManagerTest, MediaCallsPassThroughAndFailWithoutTool)
     ASSERT_TRUE(inst->GetFirstFrame(QString::fromStdString(clip), 320, 320, frame));
     EXPECT_EQ(QSize(320, 180), frame.size());  // fitted, aspect kept
     QImage untouched(3, 3, QImage::Format_RGB32);
-    EXPECT_FALSE(inst->GetFirstFrame(QString::fromStdString(model_test::MediaDir().file("none.mp4")), 64, 64,
-                                     untouched));
+    EXPECT_FALSE(
+        inst->GetFirstFrame(QString::fromStdString(model_test::MediaDir().file("none.mp4")), 64, 64, untouched));
     EXPECT_EQ(QSize(3, 3), untouched.size());
 
     QPointer<BEngineManager> dying(inst);

@@ -136,8 +136,7 @@ TEST_F(KeyframeTest, ValuesOfEachKindRoundTripThroughTheEngine)
     ASSERT_EQ((QList<long long>{500, 1000}), values.keys());
     const QList<QPair<int, BKeyValue>> expected500{{kRotation, BKeyValue(int32_t(45))},
                                                    {kPosition, BKeyValue(std::make_pair(0.25f, -0.5f))}};
-    const QList<QPair<int, BKeyValue>> expected1000{{kRotation, BKeyValue(int32_t(7))},
-                                                    {kVolume, BKeyValue(0.5f)}};
+    const QList<QPair<int, BKeyValue>> expected1000{{kRotation, BKeyValue(int32_t(7))}, {kVolume, BKeyValue(0.5f)}};
     EXPECT_EQ(expected500, values.value(500));
     EXPECT_EQ(expected1000, values.value(1000));
 

@@ -9,7 +9,8 @@ protected:
     void SetUp() override { kivotest::App(); }
 };
 
-TEST_F(ModelAssetInfo, DefaultRecordWritesNoneMarkers) {
+TEST_F(ModelAssetInfo, DefaultRecordWritesNoneMarkers)
+{
     const QJsonObject o = BAssetInfoToJson(BAssetInfo{}, 1, 0);
     for (const char* key : {"width", "height", "frameRateNum", "frameRateDen", "shotIndex"})
         EXPECT_EQ(o.value(key).toInt(0), -1) << key;
@@ -18,14 +19,31 @@ TEST_F(ModelAssetInfo, DefaultRecordWritesNoneMarkers) {
     EXPECT_EQ(o.value("shotClipId").toString(), "");
 }
 
-TEST_F(ModelAssetInfo, RoundTripKeepsEverySerialisedField) {
+TEST_F(ModelAssetInfo, RoundTripKeepsEverySerialisedField)
+{
     BAssetInfo a;
-    a.type = 4; a.displayName = "名字"; a.itemName = "item"; a.srcPath = "/m/a.mp4";
-    a.coverPath = "/m/c.png"; a.content = "text"; a.duration = 123456789012LL; a.fontSrcPath = "/f.ttf";
-    a.originClipType = 2; a.videoType = 3; a.audioType = 5; a.assetItemType = 4;
-    a.originSrcFile = "/o.mp4"; a.realMaterialId = "77"; a.shotIndex = 3; a.shotClipId = "s";
-    a.originDuration = 9000; a.height = 1080; a.width = 1920; a.frameRateNum = 30000;
-    a.frameRateDen = 1001; a.fontID = 4503599627370497LL;
+    a.type = 4;
+    a.displayName = "名字";
+    a.itemName = "item";
+    a.srcPath = "/m/a.mp4";
+    a.coverPath = "/m/c.png";
+    a.content = "text";
+    a.duration = 123456789012LL;
+    a.fontSrcPath = "/f.ttf";
+    a.originClipType = 2;
+    a.videoType = 3;
+    a.audioType = 5;
+    a.assetItemType = 4;
+    a.originSrcFile = "/o.mp4";
+    a.realMaterialId = "77";
+    a.shotIndex = 3;
+    a.shotClipId = "s";
+    a.originDuration = 9000;
+    a.height = 1080;
+    a.width = 1920;
+    a.frameRateNum = 30000;
+    a.frameRateDen = 1001;
+    a.fontID = 4503599627370497LL;
     a.properties.insert(1, "not saved");
 
     const BAssetInfo b = BAssetInfoFromJson(BAssetInfoToJson(a, 1, 0));
@@ -54,10 +72,15 @@ TEST_F(ModelAssetInfo, RoundTripKeepsEverySerialisedField) {
     EXPECT_TRUE(b.properties.isEmpty());
 }
 
-TEST_F(ModelAssetInfo, MissingAndTransitionClipsWriteTheirOwnForm) {
+TEST_F(ModelAssetInfo, MissingAndTransitionClipsWriteTheirOwnForm)
+{
     BAssetInfo a;
-    a.duration = 5000; a.assetItemType = 4; a.videoType = 1; a.audioType = 1;
-    a.realMaterialId = "9"; a.fontID = 12;
+    a.duration = 5000;
+    a.assetItemType = 4;
+    a.videoType = 1;
+    a.audioType = 1;
+    a.realMaterialId = "9";
+    a.fontID = 12;
 
     const QJsonObject missing = BAssetInfoToJson(a, kAssetClipMissing, 700);
     for (const char* key : {"assetItemType", "videoType", "audioType", "realMaterialId", "fontID"})
@@ -73,7 +96,8 @@ TEST_F(ModelAssetInfo, MissingAndTransitionClipsWriteTheirOwnForm) {
     EXPECT_EQ(BAssetInfoToJson(a, kAssetClipTransition, 700).value("duration").toInt(), 700);
 }
 
-TEST_F(ModelAssetInfo, ReaderDefaultsForAbsentKeys) {
+TEST_F(ModelAssetInfo, ReaderDefaultsForAbsentKeys)
+{
     const BAssetInfo b = BAssetInfoFromJson(QJsonObject{});
     EXPECT_EQ(b.width, -1);
     EXPECT_EQ(b.height, -1);

@@ -60,7 +60,8 @@ inline std::string Clip()
         std::string p = MediaDir().file("clip.mp4");
         if (bridge_test::Ffmpeg("-f lavfi -i testsrc2=size=640x360:rate=30:duration=10 -f lavfi "
                                 "-i sine=frequency=440:duration=10 -c:v libx264 -preset ultrafast "
-                                "-pix_fmt yuv420p -c:a aac -shortest '" + p + "'")) {
+                                "-pix_fmt yuv420p -c:a aac -shortest '" +
+                                p + "'")) {
             path = p;
         }
     }

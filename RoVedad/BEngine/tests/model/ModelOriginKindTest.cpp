@@ -2,7 +2,8 @@
 
 #include "BEngineDefine.h"
 
-TEST(ModelOriginKind, NamesRoundTripThroughBothTables) {
+TEST(ModelOriginKind, NamesRoundTripThroughBothTables)
+{
     EXPECT_EQ(videoSpecificTypeToStringifyString.size(), 4);
     EXPECT_EQ(stringifyStringToVideoSpecificType.size(), 4);
     EXPECT_EQ(audioSpecificTypeToStringifyString.size(), 6);
@@ -22,7 +23,8 @@ TEST(ModelOriginKind, NamesRoundTripThroughBothTables) {
     EXPECT_EQ(VideoSpecificTypeName(videoSpecificTypeUnknow), "videoSpecificTypeUnknow");
 }
 
-TEST(ModelOriginKind, UnknownNamesLeaveTheKindAsItWas) {
+TEST(ModelOriginKind, UnknownNamesLeaveTheKindAsItWas)
+{
     const char* unknown[] = {"videoSpecificTypeUnknown", "videoSpecificTypelocal", "VIDEOSPECIFICTYPERECORD",
                              " videoSpecificTypeLocal", ""};
     for (const char* name : unknown) {
@@ -38,7 +40,8 @@ TEST(ModelOriginKind, UnknownNamesLeaveTheKindAsItWas) {
     EXPECT_EQ(a, audioSpecificTypeLocal);
 }
 
-TEST(ModelOriginKind, ClipMimeDataAnswersToBothClassNames) {
+TEST(ModelOriginKind, ClipMimeDataAnswersToBothClassNames)
+{
     ClipMimeData data;
     EXPECT_TRUE(data.inherits("ClipMimeData"));
     EXPECT_TRUE(data.inherits("BMimeData"));

@@ -87,7 +87,8 @@ TEST_F(TimelineTest, FrameGrabMatchesFfmpegAtPreviewSize)
     const std::string refPath = model_test::MediaDir().file("grab150.bgr");
     ASSERT_TRUE(bridge_test::Ffmpeg("-i '" + model_test::Clip() +
                                     "' -vf 'select=eq(n\\,150),scale=in_color_matrix=bt709' -frames:v 1 -pix_fmt bgr24 "
-                                    "-f rawvideo '" + refPath + "'"));
+                                    "-f rawvideo '" +
+                                    refPath + "'"));
     std::ifstream in(refPath, std::ios::binary);
     const std::vector<uint8_t> ref((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(640u * 360u * 3u, ref.size());

@@ -44,7 +44,6 @@ protected:
         clips.emplace_back(clip);
         return clip;
     }
-
 };
 
 TEST_F(TimelineQueryTest, TracksWithoutClipsAreEmpty)

@@ -37,9 +37,9 @@ std::string MakeMedia(const std::string& name, const std::string& args)
 // 10 s of small test picture at 30 fps, quick to make.
 const std::string& TenSeconds()
 {
-    static const std::string path = MakeMedia(
-        "ten.mp4", "-f lavfi -i testsrc2=size=160x90:rate=30:duration=10 -c:v libx264 -preset ultrafast "
-                   "-pix_fmt yuv420p");
+    static const std::string path =
+        MakeMedia("ten.mp4", "-f lavfi -i testsrc2=size=160x90:rate=30:duration=10 -c:v libx264 -preset ultrafast "
+                             "-pix_fmt yuv420p");
     return path;
 }
 
@@ -76,18 +76,18 @@ const std::string& WithSound()
 // 2 s of black, the media of black blocks.
 const std::string& BlackClip()
 {
-    static const std::string path = MakeMedia(
-        "black.mp4", "-f lavfi -i color=black:size=160x90:rate=30:duration=2 -c:v libx264 -preset ultrafast "
-                     "-pix_fmt yuv420p");
+    static const std::string path =
+        MakeMedia("black.mp4", "-f lavfi -i color=black:size=160x90:rate=30:duration=2 -c:v libx264 -preset ultrafast "
+                               "-pix_fmt yuv420p");
     return path;
 }
 
 // 1020 ms of picture: its end lies 20 ms after a frame of the 30 fps grid.
 const std::string& OddLengthClip()
 {
-    static const std::string path = MakeMedia(
-        "odd.mp4", "-f lavfi -i testsrc2=size=160x90:rate=50:duration=1.02 -c:v libx264 -preset ultrafast "
-                   "-pix_fmt yuv420p");
+    static const std::string path =
+        MakeMedia("odd.mp4", "-f lavfi -i testsrc2=size=160x90:rate=50:duration=1.02 -c:v libx264 -preset ultrafast "
+                             "-pix_fmt yuv420p");
     return path;
 }
 
@@ -111,9 +111,8 @@ double MinFramePsnr(const std::string& a, const std::string& b)
         ADD_FAILURE() << "frame counts " << countA << " and " << countB;
         return -1;
     }
-    const std::string stats = bridge_test::Capture("ffmpeg -nostdin -hide_banner -loglevel error -i '" + a +
-                                                   "' -i '" + b +
-                                                   "' -lavfi '[0:v][1:v]psnr=stats_file=-' -f null - 2>/dev/null");
+    const std::string stats = bridge_test::Capture("ffmpeg -nostdin -hide_banner -loglevel error -i '" + a + "' -i '" +
+                                                   b + "' -lavfi '[0:v][1:v]psnr=stats_file=-' -f null - 2>/dev/null");
     std::istringstream lines(stats);
     std::string line;
     double lowest = 99;
@@ -230,7 +229,7 @@ TEST_F(TrackEditTest, InsertedClipsStartAndEndOnTheFrameGrid)
     const Case cases[] = {
         {TenSeconds(), 1010, 1000, 10000},
         {TenSeconds(), 1017, 1033, 10000},  // ends 33 ms after a grid frame: kept
-        {OddLengthClip(), 0, 0, 1000},            // ends 20 ms after a grid frame: cut back
+        {OddLengthClip(), 0, 0, 1000},      // ends 20 ms after a grid frame: cut back
     };
     for (const Case& c : cases) {
         BTrack fresh(2, timeline);
@@ -254,10 +253,10 @@ TEST(TrackTransitionLengthTest, OnlyTransitionsRestoredFromADraftKeepTheirLength
     };
     const Case cases[] = {
         {"fadekivo-from-draft", 5000, 5000, "fade"},
-        {"fadekivo-from-draft", 50, 1000, "fade"},     // outside 100..10000
+        {"fadekivo-from-draft", 50, 1000, "fade"},  // outside 100..10000
         {"fadekivo-from-draft", 10001, 1000, "fade"},
         {"fadekivo-from-draft", 100, 100, "fade"},
-        {"fade", 5000, 1000, "fade"},                  // new from the material list
+        {"fade", 5000, 1000, "fade"},  // new from the material list
         {"fadekivo-from-DRAFT", 5000, 1000, "fadekivo-from-DRAFT"},
         {"kivo-from-draft-fade", 5000, 1000, "kivo-from-draft-fade"},
     };
@@ -372,9 +371,8 @@ TEST_F(TrackEditTest, TransitionCheckNamesWhyAPairCannotTakeOne)
         QPointer<BClip> first = Place(&pair, 0, c.firstLength, TenSeconds());
         ASSERT_TRUE(first) << c.name;
         const long long cut = first->GetOutPoint();
-        QPointer<BClip> second = c.blackSecond
-                                     ? pair.InsertClip(Asset(qma::ClipBlack, BlackClip(), 500), cut + c.gap)
-                                     : Place(&pair, cut + c.gap, 500, TenSeconds());
+        QPointer<BClip> second = c.blackSecond ? pair.InsertClip(Asset(qma::ClipBlack, BlackClip(), 500), cut + c.gap)
+                                               : Place(&pair, cut + c.gap, 500, TenSeconds());
         ASSERT_TRUE(second) << c.name;
         ASSERT_EQ(cut + c.gap, second->GetInPoint()) << c.name;
         pair.CheckAbleAddTransition(cut + c.timeFromCut);
@@ -590,7 +588,8 @@ TEST_F(TrackEditTest, ReplacedTransitionObjectGoesAway)
     ASSERT_TRUE(first);
     void* item = track->qma::QmTrack::InsertClip(TenSeconds().c_str(), "t", qma::ClipPicture, 2000);
     ASSERT_NE(nullptr, item);
-    QPointer<BClip> old = track->CreateClip(item, "t", qma::ClipTransition, Asset(qma::ClipTransition, ""), false, true);
+    QPointer<BClip> old =
+        track->CreateClip(item, "t", qma::ClipTransition, Asset(qma::ClipTransition, ""), false, true);
     ASSERT_TRUE(qobject_cast<BTransitionClip*>(old.data()));
     old->UpdateTrimOut(old->GetTrimIn() + 500);
     old->UpdateInPoint(2000);

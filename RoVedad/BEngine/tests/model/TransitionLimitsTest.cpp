@@ -14,13 +14,10 @@ TEST(TransitionLimitsTest, LongestDurationIsHalfTheShorterNeighbourInEvenFrames)
         int64_t legacy;   // drafts before 2.0.0
     };
     const Case cases[] = {
-        {1000, 466, 1000},     // neighbours of 1000 and 3000 ms: 30 frames -> 15 -> 14 -> 466 ms
-        {3000, 1466, 3000},
-        {240, 100, 200},       // 7 frames -> 3 -> 2 -> 66 ms, raised to the minimum
-        {200, 100, 200},
-        {50, 100, 100},
-        {19999, 10000, 10000},
-        {20000, 10000, 10000}, // long neighbours: the maximum
+        {1000, 466, 1000},                       // neighbours of 1000 and 3000 ms: 30 frames -> 15 -> 14 -> 466 ms
+        {3000, 1466, 3000},    {240, 100, 200},  // 7 frames -> 3 -> 2 -> 66 ms, raised to the minimum
+        {200, 100, 200},       {50, 100, 100},
+        {19999, 10000, 10000}, {20000, 10000, 10000},  // long neighbours: the maximum
         {60000, 10000, 10000},
     };
     for (const Case& c : cases) {

@@ -16,8 +16,7 @@ namespace {
 
 // Reads the saver's output until a line starting with prefix; collects the
 // ids of drafts it reports as created. Returns that line, empty on time-out.
-QByteArray readUntil(QProcess& saver, QByteArray& pending, const QByteArray& prefix,
-                     QSet<QString>& created)
+QByteArray readUntil(QProcess& saver, QByteArray& pending, const QByteArray& prefix, QSet<QString>& created)
 {
     for (;;) {
         int newline;

@@ -12,9 +12,7 @@ protected:
     void SetUp() override
     {
         DraftFixture::SetUp();
-        SensorsDataManager::GetInstance()->SetEventSink([this](const SensorsEvent& event) {
-            events.push_back(event);
-        });
+        SensorsDataManager::GetInstance()->SetEventSink([this](const SensorsEvent& event) { events.push_back(event); });
     }
     void TearDown() override
     {
@@ -69,8 +67,7 @@ TEST_F(DraftEventsTest, SavesAndFailedOpensAreReported)
     timeline.hasMain = true;
     EXPECT_FALSE(manager->readDraft(BDraftManager::newDraftId(), "flow-7"));
     EXPECT_EQ(steps("kivo.pc.draft.open"),
-              (std::vector<std::string>{"fail:engine null:6", "fail:timeline null:7",
-                                        "fail:file list null:8"}));
+              (std::vector<std::string>{"fail:engine null:6", "fail:timeline null:7", "fail:file list null:8"}));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 QJsonObject entry(const QString& id, const QString& name)
 {
-    return QJsonObject{{"id", id}, {"name", name}, {"duration", 0}, {"modifyTime", 1},
+    return QJsonObject{{"id", id},          {"name", name},         {"duration", 0}, {"modifyTime", 1},
                        {"storyLineId", ""}, {"cloud_draft_id", ""}, {"extra", "x"}};
 }
 
@@ -26,10 +26,9 @@ TEST_F(DraftIndexTest, UpdateKeepsPlaceOfKnownIdAndPutsNewOnesFirst)
 {
     const QString a = BDraftManager::newDraftId();
     const QString b = BDraftManager::newDraftId();
-    writeFile(root + "/draftInfo.json",
-              QJsonDocument(QJsonObject{{"draftInfos", QJsonArray{entry(a, "A"), entry(b, "B")}},
-                                        {"other", 1}})
-                  .toJson());
+    writeFile(
+        root + "/draftInfo.json",
+        QJsonDocument(QJsonObject{{"draftInfos", QJsonArray{entry(a, "A"), entry(b, "B")}}, {"other", 1}}).toJson());
     BDraftManager::setStorylineId("story");
     BDraftManager::setCloudDraftId("cloud");
     manager->setUid(b);
@@ -164,8 +163,8 @@ TEST_F(DraftIndexTest, TidyingDropsDraftsThatCannotOpenAndStaleTemporaries)
     writeFile(root + "/" + oldProject + "/project.xml", "<project/>");
     writeFile(drafttest::tempRoot() + "/elsewhere.json", "{}");
     QDir().mkpath(root + "/" + linkedOnly);
-    ASSERT_TRUE(QFile::link(drafttest::tempRoot() + "/elsewhere.json",
-                            root + "/" + linkedOnly + "/" + snapshotName(1)));
+    ASSERT_TRUE(
+        QFile::link(drafttest::tempRoot() + "/elsewhere.json", root + "/" + linkedOnly + "/" + snapshotName(1)));
     QJsonArray entries = indexEntries();
     for (const QString& id : {noFolder, markerOnly, oldProject, linkedOnly})
         entries.append(entry(id, "x"));
@@ -200,8 +199,7 @@ TEST_F(DraftIndexTest, StorylineIndexEntriesAndIds)
 
     QFile file(root + "/storyline/stroyDraftInfo.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonArray entries =
-        QJsonDocument::fromJson(file.readAll()).object().value("storyLineInfos").toArray();
+    const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).object().value("storyLineInfos").toArray();
     ASSERT_EQ(entries.size(), 2);
     const QJsonObject first = entries.at(1).toObject();
     EXPECT_EQ(first.value("id").toString(), id);

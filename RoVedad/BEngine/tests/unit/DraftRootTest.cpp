@@ -40,9 +40,8 @@ TEST_F(DraftRootTest, NewDraftGetsUpperCaseUuidFolderNameIndexAndEmptySnapshot)
     EXPECT_EQ(manager->initDraftPath(QString(), QString(), QString()), 0);
 
     const QString uid = manager->uid();
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
-                    .match(uid)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(uid).hasMatch())
         << uid.toStdString();
     EXPECT_TRUE(QRegularExpression("^[0-9]{12}$").match(manager->draftName()).hasMatch());
     EXPECT_EQ(manager->version(), "3.4.9");
@@ -92,9 +91,9 @@ TEST_F(DraftRootTest, ExistingDraftIsAnnouncedThroughQueuedRead)
 
     BDraftManager reopened;
     QString announced;
-    QObject::connect(&reopened, &BDraftManager::sigReadDraft, &reopened,
-                     [&announced](QString path, const QString&) { announced = path; },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &reopened, &BDraftManager::sigReadDraft, &reopened,
+        [&announced](QString path, const QString&) { announced = path; }, Qt::QueuedConnection);
     EXPECT_EQ(reopened.initDraftPath(uid, "A", "flow-1"), 0);
     EXPECT_TRUE(announced.isEmpty());  // the project is rebuilt after the call returns
     EXPECT_TRUE(drafttest::waitUntil([&] { return !announced.isEmpty(); }, 1000));
@@ -110,9 +109,8 @@ TEST(DraftManagerVersion, ParsesThreeNumbersOnly)
         const char* version;
     };
     const Case cases[] = {
-        {"3.4.9", true, "3.4.9"},   {"v3.4.9", true, "3.4.9"}, {"10.20.300", true, "10.20.300"},
-        {"3.4", false, "0.0.0"},    {"3..9", false, "0.0.0"},  {"", false, "0.0.0"},
-        {"3.4.9.1", false, "0.0.0"},
+        {"3.4.9", true, "3.4.9"}, {"v3.4.9", true, "3.4.9"}, {"10.20.300", true, "10.20.300"}, {"3.4", false, "0.0.0"},
+        {"3..9", false, "0.0.0"}, {"", false, "0.0.0"},      {"3.4.9.1", false, "0.0.0"},
     };
     BDraftManager manager;
     for (const Case& c : cases) {
@@ -125,7 +123,7 @@ TEST(DraftManagerVersion, ParsesThreeNumbersOnly)
 
 TEST(DraftManagerFacts, EntryKindTextsAndStorylineIds)
 {
-    const std::pair<int, const char*> kinds[] = {{0, "draft"},     {1, "mainbutton"}, {2, "storyline"},
+    const std::pair<int, const char*> kinds[] = {{0, "draft"},      {1, "mainbutton"}, {2, "storyline"},
                                                  {3, "screenshot"}, {4, "newproject"}, {5, "ttv"}};
     for (const auto& kind : kinds) {
         BDraftManager::setEditorFrom(static_cast<EEditFrom>(kind.first));
@@ -152,7 +150,9 @@ TEST_F(DraftRootTest, IdsNameFoldersOnlyAsUuidsUnderTheRoot)
     const QString id = BDraftManager::newDraftId();
     EXPECT_EQ(BDraftManager::draftFolderOf(id), root + "/" + id);
     EXPECT_EQ(BDraftManager::draftFolderOf(id.toLower()), root + "/" + id.toLower());
-    for (const char* bad : {"", "..", "../x", "/etc", "{" "1B4E28BA-2FA1-11D2-883F-0016D3CCA427}",
+    for (const char* bad : {"", "..", "../x", "/etc",
+                            "{"
+                            "1B4E28BA-2FA1-11D2-883F-0016D3CCA427}",
                             "1B4E28BA-2FA1-11D2-883F-0016D3CCA42Z", "a/../../b"}) {
         SCOPED_TRACE(bad);
         EXPECT_TRUE(BDraftManager::draftFolderOf(bad).isEmpty());

@@ -125,8 +125,8 @@ TEST_F(DraftSnapshotTest, DamagedNewestIsKeptAsideAndNextOlderOpens)
     writeAged(older, whole, 20);
     writeAged(newest, whole.left(whole.size() / 2), 10);  // cut in half
     const QString array = folder() + "/" + snapshotName(3);
-    writeAged(array, "[1, 2, 3]", 15);  // JSON, but no project
-    const QString usersOwn = folder() + "/notes.json";    // not a snapshot, not JSON
+    writeAged(array, "[1, 2, 3]", 15);                  // JSON, but no project
+    const QString usersOwn = folder() + "/notes.json";  // not a snapshot, not JSON
     writeAged(usersOwn, "my notes", 5);
 
     QSignalSpy reads(manager.get(), &BDraftManager::sigReadDraft);

@@ -80,8 +80,7 @@ bool makeVideo(const QString& path)
     static const QString source = [] {
         const QString made = tempRoot() + "/source.mp4";
         const int rc = run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                      "testsrc=duration=0.2:size=64x48:rate=10", "-pix_fmt",
-                                      "yuv420p", made});
+                                      "testsrc=duration=0.2:size=64x48:rate=10", "-pix_fmt", "yuv420p", made});
         return rc == 0 ? made : QString();
     }();
     return !source.isEmpty() && QFile::copy(source, path);

@@ -22,9 +22,8 @@ protected:
         dir = drafttest::tempRoot() + QString("/media-%1").arg(++counter);
         ASSERT_TRUE(QDir().mkpath(dir));
         // What both media pages add: a rename must keep the file's suffix.
-        monitor.AddRenameFilter([](const QString& from, const QString& to) {
-            return QFileInfo(from).suffix() == QFileInfo(to).suffix();
-        });
+        monitor.AddRenameFilter(
+            [](const QString& from, const QString& to) { return QFileInfo(from).suffix() == QFileInfo(to).suffix(); });
         ASSERT_TRUE(monitor.BringUp());
     }
 

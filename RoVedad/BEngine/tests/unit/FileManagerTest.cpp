@@ -53,10 +53,8 @@ QByteArray recordFile(const QJsonArray& records, const QJsonValue& version = 1)
 
 QJsonObject record(const QString& path, const QString& name)
 {
-    return QJsonObject{{"filePath", path},
-                       {"lastUsedDate", "2024.01.02"},
-                       {"lastUsedTime", "03:04:05"},
-                       {"showName", name}};
+    return QJsonObject{
+        {"filePath", path}, {"lastUsedDate", "2024.01.02"}, {"lastUsedTime", "03:04:05"}, {"showName", name}};
 }
 
 TEST_F(FileManagerTest, FirstUpdateWritesOneRecordAndSignals)
@@ -80,8 +78,7 @@ TEST_F(FileManagerTest, FirstUpdateWritesOneRecordAndSignals)
 
 TEST_F(FileManagerTest, UpdateMovesToFrontKeepingOrReplacingName)
 {
-    writeFile("draft_files.json",
-              recordFile({record("/a", "A"), record("/b", "B"), record("/a", "A2")}));
+    writeFile("draft_files.json", recordFile({record("/a", "A"), record("/b", "B"), record("/a", "A2")}));
     FileManager manager;
     ASSERT_EQ(manager.draftRecords().size(), 3);
 
@@ -145,10 +142,9 @@ TEST_F(FileManagerTest, LoadingSkipsWhatIsNotAValidRecordFile)
         {"version as text", recordFile({record("/a", "A")}, "1"), 0},
         {"version 2", recordFile({record("/a", "A")}, 2), 0},
         {"not JSON", "{\"version\": 1, \"recentFiles\": [", 0},
-        {"recentFiles not an array",
-         QJsonDocument(QJsonObject{{"version", 1}, {"recentFiles", "x"}}).toJson(), 0},
-        {"bad records skipped, unparsable date kept",
-         recordFile({record("/a", "A"), noName, numericPath, 7, badDate}), 2},
+        {"recentFiles not an array", QJsonDocument(QJsonObject{{"version", 1}, {"recentFiles", "x"}}).toJson(), 0},
+        {"bad records skipped, unparsable date kept", recordFile({record("/a", "A"), noName, numericPath, 7, badDate}),
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,11 +21,9 @@ void ShapeRow(QWidget* row)
 
 AspectRatioRow::AspectRatioRow(QWidget* parent)
     : QWidget(parent), m_left(new QLabel(this)), m_text(new QLabel(this)), m_right(new QLabel(this))
-{
-}
+{}
 
-AspectRatioRow::AspectRatioRow(const QString& leftIcon, const QString& text, const QString& rightIcon,
-                               QWidget* parent)
+AspectRatioRow::AspectRatioRow(const QString& leftIcon, const QString& text, const QString& rightIcon, QWidget* parent)
     : AspectRatioRow(parent)
 {
     m_left->setGeometry(8, 8, 16, 16);

@@ -41,8 +41,7 @@ public:
     BAspectRatioWidget(const QString& leftIcon, const QString& text, const QString& rightIcon,
                        QWidget* parent = nullptr)
         : AspectRatioRow(leftIcon, text, rightIcon, parent)
-    {
-    }
+    {}
 
     void SetLeftIcon(const QString& path) { LoadLeft(path); }
     void SetRightIcon(const QString& path) { LoadRight(path); }
@@ -61,8 +60,7 @@ public:
     KvAspectRatioWidget(const QString& leftIcon, const QString& text, const QString& rightIcon,
                         QWidget* parent = nullptr)
         : AspectRatioRow(leftIcon, text, rightIcon, parent)
-    {
-    }
+    {}
 
     void setLeftIcon(const QString& path) { LoadLeft(path); }
     void setRightIcon(const QString& path) { LoadRight(path); }

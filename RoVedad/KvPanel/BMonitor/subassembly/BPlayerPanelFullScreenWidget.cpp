@@ -119,8 +119,7 @@ void BPlayerPanelFullScreenWidget::InitShortcuts()
         {KvShortCutManager::ExitFullScreen, &BPlayerPanelFullScreenWidget::SignalNormalBtnClicked},
     };
     for (const Binding& binding : bindings) {
-        const auto shortcuts =
-            KvShortCutManager::Instance()->CreateShortcuts(binding.action, this, Qt::WindowShortcut);
+        const auto shortcuts = KvShortCutManager::Instance()->CreateShortcuts(binding.action, this, Qt::WindowShortcut);
         for (QShortcut* shortcut : shortcuts) {
             connect(shortcut, &QShortcut::activated, this, binding.signal);
         }

@@ -5,8 +5,7 @@
 
 BPlayerTimeLabel::BPlayerTimeLabel(const QString& text, BTimeLabelType type, QWidget* parent)
     : QLabel(parent), m_type(type), m_timeText(text)
-{
-}
+{}
 
 void BPlayerTimeLabel::setText(const QString& text)
 {

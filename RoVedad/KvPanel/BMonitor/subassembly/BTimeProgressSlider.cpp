@@ -21,10 +21,7 @@ BTimeProgressSlider::BTimeProgressSlider(QWidget* parent) : QSlider(Qt::Horizont
     setMaximum(static_cast<int>(m_maxTime));
 }
 
-float BTimeProgressSlider::Ratio() const
-{
-    return static_cast<float>(width()) / static_cast<float>(m_range);
-}
+float BTimeProgressSlider::Ratio() const { return static_cast<float>(width()) / static_cast<float>(m_range); }
 
 double BTimeProgressSlider::TimeToPosition(int64_t time) const
 {
@@ -65,10 +62,7 @@ double BTimeProgressSlider::eventPosToPosition(QMouseEvent* event) const
     return minimum() + static_cast<double>(maximum() - minimum()) * x / width();
 }
 
-int64_t BTimeProgressSlider::TimeAt(QMouseEvent* event) const
-{
-    return PositionToTime(eventPosToPosition(event));
-}
+int64_t BTimeProgressSlider::TimeAt(QMouseEvent* event) const { return PositionToTime(eventPosToPosition(event)); }
 
 void BTimeProgressSlider::mousePressEvent(QMouseEvent* event)
 {

@@ -94,11 +94,11 @@ TEST_F(FullScreenTest, RatiosWithoutAShapeBecomeSixteenByNine)
         QRect preview;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const Case& c : {Case{0.f, 1.7777778f, 720, QRect(0, 0, 1920, 1080)},
-                          // 1920 / 1.7777778f = 1079.99998: one line short
-                          Case{nan, 1.7777778f, 1079, QRect(0, 0, 1920, 1079)},
-                          Case{-1.f, 1.7777778f, 1079, QRect(0, 0, 1920, 1079)},
-                          Case{0.5625f, 0.5625f, 1080, QRect(656, 0, 607, 1080)}}) {
+    for (const Case& c :
+         {Case{0.f, 1.7777778f, 720, QRect(0, 0, 1920, 1080)},
+          // 1920 / 1.7777778f = 1079.99998: one line short
+          Case{nan, 1.7777778f, 1079, QRect(0, 0, 1920, 1079)}, Case{-1.f, 1.7777778f, 1079, QRect(0, 0, 1920, 1079)},
+          Case{0.5625f, 0.5625f, 1080, QRect(656, 0, 607, 1080)}}) {
         full.UpdateAspectRatio(c.ratio);
         float ratio = 0;
         int height = 0;

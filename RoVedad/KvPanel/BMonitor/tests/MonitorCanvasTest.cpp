@@ -39,8 +39,8 @@ TEST(MonitorRatioRule, SizeRatioNeedsTwoPositiveSides)
         int w, h;
         float ratio;
     };
-    for (const Case& c : {Case{1920, 1080, 1.7777778f}, Case{1080, 1920, 0.5625f}, Case{0, 0, 0.f},
-                          Case{1920, 0, 0.f}, Case{0, 1080, 0.f}, Case{-4, 3, 0.f}}) {
+    for (const Case& c : {Case{1920, 1080, 1.7777778f}, Case{1080, 1920, 0.5625f}, Case{0, 0, 0.f}, Case{1920, 0, 0.f},
+                          Case{0, 1080, 0.f}, Case{-4, 3, 0.f}}) {
         const float r = BPlayerPanelPreviewWidget::SizeRatio(c.w, c.h);
         EXPECT_TRUE(std::isfinite(r)) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(c.ratio, r) << c.w << "x" << c.h;
@@ -127,8 +127,7 @@ TEST_F(MonitorCanvasTest, CropModeFollowsTheSelection)
 {
     ShowPanel();
     QPointer<BClip> video = kivotest::PlaceClip(timeline, Video(QStringLiteral("640x360"), 2), qma::ClipVideo);
-    QPointer<BClip> picture =
-        kivotest::PlaceClip(timeline, Picture(QStringLiteral("640x360")), qma::ClipPicture, 2000);
+    QPointer<BClip> picture = kivotest::PlaceClip(timeline, Picture(QStringLiteral("640x360")), qma::ClipPicture, 2000);
     ASSERT_TRUE(video && picture);
     BGraphicsScene* scene = body->Scene();
 

@@ -60,7 +60,8 @@ protected:
     {
         const QString path = kivotest::MediaFolder() + QStringLiteral("/p%1.png").arg(size);
         if (!QFile::exists(path)) {
-            kivotest::Ffmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1").arg(size), "-frames:v", "1", path});
+            kivotest::Ffmpeg(
+                {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1").arg(size), "-frames:v", "1", path});
         }
         return path;
     }

@@ -176,7 +176,6 @@ TEST(MonitorWidgets, AspectRowsPlaceTheirPartsAndSelectAlone)
     EXPECT_TRUE(second.Row()->LeftLabel()->pixmap(Qt::ReturnByValue).isNull());
     row->SetLeftIcon(QString());  // an empty path keeps the picture
     EXPECT_FALSE(row->LeftLabel()->pixmap(Qt::ReturnByValue).isNull());
-
 }
 
 }  // namespace

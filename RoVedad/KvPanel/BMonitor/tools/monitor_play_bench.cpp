@@ -141,11 +141,10 @@ int main(int argc, char** argv)
         clip = home.path() + QStringLiteral("/play1080p30.mp4");
         std::printf("making %s ...\n", qPrintable(clip));
         std::fflush(stdout);
-        const int rc = QProcess::execute(
-            QStringLiteral("ffmpeg"),
-            {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-             "testsrc2=size=1920x1080:rate=30:duration=25", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
-             "yuv420p", clip});
+        const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
+                                         {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                          "testsrc2=size=1920x1080:rate=30:duration=25", "-c:v", "libx264", "-preset",
+                                          "veryfast", "-pix_fmt", "yuv420p", clip});
         if (rc != 0) {
             std::fprintf(stderr, "ffmpeg failed\n");
             return 1;

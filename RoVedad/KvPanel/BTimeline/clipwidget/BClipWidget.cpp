@@ -37,10 +37,7 @@ double Zoom()
 }
 
 // Nearest integer, halves up (also below zero).
-long long RoundHalfUp(double d)
-{
-    return static_cast<long long>(std::floor(d + 0.5));
-}
+long long RoundHalfUp(double d) { return static_cast<long long>(std::floor(d + 0.5)); }
 
 // One frame of the 30 fps grid in ms.
 constexpr double kFrameMs = 1000.0 / 30.0;
@@ -75,9 +72,9 @@ bool Less(const QPointer<BClipWidget>& a, const QPointer<BClipWidget>& b, bool t
 // comparison only ever sees live clips.
 void DropDead(QList<QPointer<BClipWidget>>& list)
 {
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [](const QPointer<BClipWidget>& w) { return !w || !w->GetClip(); }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [](const QPointer<BClipWidget>& w) { return !w || !w->GetClip(); }),
+        list.end());
 }
 
 }  // namespace
@@ -141,15 +138,9 @@ void BClipWidget::DisConnects()
 
 // ------------------------------------------------------------------- identity
 
-long long BClipWidget::GetClipId() const
-{
-    return m_clip ? m_clip->GetId() : 0;
-}
+long long BClipWidget::GetClipId() const { return m_clip ? m_clip->GetId() : 0; }
 
-int BClipWidget::GetTrackIndex() const
-{
-    return m_clip ? m_clip->GetTrackIndex() : -1;
-}
+int BClipWidget::GetTrackIndex() const { return m_clip ? m_clip->GetTrackIndex() : -1; }
 
 QString BClipWidget::displayName() const
 {
@@ -163,10 +154,7 @@ BTimelineWidgetConfig* BClipWidget::Config()
     return config;
 }
 
-bool BClipWidget::GetSelected() const
-{
-    return m_clip && m_clip->Data(QStringLiteral("selected")).toBool();
-}
+bool BClipWidget::GetSelected() const { return m_clip && m_clip->Data(QStringLiteral("selected")).toBool(); }
 
 // ------------------------------------------------------------------ selection
 
@@ -246,15 +234,9 @@ double BClipWidget::GetRightPoint() const
     return double(m_clip->GetOutPoint()) * Zoom();
 }
 
-int BClipWidget::GetMinimumWidth() const
-{
-    return static_cast<int>(std::ceil(Zoom() * kFrameMs));
-}
+int BClipWidget::GetMinimumWidth() const { return static_cast<int>(std::ceil(Zoom() * kFrameMs)); }
 
-int BClipWidget::GetProperHandleWidth() const
-{
-    return width() >= 11 ? 10 : 2;
-}
+int BClipWidget::GetProperHandleWidth() const { return width() >= 11 ? 10 : 2; }
 
 void BClipWidget::StorePosition(QWidget* ancestor)
 {
@@ -357,9 +339,8 @@ void BClipWidget::SortList(QList<QPointer<BClipWidget>>& list)
 void BClipWidget::SortList2(QList<QPointer<BClipWidget>>& list)
 {
     DropDead(list);
-    std::stable_sort(list.begin(), list.end(), [](const QPointer<BClipWidget>& a, const QPointer<BClipWidget>& b) {
-        return Less(a, b, false);
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const QPointer<BClipWidget>& a, const QPointer<BClipWidget>& b) { return Less(a, b, false); });
 }
 
 void BClipWidget::SortListSwitchBack(QList<QPointer<BClipWidget>>& list)
@@ -379,27 +360,15 @@ bool BClipWidget::operator==(const BClipWidget& other) const
     return x() == other.x() && GetTrackIndex() == other.GetTrackIndex();
 }
 
-uint qHash(const BClipWidget& widget)
-{
-    return static_cast<uint>(widget.x() + widget.GetTrackIndex());
-}
+uint qHash(const BClipWidget& widget) { return static_cast<uint>(widget.x() + widget.GetTrackIndex()); }
 
-uint qHash(const QPointer<BClipWidget>& widget)
-{
-    return widget ? qHash(*widget) : 0u;
-}
+uint qHash(const QPointer<BClipWidget>& widget) { return widget ? qHash(*widget) : 0u; }
 
 // ------------------------------------------------------------ clip properties
 
-bool BClipWidget::IsSpeeded() const
-{
-    return m_clip && m_clip->IsSpeeded();
-}
+bool BClipWidget::IsSpeeded() const { return m_clip && m_clip->IsSpeeded(); }
 
-bool BClipWidget::HasKeyFrame() const
-{
-    return m_clip && !m_clip->GetAllKeyframe().isEmpty();
-}
+bool BClipWidget::HasKeyFrame() const { return m_clip && !m_clip->GetAllKeyframe().isEmpty(); }
 
 bool BClipWidget::IsRotated() const
 {
@@ -428,10 +397,7 @@ int BClipWidget::GetDenosieLevel() const
     return level;
 }
 
-bool BClipWidget::ResumeAudio()
-{
-    return m_clip && m_clip->AttachAudio();
-}
+bool BClipWidget::ResumeAudio() { return m_clip && m_clip->AttachAudio(); }
 
 QString BClipWidget::OriginSrcFile() const
 {
@@ -443,10 +409,7 @@ QString BClipWidget::OriginSrcFile() const
 
 // ---------------------------------------------------------------------- marks
 
-QSet<long long> BClipWidget::GetMarkSet() const
-{
-    return m_clip ? m_clip->GetMarkSet() : QSet<long long>();
-}
+QSet<long long> BClipWidget::GetMarkSet() const { return m_clip ? m_clip->GetMarkSet() : QSet<long long>(); }
 
 void BClipWidget::DeleteMarkPoint(long long time)
 {
@@ -531,10 +494,7 @@ int BClipWidget::fromJson(QJsonObject& obj, QJsonObject& errors)
     return result;
 }
 
-void BClipWidget::AddDBVolumeTag(QJsonObject& obj)
-{
-    obj.insert(QStringLiteral("IsDBVolume"), true);
-}
+void BClipWidget::AddDBVolumeTag(QJsonObject& obj) { obj.insert(QStringLiteral("IsDBVolume"), true); }
 
 // ---------------------------------------------------------- deletion, parenting
 
@@ -654,8 +614,8 @@ void BClipWidget::paintTitle(QPainter* painter)
         painter->setBrush(QColor(0, 0, 0, 128));
         painter->drawRoundedRect(QRectF(12, 3, bounds.width() + 4, bounds.height() + 1), 2, 2);
         painter->setPen(Qt::white);
-        painter->drawText(QRectF(14, 3, std::floor(bounds.width() + 1), std::floor(bounds.height())),
-                          Qt::AlignCenter, text);
+        painter->drawText(QRectF(14, 3, std::floor(bounds.width() + 1), std::floor(bounds.height())), Qt::AlignCenter,
+                          text);
         return;
     }
     if (kind != qma::ClipAudio) {
@@ -672,8 +632,8 @@ void BClipWidget::paintTitle(QPainter* painter)
             return;
         }
         const QRectF bounds = QFontMetricsF(font).boundingRect(text);
-        painter->drawText(QRectF(14, 1, std::floor(bounds.width() + 1), std::floor(bounds.height())),
-                          Qt::AlignCenter, text);
+        painter->drawText(QRectF(14, 1, std::floor(bounds.width() + 1), std::floor(bounds.height())), Qt::AlignCenter,
+                          text);
         return;
     }
     const QString name = displayName();
@@ -756,8 +716,8 @@ void BClipWidget::drawKeyFrame(QPainter* painter, QObject* marker)
 
 QRectF BClipWidget::MarkRect(long long mark, double& x, double& tipY) const
 {
-    const QPointer<BTimeline> main = BEngineManager::Inst() ? BEngineManager::Inst()->MainTimeline()
-                                                            : QPointer<BTimeline>();
+    const QPointer<BTimeline> main =
+        BEngineManager::Inst() ? BEngineManager::Inst()->MainTimeline() : QPointer<BTimeline>();
     const double pm = main ? main->GetCurPixPerMsecond() : 0.0;
     x = std::floor(double(mark - m_clip->GetTrimIn()) * pm + 0.5);
     tipY = height() >= 51 ? 42 : height();

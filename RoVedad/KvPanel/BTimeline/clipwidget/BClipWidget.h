@@ -84,8 +84,7 @@ public:
     virtual void raise();
     // w with every clip joined to it through transitions, from the row's
     // widgets in timeline order; sorted like SortList.
-    static QList<QPointer<BClipWidget>> GetConnectClipWidgt(QList<QPointer<BClipWidget>> list,
-                                                            QPointer<BClipWidget> w);
+    static QList<QPointer<BClipWidget>> GetConnectClipWidgt(QList<QPointer<BClipWidget>> list, QPointer<BClipWidget> w);
     // Track index descending, then in point; a transition after the clip it
     // follows. Entries without a live clip are dropped first.
     static void SortList(QList<QPointer<BClipWidget>>& list);

@@ -12,22 +12,13 @@ namespace {
 QPointer<BMediaSingleton> gInstance;
 }
 
-BMediaSingleton::BMediaSingleton(QObject* parent)
-    : QObject(parent)
-{
-}
+BMediaSingleton::BMediaSingleton(QObject* parent) : QObject(parent) {}
 
 BMediaSingleton::~BMediaSingleton() = default;
 
-BMediaSingleton* BMediaSingleton::instance()
-{
-    return gInstance.data();
-}
+BMediaSingleton* BMediaSingleton::instance() { return gInstance.data(); }
 
-void BMediaSingleton::setInstance(BMediaSingleton* instance)
-{
-    gInstance = instance;
-}
+void BMediaSingleton::setInstance(BMediaSingleton* instance) { gInstance = instance; }
 
 QString BMediaSingleton::KeyOf(const QString& path)
 {

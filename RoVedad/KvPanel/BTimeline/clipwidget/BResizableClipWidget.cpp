@@ -10,15 +10,9 @@ const char* const kDefaultFontFamily = "PingFang SC";
 
 namespace {
 
-bool IsIconKind(int k)
-{
-    return k == 6 || k == 7 || k == 8 || k == 9 || k == 11 || k == 13;
-}
+bool IsIconKind(int k) { return k == 6 || k == 7 || k == 8 || k == 9 || k == 11 || k == 13; }
 
-bool IsCaptionKind(int k)
-{
-    return k == 4 || k == 5;
-}
+bool IsCaptionKind(int k) { return k == 4 || k == 5; }
 
 // A JSON number as a 32-bit integer; 0 when absent, not integral or out of range.
 int Int32Of(const QJsonValue& v)
@@ -34,8 +28,7 @@ int Int32Of(const QJsonValue& v)
 
 BResizableClipWidget::BResizableClipWidget(QFrame* parent, QPointer<BClip> clip, const BAssetInfo& asset)
     : BClipWidget(parent, clip, asset)
-{
-}
+{}
 
 int BResizableClipWidget::fromJson(QJsonObject& obj, QJsonObject& errors)
 {

@@ -73,8 +73,16 @@ void SetClipKey(QJsonObject& snapshot, int t, int c, const QString& key, const Q
 
 void SetAssetKey(QJsonObject& snapshot, int t, int c, const QString& key, const QJsonValue& value)
 {
-    QJsonObject asset = snapshot.value("tracks").toArray().at(t).toObject().value("clips").toArray().at(c)
-                            .toObject().value("AssetInfo").toObject();
+    QJsonObject asset = snapshot.value("tracks")
+                            .toArray()
+                            .at(t)
+                            .toObject()
+                            .value("clips")
+                            .toArray()
+                            .at(c)
+                            .toObject()
+                            .value("AssetInfo")
+                            .toObject();
     asset.insert(key, value);
     SetClipKey(snapshot, t, c, "AssetInfo", asset);
 }

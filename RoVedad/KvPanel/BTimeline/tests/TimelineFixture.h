@@ -79,7 +79,8 @@ inline QString Video(const QString& name = QStringLiteral("v10.mp4"))
     if (!QFile::exists(path)) {
         bridge_test::Ffmpeg("-f lavfi -i testsrc2=size=640x360:rate=30:duration=10 -f lavfi "
                             "-i sine=frequency=440:duration=10 -c:v libx264 -preset ultrafast "
-                            "-pix_fmt yuv420p -c:a aac -shortest '" + path.toStdString() + "'");
+                            "-pix_fmt yuv420p -c:a aac -shortest '" +
+                            path.toStdString() + "'");
     }
     return path;
 }
@@ -110,10 +111,7 @@ inline BAssetInfo Asset(const QString& path, int kind)
 }
 
 // The snapshot with "modifyTime" blanked, as sorted compact text.
-inline QByteArray Canonical(const QJsonObject& snapshot)
-{
-    return BTimelineWidgetJsonHelper::BlankedText(snapshot);
-}
+inline QByteArray Canonical(const QJsonObject& snapshot) { return BTimelineWidgetJsonHelper::BlankedText(snapshot); }
 
 // The paths at which two JSON values differ (at most a few), for messages.
 inline void DiffJson(const QJsonValue& a, const QJsonValue& b, const QString& path, QStringList& out)
@@ -135,8 +133,8 @@ inline void DiffJson(const QJsonValue& a, const QJsonValue& b, const QString& pa
         }
         return;
     }
-    out << path + ": " + QString::fromUtf8(QJsonDocument(QJsonArray{a}).toJson(QJsonDocument::Compact)) + " != " +
-               QString::fromUtf8(QJsonDocument(QJsonArray{b}).toJson(QJsonDocument::Compact));
+    out << path + ": " + QString::fromUtf8(QJsonDocument(QJsonArray{a}).toJson(QJsonDocument::Compact)) +
+               " != " + QString::fromUtf8(QJsonDocument(QJsonArray{b}).toJson(QJsonDocument::Compact));
 }
 
 // Equal snapshots ("modifyTime" blanked); the message names where they differ.

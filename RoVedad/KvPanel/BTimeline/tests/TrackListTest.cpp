@@ -102,5 +102,6 @@ TEST_F(TimelineTest, RefusedTransitionTellsWhy)
             }
         }
     }
-    EXPECT_TRUE(shown.contains("You can only add transitions for more than two videos!")) << shown.join("|").toStdString();
+    EXPECT_TRUE(shown.contains("You can only add transitions for more than two videos!"))
+        << shown.join("|").toStdString();
 }

@@ -65,25 +65,22 @@ TEST_F(UndoTest, HundredEditsUndoAndRedoByButtons)
     BEngineManager::Inst()->saveOperator("first video");
     for (int i = 1; i < 100; ++i) {
         switch (i % 4) {
-        case 0:
-            ASSERT_NE(nullptr, audio->AddClipWidget(Asset(Sound(), 2), (i % 20) * 400.0)) << i;
-            break;
+        case 0: ASSERT_NE(nullptr, audio->AddClipWidget(Asset(Sound(), 2), (i % 20) * 400.0)) << i; break;
         case 1: {
             QList<QPointer<BClip>> clips = audio->clips();
             if (!clips.isEmpty()) {
                 BClip* c = clips.last();
                 timeline->MoveClip(c, c->GetTrackIndex(), c->GetInPoint() + 7000);
                 for (const QPointer<BClipWidget>& w : audio->clipWidgets()) {
-                    if (w) w->UpdateGeo();
+                    if (w)
+                        w->UpdateGeo();
                 }
             } else {
                 widget->ruler()->AddMark(i * 10);
             }
             break;
         }
-        case 2:
-            widget->ruler()->AddMark(i * 10);
-            break;
+        case 2: widget->ruler()->AddMark(i * 10); break;
         case 3:
             if (audio->clipWidgets().size() > 3) {
                 delete audio->clipWidgets().first().data();

@@ -5,7 +5,7 @@ int ClipKindOfAssetItemType(int assetItemType)
     // Clip kinds: 1 video, 2 audio, 3 picture, 4 text, 6 sticker, 7 three
     // series, 8 filter, 9 effect, 10 transition, 11 colour adjustment.
     static const int kinds[] = {
-        0, 0, 0, 0,  // 0..3
+        0, 0, 0, 0,                                                          // 0..3
         1, 2, 3, 11, 1, 1, 3, 7, 6, 4, 4, 4, 9, 10, 8, 0, 0, 1, 4, 4, 4, 6,  // 4..25
     };
     if (assetItemType < 0 || assetItemType >= int(sizeof(kinds) / sizeof(kinds[0])))

@@ -111,8 +111,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     qma::CCanvasWorker::SetBindTimeoutMs(20000);
     const std::string clipPath = "/tmp/panel_drag_bench.mp4";
-    const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=30:duration=10 "
-                             "-c:v libx264 -preset ultrafast -pix_fmt yuv420p " + clipPath;
+    const std::string make =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=30:duration=10 "
+        "-c:v libx264 -preset ultrafast -pix_fmt yuv420p " +
+        clipPath;
     if (std::system(make.c_str()) != 0 || !BEngineManager::Register()) {
         std::fprintf(stderr, "panel_drag_bench: no test clip or no engine\n");
         return 1;

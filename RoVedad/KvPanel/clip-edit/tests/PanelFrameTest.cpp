@@ -68,7 +68,8 @@ TEST_F(FramePanelTest, ZoomHalfMatchesFfmpegScaledAndPadded)
     EXPECT_FLOAT_EQ(0.5f, scales[0].first);
     EXPECT_EQ((std::vector<float>{0.5f, 0.5f}), Floats(clip, kScale, 1000, 2));
 
-    const std::vector<uint8_t> ref = FfmpegFrame(hd, "select=eq(n\\,30),scale=960:540,pad=1920:1080:480:270", 1920, 1080);
+    const std::vector<uint8_t> ref =
+        FfmpegFrame(hd, "select=eq(n\\,30),scale=960:540,pad=1920:1080:480:270", 1920, 1080);
     double best = 0;
     for (int attempt = 0; attempt < 5 && best <= 30; ++attempt) {
         QImage image;

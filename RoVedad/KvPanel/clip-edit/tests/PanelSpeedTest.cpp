@@ -154,8 +154,7 @@ TEST_F(SpeedPanelTest, CurveEditorPointsAndNeedle)
     editor.resize(300, 120);
     editor.show();
     QList<QList<QPointF>> curves;
-    QObject::connect(&editor, &BCurveEditor::signalCurveSpeedChanged,
-                     [&](const QList<QPointF>& c) { curves << c; });
+    QObject::connect(&editor, &BCurveEditor::signalCurveSpeedChanged, [&](const QList<QPointF>& c) { curves << c; });
     std::vector<int> status;
     QObject::connect(&editor, &BCurveEditor::signalTimelineIntersect,
                      [&](BCurveEditor::IntersectStatus s) { status.push_back(s); });

@@ -59,15 +59,15 @@ TEST(MessageBox, EveryKindRendersWithItsSizeLabelsAndButtons)
         int buttons;
         bool icon;
     } expects[] = {
-        {1, {313, 264}, "labelText", 2, true},    {2, {313, 264}, "labelText", 2, true},
-        {3, {320, 274}, "labelText", 2, true},    {4, {310, 224}, "labelText", 2, true},
-        {5, {330, 254}, "labelText", 1, true},    {6, {280, 220}, "labelTextRelease", 1, true},
+        {1, {313, 264}, "labelText", 2, true},      {2, {313, 264}, "labelText", 2, true},
+        {3, {320, 274}, "labelText", 2, true},      {4, {310, 224}, "labelText", 2, true},
+        {5, {330, 254}, "labelText", 1, true},      {6, {280, 220}, "labelTextRelease", 1, true},
         {7, {320, 300}, "labelTextOther", 1, true}, {8, {340, 254}, "labelText", 2, true},
-        {9, {320, 274}, "labelText", 2, true},    {10, {450, 350}, "labelText", 1, true},
-        {11, {313, 264}, "labelText", 2, true},   {12, {330, 254}, "labelText", 2, true},
-        {13, {330, 254}, "labelText", 2, true},   {14, {330, 254}, "labelText", 2, true},
-        {15, {530, 288}, "labelText", 2, true},   {16, {330, 254}, "labelText", 2, true},
-        {17, {330, 254}, "labelText", 2, true},   {18, {320, 254}, "labelText", 1, true},
+        {9, {320, 274}, "labelText", 2, true},      {10, {450, 350}, "labelText", 1, true},
+        {11, {313, 264}, "labelText", 2, true},     {12, {330, 254}, "labelText", 2, true},
+        {13, {330, 254}, "labelText", 2, true},     {14, {330, 254}, "labelText", 2, true},
+        {15, {530, 288}, "labelText", 2, true},     {16, {330, 254}, "labelText", 2, true},
+        {17, {330, 254}, "labelText", 2, true},     {18, {320, 254}, "labelText", 1, true},
         {21, {320, 264}, "labelText", 1, false},
     };
     for (const Expect& e : expects) {
@@ -102,9 +102,9 @@ TEST(MessageBox, ButtonsEscapeAndCloseEndExecWithTheirCodes)
         const char* button;  // object name, "ESC" or "btn_close"
         int result;
     } cases[] = {
-        {1, "Yes", 1}, {1, "Cancel", 0}, {3, "Yes", 1}, {3, "No", 0}, {4, "Yes", 1}, {4, "No", 2},
-        {4, "btn_close", 0}, {4, "ESC", 0}, {5, "login", 1}, {7, "Yes", 1}, {16, "Yes", 1}, {16, "Cancel", 0},
-        {12, "Yes", 1}, {21, "Yes", 1},
+        {1, "Yes", 1},  {1, "Cancel", 0},    {3, "Yes", 1},  {3, "No", 0},    {4, "Yes", 1},
+        {4, "No", 2},   {4, "btn_close", 0}, {4, "ESC", 0},  {5, "login", 1}, {7, "Yes", 1},
+        {16, "Yes", 1}, {16, "Cancel", 0},   {12, "Yes", 1}, {21, "Yes", 1},
     };
     for (const Case& c : cases) {
         SuerMessageBox box("t", "i", SuerMessageBox::BoxType(c.type), &parent.window);
@@ -348,9 +348,8 @@ TEST(CommonDialogs, CountDownAndToastCloseByThemselves)
     EXPECT_EQ(count.size(), QSize(136, 136));
     EXPECT_EQ(count.currentText(), "3");
     QStringList seen{count.currentText()};
-    QObject::connect(&count, &KvCountDownDialog::sigTick, [&](unsigned int left) {
-        seen << (left ? count.currentText() : QStringLiteral("closed"));
-    });
+    QObject::connect(&count, &KvCountDownDialog::sigTick,
+                     [&](unsigned int left) { seen << (left ? count.currentText() : QStringLiteral("closed")); });
     EXPECT_EQ(count.exec(), QDialog::Accepted);
     EXPECT_EQ(seen, QStringList({"3", "2", "1", "closed"}));
     utils::PopupCountDownDlg(0);  // returns at once
@@ -397,9 +396,14 @@ TEST(CommonDialogs, ShortcutEditorRefusesConflictsAndHandsOverChanges)
     kivotest::App();
     Parent parent;
     BShortcutEditDialog::KeyMap applied;
-    BShortcutEditDialog::SetKeyMapHooks([] { return BShortcutEditDialog::KeyMap{{"split", "Ctrl+B"}, {"undo", "Ctrl+Z"}}; },
-                                        [] { return QMap<QString, QString>{{"split", "Split clip"}}; },
-                                        [&](const BShortcutEditDialog::KeyMap& m) { applied = m; });
+    BShortcutEditDialog::SetKeyMapHooks(
+        [] {
+            return BShortcutEditDialog::KeyMap{{"split", "Ctrl+B"}, {"undo", "Ctrl+Z"}};
+        },
+        [] {
+            return QMap<QString, QString>{{"split", "Split clip"}};
+        },
+        [&](const BShortcutEditDialog::KeyMap& m) { applied = m; });
     BShortcutEditDialog dialog(&parent.window);
     screenshot(&dialog, "BShortcutEditDialog");
     dialog.setSequence("split", "Ctrl+Z");

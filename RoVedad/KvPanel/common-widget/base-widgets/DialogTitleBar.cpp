@@ -9,12 +9,11 @@
 #include <QWindow>
 
 namespace {
-const char kStyleSheet[] =
-    "#dialogTitleBar{min-height: 32px;max-height: 32px;border-top-left-radius: %1px;"
-    "border-top-right-radius: %1px;background: #37384B;}"
-    "#leftWidget{min-width: 40px;max-width: 40px;min-height: 40px;max-height: 40px;}"
-    "#closeButton{min-width: 28px;max-width: 28px;min-height: 28px;max-height: 28px;"
-    "background: transparent;image: url(:/res/images/export/close.svg);}";
+const char kStyleSheet[] = "#dialogTitleBar{min-height: 32px;max-height: 32px;border-top-left-radius: %1px;"
+                           "border-top-right-radius: %1px;background: #37384B;}"
+                           "#leftWidget{min-width: 40px;max-width: 40px;min-height: 40px;max-height: 40px;}"
+                           "#closeButton{min-width: 28px;max-width: 28px;min-height: 28px;max-height: 28px;"
+                           "background: transparent;image: url(:/res/images/export/close.svg);}";
 }  // namespace
 
 DialogTitleBar::DialogTitleBar(QWidget* parent, const QString& title, int radius) : QFrame(parent)

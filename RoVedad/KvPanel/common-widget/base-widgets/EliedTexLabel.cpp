@@ -10,10 +10,7 @@ void EliedTexLabel::setText(const QString& text)
     elide();
 }
 
-void EliedTexLabel::elide()
-{
-    QLabel::setText(QFontMetrics(font()).elidedText(m_fullText, m_mode, width(), 0));
-}
+void EliedTexLabel::elide() { QLabel::setText(QFontMetrics(font()).elidedText(m_fullText, m_mode, width(), 0)); }
 
 void EliedTexLabel::resizeEvent(QResizeEvent* event)
 {

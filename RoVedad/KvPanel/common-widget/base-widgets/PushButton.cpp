@@ -5,10 +5,7 @@
 
 PushButton::PushButton(QWidget* parent) : QPushButton(parent) {}
 
-PushButton::~PushButton()
-{
-    delete m_timer;
-}
+PushButton::~PushButton() { delete m_timer; }
 
 void PushButton::stopPolling()
 {

@@ -13,15 +13,14 @@
 
 namespace {
 
-const char kStyleSheet[] =
-    "#toolTipsWidget{padding: 10px 8px 6px 8px;background: rgba(255, 255, 255, 0);border: none;}"
-    "QLabel{background: transparent;}"
-    "#helpButton{min-width: 14px;max-width: 14px;min-height: 14px;max-height: 14px;"
-    "border: 1px solid rgba(255, 255, 255, 1);border-radius: 7px;color: #FFFFFF;}"
-    "#shortcutSeparator{min-width: 1px;max-width: 1px;min-height: 14px;max-height: 14px;"
-    "background: rgba(255,255,255,0.1);}"
-    "#shortcutLabel{min-height: 14px;max-height: 14px;padding-left: 3px;padding-right: 3px;"
-    "background: #37384B;color: #FFFFFF;border-radius: 2px;font-size: 10px;}";
+const char kStyleSheet[] = "#toolTipsWidget{padding: 10px 8px 6px 8px;background: rgba(255, 255, 255, 0);border: none;}"
+                           "QLabel{background: transparent;}"
+                           "#helpButton{min-width: 14px;max-width: 14px;min-height: 14px;max-height: 14px;"
+                           "border: 1px solid rgba(255, 255, 255, 1);border-radius: 7px;color: #FFFFFF;}"
+                           "#shortcutSeparator{min-width: 1px;max-width: 1px;min-height: 14px;max-height: 14px;"
+                           "background: rgba(255,255,255,0.1);}"
+                           "#shortcutLabel{min-height: 14px;max-height: 14px;padding-left: 3px;padding-right: 3px;"
+                           "background: #37384B;color: #FFFFFF;border-radius: 2px;font-size: 10px;}";
 
 const QString kPartSeparator = QStringLiteral("&nbsp");
 
@@ -44,8 +43,7 @@ void paintBubble(QWidget* w, const QString& color)
 
 // ------------------------------------------------------------ ToolTipsWidget
 
-ToolTipsWidget::ToolTipsWidget(const QString& text, const KvShortCutManager::Shortcuts& shortcuts,
-                               const QUrl& helpUrl)
+ToolTipsWidget::ToolTipsWidget(const QString& text, const KvShortCutManager::Shortcuts& shortcuts, const QUrl& helpUrl)
     : QFrame(nullptr)
 {
     setObjectName(QStringLiteral("toolTipsWidget"));
@@ -93,15 +91,9 @@ ToolTipsWidget::ToolTipsWidget(const QString& text, const KvShortCutManager::Sho
     setFixedSize(sizeHint());
 }
 
-void ToolTipsWidget::SetText(const QString& text)
-{
-    m_label->setText(text);
-}
+void ToolTipsWidget::SetText(const QString& text) { m_label->setText(text); }
 
-void ToolTipsWidget::SetTextStyle(const QString& style)
-{
-    m_label->setStyleSheet(style);
-}
+void ToolTipsWidget::SetTextStyle(const QString& style) { m_label->setStyleSheet(style); }
 
 void ToolTipsWidget::paintEvent(QPaintEvent* event)
 {
@@ -109,10 +101,7 @@ void ToolTipsWidget::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
 }
 
-void ToolFixedTipsWidget::paintEvent(QPaintEvent* event)
-{
-    ToolTipsWidget::paintEvent(event);
-}
+void ToolFixedTipsWidget::paintEvent(QPaintEvent* event) { ToolTipsWidget::paintEvent(event); }
 
 // -------------------------------------------------------------- ToolTipsBase
 
@@ -122,10 +111,7 @@ ToolTipsBase::ToolTipsBase(QWidget* target) : QObject(target), m_target(target)
     m_target->installEventFilter(this);
 }
 
-ToolTipsBase::~ToolTipsBase()
-{
-    delete m_bubble;
-}
+ToolTipsBase::~ToolTipsBase() { delete m_bubble; }
 
 void ToolTipsBase::SetText(const QString& text)
 {

@@ -80,8 +80,7 @@ TEST(BSplitter, AHandleDragReportsEachMoveBeforeItAndTheReleaseOnce)
 
     std::vector<int> widthsAtSignal;
     int releases = 0;
-    QObject::connect(splitter, &BSplitter::splitterMouseMove,
-                     [&] { widthsAtSignal.push_back(left->width()); });
+    QObject::connect(splitter, &BSplitter::splitterMouseMove, [&] { widthsAtSignal.push_back(left->width()); });
     QObject::connect(splitter, &BSplitter::splitterMouseReleased, [&] { ++releases; });
     const int before = left->width();
     wtest::Press(handle, QPoint(0, 100));
@@ -136,8 +135,8 @@ TEST(BPromptWidget, ShowsOncePerIdAlsoAcrossARestartAndGoesAtTheNextClickElsewhe
     other->show();
     const QString id = "cutout_prompt_widget";
     ASSERT_TRUE(BPromptWidget::IsFirstOpen(id));
-    QPointer<BPromptWidget> card = new BPromptWidget(anchor, id, "Colour picker", "Pick the colour to cut out.",
-                                                     &host.window);
+    QPointer<BPromptWidget> card =
+        new BPromptWidget(anchor, id, "Colour picker", "Pick the colour to cut out.", &host.window);
     card->RegisterWidget(card);
     EXPECT_EQ(card->size(), QSize(192, 96));
     const QPoint g = anchor->mapToGlobal(QPoint(0, 0));

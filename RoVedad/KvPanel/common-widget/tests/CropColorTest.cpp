@@ -99,11 +99,11 @@ TEST(CKvCropLabel, HitTestFindsCornersEdgesAndInside)
         QPointF point;
         int region;
     } cases[] = {
-        {{106, 106}, CKvCropLabel::RegionTopLeft},  {{107, 106}, CKvCropLabel::RegionInside},
-        {{107, 103}, CKvCropLabel::RegionTop},      {{300, 100}, CKvCropLabel::RegionRight},
-        {{299, 100}, CKvCropLabel::RegionTopRight}, {{100, 299}, CKvCropLabel::RegionBottomLeft},
+        {{106, 106}, CKvCropLabel::RegionTopLeft},     {{107, 106}, CKvCropLabel::RegionInside},
+        {{107, 103}, CKvCropLabel::RegionTop},         {{300, 100}, CKvCropLabel::RegionRight},
+        {{299, 100}, CKvCropLabel::RegionTopRight},    {{100, 299}, CKvCropLabel::RegionBottomLeft},
         {{299, 299}, CKvCropLabel::RegionBottomRight}, {{150, 298}, CKvCropLabel::RegionBottom},
-        {{101, 150}, CKvCropLabel::RegionLeft},     {{99, 150}, CKvCropLabel::RegionOutside},
+        {{101, 150}, CKvCropLabel::RegionLeft},        {{99, 150}, CKvCropLabel::RegionOutside},
     };
     for (const Case& c : cases)
         EXPECT_EQ(label.region(c.point), c.region) << c.point.x() << "," << c.point.y();

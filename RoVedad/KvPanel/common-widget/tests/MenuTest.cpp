@@ -190,8 +190,9 @@ TEST(CKvStandardMenu, FourRowsOfTheWidestTextPlus36AndASeparator)
     wtest::Host host;
     QPointer<CKvStandardMenu> menu = new CKvStandardMenu(&host.window);
     const QStringList texts = {"Cut", "Copy", "Paste", "Select All"};
-    const int width = QFontMetrics(menu->GetItemByType(CKvStandardMenu::Cut)->textLabel()->font())
-                          .horizontalAdvance("Select All") + 36;
+    const int width =
+        QFontMetrics(menu->GetItemByType(CKvStandardMenu::Cut)->textLabel()->font()).horizontalAdvance("Select All") +
+        36;
     for (int t = 0; t < 4; ++t) {
         CKvMenuTextHintItem* row = menu->GetItemByType(CKvStandardMenu::ItemType(t));
         ASSERT_NE(row, nullptr);

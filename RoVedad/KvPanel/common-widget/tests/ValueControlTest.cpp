@@ -41,14 +41,8 @@ void logPair(Pair* pair, Log& log)
 }
 
 // Step buttons of the application's spin boxes sit in the right 16 pixels.
-QPoint upButton(QWidget* spin)
-{
-    return QPoint(spin->width() - 6, 3);
-}
-QPoint downButton(QWidget* spin)
-{
-    return QPoint(spin->width() - 6, spin->height() - 3);
-}
+QPoint upButton(QWidget* spin) { return QPoint(spin->width() - 6, 3); }
+QPoint downButton(QWidget* spin) { return QPoint(spin->width() - 6, spin->height() - 3); }
 void clickAt(QWidget* w, QPoint p)
 {
     wtest::Press(w, p);

@@ -90,9 +90,9 @@ double FfmpegMs(const QString& path, const std::vector<int64_t>& seconds, int* f
     auto start = [&](int64_t s) {
         auto* p = new QProcess();
         p->start(QStringLiteral("ffmpeg"),
-                 {"-nostdin", "-hide_banner", "-loglevel", "error", "-ss", QString::number(s), "-i", path,
-                  "-frames:v", "1", "-s", QStringLiteral("%1x%2").arg(kThumbWidth).arg(kThumbHeight), "-pix_fmt",
-                  "rgb24", "-f", "rawvideo", "-y", "/dev/null"});
+                 {"-nostdin", "-hide_banner", "-loglevel", "error", "-ss", QString::number(s), "-i", path, "-frames:v",
+                  "1", "-s", QStringLiteral("%1x%2").arg(kThumbWidth).arg(kThumbHeight), "-pix_fmt", "rgb24", "-f",
+                  "rawvideo", "-y", "/dev/null"});
         running.push_back(p);
     };
     while (next < seconds.size() || !running.empty()) {

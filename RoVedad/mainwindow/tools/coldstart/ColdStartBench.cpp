@@ -135,8 +135,8 @@ int main(int argc, char** argv)
         return 1;
     }
     auto ms = [t0](long long ns) { return double(ns - t0) / 1e6; };
-    std::printf("startup %.1f registered %.1f window %.1f painted %.1f\n", ms(startupNs), ms(registeredNs),
-                ms(builtNs), ms(paint.doneNs));
+    std::printf("startup %.1f registered %.1f window %.1f painted %.1f\n", ms(startupNs), ms(registeredNs), ms(builtNs),
+                ms(paint.doneNs));
     delete window;
     return 0;
 }

@@ -134,8 +134,10 @@ int main(int argc, char** argv)
     const QString video = dir.filePath("v1.mp4");
     const QString sound = dir.filePath("s1.wav");
     const std::string mk1 = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=320x180:rate=30:duration=1 "
-                            "-c:v libx264 -preset ultrafast -pix_fmt yuv420p '" + video.toStdString() + "'";
-    const std::string mk2 = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=1 '" + sound.toStdString() + "'";
+                            "-c:v libx264 -preset ultrafast -pix_fmt yuv420p '" +
+                            video.toStdString() + "'";
+    const std::string mk2 =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=1 '" + sound.toStdString() + "'";
     if (std::system(mk1.c_str()) != 0 || std::system(mk2.c_str()) != 0) {
         std::fprintf(stderr, "ffmpeg failed\n");
         return 1;
@@ -157,7 +159,7 @@ int main(int argc, char** argv)
         widget.JsonHelper()->AutoSaveTimer()->stop();
 
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("timeline_bench  load %s\n", Load().c_str());
+        std::printf("timeline_bench  load %s\n", Load().c_str());
         for (int n : {50, 200, 500}) {
             Fill(widget, video, sound, n);
             BEngineManager::Inst()->saveOperator(QStringLiteral("fill %1").arg(n));
@@ -214,8 +216,7 @@ int main(int argc, char** argv)
                     Median(clipJson));
         const double saveMs = Median(save);
         std::printf("save  %3d clips: median %.1f ms (50 runs), target <= 100 ms: %s\n",
-                    int(widget.trackList()->GetAllClipWidgetList().size()), saveMs,
-                    saveMs <= 100 ? "met" : "NOT met");
+                    int(widget.trackList()->GetAllClipWidgetList().size()), saveMs, saveMs <= 100 ? "met" : "NOT met");
 
         const long before = RssKb();
         for (int s = 0; s < 300; ++s) {
