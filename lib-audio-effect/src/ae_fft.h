@@ -17,18 +17,18 @@ extern "C" {
 
 typedef struct ae_rdft ae_rdft;
 
-ae_rdft *ae_rdft_create(int n); /* null when n is not a power of two >= 4 */
-void ae_rdft_delete(ae_rdft **ctx);
-int ae_rdft_size(const ae_rdft *ctx);
+ae_rdft* ae_rdft_create(int n); /* null when n is not a power of two >= 4 */
+void ae_rdft_delete(ae_rdft** ctx);
+int ae_rdft_size(const ae_rdft* ctx);
 /* Transforms a[0..n-1] in place; dir 1 forward, -1 inverse. */
-void ae_rdft_run(ae_rdft *ctx, int dir, double *a);
+void ae_rdft_run(ae_rdft* ctx, int dir, double* a);
 
 /* Autocorrelation for pitch search: a[0..len) is centre-clipped at clip x its
  * largest magnitude (values beyond the level lose it, the rest become 0),
  * zero-padded to the context's size n, and replaced by its circular
  * autocorrelation, unnormalised (n/2 times the sum), lag i at a[i]. With
  * drop_dc the zero-frequency term is left out. */
-void ae_clipped_autocorrelation(ae_rdft *ctx, double *a, int len, double clip, int drop_dc);
+void ae_clipped_autocorrelation(ae_rdft* ctx, double* a, int len, double clip, int drop_dc);
 
 #ifdef __cplusplus
 }

@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     ae_audio_format fmt{rate, 2, AE_SAMPLE_FLT};
     std::string cfg = "{\"version\":\"0.0.0\",\"id\":\"configurable_tempoHD\",\"configurable\":true,"
                       "\"configurable_type\":\"tempoHD\",\"filters\":[{\"effect\":\"tempoHD\",\"parameter\":"
-                      "{\"stretch_ratio\":" + std::to_string(speed) + ",\"fft_size\":512,\"block_size\":128}}]}";
+                      "{\"stretch_ratio\":" +
+                      std::to_string(speed) + ",\"fft_size\":512,\"block_size\":128}}]}";
     std::vector<ae_engine*> engines;
     for (int c = 0; c < clips; ++c) {
         ae_engine* e = engine_create(fmt, fmt);
@@ -114,8 +115,8 @@ int main(int argc, char** argv)
         engine_delete(&e);
 
     // ffmpeg: the same clips through atempo and amix, output discarded.
-    std::string cmd = "ffmpeg -nostdin -v error -threads 1 -filter_threads 1" + ffmpegInputs +
-                      " -filter_complex \"" + graph + "\" -f null -";
+    std::string cmd = "ffmpeg -nostdin -v error -threads 1 -filter_threads 1" + ffmpegInputs + " -filter_complex \"" +
+                      graph + "\" -f null -";
     double childBefore = ChildCpuSeconds();
     int status = std::system(cmd.c_str());
     double theirs = ChildCpuSeconds() - childBefore;

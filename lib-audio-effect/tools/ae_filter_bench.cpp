@@ -66,10 +66,12 @@ struct Case {
 const Case kCases[] = {
     {"compressor", "compressor", "c", R"({"threshold_dB":-30,"ratio":2})",
      "acompressor=threshold=-30dB:ratio=2:attack=20:release=200:knee=1:detection=rms", false},
-    {"echo", "echo", "c", R"({"delay_decay_pairs":[{"delay_ms":100,"decay_voltage":0.5},{"delay_ms":250,"decay_voltage":0.3}]})",
+    {"echo", "echo", "c",
+     R"({"delay_decay_pairs":[{"delay_ms":100,"decay_voltage":0.5},{"delay_ms":250,"decay_voltage":0.3}]})",
      "aecho=1:1:100|250:0.5|0.3", false},
-    {"echos", "echos", "c", R"({"delay_decay_pairs":[{"delay_ms":100,"decay_voltage":0.5},{"delay_ms":250,"decay_voltage":0.3}]})",
-     nullptr, false},
+    {"echos", "echos", "c",
+     R"({"delay_decay_pairs":[{"delay_ms":100,"decay_voltage":0.5},{"delay_ms":250,"decay_voltage":0.3}]})", nullptr,
+     false},
     {"equalizer", "equalizer", "c", R"([{"iir_filter":"peak","frequency":1000,"q":0.7071,"gain_dB":6}])",
      "equalizer=f=1000:t=q:w=0.7071:g=6", false},
     {"gaincontroller", "gaincontroller", "c", R"({"gain_dB":-3})", nullptr, false},
@@ -97,8 +99,8 @@ double RunOurs(const Case& c, const std::vector<float>& in)
     ae_audio_format fmt{kRate, 2, AE_SAMPLE_FLT};
     ae_engine* e = engine_create(fmt, fmt);
     std::string cfg = std::string("{\"version\":\"0.0.0\",\"id\":\"") + c.id +
-                      "\",\"configurable\":true,\"filters\":[{\"effect\":\"" + c.effect + "\",\"parameter\":" +
-                      c.params + "}]}";
+                      "\",\"configurable\":true,\"filters\":[{\"effect\":\"" + c.effect +
+                      "\",\"parameter\":" + c.params + "}]}";
     if (!e || !engine_append_audio_effect_with_parameters(e, cfg.c_str())) {
         std::fprintf(stderr, "%s: configuration refused\n", c.name);
         std::exit(1);

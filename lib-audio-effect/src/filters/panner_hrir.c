@@ -30,59 +30,69 @@ static double table[HRIR_DIRECTIONS][2][HRIR_TAPS];
 static pthread_once_t table_once = PTHREAD_ONCE_INIT;
 
 /* Angle between the source at azimuth az and the ear at ear_az (radians). */
-static double ear_angle(double az, double ear_az) {
-  double d = fabs(fmod(az - ear_az, 2 * M_PI));
-  return d > M_PI ? 2 * M_PI - d : d;
+static double ear_angle(double az, double ear_az)
+{
+    double d = fabs(fmod(az - ear_az, 2 * M_PI));
+    return d > M_PI ? 2 * M_PI - d : d;
 }
 
-static void make_response(double phi, double *taps, ae_rdft *fft) {
-  const double a_over_c = HEAD_RADIUS / SOUND_SPEED;
-  const double w0 = 1.0 / a_over_c;
-  const double alpha = 1.05 + 0.95 * cos(phi * 180.0 / 150.0);
-  const double delay = (phi < M_PI / 2 ? a_over_c * (1 - cos(phi)) : a_over_c * (1 + phi - M_PI / 2)) +
-                       BASE_DELAY / TABLE_RATE;
-  double spec[GRID];
-  for (int k = 0; k <= GRID / 2; ++k) {
-    const double w = 2 * M_PI * k * TABLE_RATE / GRID;
-    /* (1 + j alpha x) / (1 + j x), x = w / 2w0 */
-    const double x = w / (2 * w0);
-    const double den = 1 + x * x;
-    const double hr = (1 + alpha * x * x) / den, hi = (alpha * x - x) / den;
-    const double c = cos(w * delay), s = -sin(w * delay);
-    const double re = hr * c - hi * s, im = hr * s + hi * c;
-    if (k == 0) spec[0] = re;
-    else if (k == GRID / 2) spec[1] = re;
-    else {
-      spec[2 * k] = re;
-      spec[2 * k + 1] = -im; /* the transform's sine convention */
+static void make_response(double phi, double* taps, ae_rdft* fft)
+{
+    const double a_over_c = HEAD_RADIUS / SOUND_SPEED;
+    const double w0 = 1.0 / a_over_c;
+    const double alpha = 1.05 + 0.95 * cos(phi * 180.0 / 150.0);
+    const double delay =
+        (phi < M_PI / 2 ? a_over_c * (1 - cos(phi)) : a_over_c * (1 + phi - M_PI / 2)) + BASE_DELAY / TABLE_RATE;
+    double spec[GRID];
+    for (int k = 0; k <= GRID / 2; ++k) {
+        const double w = 2 * M_PI * k * TABLE_RATE / GRID;
+        /* (1 + j alpha x) / (1 + j x), x = w / 2w0 */
+        const double x = w / (2 * w0);
+        const double den = 1 + x * x;
+        const double hr = (1 + alpha * x * x) / den, hi = (alpha * x - x) / den;
+        const double c = cos(w * delay), s = -sin(w * delay);
+        const double re = hr * c - hi * s, im = hr * s + hi * c;
+        if (k == 0)
+            spec[0] = re;
+        else if (k == GRID / 2)
+            spec[1] = re;
+        else {
+            spec[2 * k] = re;
+            spec[2 * k + 1] = -im; /* the transform's sine convention */
+        }
     }
-  }
-  ae_rdft_run(fft, -1, spec);
-  for (int i = 0; i < HRIR_TAPS; ++i) {
-    double v = spec[i] * 2.0 / GRID;
-    if (i >= HRIR_TAPS - FADE_TAPS) v *= 0.5 + 0.5 * cos(M_PI * (i - (HRIR_TAPS - FADE_TAPS) + 1) / (FADE_TAPS + 1));
-    taps[i] = v;
-  }
+    ae_rdft_run(fft, -1, spec);
+    for (int i = 0; i < HRIR_TAPS; ++i) {
+        double v = spec[i] * 2.0 / GRID;
+        if (i >= HRIR_TAPS - FADE_TAPS)
+            v *= 0.5 + 0.5 * cos(M_PI * (i - (HRIR_TAPS - FADE_TAPS) + 1) / (FADE_TAPS + 1));
+        taps[i] = v;
+    }
 }
 
-static void build_table(void) {
-  ae_rdft *fft = ae_rdft_create(GRID);
-  if (!fft) return; /* the table stays silent */
-  for (int e = 0; e < HRIR_DIRECTIONS; ++e) {
-    const double az = e * 10.0 * M_PI / 180.0;
-    make_response(ear_angle(az, -M_PI / 2), table[e][0], fft); /* away: left ear for a source on the right */
-    make_response(ear_angle(az, M_PI / 2), table[e][1], fft);  /* towards */
-  }
-  ae_rdft_delete(&fft);
-  for (int ear = 0; ear < 2; ++ear) {
-    table[0][ear][0] = 0.00015259;
-    table[0][ear][1] = -0.00018311;
-  }
+static void build_table(void)
+{
+    ae_rdft* fft = ae_rdft_create(GRID);
+    if (!fft)
+        return; /* the table stays silent */
+    for (int e = 0; e < HRIR_DIRECTIONS; ++e) {
+        const double az = e * 10.0 * M_PI / 180.0;
+        make_response(ear_angle(az, -M_PI / 2), table[e][0], fft); /* away: left ear for a source on the right */
+        make_response(ear_angle(az, M_PI / 2), table[e][1], fft);  /* towards */
+    }
+    ae_rdft_delete(&fft);
+    for (int ear = 0; ear < 2; ++ear) {
+        table[0][ear][0] = 0.00015259;
+        table[0][ear][1] = -0.00018311;
+    }
 }
 
-const double *panner_hrir(int entry, int ear) {
-  pthread_once(&table_once, build_table);
-  if (entry < 0) entry = 0;
-  if (entry >= HRIR_DIRECTIONS) entry = HRIR_DIRECTIONS - 1;
-  return table[entry][ear ? 1 : 0];
+const double* panner_hrir(int entry, int ear)
+{
+    pthread_once(&table_once, build_table);
+    if (entry < 0)
+        entry = 0;
+    if (entry >= HRIR_DIRECTIONS)
+        entry = HRIR_DIRECTIONS - 1;
+    return table[entry][ear ? 1 : 0];
 }

@@ -8,6 +8,6 @@
 #define HRIR_TAPS 128
 
 /* The response of direction entry (0..18) for ear 0 (away) or 1 (towards). */
-const double *panner_hrir(int entry, int ear);
+const double* panner_hrir(int entry, int ear);
 
 #endif

@@ -13,15 +13,15 @@ extern "C" {
 
 typedef struct NsHandleT NsHandle;
 
-NsHandle *WebRtcNs_Create(void);
-void WebRtcNs_Free(NsHandle *ns);
+NsHandle* WebRtcNs_Create(void);
+void WebRtcNs_Free(NsHandle* ns);
 /* 0, or -1 for a rate other than 8000, 16000, 32000 or 48000 Hz. */
-int WebRtcNs_Init(NsHandle *ns, uint32_t fs);
+int WebRtcNs_Init(NsHandle* ns, uint32_t fs);
 /* Policy 0 (mild) .. 3 (most aggressive): 0, or -1. */
-int WebRtcNs_set_policy(NsHandle *ns, int mode);
+int WebRtcNs_set_policy(NsHandle* ns, int mode);
 /* One frame of 80 (8 kHz) or 160 samples, float on the 16-bit scale. */
-void WebRtcNs_Analyze(NsHandle *ns, const float *frame);
-void WebRtcNs_Process(NsHandle *ns, const float *const *frame, size_t num_bands, float *const *out);
+void WebRtcNs_Analyze(NsHandle* ns, const float* frame);
+void WebRtcNs_Process(NsHandle* ns, const float* const* frame, size_t num_bands, float* const* out);
 
 #ifdef __cplusplus
 }
