@@ -5,9 +5,9 @@
 #include <stdint.h>
 
 typedef struct FakePelluxEngine {
-    int initialised;          /* Initialise was called and succeeded */
-    uint32_t width, height;   /* last SetRenderSize */
-    char resourceDir[256];    /* resource folder given to Initialise */
+    int initialised;        /* Initialise was called and succeeded */
+    uint32_t width, height; /* last SetRenderSize */
+    char resourceDir[256];  /* resource folder given to Initialise */
 } FakePelluxEngine;
 
 /* Engines alive in the stand-in library (exported for the tests). */

@@ -96,10 +96,32 @@ bool makeClip(const std::string& path, const std::string& pattern, int hz)
         return true;
     std::printf("making %s ...\n", path.c_str());
     std::fflush(stdout);
-    return run({"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i",
-                pattern + "=size=1920x1080:rate=30:duration=10", "-f", "lavfi", "-i",
-                "sine=frequency=" + std::to_string(hz) + ":sample_rate=44100:duration=10", "-c:v", "libx264",
-                "-preset", "veryfast", "-g", "60", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-shortest",
+    return run({"ffmpeg",
+                "-nostdin",
+                "-y",
+                "-v",
+                "error",
+                "-f",
+                "lavfi",
+                "-i",
+                pattern + "=size=1920x1080:rate=30:duration=10",
+                "-f",
+                "lavfi",
+                "-i",
+                "sine=frequency=" + std::to_string(hz) + ":sample_rate=44100:duration=10",
+                "-c:v",
+                "libx264",
+                "-preset",
+                "veryfast",
+                "-g",
+                "60",
+                "-pix_fmt",
+                "yuv420p",
+                "-c:a",
+                "aac",
+                "-b:a",
+                "128k",
+                "-shortest",
                 path})
         .ok;
 }
@@ -128,24 +150,42 @@ std::string load()
 std::vector<std::string> encoderArgs()
 {
     const qmaSoftRates r = qmaSoftEncRates(1920, 1080, AVRational{30, 1}, 60, true);
-    return {"-c:v",      "libx264",
-            "-preset",   "fast",
-            "-b:v",      std::to_string(r.bitRate),
-            "-maxrate",  std::to_string(r.maxRate),
-            "-minrate",  std::to_string(r.minRate),
-            "-bufsize",  std::to_string(r.maxRate),
-            "-g",        std::to_string(r.gop),
-            "-keyint_min", std::to_string(r.gop),
-            "-bf",       std::to_string(r.maxBFrames),
-            "-pix_fmt",  "yuv420p",
-            "-color_primaries", "bt709",
-            "-color_trc", "bt709",
-            "-colorspace", "bt709",
-            "-color_range", "tv",
-            "-c:a",      "aac",
-            "-b:a",      "400k",
-            "-ar",       "44100",
-            "-ac",       "2"};
+    return {"-c:v",
+            "libx264",
+            "-preset",
+            "fast",
+            "-b:v",
+            std::to_string(r.bitRate),
+            "-maxrate",
+            std::to_string(r.maxRate),
+            "-minrate",
+            std::to_string(r.minRate),
+            "-bufsize",
+            std::to_string(r.maxRate),
+            "-g",
+            std::to_string(r.gop),
+            "-keyint_min",
+            std::to_string(r.gop),
+            "-bf",
+            std::to_string(r.maxBFrames),
+            "-pix_fmt",
+            "yuv420p",
+            "-color_primaries",
+            "bt709",
+            "-color_trc",
+            "bt709",
+            "-colorspace",
+            "bt709",
+            "-color_range",
+            "tv",
+            "-c:a",
+            "aac",
+            "-b:a",
+            "400k",
+            "-ar",
+            "44100",
+            "-ac",
+            "2"};
 }
 
 struct Scenario {
@@ -250,14 +290,30 @@ int main(int argc, char** argv)
         script.replace(script.find("track 0\n"), 8, "track 0\ntrack 1\n");
         for (size_t at = script.find("add 0 "); at != std::string::npos; at = script.find("add 0 ", at + 1))
             script.replace(at, 6, "add 1 ");
-        script += "add 0 1 10000 " + pip + "\niset 3 0x10043 50\nisetf 3 0x10038 0 0.5 0.5\nisetf 3 0x10037 0 0.5 0.5\n";
+        script +=
+            "add 0 1 10000 " + pip + "\niset 3 0x10043 50\nisetf 3 0x10038 0 0.5 0.5\nisetf 3 0x10037 0 0.5 0.5\n";
         script += "make OUT\n";
         Scenario s{"pip", script, {}};
-        s.ffmpeg = {"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "concat", "-safe", "0", "-i", dir + "/list.txt",
-                    "-i", pip, "-filter_complex",
+        s.ffmpeg = {"ffmpeg",
+                    "-nostdin",
+                    "-y",
+                    "-v",
+                    "error",
+                    "-f",
+                    "concat",
+                    "-safe",
+                    "0",
+                    "-i",
+                    dir + "/list.txt",
+                    "-i",
+                    pip,
+                    "-filter_complex",
                     "[1:v]setpts=PTS+10/TB,scale=960:540,format=yuva420p,colorchannelmixer=aa=0.5[p];"
                     "[0:v][p]overlay=x=960:y=0:eof_action=pass:format=yuv420[v]",
-                    "-map", "[v]", "-map", "0:a"};
+                    "-map",
+                    "[v]",
+                    "-map",
+                    "0:a"};
         for (const std::string& a : encoderArgs())
             s.ffmpeg.push_back(a);
         s.ffmpeg.push_back(ffmpegOut);
@@ -286,9 +342,10 @@ int main(int argc, char** argv)
             cpu.push_back(e.cpu / f.cpu);
             mem.push_back(e.peakMb / f.peakMb);
             char buf[256];
-            std::snprintf(buf, sizeof(buf),
-                          "  pair %d: engine %.2f s wall %.2f s cpu %.0f MB | ffmpeg %.2f s wall %.2f s cpu %.0f MB | load %s\n",
-                          p + 1, e.wall, e.cpu, e.peakMb, f.wall, f.cpu, f.peakMb, load().c_str());
+            std::snprintf(
+                buf, sizeof(buf),
+                "  pair %d: engine %.2f s wall %.2f s cpu %.0f MB | ffmpeg %.2f s wall %.2f s cpu %.0f MB | load %s\n",
+                p + 1, e.wall, e.cpu, e.peakMb, f.wall, f.cpu, f.peakMb, load().c_str());
             lines.push_back(buf);
         }
         std::printf("%s: wall %.2fx  cpu %.2fx  peak memory %.2fx  (load before %s, after %s)\n", sc.name.c_str(),

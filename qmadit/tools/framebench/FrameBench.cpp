@@ -58,7 +58,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 300;
-constexpr int kBits = 9;        // the frame number's bar code: 9 boxes of 120 x 60 at the top left
+constexpr int kBits = 9;  // the frame number's bar code: 9 boxes of 120 x 60 at the top left
 constexpr int kCanvasW = 640;
 constexpr int kCanvasH = 360;
 
@@ -100,8 +100,8 @@ bool makeClip(const std::string& path, int gop)
     for (int b = 0; b < kBits; ++b)
         bars += ",drawbox=x=" + std::to_string(120 * b) + ":y=0:w=120:h=60:c=white:t=fill:enable='bitand(n," +
                 std::to_string(1 << b) + ")'";
-    std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=10 -vf \"" + bars +
-                      "\" -c:v libx264 -preset veryfast -g " + std::to_string(gop) + " -keyint_min " +
+    std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=10 -vf \"" +
+                      bars + "\" -c:v libx264 -preset veryfast -g " + std::to_string(gop) + " -keyint_min " +
                       std::to_string(gop) + " -sc_threshold 0 -pix_fmt yuv420p '" + path + "'";
     return system(cmd.c_str()) == 0;
 }
@@ -118,7 +118,8 @@ struct Peer {
 
     bool Open(const std::string& path, int threads)
     {
-        if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0 || avformat_find_stream_info(fmt, nullptr) < 0)
+        if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0 ||
+            avformat_find_stream_info(fmt, nullptr) < 0)
             return false;
         stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (stream < 0)
@@ -484,8 +485,8 @@ int benchClip(const std::string& path, int gop, int runs, int threads)
                 "(median; %d renders late or wrong)\n",
                 median(composed), kFrames, median(renderMs), wrongComposed);
     const CTrackMediaStats all = eng.Stats();
-    std::printf("  edit   %lld requests, %lld served, %lld seeks, %lld pictures decoded, %lld cache hits\n", edit.requests,
-                edit.served, edit.seeks, edit.decoded, edit.cacheHits);
+    std::printf("  edit   %lld requests, %lld served, %lld seeks, %lld pictures decoded, %lld cache hits\n",
+                edit.requests, edit.served, edit.seeks, edit.decoded, edit.cacheHits);
     std::printf("  memory peak pictures held by the track decoder %.1f MB (budget %.1f MB = 8 frames of 1080p)\n",
                 all.peakHeldBytes / 1048576.0, CMovieTrackMedia::kFrameBudget / 1048576.0);
     return 0;

@@ -7,7 +7,8 @@
 
 #include "json/CZidaJson.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size == 0 || size > (1u << 20))
         return 0;
     std::string text(reinterpret_cast<const char*>(data), size);

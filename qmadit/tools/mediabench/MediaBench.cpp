@@ -19,29 +19,37 @@ extern "C" {
 
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point t0) {
+double seconds(std::chrono::steady_clock::time_point t0)
+{
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-int engineDecode(const std::string& path) {
+int engineDecode(const std::string& path)
+{
     CFFMpegSource src(nullptr);
-    if (src.OpenSource(path.c_str(), 0, QMA_SOURCE_VIDEO, false) != 0) return -1;
+    if (src.OpenSource(path.c_str(), 0, QMA_SOURCE_VIDEO, false) != 0)
+        return -1;
     CFFMpegVideoDec dec(nullptr);
-    if (dec.Init(src.GetCodecFormat(AVMEDIA_TYPE_VIDEO, 0)) != 0) return -1;
+    if (dec.Init(src.GetCodecFormat(AVMEDIA_TYPE_VIDEO, 0)) != 0)
+        return -1;
     int frames = 0;
     for (;;) {
         AVPacket* pkt = src.ReadPacket(AVMEDIA_TYPE_VIDEO);
         AVFrame* f = dec.GetFrame(pkt);
-        if (dec.GetEOFStatus()) break;
-        if (f) ++frames;
-        if (!pkt && !f) break;
+        if (dec.GetEOFStatus())
+            break;
+        if (f)
+            ++frames;
+        if (!pkt && !f)
+            break;
     }
     return frames;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     av_log_set_level(AV_LOG_ERROR);
     std::string path;
     if (argc > 1) {
@@ -52,7 +60,8 @@ int main(int argc, char** argv) {
         if (access(path.c_str(), R_OK) != 0) {
             printf("making %s ...\n", path.c_str());
             std::string cmd = "ffmpeg -nostdin -y -v error -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=60 "
-                              "-c:v libx264 -preset veryfast -g 50 -pix_fmt yuv420p '" + path + "'";
+                              "-c:v libx264 -preset veryfast -g 50 -pix_fmt yuv420p '" +
+                              path + "'";
             if (system(cmd.c_str()) != 0) {
                 fprintf(stderr, "ffmpeg could not make the clip\n");
                 return 1;

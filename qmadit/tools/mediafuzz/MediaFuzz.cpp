@@ -19,7 +19,8 @@ extern "C" {
 #include "codec/CFFMpegVideoDec.h"
 
 namespace {
-std::string InputPath() {
+std::string InputPath()
+{
     static std::string path = [] {
         const char* base = getenv("TMPDIR");
         return std::string(base && *base ? base : "/tmp") + "/qma-media-fuzz-" + std::to_string(getpid());
@@ -28,12 +29,15 @@ std::string InputPath() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     av_log_set_level(AV_LOG_QUIET);
     const std::string path = InputPath();
     FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) fwrite(data, 1, size, f);
+    if (!f)
+        return 0;
+    if (size)
+        fwrite(data, 1, size, f);
     fclose(f);
 
     CFFMpegSource src(nullptr);
@@ -46,13 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (v) {
                 AVPacket* p = src.ReadPacket(AVMEDIA_TYPE_VIDEO);
                 vdec.GetFrame(p);
-                if (!p && (vdec.GetEOFStatus() || !vdec.GetFrame(nullptr))) v = false;
+                if (!p && (vdec.GetEOFStatus() || !vdec.GetFrame(nullptr)))
+                    v = false;
             }
             if (a) {
                 AVPacket* p = src.ReadPacket(AVMEDIA_TYPE_AUDIO);
                 for (AVFrame* fr = adec.GetFrame(p); fr; fr = adec.GetFrame(nullptr)) {
                 }
-                if (!p) a = false;
+                if (!p)
+                    a = false;
             }
         }
         src.GetMaxGopNum();

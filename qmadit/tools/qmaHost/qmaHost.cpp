@@ -286,7 +286,8 @@ public:
             int rc = m_t.qma_CutMovieItem(h, item(a[1]), std::atoll(a[2].c_str()), 0, &right);
             if (rc == 0)
                 m_items.push_back(right);
-            std::printf("cut rc=0x%x%s\n", (unsigned)rc, rc == 0 ? (" item " + std::to_string(m_items.size() - 1)).c_str() : "");
+            std::printf("cut rc=0x%x%s\n", (unsigned)rc,
+                        rc == 0 ? (" item " + std::to_string(m_items.size() - 1)).c_str() : "");
         } else if (c == "move" && need(3)) {
             int rc = m_t.qma_MovMovieItem(h, item(a[1]), findTrack(std::atoi(a[2].c_str())), std::atoll(a[3].c_str()));
             std::printf("move rc=0x%x\n", (unsigned)rc);
@@ -296,8 +297,9 @@ public:
             Data d;
             if (!d.parse(a, 5))
                 return false;
-            std::printf("set item %s 0x%x rc=0x%x\n", a[2].c_str(), (unsigned)id,
-                        (unsigned)m_t.qma_SetMediaParam(it, id, (int)std::strtol(a[4].c_str(), nullptr, 0), d.ll, d.pointer()));
+            std::printf(
+                "set item %s 0x%x rc=0x%x\n", a[2].c_str(), (unsigned)id,
+                (unsigned)m_t.qma_SetMediaParam(it, id, (int)std::strtol(a[4].c_str(), nullptr, 0), d.ll, d.pointer()));
         } else if (c == "get" && need(3) && a[1] == "item") {
             void* it = item(a[2]);
             int id = (int)std::strtol(a[3].c_str(), nullptr, 0);
@@ -306,28 +308,31 @@ public:
             if (!d.parse(a, need(4) && a[4].find('=') == std::string::npos ? 5 : 4))
                 return false;
             int rc = m_t.qma_GetMediaParam(it, id, &v, &d.ll, d.pointer());
-            std::printf("get item %s 0x%x rc=0x%x int=%d ll=%lld%s\n", a[2].c_str(), (unsigned)id, (unsigned)rc, v, d.ll,
-                        d.text().c_str());
+            std::printf("get item %s 0x%x rc=0x%x int=%d ll=%lld%s\n", a[2].c_str(), (unsigned)id, (unsigned)rc, v,
+                        d.ll, d.text().c_str());
         } else if (c == "isetf" && need(3)) {
             int id = (int)std::strtol(a[2].c_str(), nullptr, 0);
             std::vector<float> data;
             for (size_t i = 4; i < a.size(); ++i)
                 data.push_back(std::strtof(a[i].c_str(), nullptr));
-            int rc = m_t.qma_SetMediaParam(item(a[1]), id, std::atoi(a[3].c_str()), 0, data.empty() ? nullptr : data.data());
+            int rc =
+                m_t.qma_SetMediaParam(item(a[1]), id, std::atoi(a[3].c_str()), 0, data.empty() ? nullptr : data.data());
             std::printf("isetf %s 0x%x rc=0x%x\n", a[1].c_str(), (unsigned)id, (unsigned)rc);
         } else if (c == "set" && need(2)) {
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
             Data d;
             if (!d.parse(a, 3))
                 return false;
-            std::printf("set %d rc=0x%x\n", id, (unsigned)m_t.qma_SetMovieParam(h, id, std::atoi(a[2].c_str()), d.ll, d.pointer()));
+            std::printf("set %d rc=0x%x\n", id,
+                        (unsigned)m_t.qma_SetMovieParam(h, id, std::atoi(a[2].c_str()), d.ll, d.pointer()));
         } else if (c == "iset" && need(3)) {
             int id = (int)std::strtol(a[2].c_str(), nullptr, 0);
             Data d;
             if (!d.parse(a, 4))
                 return false;
             std::printf("iset %s 0x%x rc=0x%x\n", a[1].c_str(), (unsigned)id,
-                        (unsigned)m_t.qma_SetMediaParam(item(a[1]), id, (int)std::strtol(a[3].c_str(), nullptr, 0), d.ll, d.pointer()));
+                        (unsigned)m_t.qma_SetMediaParam(item(a[1]), id, (int)std::strtol(a[3].c_str(), nullptr, 0),
+                                                        d.ll, d.pointer()));
         } else if (c == "get" && need(1)) {
             int id = (int)std::strtol(a[1].c_str(), nullptr, 0);
             int v = 0;
@@ -393,7 +398,8 @@ public:
             float peak = 0;
             for (float s : buf)
                 peak = std::fmax(peak, std::fabs(s));
-            std::printf("audio rc=0x%x rate=%d channels=%d peak=%.4f\n", (unsigned)rc, ad.nSampleRate, ad.nChannels, peak);
+            std::printf("audio rc=0x%x rate=%d channels=%d peak=%.4f\n", (unsigned)rc, ad.nSampleRate, ad.nChannels,
+                        peak);
         } else {
             return false;
         }
@@ -464,10 +470,11 @@ private:
         Events* ev = &m_events;
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_make.t0).count();
         std::lock_guard<std::mutex> g(ev->lock);
-        std::printf("make rc=0x%x step=0x%x steps=%lld progress=%d rising=%d finished=%d failed=%d failvalue=0x%x ms=%.0f "
-                    "rss0=%ld\n",
-                    (unsigned)m_make.rc, (unsigned)m_make.steprc, m_make.steps, ev->progress, ev->progressRising ? 1 : 0,
-                    ev->finished, ev->failed, (unsigned)ev->failValue, ms, m_make.rssBefore);
+        std::printf(
+            "make rc=0x%x step=0x%x steps=%lld progress=%d rising=%d finished=%d failed=%d failvalue=0x%x ms=%.0f "
+            "rss0=%ld\n",
+            (unsigned)m_make.rc, (unsigned)m_make.steprc, m_make.steps, ev->progress, ev->progressRising ? 1 : 0,
+            ev->finished, ev->failed, (unsigned)ev->failValue, ms, m_make.rssBefore);
     }
 
     // Plays for ms milliseconds as a host does: poll the play clock and render

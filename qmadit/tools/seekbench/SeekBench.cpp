@@ -46,7 +46,8 @@ int main(int argc, char** argv)
         tmp = dir;
         path = tmp + "/g250.mp4";
         std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=20 "
-                          "-c:v libx264 -preset ultrafast -g 250 -pix_fmt yuv420p '" + path + "'";
+                          "-c:v libx264 -preset ultrafast -g 250 -pix_fmt yuv420p '" +
+                          path + "'";
         if (system(cmd.c_str()) != 0)
             return 1;
     }
@@ -87,8 +88,10 @@ int main(int argc, char** argv)
         ratio.push_back(ms / std::max(fm, 0.001));
         std::printf("seek %5lld ms: engine %8.1f ms  ffmpeg %8.1f ms  ratio %.2f\n", t, ms, fm, ms / fm);
     }
-    std::printf("median: engine %.1f ms, ffmpeg %.1f ms, ratio %.2f\n", pct(ours, 0.5), pct(theirs, 0.5), pct(ratio, 0.5));
-    std::printf("p95:    engine %.1f ms, ffmpeg %.1f ms, ratio %.2f\n", pct(ours, 0.95), pct(theirs, 0.95), pct(ratio, 0.95));
+    std::printf("median: engine %.1f ms, ffmpeg %.1f ms, ratio %.2f\n", pct(ours, 0.5), pct(theirs, 0.5),
+                pct(ratio, 0.5));
+    std::printf("p95:    engine %.1f ms, ffmpeg %.1f ms, ratio %.2f\n", pct(ours, 0.95), pct(theirs, 0.95),
+                pct(ratio, 0.95));
     delete movie;
     if (!tmp.empty())
         system(("rm -rf '" + tmp + "'").c_str());

@@ -13,10 +13,7 @@ const int kScanStep = 62;
 const int kScanEnd = 1488;
 const int kRefineSteps[3][4] = {{100, 75, 50, 25}, {20, 15, 10, 5}, {4, 3, 2, 1}};
 
-int RoundToInt(double v)
-{
-    return int(std::floor(v + 0.5));
-}
+int RoundToInt(double v) { return int(std::floor(v + 0.5)); }
 
 int64_t IntSqrt(int64_t v)
 {
@@ -140,10 +137,7 @@ void CAudioStretch::setChannels(int nChannels)
     clearInput();
 }
 
-void CAudioStretch::enableQuickSeek(bool bEnable)
-{
-    m_bQuickSeek = bEnable;
-}
+void CAudioStretch::enableQuickSeek(bool bEnable) { m_bQuickSeek = bEnable; }
 
 void CAudioStretch::clearInput()
 {
@@ -152,10 +146,7 @@ void CAudioStretch::clearInput()
     m_dSkipFract = 0.0;
 }
 
-void CAudioStretch::clearMidBuffer()
-{
-    std::fill(m_midBuffer.begin(), m_midBuffer.end(), int16_t(0));
-}
+void CAudioStretch::clearMidBuffer() { std::fill(m_midBuffer.begin(), m_midBuffer.end(), int16_t(0)); }
 
 void CAudioStretch::clear()
 {
@@ -175,8 +166,7 @@ int64_t CAudioStretch::calcCrossCorr(const int16_t* x, const int16_t* y) const
     return corr * 1024 / (root > 0 ? root : 1);
 }
 
-int64_t CAudioStretch::calcCrossCorrAccumulate(const int16_t* x, const int16_t* y, int64_t& llNorm,
-                                               bool bReset) const
+int64_t CAudioStretch::calcCrossCorrAccumulate(const int16_t* x, const int16_t* y, int64_t& llNorm, bool bReset) const
 {
     const int n = m_nOverlapLength * m_nChannels, bits = m_nOverlapDividerBits;
     int64_t corr = 0;

@@ -86,8 +86,7 @@ pellux::PelluxEngineInterface* CBaseInst::GetPellux()
 void CBaseInst::releasePellux()
 {
     if (m_pPellux && m_hPelluxLib) {
-        auto fDestroy =
-            reinterpret_cast<PelluxDestroyEngineFn>(qmaLibGetAddr(m_hPelluxLib, "PelluxDestroyEngine", 0));
+        auto fDestroy = reinterpret_cast<PelluxDestroyEngineFn>(qmaLibGetAddr(m_hPelluxLib, "PelluxDestroyEngine", 0));
         if (fDestroy)
             fDestroy(&m_pPellux);
     }

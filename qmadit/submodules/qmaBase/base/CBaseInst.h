@@ -52,10 +52,10 @@ public:
 
     // ---- Fields: engine state and the settings of the numbered parameters ----
     int m_nReserved = 8;
-    char* m_pErrorText = nullptr;      // 1028 bytes; codec opening errors from byte 4 on
-    char m_szBaseFolder[1024];         // folder for relative paths of the project
-    char m_szMediaRoot[1024];          // stripped from the front of item paths
-    char m_szDraftFolder[1024];        // reversed-clip files go here
+    char* m_pErrorText = nullptr;  // 1028 bytes; codec opening errors from byte 4 on
+    char m_szBaseFolder[1024];     // folder for relative paths of the project
+    char m_szMediaRoot[1024];      // stripped from the front of item paths
+    char m_szDraftFolder[1024];    // reversed-clip files go here
     std::atomic<int> m_nEngnState{QMA_STATE_EDIT};
     int m_nPosSwitch = 0;
     int m_nQuickMode = 0;
@@ -75,22 +75,22 @@ public:
     long long m_llCanvasColor = 0;
     int m_nPrevwHeightLimit = 1080;
     std::atomic<int> m_nFrameOption{1};
-    int m_nFrameDuration = 1;          // microseconds
-    int m_nBitrateLevel = 60;          // percent
+    int m_nFrameDuration = 1;  // microseconds
+    int m_nBitrateLevel = 60;  // percent
     int m_nMovieWidth = 0;
     int m_nMovieHeight = 0;
     int m_nSampleRate = 44100;
     int m_nChannels = 2;
     float m_fClockRate = 40.0f;
     std::atomic<int> m_nRenderedFrames{0};
-    int m_nCodec = 0;                  // 0 H.264 until movie parameter 14 says otherwise
+    int m_nCodec = 0;  // 0 H.264 until movie parameter 14 says otherwise
     bool m_bHwEncode = true;
     bool m_bHwDecode = true;
     CEngnEditor* m_pEditor = nullptr;
     CMediaMng* m_pMediaMng = nullptr;
     CMovieMng* m_pMovieMng = nullptr;
     TextureConvert* m_pTextureConvert = nullptr;
-    CItemColorRnd* m_pColorRnd = nullptr;  // colour correction on this engine's GL context
+    CItemColorRnd* m_pColorRnd = nullptr;        // colour correction on this engine's GL context
     SharedDataManager* m_pChromaPool = nullptr;  // chroma-key kit's pooled GL objects on that context
     std::atomic<bool> m_bRebuild1{false};
     std::atomic<bool> m_bRebuild2{false};

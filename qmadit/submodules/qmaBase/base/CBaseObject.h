@@ -79,8 +79,7 @@ class CAutoLockPair {
 public:
     CAutoLockPair(CMutexLock* pA, CMutexLock* pB)
         : m_first(lower(pA, pB) ? pA : pB), m_second(pA == pB ? nullptr : (lower(pA, pB) ? pB : pA))
-    {
-    }
+    {}
 
 private:
     static bool lower(CMutexLock* pA, CMutexLock* pB) { return !std::less<CMutexLock*>()(pB, pA); }

@@ -6,8 +6,7 @@
 #include "base/CBaseInst.h"
 #include "log/qmaLog.h"
 
-CLogOutFunc::CLogOutFunc(const char* pFile, const char* pFunc, int* pResult, CBaseInst* pBaseInst,
-                         int nValue)
+CLogOutFunc::CLogOutFunc(const char* pFile, const char* pFunc, int* pResult, CBaseInst* pBaseInst, int nValue)
     : m_pResult(pResult), m_pBaseInst(pBaseInst), m_nValue(nValue)
 {
     m_nStartTime = qmaGetSysTime();

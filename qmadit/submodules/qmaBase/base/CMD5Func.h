@@ -26,9 +26,9 @@ private:
     void mainLoop(const uint32_t* pBlock);
     void changeHex();
 
-    uint64_t m_nLength = 0;      // message bytes so far
+    uint64_t m_nLength = 0;  // message bytes so far
     uint32_t m_aState[4];
-    uint8_t m_aBuffer[64];       // message bytes not yet processed
+    uint8_t m_aBuffer[64];  // message bytes not yet processed
     size_t m_nBuffered = 0;
     char m_szResult[33];
 };

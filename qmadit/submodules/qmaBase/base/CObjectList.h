@@ -70,8 +70,8 @@ protected:
     QMA_LIST_NODE* allocNode(void* pObject);
     void releaseNode(QMA_LIST_NODE* pNode);
     void unlink(QMA_LIST_NODE* pNode);
-    void insertAfter(QMA_LIST_NODE* pAt, QMA_LIST_NODE* pNode);  // pAt null: at the head
-    void insertBefore(QMA_LIST_NODE* pAt, QMA_LIST_NODE* pNode); // pAt null: at the tail
+    void insertAfter(QMA_LIST_NODE* pAt, QMA_LIST_NODE* pNode);   // pAt null: at the head
+    void insertBefore(QMA_LIST_NODE* pAt, QMA_LIST_NODE* pNode);  // pAt null: at the tail
 
     QMA_LIST_NODE* m_pHead = nullptr;
     QMA_LIST_NODE* m_pTail = nullptr;

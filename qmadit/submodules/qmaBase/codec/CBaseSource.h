@@ -48,12 +48,34 @@ public:
     virtual long long GetNextPts(long long time);
     virtual long long GetPrevPts(long long time);
     virtual long long GetPktSize(long long from, long long to);
-    virtual AVCodecContext* GetCodecFormat(AVMediaType type, int unused) { (void)type; (void)unused; return nullptr; }
+    virtual AVCodecContext* GetCodecFormat(AVMediaType type, int unused)
+    {
+        (void)type;
+        (void)unused;
+        return nullptr;
+    }
     virtual AVFormatContext* GetFormatContext() { return nullptr; }
-    virtual AVStream* GetStream(AVMediaType type, int flags) { (void)type; (void)flags; return nullptr; }
-    virtual AVPacket* ReadPacket(AVMediaType type) { (void)type; return nullptr; }
-    virtual int SetPos(long long ms) { (void)ms; return 0; }
-    virtual AVPacket* ReadKeyPacket(long long ms) { (void)ms; return nullptr; }
+    virtual AVStream* GetStream(AVMediaType type, int flags)
+    {
+        (void)type;
+        (void)flags;
+        return nullptr;
+    }
+    virtual AVPacket* ReadPacket(AVMediaType type)
+    {
+        (void)type;
+        return nullptr;
+    }
+    virtual int SetPos(long long ms)
+    {
+        (void)ms;
+        return 0;
+    }
+    virtual AVPacket* ReadKeyPacket(long long ms)
+    {
+        (void)ms;
+        return nullptr;
+    }
     virtual void FillIndexEntries() {}
     virtual void CopyEntries(CBaseSource* other) { (void)other; }
     virtual void sortSampleList();

@@ -6,7 +6,8 @@
 #include "codec/qmaCodecLog.h"
 
 CBaseVideoEnc::CBaseVideoEnc(CBaseInst* inst, CPacketReciver* receiver)
-    : CBaseObject(inst), m_pReceiver(receiver), m_lock(inst), m_ready(10), m_free(10) {
+    : CBaseObject(inst), m_pReceiver(receiver), m_lock(inst), m_ready(10), m_free(10)
+{
     SetObjectName("CBaseVideoEnc");
     if (inst && inst->m_nFrameOption.load() != 0) {
         const int option = inst->m_nFrameOption.load();
@@ -18,7 +19,8 @@ CBaseVideoEnc::CBaseVideoEnc(CBaseInst* inst, CPacketReciver* receiver)
     m_pPacket2 = av_packet_alloc();
 }
 
-CBaseVideoEnc::~CBaseVideoEnc() {
+CBaseVideoEnc::~CBaseVideoEnc()
+{
     if (exportState() && m_pThread) {
         m_pThread->Stop();
         delete m_pThread;
@@ -30,12 +32,14 @@ CBaseVideoEnc::~CBaseVideoEnc() {
     av_packet_free(&m_pPacket2);
 }
 
-bool CBaseVideoEnc::exportState() const {
+bool CBaseVideoEnc::exportState() const
+{
     CBaseInst* inst = GetBaseInst();
     return inst && inst->m_nEngnState.load() == QMA_STATE_MAKING;
 }
 
-int CBaseVideoEnc::Init(int codec, int width, int height) {
+int CBaseVideoEnc::Init(int codec, int width, int height)
+{
     m_nCodec = codec;
     m_nWidth = width & ~3;
     m_nHeight = height & ~1;
@@ -45,7 +49,8 @@ int CBaseVideoEnc::Init(int codec, int width, int height) {
     return 0;
 }
 
-int CBaseVideoEnc::Uninit() {
+int CBaseVideoEnc::Uninit()
+{
     avcodec_free_context(&m_pCodecCtx);
     delete m_pConvert;
     m_pConvert = nullptr;
@@ -53,8 +58,10 @@ int CBaseVideoEnc::Uninit() {
     return 0;
 }
 
-int CBaseVideoEnc::encodeFrame(AVFrame* frame) {
-    if (!m_pCodecCtx) return QMA_ERR_STATUS;
+int CBaseVideoEnc::encodeFrame(AVFrame* frame)
+{
+    if (!m_pCodecCtx)
+        return QMA_ERR_STATUS;
     if (!frame) {
         m_bFlush = true;
         return avcodec_send_frame(m_pCodecCtx, nullptr);
@@ -68,30 +75,41 @@ int CBaseVideoEnc::encodeFrame(AVFrame* frame) {
         frame->height = m_pReadFrame->height;
         return avcodec_send_frame(m_pCodecCtx, frame);
     }
-    if (!m_pReadFrame) return QMA_ERR_STATUS;
-    if (!m_pConvert) m_pConvert = new CFFMpegResizeCC(GetBaseInst());
-    if (m_pConvert->ResizeCC(frame, m_pReadFrame) != 0) return QMA_ERR_FAILED;
+    if (!m_pReadFrame)
+        return QMA_ERR_STATUS;
+    if (!m_pConvert)
+        m_pConvert = new CFFMpegResizeCC(GetBaseInst());
+    if (m_pConvert->ResizeCC(frame, m_pReadFrame) != 0)
+        return QMA_ERR_FAILED;
     m_pReadFrame->pts = frame->pts;
     return avcodec_send_frame(m_pCodecCtx, m_pReadFrame);
 }
 
-int CBaseVideoEnc::EncodeFrame(AVFrame* frame) {
+int CBaseVideoEnc::EncodeFrame(AVFrame* frame)
+{
     int r = encodeFrame(frame);
     AVPacket* pkt = nullptr;
-    if (r == 0 && GetPacket(&pkt) == 0 && pkt && m_pReceiver) m_pReceiver->SendPktVideo(pkt);
+    if (r == 0 && GetPacket(&pkt) == 0 && pkt && m_pReceiver)
+        m_pReceiver->SendPktVideo(pkt);
     if (m_bFlush && m_pReceiver)
-        while (GetPacket(&pkt) == 0 && pkt) m_pReceiver->SendPktVideo(pkt);
-    if (r < 0) qmaCodecWarn(GetObjectName(), __LINE__, "avcodec_send_frame return %d", r);
+        while (GetPacket(&pkt) == 0 && pkt)
+            m_pReceiver->SendPktVideo(pkt);
+    if (r < 0)
+        qmaCodecWarn(GetObjectName(), __LINE__, "avcodec_send_frame return %d", r);
     return r;
 }
 
-int CBaseVideoEnc::GetPacket(AVPacket** pkt) {
-    if (!pkt) return QMA_ERR_POINTER;
+int CBaseVideoEnc::GetPacket(AVPacket** pkt)
+{
+    if (!pkt)
+        return QMA_ERR_POINTER;
     *pkt = nullptr;
-    if (!m_pCodecCtx || !m_pPacket) return QMA_ERR_STATUS;
+    if (!m_pCodecCtx || !m_pPacket)
+        return QMA_ERR_STATUS;
     av_packet_unref(m_pPacket);
     int r = avcodec_receive_packet(m_pCodecCtx, m_pPacket);
-    if (r != 0) return r;
+    if (r != 0)
+        return r;
     m_llPktCount = m_llPktCount == INT64_MAX ? 0 : m_llPktCount + 1;
     if (exportState() && m_nFrmDen != 0)
         m_pPacket->dts = m_llPktCount * m_nFrmNum / m_nFrmDen - 100;
@@ -99,22 +117,29 @@ int CBaseVideoEnc::GetPacket(AVPacket** pkt) {
     return 0;
 }
 
-void CBaseVideoEnc::Flush() {
-    if (m_pCodecCtx) avcodec_flush_buffers(m_pCodecCtx);
+void CBaseVideoEnc::Flush()
+{
+    if (m_pCodecCtx)
+        avcodec_flush_buffers(m_pCodecCtx);
 }
 
-int CBaseVideoEnc::FlushRest() {
+int CBaseVideoEnc::FlushRest()
+{
     const int start = qmaGetSysTime();
-    if (!m_bFlush) return start;
+    if (!m_bFlush)
+        return start;
     while (m_bFlush) {
         qmaSleep(5000);
-        if (qmaGetSysTime() - start > 10000) break;
+        if (qmaGetSysTime() - start > 10000)
+            break;
     }
     return qmaGetSysTime() - start;
 }
 
-int CBaseVideoEnc::startThread() {
-    if (!exportState()) return OnStartFunc();
+int CBaseVideoEnc::startThread()
+{
+    if (!exportState())
+        return OnStartFunc();
     if (!m_pThread) {
         m_pThread = new CThreadWork(GetBaseInst());
         m_pThread->SetOwner(GetObjectName());
@@ -122,12 +147,15 @@ int CBaseVideoEnc::startThread() {
         m_pThread->SetWorkProc(this, &CThreadFunc::OnWork);
         m_pThread->Start();
     }
-    while (!m_bStarted) qmaSleep(1000);
+    while (!m_bStarted)
+        qmaSleep(1000);
     return 0;
 }
 
-int CBaseVideoEnc::stopThread() {
-    if (!exportState()) return OnStopFunc();
+int CBaseVideoEnc::stopThread()
+{
+    if (!exportState())
+        return OnStopFunc();
     if (m_pThread) {
         m_pThread->Stop();
         delete m_pThread;
@@ -136,9 +164,11 @@ int CBaseVideoEnc::stopThread() {
     return 0;
 }
 
-int CBaseVideoEnc::freeFrmVideo(bool freeAll) {
+int CBaseVideoEnc::freeFrmVideo(bool freeAll)
+{
     CAutoLock guard(&m_lock);
-    while (AVFrame* f = m_ready.RemoveHead()) m_free.AddTail(f);
+    while (AVFrame* f = m_ready.RemoveHead())
+        m_free.AddTail(f);
     if (freeAll) {
         while (AVFrame* f = m_free.RemoveHead()) {
             av_buffer_unref(&f->hw_frames_ctx);
@@ -148,13 +178,16 @@ int CBaseVideoEnc::freeFrmVideo(bool freeAll) {
     return 0;
 }
 
-int CBaseVideoEnc::OnWorkItem() {
+int CBaseVideoEnc::OnWorkItem()
+{
     qmaSleep(2000);
     return 0;
 }
 
-int CBaseVideoEnc::glReadNV12(AVFrame* frame) {
-    if (!frame || !frame->data[0] || !frame->data[1]) return QMA_ERR_POINTER;
+int CBaseVideoEnc::glReadNV12(AVFrame* frame)
+{
+    if (!frame || !frame->data[0] || !frame->data[1])
+        return QMA_ERR_POINTER;
     glViewport(0, 0, frame->width, frame->height);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, frame->linesize[0]);

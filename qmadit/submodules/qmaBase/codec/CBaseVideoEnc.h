@@ -26,7 +26,11 @@ public:
     // them once the flush flag is set). FFmpeg's result.
     virtual int EncodeFrame(AVFrame* frame);
     virtual int GetExternalTexture() { return 0; }
-    virtual int EncodeVideo(qmaVideoData* data) { (void)data; return QMA_ERR_FAILED; }
+    virtual int EncodeVideo(qmaVideoData* data)
+    {
+        (void)data;
+        return QMA_ERR_FAILED;
+    }
     // 0 with a packet owned by the encoder until the next call, or FFmpeg's
     // result with *pkt null. In the export state the dts is rewritten from
     // the packet counter and the frame duration.
@@ -34,8 +38,11 @@ public:
     virtual void Flush();
     // Waits (5 ms steps, at most 10 s) until the worker cleared the flush flag.
     virtual int FlushRest();
-    virtual int EncodeVideo(AVFrame* frame, AVCodecID codec, AVPacket** pkt) {
-        (void)frame; (void)codec; (void)pkt;
+    virtual int EncodeVideo(AVFrame* frame, AVCodecID codec, AVPacket** pkt)
+    {
+        (void)frame;
+        (void)codec;
+        (void)pkt;
         return QMA_ERR_FAILED;
     }
     virtual void SetFrmTime(int frameTime) { m_nFrmTime = frameTime; }
@@ -51,7 +58,8 @@ public:
     virtual int freeFrmVideo(bool freeAll);
     int OnWorkItem() override;
     // Derived encoders set up their codec here and set the started flag.
-    int OnStartFunc() override {
+    int OnStartFunc() override
+    {
         m_bStarted = true;
         return 0;
     }

@@ -19,13 +19,15 @@ int64_t FFMUX_Seek(void* o, int64_t off, int whence) { return ((CFFMpegMuxer*)o)
 int FFOPN_Read(void* o, uint8_t* b, int n) { return ((CFFMpegMuxer*)o)->opnRead(b, n); }
 int FFOPN_Write(void* o, uint8_t* b, int n) { return ((CFFMpegMuxer*)o)->opnWrite(b, n); }
 int64_t FFOPN_Seek(void* o, int64_t off, int whence) { return ((CFFMpegMuxer*)o)->opnSeek(off, whence); }
-int FFMUX_Open(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
+int FFMUX_Open(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options)
+{
     return ((CFFMpegMuxer*)s->opaque)->opnOpen(s, pb, url, flags, options);
 }
 // The read-back context lives until Close.
 int FFMUX_Close(AVFormatContext*, AVIOContext*) { return 0; }
 
-const char* StripFileScheme(const char* path) {
+const char* StripFileScheme(const char* path)
+{
     static const char kScheme[] = "file://";
     return strncmp(path, kScheme, sizeof(kScheme) - 1) == 0 ? path + sizeof(kScheme) - 1 : path;
 }
@@ -36,7 +38,8 @@ std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd
 
 // Creates a new file ".<name>.<random>.part" beside target (never an existing
 // one) for reading and writing; its descriptor, or -1 with errno set.
-int CreateTempBeside(const std::string& target, std::string* tempPath) {
+int CreateTempBeside(const std::string& target, std::string* tempPath)
+{
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     // Room for the dot and the suffix within a file name's 255 bytes.
@@ -52,7 +55,8 @@ int CreateTempBeside(const std::string& target, std::string* tempPath) {
             *tempPath = path;
             return fd;
         }
-        if (errno != EEXIST) return -1;
+        if (errno != EEXIST)
+            return -1;
     }
     return -1;
 }
@@ -63,8 +67,10 @@ CFFMpegMuxer::CFFMpegMuxer(CBaseInst* inst) : CBaseMuxer(inst) { SetObjectName("
 
 CFFMpegMuxer::~CFFMpegMuxer() { release(); }
 
-int CFFMpegMuxer::Open(const char* path) {
-    if (!path || !*path) return QMA_ERR_POINTER;
+int CFFMpegMuxer::Open(const char* path)
+{
+    if (!path || !*path)
+        return QMA_ERR_POINTER;
     release();
     m_pPath = strdup(StripFileScheme(path));
     m_bFailed = false;
@@ -72,22 +78,24 @@ int CFFMpegMuxer::Open(const char* path) {
     // Only a regular file (or none yet) can be replaced by the export.
     struct stat st;
     if (stat(m_pPath, &st) == 0 && !S_ISREG(st.st_mode)) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d Open File failed, not a regular file. File Path:%s", GetObjectName(),
-                        __LINE__, path);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d Open File failed, not a regular file. File Path:%s",
+                        GetObjectName(), __LINE__, path);
         release();
         return QMA_ERR_FAILED;
     }
     m_nTempFd = CreateTempBeside(m_pPath, &m_strTemp);
     m_pFile = new CFileIO();
     if (m_nTempFd < 0 || m_pFile->Open(DescriptorPath(m_nTempFd).c_str(), 0, 0, QMA_IO_WRITE) != 0) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d Open File failed. File Path:%s", GetObjectName(), __LINE__, path);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d Open File failed. File Path:%s", GetObjectName(), __LINE__,
+                        path);
         release();
         return QMA_ERR_FAILED;
     }
     m_llWritten = 0;
     int r = avformat_alloc_output_context2(&m_pOutCtx, nullptr, "mov", path);
     if (r < 0 || !m_pOutCtx) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_alloc_output_context2 failed. return %d", GetObjectName(), __LINE__, r);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_alloc_output_context2 failed. return %d",
+                        GetObjectName(), __LINE__, r);
         release();
         return QMA_ERR_FAILED;
     }
@@ -95,7 +103,8 @@ int CFFMpegMuxer::Open(const char* path) {
     m_pIOCtx = buf ? avio_alloc_context(buf, kBufSize, 1, this, FFMUX_Read, FFMUX_Write, FFMUX_Seek) : nullptr;
     if (!m_pIOCtx) {
         av_free(buf);
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avio_alloc_context failed. return NULL", GetObjectName(), __LINE__);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avio_alloc_context failed. return NULL", GetObjectName(),
+                        __LINE__);
         release();
         return QMA_ERR_FAILED;
     }
@@ -107,12 +116,15 @@ int CFFMpegMuxer::Open(const char* path) {
     return 0;
 }
 
-int CFFMpegMuxer::AddStreams(AVCodecContext* video, AVCodecContext* audio) {
-    if (!m_pOutCtx) return QMA_ERR_STATUS;
+int CFFMpegMuxer::AddStreams(AVCodecContext* video, AVCodecContext* audio)
+{
+    if (!m_pOutCtx)
+        return QMA_ERR_STATUS;
     if (video) {
         m_pVideo = avformat_new_stream(m_pOutCtx, nullptr);
         if (!m_pVideo) {
-            qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_new_stream. return NULL", GetObjectName(), __LINE__);
+            qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_new_stream. return NULL", GetObjectName(),
+                            __LINE__);
             return QMA_ERR_FAILED;
         }
         m_pVideo->id = (int)m_pOutCtx->nb_streams - 1;
@@ -120,7 +132,8 @@ int CFFMpegMuxer::AddStreams(AVCodecContext* video, AVCodecContext* audio) {
         if (video->codec || video->extradata) {
             int r = avcodec_parameters_from_context(par, video);
             if (r < 0) {
-                qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_parameters_from_context return %d", GetObjectName(), __LINE__, r);
+                qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_parameters_from_context return %d",
+                                GetObjectName(), __LINE__, r);
                 return QMA_ERR_FAILED;
             }
         } else {
@@ -132,7 +145,8 @@ int CFFMpegMuxer::AddStreams(AVCodecContext* video, AVCodecContext* audio) {
             par->codec_tag = 0;
         }
         par->bits_per_raw_sample = 8;
-        if (par->codec_id == AV_CODEC_ID_HEVC) par->codec_tag = MKTAG('h', 'v', 'c', '1');
+        if (par->codec_id == AV_CODEC_ID_HEVC)
+            par->codec_tag = MKTAG('h', 'v', 'c', '1');
         // The stream keeps the encoder's rational time base (1001/30000 for
         // 29.97 fps); only a context without one falls back to an integer
         // rate from the instance's frame duration.
@@ -140,7 +154,8 @@ int CFFMpegMuxer::AddStreams(AVCodecContext* video, AVCodecContext* audio) {
         if (tb.num <= 0 || tb.den <= 1) {
             int rate = 25;
             CBaseInst* inst = GetBaseInst();
-            if (inst && inst->m_nFrameDuration > 1000) rate = 1000000 / inst->m_nFrameDuration;
+            if (inst && inst->m_nFrameDuration > 1000)
+                rate = 1000000 / inst->m_nFrameDuration;
             tb = AVRational{1, rate};
         }
         m_pVideo->time_base = tb;
@@ -151,31 +166,38 @@ int CFFMpegMuxer::AddStreams(AVCodecContext* video, AVCodecContext* audio) {
     if (audio) {
         m_pAudio = avformat_new_stream(m_pOutCtx, nullptr);
         if (!m_pAudio) {
-            qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_new_stream. return NULL", GetObjectName(), __LINE__);
+            qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_new_stream. return NULL", GetObjectName(),
+                            __LINE__);
             return QMA_ERR_FAILED;
         }
         m_pAudio->id = (int)m_pOutCtx->nb_streams - 1;
         int r = avcodec_parameters_from_context(m_pAudio->codecpar, audio);
         if (r < 0) {
-            qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_parameters_from_context return %d", GetObjectName(), __LINE__, r);
+            qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_parameters_from_context return %d", GetObjectName(),
+                            __LINE__, r);
             return QMA_ERR_FAILED;
         }
         m_pAudio->time_base = AVRational{1, audio->sample_rate};
     }
-    if (m_pVideo && m_pVideo->codecpar->extradata_size == 0) return 0;
+    if (m_pVideo && m_pVideo->codecpar->extradata_size == 0)
+        return 0;
     return WriteHeadBuff();
 }
 
-int CFFMpegMuxer::WriteHeadBuff() {
+int CFFMpegMuxer::WriteHeadBuff()
+{
     CAutoLock guard(&m_lock);
-    if (!m_pOutCtx) return QMA_ERR_STATUS;
-    if (m_bHeader) return 0;
+    if (!m_pOutCtx)
+        return QMA_ERR_STATUS;
+    if (m_bHeader)
+        return 0;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "movflags", "faststart", 0);
     int r = avformat_write_header(m_pOutCtx, &opts);
     av_dict_free(&opts);
     if (r < 0) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_write_header failed. return %d", GetObjectName(), __LINE__, r);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_write_header failed. return %d", GetObjectName(),
+                        __LINE__, r);
         m_bFailed = true;
         return QMA_ERR_FAILED;
     }
@@ -183,47 +205,59 @@ int CFFMpegMuxer::WriteHeadBuff() {
     return 0;
 }
 
-int CFFMpegMuxer::WriteVideoBuff(AVPacket* pkt) {
-    if (!pkt) return QMA_ERR_POINTER;
-    if (!m_pVideo) return QMA_ERR_STATUS;
+int CFFMpegMuxer::WriteVideoBuff(AVPacket* pkt)
+{
+    if (!pkt)
+        return QMA_ERR_POINTER;
+    if (!m_pVideo)
+        return QMA_ERR_STATUS;
     if (pkt->flags & QMA_PKT_FLAG_PARAMS) {
         AVCodecParameters* par = m_pVideo->codecpar;
         av_freep(&par->extradata);
         par->extradata_size = 0;
         par->extradata = (uint8_t*)av_mallocz((size_t)pkt->size + AV_INPUT_BUFFER_PADDING_SIZE);
-        if (!par->extradata) return QMA_ERR_FAILED;
+        if (!par->extradata)
+            return QMA_ERR_FAILED;
         memcpy(par->extradata, pkt->data, (size_t)pkt->size);
         par->extradata_size = pkt->size;
         WriteHeadBuff();
         return 0;
     }
     CAutoLock guard(&m_lock);
-    if (!m_bHeader) return QMA_ERR_STATUS;
+    if (!m_bHeader)
+        return QMA_ERR_STATUS;
     const long long dts0 = pkt->dts, pts0 = pkt->pts;
     const int size = pkt->size;
     pkt->pos = -1;
     pkt->stream_index = m_pVideo->index;
     CBaseInst* inst = GetBaseInst();
-    if (!inst || inst->m_nEngnState.load() != QMA_STATE_MAKING) pkt->dts = pkt->pts;
+    if (!inst || inst->m_nEngnState.load() != QMA_STATE_MAKING)
+        pkt->dts = pkt->pts;
     // Millisecond times snap to the encoder's frame grid first, so 29.97
     // and 23.976 fps keep exact frame times in the file.
     av_packet_rescale_ts(pkt, AVRational{1, 1000}, m_videoTb);
-    if (pkt->duration <= 0 && m_videoTb.num > 1) pkt->duration = 1;
+    if (pkt->duration <= 0 && m_videoTb.num > 1)
+        pkt->duration = 1;
     av_packet_rescale_ts(pkt, m_videoTb, m_pVideo->time_base);
     int r = av_interleaved_write_frame(m_pOutCtx, pkt);
     if (r < 0) {
-        qmaCodecWarn(GetObjectName(), __LINE__, "av_interleaved_write_frame video return %d.  % 8lld,   % 8lld   % 6d", r, dts0, pts0, size);
+        qmaCodecWarn(GetObjectName(), __LINE__, "av_interleaved_write_frame video return %d.  % 8lld,   % 8lld   % 6d",
+                     r, dts0, pts0, size);
         m_bFailed = true;
         return QMA_ERR_FAILED;
     }
     return 0;
 }
 
-int CFFMpegMuxer::WriteAudioBuff(AVPacket* pkt) {
-    if (!pkt) return QMA_ERR_POINTER;
-    if (!m_pAudio) return QMA_ERR_STATUS;
+int CFFMpegMuxer::WriteAudioBuff(AVPacket* pkt)
+{
+    if (!pkt)
+        return QMA_ERR_POINTER;
+    if (!m_pAudio)
+        return QMA_ERR_STATUS;
     CAutoLock guard(&m_lock);
-    if (!m_bHeader) return QMA_ERR_STATUS;
+    if (!m_bHeader)
+        return QMA_ERR_STATUS;
     pkt->pos = -1;
     pkt->stream_index = m_pAudio->index;
     av_packet_rescale_ts(pkt, AVRational{1, m_pAudio->codecpar->sample_rate}, m_pAudio->time_base);
@@ -236,7 +270,8 @@ int CFFMpegMuxer::WriteAudioBuff(AVPacket* pkt) {
     return 0;
 }
 
-int CFFMpegMuxer::Close() {
+int CFFMpegMuxer::Close()
+{
     bool failed = m_bFailed.load();
     const bool wasOpen = m_pOutCtx != nullptr;
     if (m_pOutCtx) {
@@ -251,7 +286,8 @@ int CFFMpegMuxer::Close() {
         }
         if (m_pIOCtx) {
             avio_flush(m_pIOCtx);
-            if (m_pIOCtx->error < 0) failed = true;
+            if (m_pIOCtx->error < 0)
+                failed = true;
         }
     }
     releaseOutput();
@@ -269,16 +305,19 @@ int CFFMpegMuxer::Close() {
     return wasOpen && failed ? QMA_ERR_FAILED : 0;
 }
 
-bool CFFMpegMuxer::tempIsOurs() const {
+bool CFFMpegMuxer::tempIsOurs() const
+{
     struct stat byName, byFd;
     return m_nTempFd >= 0 && !m_strTemp.empty() && lstat(m_strTemp.c_str(), &byName) == 0 &&
            fstat(m_nTempFd, &byFd) == 0 && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }
 
-void CFFMpegMuxer::release() {
+void CFFMpegMuxer::release()
+{
     releaseOutput();
     if (m_nTempFd >= 0) {
-        if (tempIsOurs()) unlink(m_strTemp.c_str());
+        if (tempIsOurs())
+            unlink(m_strTemp.c_str());
         close(m_nTempFd);
         m_nTempFd = -1;
     }
@@ -287,7 +326,8 @@ void CFFMpegMuxer::release() {
     m_pPath = nullptr;
 }
 
-void CFFMpegMuxer::releaseOutput() {
+void CFFMpegMuxer::releaseOutput()
+{
     if (m_pOutCtx) {
         m_pOutCtx->pb = nullptr;
         avformat_free_context(m_pOutCtx);
@@ -311,8 +351,10 @@ void CFFMpegMuxer::releaseOutput() {
 
 int CFFMpegMuxer::muxRead(uint8_t*, int len) { return len; }
 
-int CFFMpegMuxer::muxWrite(const uint8_t* buf, int len) {
-    if (!m_pFile) return len;
+int CFFMpegMuxer::muxWrite(const uint8_t* buf, int len)
+{
+    if (!m_pFile)
+        return len;
     int r = m_pFile->Write(buf, len, -1);
     if (r != len) {
         m_bFailed = true;
@@ -322,16 +364,21 @@ int CFFMpegMuxer::muxWrite(const uint8_t* buf, int len) {
     return r;
 }
 
-int64_t CFFMpegMuxer::muxSeek(int64_t offset, int origin) {
-    if (origin & AVSEEK_SIZE) return -1;
+int64_t CFFMpegMuxer::muxSeek(int64_t offset, int origin)
+{
+    if (origin & AVSEEK_SIZE)
+        return -1;
     if (m_pFile) {
-        if (origin == SEEK_SET) m_llWritten = offset;
-        if (m_pFile->SetPos(offset, SEEK_SET) < 0) return AVERROR(EIO);
+        if (origin == SEEK_SET)
+            m_llWritten = offset;
+        if (m_pFile->SetPos(offset, SEEK_SET) < 0)
+            return AVERROR(EIO);
     }
     return offset;
 }
 
-int CFFMpegMuxer::opnOpen(AVFormatContext*, AVIOContext** pb, const char*, int, AVDictionary**) {
+int CFFMpegMuxer::opnOpen(AVFormatContext*, AVIOContext** pb, const char*, int, AVDictionary**)
+{
     if (!m_pReadCtx) {
         unsigned char* buf = (unsigned char*)av_malloc(kBufSize);
         m_pReadCtx = buf ? avio_alloc_context(buf, kBufSize, 0, this, FFOPN_Read, FFOPN_Write, FFOPN_Seek) : nullptr;
@@ -354,18 +401,25 @@ int CFFMpegMuxer::opnOpen(AVFormatContext*, AVIOContext** pb, const char*, int, 
     return 0;
 }
 
-int CFFMpegMuxer::opnRead(uint8_t* buf, int len) {
-    if (!m_pReadFile) return len;
+int CFFMpegMuxer::opnRead(uint8_t* buf, int len)
+{
+    if (!m_pReadFile)
+        return len;
     int r = m_pReadFile->Read(buf, len);
-    if (r == QMA_ERR_END || r == 0) return AVERROR_EOF;
-    if (r < 0) return AVERROR(EIO);
+    if (r == QMA_ERR_END || r == 0)
+        return AVERROR_EOF;
+    if (r < 0)
+        return AVERROR(EIO);
     return r;
 }
 
 int CFFMpegMuxer::opnWrite(const uint8_t*, int len) { return len; }
 
-int64_t CFFMpegMuxer::opnSeek(int64_t offset, int origin) {
-    if (origin & AVSEEK_SIZE) return m_pReadFile ? m_pReadFile->GetSize() : -1;
-    if (m_pReadFile && m_pReadFile->SetPos(offset, SEEK_SET) < 0) return AVERROR(EIO);
+int64_t CFFMpegMuxer::opnSeek(int64_t offset, int origin)
+{
+    if (origin & AVSEEK_SIZE)
+        return m_pReadFile ? m_pReadFile->GetSize() : -1;
+    if (m_pReadFile && m_pReadFile->SetPos(offset, SEEK_SET) < 0)
+        return AVERROR(EIO);
     return offset;
 }

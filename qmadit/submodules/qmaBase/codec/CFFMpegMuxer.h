@@ -77,9 +77,9 @@ private:
     AVFormatContext* m_pOutCtx = nullptr;
     AVStream* m_pAudio = nullptr;
     AVStream* m_pVideo = nullptr;
-    char* m_pPath = nullptr;   // the target
-    std::string m_strTemp;      // the temporary file beside it
-    int m_nTempFd = -1;         // descriptor of the temporary file
+    char* m_pPath = nullptr;  // the target
+    std::string m_strTemp;    // the temporary file beside it
+    int m_nTempFd = -1;       // descriptor of the temporary file
     CFileIO* m_pFile = nullptr;
     int64_t m_llWritten = 0;
     AVIOContext* m_pIOCtx = nullptr;

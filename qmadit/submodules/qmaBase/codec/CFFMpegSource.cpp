@@ -18,15 +18,20 @@ namespace {
 // difference of two of them can overflow.
 const long long kTimeLimit = 1LL << 61;
 
-long long clampTime(__int128 v) {
-    if (v > kTimeLimit) return kTimeLimit;
-    if (v < -kTimeLimit) return -kTimeLimit;
+long long clampTime(__int128 v)
+{
+    if (v > kTimeLimit)
+        return kTimeLimit;
+    if (v < -kTimeLimit)
+        return -kTimeLimit;
     return static_cast<long long>(v);
 }
 
 // v * a / b with the multiplication first, in 128 bits, truncated; clamped.
-long long mulDiv(long long v, long long a, long long b) {
-    if (b == 0) return 0;
+long long mulDiv(long long v, long long a, long long b)
+{
+    if (b == 0)
+        return 0;
     return clampTime(static_cast<__int128>(v) * a / b);
 }
 
@@ -38,51 +43,59 @@ const int kMaxIndexProbeSteps = 100000;
 }  // namespace
 
 CFFMpegSource::CFFMpegSource(CBaseInst* inst)
-    : CBaseSource(inst), m_lock(inst), m_pending(10), m_ringAudio(10), m_ringVideo(10), m_ringSub(10) {
+    : CBaseSource(inst), m_lock(inst), m_pending(10), m_ringAudio(10), m_ringVideo(10), m_ringSub(10)
+{
     SetObjectName("CFFMpegSource");
     m_pHead = static_cast<unsigned char*>(malloc(m_nHeadCap));
-    if (!m_pHead) m_nHeadCap = 0;
+    if (!m_pHead)
+        m_nHeadCap = 0;
 }
 
-CFFMpegSource::~CFFMpegSource() {
+CFFMpegSource::~CFFMpegSource()
+{
     CloseSource();
     free(m_pHead);
     m_pHead = nullptr;
 }
 
-long long CFFMpegSource::getBaseTime(const AVStream* st, long long v) const {
-    if (v == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
-    if (!st || !validTb(st->time_base)) return clampTime(v);
+long long CFFMpegSource::getBaseTime(const AVStream* st, long long v) const
+{
+    if (v == AV_NOPTS_VALUE)
+        return AV_NOPTS_VALUE;
+    if (!st || !validTb(st->time_base))
+        return clampTime(v);
     return mulDiv(v, static_cast<long long>(st->time_base.num) * 1000, st->time_base.den);
 }
 
-long long CFFMpegSource::getFmpgTime(const AVStream* st, long long ms) const {
-    if (!st || !validTb(st->time_base)) return ms;
+long long CFFMpegSource::getFmpgTime(const AVStream* st, long long ms) const
+{
+    if (!st || !validTb(st->time_base))
+        return ms;
     return mulDiv(ms, st->time_base.den, static_cast<long long>(st->time_base.num) * 1000);
 }
 
-long long CFFMpegSource::seekUnits(const AVStream* st, long long ms) const {
-    const long long startUnits =
-        validTb(st->time_base)
-            ? mulDiv(m_llStartPos, st->time_base.den, static_cast<long long>(st->time_base.num) * 1000000)
-            : 0;
+long long CFFMpegSource::seekUnits(const AVStream* st, long long ms) const
+{
+    const long long startUnits = validTb(st->time_base) ? mulDiv(m_llStartPos, st->time_base.den,
+                                                                 static_cast<long long>(st->time_base.num) * 1000000)
+                                                        : 0;
     return clampTime(static_cast<__int128>(getFmpgTime(st, ms)) + startUnits);
 }
 
-int CFFMpegSource::indexCount(AVStream* st) const {
-    return st ? avformat_index_get_entries_count(st) : 0;
-}
+int CFFMpegSource::indexCount(AVStream* st) const { return st ? avformat_index_get_entries_count(st) : 0; }
 
-CObjectList<AVPacket>* CFFMpegSource::ringOf(int type) {
+CObjectList<AVPacket>* CFFMpegSource::ringOf(int type)
+{
     switch (type) {
-        case AVMEDIA_TYPE_VIDEO: return &m_ringVideo;
-        case AVMEDIA_TYPE_AUDIO: return &m_ringAudio;
-        case AVMEDIA_TYPE_SUBTITLE: return &m_ringSub;
-        default: return nullptr;
+    case AVMEDIA_TYPE_VIDEO: return &m_ringVideo;
+    case AVMEDIA_TYPE_AUDIO: return &m_ringAudio;
+    case AVMEDIA_TYPE_SUBTITLE: return &m_ringSub;
+    default: return nullptr;
     }
 }
 
-AVPacket* CFFMpegSource::getFreePacket(AVMediaType type) {
+AVPacket* CFFMpegSource::getFreePacket(AVMediaType type)
+{
     CObjectList<AVPacket>* ring = ringOf(type);
     if (ring && ring->GetCount() > 10) {
         AVPacket* pkt = ring->RemoveHead();
@@ -92,11 +105,14 @@ AVPacket* CFFMpegSource::getFreePacket(AVMediaType type) {
     return av_packet_alloc();
 }
 
-void CFFMpegSource::releaseList(CObjectList<AVPacket>* list) {
-    while (AVPacket* pkt = list->RemoveHead()) av_packet_free(&pkt);
+void CFFMpegSource::releaseList(CObjectList<AVPacket>* list)
+{
+    while (AVPacket* pkt = list->RemoveHead())
+        av_packet_free(&pkt);
 }
 
-void CFFMpegSource::releasePacket() {
+void CFFMpegSource::releasePacket()
+{
     releaseList(&m_pending);
     releaseList(&m_ringAudio);
     releaseList(&m_ringVideo);
@@ -105,7 +121,8 @@ void CFFMpegSource::releasePacket() {
 
 void CFFMpegSource::ClearCache() { releasePacket(); }
 
-void CFFMpegSource::resetParam() {
+void CFFMpegSource::resetParam()
+{
     m_pFmtCtx = nullptr;
     m_nAudioIdx = m_nVideoIdx = m_nSubIdx = -1;
     m_pAudio = m_pVideo = m_pSub = nullptr;
@@ -117,8 +134,10 @@ void CFFMpegSource::resetParam() {
     m_bSampleBuilt = false;
 }
 
-int CFFMpegSource::CloseSource() {
-    if (m_pFmtCtx) avformat_close_input(&m_pFmtCtx);
+int CFFMpegSource::CloseSource()
+{
+    if (m_pFmtCtx)
+        avformat_close_input(&m_pFmtCtx);
     if (m_pIO) {
         av_freep(&m_pIO->buffer);
         avio_context_free(&m_pIO);
@@ -134,9 +153,11 @@ int CFFMpegSource::CloseSource() {
     return 0;
 }
 
-AVCodecContext* CFFMpegSource::makeCodecContext(AVStream* st) {
+AVCodecContext* CFFMpegSource::makeCodecContext(AVStream* st)
+{
     AVCodecContext* ctx = avcodec_alloc_context3(nullptr);
-    if (!ctx) return nullptr;
+    if (!ctx)
+        return nullptr;
     if (avcodec_parameters_to_context(ctx, st->codecpar) < 0) {
         avcodec_free_context(&ctx);
         return nullptr;
@@ -148,9 +169,11 @@ AVCodecContext* CFFMpegSource::makeCodecContext(AVStream* st) {
     return ctx;
 }
 
-int CFFMpegSource::OpenSource(const char* path, long long size, int kind, bool fullScan) {
+int CFFMpegSource::OpenSource(const char* path, long long size, int kind, bool fullScan)
+{
     CloseSource();
-    if (!path) return QMA_ERR_POINTER;
+    if (!path)
+        return QMA_ERR_POINTER;
     m_nKind = kind;
     m_bFullScan = fullScan;
     m_llFileSize = size;
@@ -166,11 +189,13 @@ int CFFMpegSource::OpenSource(const char* path, long long size, int kind, bool f
         CloseSource();
         return r != 0 ? r : QMA_ERR_FAILED;
     }
-    if (m_llFileSize < 1) m_llFileSize = m_pFile->GetSize();
+    if (m_llFileSize < 1)
+        m_llFileSize = m_pFile->GetSize();
 
     m_pIO = avio_alloc_context(m_pIOBuf, m_nIOBufSize, 0, this, QMAFF_Read, QMAFF_Write, QMAFF_Seek);
     if (!m_pIO) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avio_alloc_context failed. return NULL\r\n", GetObjectName(), __LINE__);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avio_alloc_context failed. return NULL\r\n", GetObjectName(),
+                        __LINE__);
         CloseSource();
         return QMA_ERR_FAILED;
     }
@@ -186,7 +211,8 @@ int CFFMpegSource::OpenSource(const char* path, long long size, int kind, bool f
     r = avformat_open_input(&fmt, nullptr, nullptr, nullptr);
     if (r < 0) {
         // avformat_open_input frees a context it could not open.
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_open_input, return  % 8dd\r\n", GetObjectName(), __LINE__, r);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_open_input, return  % 8dd\r\n", GetObjectName(),
+                        __LINE__, r);
         CloseSource();
         return QMA_ERR_FAILED;
     }
@@ -194,23 +220,27 @@ int CFFMpegSource::OpenSource(const char* path, long long size, int kind, bool f
     m_pFmtCtx->max_analyze_duration = 40000000;
     r = avformat_find_stream_info(m_pFmtCtx, nullptr);
     if (r < 0) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_find_stream_info, return  % 8dd\r\n", GetObjectName(), __LINE__, r);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_find_stream_info, return  % 8dd\r\n", GetObjectName(),
+                        __LINE__, r);
         CloseSource();
         return QMA_ERR_FAILED;
     }
     r = openStreams();
-    if (r != 0) CloseSource();
+    if (r != 0)
+        CloseSource();
     return r;
 }
 
-int CFFMpegSource::openStreams() {
+int CFFMpegSource::openStreams()
+{
     AVFormatContext* fmt = m_pFmtCtx;
     const long long containerDur = fmt->duration;  // µs or AV_NOPTS_VALUE
 
     int vi = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (vi < 0) {
         if (m_nKind == QMA_SOURCE_VIDEO) {
-            qmaSetErrorText(GetBaseInst(), "Error: %s at %d av_find_best_stream video failed.\r\n", GetObjectName(), __LINE__);
+            qmaSetErrorText(GetBaseInst(), "Error: %s at %d av_find_best_stream video failed.\r\n", GetObjectName(),
+                            __LINE__);
             return QMA_ERR_FAILED;
         }
     } else {
@@ -222,18 +252,20 @@ int CFFMpegSource::openStreams() {
             dur = containerDur != AV_NOPTS_VALUE ? containerDur / 1000 : 0;
             if (containerDur == AV_NOPTS_VALUE || containerDur < 1000) {
                 int n = indexCount(st);
-                if (n > 0) dur = getBaseTime(st, avformat_index_get_entry(st, n - 1)->timestamp);
+                if (n > 0)
+                    dur = getBaseTime(st, avformat_index_get_entry(st, n - 1)->timestamp);
             }
         }
-        if (dur < 1) dur = 1000000000LL;
+        if (dur < 1)
+            dur = 1000000000LL;
         m_llDuration = dur;
 
         if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0)
             m_nFrameTime = static_cast<int>(std::min<long long>(
                 INT_MAX, static_cast<long long>(st->avg_frame_rate.den) * 1000000 / st->avg_frame_rate.num));
         else if (st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0)
-            m_nFrameTime = static_cast<int>(std::min<long long>(
-                INT_MAX, static_cast<long long>(st->r_frame_rate.den) * 1000000 / st->r_frame_rate.num));
+            m_nFrameTime = static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(st->r_frame_rate.den) *
+                                                                             1000000 / st->r_frame_rate.num));
         const AVCodecID id = st->codecpar->codec_id;
         if (m_nFrameTime < 2 || id == AV_CODEC_ID_WEBP || id == AV_CODEC_ID_GIF) {
             long long per = 0;
@@ -242,7 +274,8 @@ int CFFMpegSource::openStreams() {
             else if (indexCount(st) > 0)
                 per = m_llDuration / indexCount(st);
             m_nFrameTime = per > 0 ? static_cast<int>(static_cast<uint32_t>(per * 1000)) : 40000;
-            if (m_nFrameTime < 1) m_nFrameTime = 40000;
+            if (m_nFrameTime < 1)
+                m_nFrameTime = 40000;
         }
         // Rotation from the display matrix: av_display_rotation_get gives the
         // counter-clockwise angle; the engine counts clockwise turns.
@@ -252,7 +285,8 @@ int CFFMpegSource::openStreams() {
             if (a == a) {  // not NaN
                 int deg = static_cast<int>(-a);
                 deg %= 360;
-                if (deg < 0) deg += 360;
+                if (deg < 0)
+                    deg += 360;
                 m_nRotate = deg;
             }
         } else if (AVDictionaryEntry* e = av_dict_get(st->metadata, "rotate", nullptr, 0)) {
@@ -264,7 +298,8 @@ int CFFMpegSource::openStreams() {
     int ai = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (ai < 0) {
         if (m_nKind == QMA_SOURCE_AUDIO) {
-            qmaSetErrorText(GetBaseInst(), "Error: %s at %d av_find_best_stream audio failed.\r\n", GetObjectName(), __LINE__);
+            qmaSetErrorText(GetBaseInst(), "Error: %s at %d av_find_best_stream audio failed.\r\n", GetObjectName(),
+                            __LINE__);
             return QMA_ERR_FAILED;
         }
     } else {
@@ -273,7 +308,8 @@ int CFFMpegSource::openStreams() {
         AVStream* st = m_pAudio;
         if (st->duration != AV_NOPTS_VALUE && st->duration >= 0) {
             long long len = getBaseTime(st, st->duration);
-            if (len > m_llDuration) m_llDuration = len;
+            if (len > m_llDuration)
+                m_llDuration = len;
         } else if (containerDur != AV_NOPTS_VALUE && containerDur >= 0) {
             m_llDuration = containerDur / 1000;
         } else if (!m_pVideo) {
@@ -284,10 +320,12 @@ int CFFMpegSource::openStreams() {
         m_pAudioCtx = makeCodecContext(st);
     }
 
-    if (!m_pVideo && !m_pAudio) return QMA_ERR_FAILED;
+    if (!m_pVideo && !m_pAudio)
+        return QMA_ERR_FAILED;
 
     auto startUs = [](AVStream* st) -> long long {
-        if (!st || st->start_time == AV_NOPTS_VALUE || !validTb(st->time_base)) return 0;
+        if (!st || st->start_time == AV_NOPTS_VALUE || !validTb(st->time_base))
+            return 0;
         return mulDiv(st->start_time, static_cast<long long>(st->time_base.num) * 1000000, st->time_base.den);
     };
     if (m_pVideo && m_pAudio)
@@ -299,7 +337,8 @@ int CFFMpegSource::openStreams() {
         int si = av_find_best_stream(fmt, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
         if (si < 0) {
             if (m_nKind == QMA_SOURCE_SUBTITLE) {
-                qmaSetErrorText(GetBaseInst(), "Error: %s at %d av_find_best_stream subtitle failed.\r\n", GetObjectName(), __LINE__);
+                qmaSetErrorText(GetBaseInst(), "Error: %s at %d av_find_best_stream subtitle failed.\r\n",
+                                GetObjectName(), __LINE__);
                 return QMA_ERR_FAILED;
             }
         } else {
@@ -316,54 +355,66 @@ int CFFMpegSource::openStreams() {
         const long long step = mulDiv(2000000, st->time_base.den, std::max(1, st->time_base.num) * 1000000LL);
         long long t = indexCount(st) > 0 ? avformat_index_get_entry(st, indexCount(st) - 1)->timestamp : 0;
         for (int i = 0; i < kMaxIndexProbeSteps; ++i) {
-            if (av_seek_frame(fmt, m_nVideoIdx, clampTime(static_cast<__int128>(t) + step), 0) < 0) break;
+            if (av_seek_frame(fmt, m_nVideoIdx, clampTime(static_cast<__int128>(t) + step), 0) < 0)
+                break;
             int n = indexCount(st);
-            if (n == 0) break;
+            if (n == 0)
+                break;
             long long last = avformat_index_get_entry(st, n - 1)->timestamp;
-            if (last == t) break;
+            if (last == t)
+                break;
             t = last;
         }
         SetPos(0);
         int n = indexCount(st);
         if (n > 0) {
             long long cand = getBaseTime(st, avformat_index_get_entry(st, n - 1)->timestamp) - startMs();
-            if (m_llDuration <= 0 || m_llDuration < cand) m_llDuration = cand;
+            if (m_llDuration <= 0 || m_llDuration < cand)
+                m_llDuration = cand;
         }
     }
 
-    if (m_nKind != QMA_SOURCE_VIDEO && m_nKind != QMA_SOURCE_AV) return 0;
-    if (!m_pVideo) return 0;
+    if (m_nKind != QMA_SOURCE_VIDEO && m_nKind != QMA_SOURCE_AV)
+        return 0;
+    if (!m_pVideo)
+        return 0;
     const AVCodecID vid = m_pVideo->codecpar->codec_id;
     if (m_bFullScan && vid != AV_CODEC_ID_MJPEG && vid != AV_CODEC_ID_PNG &&
         (m_llDuration <= 0 || indexCount(m_pVideo) == 0)) {
         AVPacket* pkt = av_packet_alloc();
-        while (pkt && av_read_frame(fmt, pkt) >= 0) av_packet_unref(pkt);
+        while (pkt && av_read_frame(fmt, pkt) >= 0)
+            av_packet_unref(pkt);
         av_packet_free(&pkt);
         SetPos(0);
     }
     const int n = indexCount(m_pVideo);
     for (int i = 0; i < n; ++i)
-        if (avformat_index_get_entry(m_pVideo, i)->flags == 1) ++m_nKeyFrames;
+        if (avformat_index_get_entry(m_pVideo, i)->flags == 1)
+            ++m_nKeyFrames;
     return 0;
 }
 
-AVStream* CFFMpegSource::GetStream(AVMediaType type, int flags) {
-    if (!m_pFmtCtx) return nullptr;
+AVStream* CFFMpegSource::GetStream(AVMediaType type, int flags)
+{
+    if (!m_pFmtCtx)
+        return nullptr;
     int i = av_find_best_stream(m_pFmtCtx, type, -1, -1, nullptr, flags);
     return i >= 0 ? m_pFmtCtx->streams[i] : nullptr;
 }
 
-AVCodecContext* CFFMpegSource::GetCodecFormat(AVMediaType type, int unused) {
+AVCodecContext* CFFMpegSource::GetCodecFormat(AVMediaType type, int unused)
+{
     (void)unused;
     switch (type) {
-        case AVMEDIA_TYPE_VIDEO: return m_pVideoCtx;
-        case AVMEDIA_TYPE_AUDIO: return m_pAudioCtx;
-        case AVMEDIA_TYPE_SUBTITLE: return m_pSubCtx;
-        default: return nullptr;
+    case AVMEDIA_TYPE_VIDEO: return m_pVideoCtx;
+    case AVMEDIA_TYPE_AUDIO: return m_pAudioCtx;
+    case AVMEDIA_TYPE_SUBTITLE: return m_pSubCtx;
+    default: return nullptr;
     }
 }
 
-void CFFMpegSource::toMs(AVPacket* pkt, const AVStream* st, bool keepPos) {
+void CFFMpegSource::toMs(AVPacket* pkt, const AVStream* st, bool keepPos)
+{
     const bool video = st == m_pVideo;
     if (video && !keepPos) {
         // Decoders that need the stream units find them here.
@@ -373,11 +424,14 @@ void CFFMpegSource::toMs(AVPacket* pkt, const AVStream* st, bool keepPos) {
         pkt->duration = pkt->duration > 0 ? getBaseTime(st, pkt->duration) : 0;
     }
     // Unset time stamps stay unset: they are never converted or shifted.
-    if (pkt->pts != AV_NOPTS_VALUE) pkt->pts = getBaseTime(st, pkt->pts) - startMs();
-    if (pkt->dts != AV_NOPTS_VALUE) pkt->dts = getBaseTime(st, pkt->dts) - startMs();
+    if (pkt->pts != AV_NOPTS_VALUE)
+        pkt->pts = getBaseTime(st, pkt->pts) - startMs();
+    if (pkt->dts != AV_NOPTS_VALUE)
+        pkt->dts = getBaseTime(st, pkt->dts) - startMs();
 }
 
-void CFFMpegSource::pushPending(AVPacket* pkt) {
+void CFFMpegSource::pushPending(AVPacket* pkt)
+{
     m_pending.AddTail(pkt);
     // Packets of a stream nobody reads must not pile up without bound.
     while (m_pending.GetCount() > m_nMaxPending) {
@@ -390,12 +444,16 @@ void CFFMpegSource::pushPending(AVPacket* pkt) {
     }
 }
 
-AVPacket* CFFMpegSource::ReadPacket(AVMediaType type) {
-    if (!m_pFmtCtx) return nullptr;
+AVPacket* CFFMpegSource::ReadPacket(AVMediaType type)
+{
+    if (!m_pFmtCtx)
+        return nullptr;
     CObjectList<AVPacket>* ring = ringOf(type);
-    if (!ring) return nullptr;
+    if (!ring)
+        return nullptr;
     const int idx = type == AVMEDIA_TYPE_VIDEO ? m_nVideoIdx : type == AVMEDIA_TYPE_AUDIO ? m_nAudioIdx : m_nSubIdx;
-    if (idx < 0) return nullptr;
+    if (idx < 0)
+        return nullptr;
 
     auto pos = m_pending.GetHeadPosition();
     while (pos) {
@@ -407,13 +465,16 @@ AVPacket* CFFMpegSource::ReadPacket(AVMediaType type) {
             return p;
         }
     }
-    if (m_bEOF) return nullptr;
+    if (m_bEOF)
+        return nullptr;
     for (;;) {
         AVPacket* pkt = getFreePacket(type);
-        if (!pkt) return nullptr;
+        if (!pkt)
+            return nullptr;
         int r = av_read_frame(m_pFmtCtx, pkt);
         if (r < 0) {
-            qmaSetErrorText(GetBaseInst(), "Error: %s at %d av_read_frame, return  % 8dd\r\n", GetObjectName(), __LINE__, r);
+            qmaSetErrorText(GetBaseInst(), "Error: %s at %d av_read_frame, return  % 8dd\r\n", GetObjectName(),
+                            __LINE__, r);
             av_packet_unref(pkt);
             ring->AddTail(pkt);
             m_bEOF = true;
@@ -433,17 +494,20 @@ AVPacket* CFFMpegSource::ReadPacket(AVMediaType type) {
             pushPending(pkt);
         else
             av_packet_free(&pkt);
-        if (m_bEOF) return nullptr;
+        if (m_bEOF)
+            return nullptr;
     }
 }
 
-int CFFMpegSource::SetPos(long long ms) {
+int CFFMpegSource::SetPos(long long ms)
+{
     AVStream* st = nullptr;
     if ((m_nKind == QMA_SOURCE_VIDEO || m_nKind == QMA_SOURCE_AV) && m_pVideo)
         st = m_pVideo;
     else if (m_nKind == QMA_SOURCE_AUDIO || m_nKind == QMA_SOURCE_AV)
         st = m_pAudio;
-    if (!st || !m_pFmtCtx) return QMA_ERR_STATUS;
+    if (!st || !m_pFmtCtx)
+        return QMA_ERR_STATUS;
     if (m_nKind == QMA_SOURCE_AUDIO && st->codecpar->codec_id == AV_CODEC_ID_MP3)
         ms = std::max(0LL, ms - 2 * m_llMp3FrameTime);
     const long long target = seekUnits(st, ms);
@@ -465,47 +529,60 @@ int CFFMpegSource::SetPos(long long ms) {
     return r >= 0 ? 0 : QMA_ERR_FAILED;
 }
 
-bool CFFMpegSource::KeyFrameAt(long long ms, long long* pKeyMs) {
+bool CFFMpegSource::KeyFrameAt(long long ms, long long* pKeyMs)
+{
     AVStream* st = m_pVideo;
-    if (!st || !m_pFmtCtx || indexCount(st) == 0) return false;
+    if (!st || !m_pFmtCtx || indexCount(st) == 0)
+        return false;
     const long long target = seekUnits(st, ms);
     int i = av_index_search_timestamp(st, target, AVSEEK_FLAG_BACKWARD);
-    if (i < 0) i = av_index_search_timestamp(st, target, 0);
-    if (i < 0) return false;
-    if (pKeyMs) *pKeyMs = getBaseTime(st, avformat_index_get_entry(st, i)->timestamp) - startMs();
+    if (i < 0)
+        i = av_index_search_timestamp(st, target, 0);
+    if (i < 0)
+        return false;
+    if (pKeyMs)
+        *pKeyMs = getBaseTime(st, avformat_index_get_entry(st, i)->timestamp) - startMs();
     return true;
 }
 
-AVPacket* CFFMpegSource::ReadKeyPacket(long long ms) {
-    if (!m_pVideo || !m_pFmtCtx) return nullptr;
+AVPacket* CFFMpegSource::ReadKeyPacket(long long ms)
+{
+    if (!m_pVideo || !m_pFmtCtx)
+        return nullptr;
     AVStream* st = m_pVideo;
     long long threshold = 0;
     const int n = indexCount(st);
     if (n > 0 && m_samples.GetCount() == 0) {
-        if (m_nKeyCursor >= n) return nullptr;
+        if (m_nKeyCursor >= n)
+            return nullptr;
         const AVIndexEntry* found = nullptr;
         int i = m_nKeyCursor;
         for (; i < n; ++i) {
             const AVIndexEntry* e = avformat_index_get_entry(st, i);
-            if (e->flags != 1) continue;
+            if (e->flags != 1)
+                continue;
             if (ms <= 0 || getBaseTime(st, e->timestamp) >= ms) {
                 found = e;
                 break;
             }
         }
-        if (!found) return nullptr;
+        if (!found)
+            return nullptr;
         m_nKeyCursor = i + 1;
         const long long ts = found->timestamp;
-        if (av_seek_frame(m_pFmtCtx, m_nVideoIdx, ts, AVSEEK_FLAG_BACKWARD) != 0) return nullptr;
+        if (av_seek_frame(m_pFmtCtx, m_nVideoIdx, ts, AVSEEK_FLAG_BACKWARD) != 0)
+            return nullptr;
         threshold = ts - 1;
     } else {
-        if (m_nKeyCursor >= m_samples.GetCount()) return nullptr;
+        if (m_nKeyCursor >= m_samples.GetCount())
+            return nullptr;
         const qmaSampleItem* found = nullptr;
         int keyNo = 0, foundNo = 0;
         auto pos = m_samples.GetHeadPosition();
         while (pos) {
             const qmaSampleItem* s = m_samples.GetNext(pos);
-            if (s->flags != 1) continue;
+            if (s->flags != 1)
+                continue;
             ++keyNo;
             if ((ms < 0 && keyNo > m_nKeyCursor) || ms == 0 || (ms > 0 && s->time >= ms)) {
                 found = s;
@@ -513,24 +590,29 @@ AVPacket* CFFMpegSource::ReadKeyPacket(long long ms) {
                 break;
             }
         }
-        if (!found) return nullptr;
+        if (!found)
+            return nullptr;
         m_nKeyCursor = foundNo;
         long long target = std::max(0LL, getFmpgTime(st, found->time - 10));
-        if (av_seek_frame(m_pFmtCtx, m_nVideoIdx, target, AVSEEK_FLAG_BACKWARD) != 0) return nullptr;
+        if (av_seek_frame(m_pFmtCtx, m_nVideoIdx, target, AVSEEK_FLAG_BACKWARD) != 0)
+            return nullptr;
         threshold = target;
     }
     releaseList(&m_pending);
     for (;;) {
-        if (m_bEOF) return nullptr;
+        if (m_bEOF)
+            return nullptr;
         AVPacket* pkt = getFreePacket(AVMEDIA_TYPE_VIDEO);
-        if (!pkt) return nullptr;
+        if (!pkt)
+            return nullptr;
         if (av_read_frame(m_pFmtCtx, pkt) < 0) {
             av_packet_free(&pkt);
             m_bEOF = true;
             return nullptr;
         }
         if (pkt->stream_index == m_nVideoIdx) {
-            if (pkt->pts == AV_NOPTS_VALUE) pkt->pts = pkt->dts;
+            if (pkt->pts == AV_NOPTS_VALUE)
+                pkt->pts = pkt->dts;
             if (pkt->pts != AV_NOPTS_VALUE && pkt->pts >= threshold && pkt->flags == AV_PKT_FLAG_KEY) {
                 toMs(pkt, st, true);
                 m_ringVideo.AddTail(pkt);
@@ -541,9 +623,11 @@ AVPacket* CFFMpegSource::ReadKeyPacket(long long ms) {
     }
 }
 
-void CFFMpegSource::FillIndexEntries() {
+void CFFMpegSource::FillIndexEntries()
+{
     CAutoLock guard(&m_lock);
-    if (!m_pVideo || !m_pFmtCtx) return;
+    if (!m_pVideo || !m_pFmtCtx)
+        return;
     AVStream* st = m_pVideo;
     const int n = indexCount(st);
     bool trusted = false;
@@ -553,12 +637,14 @@ void CFFMpegSource::FillIndexEntries() {
     if (!movLike && m_llFileSize > kOneGiB && n > 0) {
         trusted = true;
         long long last = getBaseTime(st, avformat_index_get_entry(st, n - 1)->timestamp) - startMs();
-        if (m_llDuration <= 0 || m_llDuration < last) m_llDuration = last;
+        if (m_llDuration <= 0 || m_llDuration < last)
+            m_llDuration = last;
     }
     if (movLike || trusted) {
         int k = 0;
         for (int i = 0; i < n; ++i)
-            if (avformat_index_get_entry(st, i)->flags == 1) ++k;
+            if (avformat_index_get_entry(st, i)->flags == 1)
+                ++k;
         useIndex = k > 10 && (trusted || k < n / 4);
     }
     if (useIndex) {
@@ -568,7 +654,8 @@ void CFFMpegSource::FillIndexEntries() {
         }
         return;
     }
-    if (m_samples.GetCount() != 0) return;
+    if (m_samples.GetCount() != 0)
+        return;
 
     // Read from the start, so packets that callers already read are counted.
     const long long lastSeek = m_llLastSeek;
@@ -592,34 +679,44 @@ void CFFMpegSource::FillIndexEntries() {
             if (ratio > 1.9 && ratio < 2.1) {
                 // Streams whose time stamps count fields.
                 auto p = m_samples.GetHeadPosition();
-                while (p) m_samples.GetNext(p)->time /= 2;
+                while (p)
+                    m_samples.GetNext(p)->time /= 2;
             }
         }
     }
     SetPos(lastSeek);
     last = m_samples.Get(m_samples.GetTailPosition());
-    if (last && m_llDuration <= 0) m_llDuration = last->time;
+    if (last && m_llDuration <= 0)
+        m_llDuration = last->time;
     sortSampleList();
     m_bSampleBuilt = true;
 }
 
-void CFFMpegSource::CopyEntries(CBaseSource* other) {
-    if (!other || !m_pFmtCtx) return;
+void CFFMpegSource::CopyEntries(CBaseSource* other)
+{
+    if (!other || !m_pFmtCtx)
+        return;
     AVStream* mine = m_nKind == QMA_SOURCE_VIDEO ? m_pVideo : m_nKind == QMA_SOURCE_AUDIO ? m_pAudio : nullptr;
-    if (!mine) return;
+    if (!mine)
+        return;
     AVStream* theirs = other->GetStream(m_nKind == QMA_SOURCE_VIDEO ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO, 0);
-    if (!theirs || theirs == mine) return;
+    if (!theirs || theirs == mine)
+        return;
     const int n = avformat_index_get_entries_count(theirs);
-    if (n <= 0 || n <= indexCount(mine)) return;
+    if (n <= 0 || n <= indexCount(mine))
+        return;
     for (int i = 0; i < n; ++i) {
         const AVIndexEntry* e = avformat_index_get_entry(theirs, i);
         av_add_index_entry(mine, e->pos, e->timestamp, e->size, e->min_distance, e->flags == 1 ? AVINDEX_KEYFRAME : 0);
     }
 }
 
-int CFFMpegSource::FFSRead(unsigned char* buf, int len) {
-    if (len <= 0) return 0;
-    if (!m_pFile || m_llReadPos >= m_llFileSize || m_llReadPos < 0) return AVERROR_EOF;
+int CFFMpegSource::FFSRead(unsigned char* buf, int len)
+{
+    if (len <= 0)
+        return 0;
+    if (!m_pFile || m_llReadPos >= m_llFileSize || m_llReadPos < 0)
+        return AVERROR_EOF;
     const long long pos = m_llReadPos;
     if (pos + len <= m_nHeadFill) {
         memcpy(buf, m_pHead + pos, len);
@@ -631,7 +728,8 @@ int CFFMpegSource::FFSRead(unsigned char* buf, int len) {
         const long long want = std::min<long long>(m_llFileSize, half) - m_nHeadFill;
         if (want > 0) {
             int r = m_pFile->ReadAt(m_nHeadFill, m_pHead + m_nHeadFill, static_cast<int>(want));
-            if (r > 0) m_nHeadFill += r;
+            if (r > 0)
+                m_nHeadFill += r;
         }
         if (pos + len <= m_nHeadFill) {
             memcpy(buf, m_pHead + pos, len);
@@ -641,8 +739,10 @@ int CFFMpegSource::FFSRead(unsigned char* buf, int len) {
     }
     const int n = static_cast<int>(std::min<long long>(len, m_llFileSize - pos));
     int r = m_pFile->ReadAt(pos, buf, n);
-    if (r == 0 || r == static_cast<int>(QMA_ERR_END)) return AVERROR_EOF;
-    if (r < 0) return AVERROR(EIO);
+    if (r == 0 || r == static_cast<int>(QMA_ERR_END))
+        return AVERROR_EOF;
+    if (r < 0)
+        return AVERROR(EIO);
     if (pos == m_nHeadFill && pos + r < m_nHeadCap) {
         memcpy(m_pHead + m_nHeadFill, buf, r);
         m_nHeadFill += r;
@@ -651,15 +751,18 @@ int CFFMpegSource::FFSRead(unsigned char* buf, int len) {
     return r;
 }
 
-int CFFMpegSource::FFSWrite(unsigned char* buf, int len) {
+int CFFMpegSource::FFSWrite(unsigned char* buf, int len)
+{
     (void)buf;
     (void)len;
     return 0;
 }
 
-long long CFFMpegSource::FFSSeek(long long offset, int whence) {
+long long CFFMpegSource::FFSSeek(long long offset, int whence)
+{
     whence &= ~AVSEEK_FORCE;
-    if (whence == AVSEEK_SIZE) return m_llFileSize;
+    if (whence == AVSEEK_SIZE)
+        return m_llFileSize;
     long long np = m_llReadPos;
     if (whence == SEEK_SET)
         np = offset;
@@ -667,19 +770,23 @@ long long CFFMpegSource::FFSSeek(long long offset, int whence) {
         np = m_llReadPos + offset;
     else if (whence == SEEK_END)
         np = m_llFileSize + offset;
-    if (np < 0 || np > m_llFileSize) return -1;
+    if (np < 0 || np > m_llFileSize)
+        return -1;
     m_llReadPos = np;
     return 0;
 }
 
-int CFFMpegSource::QMAFF_Read(void* opaque, unsigned char* buf, int len) {
+int CFFMpegSource::QMAFF_Read(void* opaque, unsigned char* buf, int len)
+{
     return static_cast<CFFMpegSource*>(opaque)->FFSRead(buf, len);
 }
 
-int CFFMpegSource::QMAFF_Write(void* opaque, unsigned char* buf, int len) {
+int CFFMpegSource::QMAFF_Write(void* opaque, unsigned char* buf, int len)
+{
     return static_cast<CFFMpegSource*>(opaque)->FFSWrite(buf, len);
 }
 
-int64_t CFFMpegSource::QMAFF_Seek(void* opaque, int64_t offset, int whence) {
+int64_t CFFMpegSource::QMAFF_Seek(void* opaque, int64_t offset, int whence)
+{
     return static_cast<CFFMpegSource*>(opaque)->FFSSeek(offset, whence);
 }

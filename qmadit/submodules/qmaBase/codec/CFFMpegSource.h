@@ -50,7 +50,7 @@ public:
 private:
     AVPacket* getFreePacket(AVMediaType type);
     CObjectList<AVPacket>* ringOf(int type);
-    long long getBaseTime(const AVStream* st, long long v) const;  // stream units -> ms
+    long long getBaseTime(const AVStream* st, long long v) const;   // stream units -> ms
     long long getFmpgTime(const AVStream* st, long long ms) const;  // ms -> stream units
     // A source time (ms) in the stream's units, as seeks ask for it.
     long long seekUnits(const AVStream* st, long long ms) const;

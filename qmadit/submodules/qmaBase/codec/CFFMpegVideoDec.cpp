@@ -14,50 +14,62 @@ CFFMpegVideoDec::CFFMpegVideoDec(CBaseInst* inst) : CBaseVideoDec(inst) { SetObj
 
 CFFMpegVideoDec::~CFFMpegVideoDec() { CFFMpegVideoDec::Uninit(); }
 
-int CFFMpegVideoDec::ThreadCount(int cpus, int engineState, bool haveInst) {
+int CFFMpegVideoDec::ThreadCount(int cpus, int engineState, bool haveInst)
+{
     int n = cpus - 1;
-    if (haveInst && engineState == 2) --n;
+    if (haveInst && engineState == 2)
+        --n;
     return std::min(8, std::max(1, n));
 }
 
 int CFFMpegVideoDec::ThreadsInUse() const { return m_pDecCtx ? m_pDecCtx->thread_count : 0; }
 
-int CFFMpegVideoDec::openFromContext(AVCodecContext* ctx, const AVCodec** codecOut) {
+int CFFMpegVideoDec::openFromContext(AVCodecContext* ctx, const AVCodec** codecOut)
+{
     const AVCodec* codec = avcodec_find_decoder(ctx->codec_id);
     if (!codec) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_find_decoder return NULL\r\n", GetObjectName(), __LINE__);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_find_decoder return NULL\r\n", GetObjectName(),
+                        __LINE__);
         return QMA_ERR_FAILED;
     }
     m_pParams = avcodec_parameters_alloc();
     int r = m_pParams ? avcodec_parameters_from_context(m_pParams, ctx) : AVERROR(ENOMEM);
     if (r < 0) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_parameters_from_context return %d\r\n", GetObjectName(), __LINE__, r);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_parameters_from_context return %d\r\n", GetObjectName(),
+                        __LINE__, r);
         return QMA_ERR_FAILED;
     }
     m_pDecCtx = avcodec_alloc_context3(codec);
     r = m_pDecCtx ? avcodec_parameters_to_context(m_pDecCtx, m_pParams) : AVERROR(ENOMEM);
     if (r < 0) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_parameters_to_context return %d\r\n", GetObjectName(), __LINE__, r);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_parameters_to_context return %d\r\n", GetObjectName(),
+                        __LINE__, r);
         return QMA_ERR_FAILED;
     }
     m_pDecCtx->pkt_timebase = AVRational{1, 1000};
-    if (codecOut) *codecOut = codec;
+    if (codecOut)
+        *codecOut = codec;
     return 0;
 }
 
-int CFFMpegVideoDec::beginInit(AVCodecContext* ctx, const AVCodec** codecOut) {
-    if (!ctx) return QMA_ERR_POINTER;
+int CFFMpegVideoDec::beginInit(AVCodecContext* ctx, const AVCodec** codecOut)
+{
+    if (!ctx)
+        return QMA_ERR_POINTER;
     Uninit();
     m_pStreamCtx = ctx;
     const int r = openFromContext(ctx, codecOut);
-    if (r != 0) Uninit();
+    if (r != 0)
+        Uninit();
     return r;
 }
 
-int CFFMpegVideoDec::finishInit(const AVCodec* codec) {
+int CFFMpegVideoDec::finishInit(const AVCodec* codec)
+{
     const int r = avcodec_open2(m_pDecCtx, codec, nullptr);
     if (r < 0) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_open2 failed. return %d\r\n", GetObjectName(), __LINE__, r);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_open2 failed. return %d\r\n", GetObjectName(), __LINE__,
+                        r);
         Uninit();
         return QMA_ERR_FAILED;
     }
@@ -71,10 +83,12 @@ int CFFMpegVideoDec::finishInit(const AVCodec* codec) {
     return 0;
 }
 
-int CFFMpegVideoDec::Init(AVCodecContext* ctx) {
+int CFFMpegVideoDec::Init(AVCodecContext* ctx)
+{
     const AVCodec* codec = nullptr;
     const int r = beginInit(ctx, &codec);
-    if (r != 0) return r;
+    if (r != 0)
+        return r;
     CBaseInst* inst = GetBaseInst();
     m_pDecCtx->thread_count = ThreadCount(qmaGetCPUNum(), inst ? inst->m_nEngnState.load() : 0, inst != nullptr);
     m_pDecCtx->thread_type = FF_THREAD_FRAME;
@@ -82,25 +96,30 @@ int CFFMpegVideoDec::Init(AVCodecContext* ctx) {
     return finishInit(codec);
 }
 
-int CFFMpegVideoDec::Init(AVCodecID id) {
+int CFFMpegVideoDec::Init(AVCodecID id)
+{
     Uninit();
     const AVCodec* codec = avcodec_find_decoder(id);
     if (!codec) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_find_decoder return NULL\r\n", GetObjectName(), __LINE__);
+        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avcodec_find_decoder return NULL\r\n", GetObjectName(),
+                        __LINE__);
         return QMA_ERR_FAILED;
     }
     m_pDecCtx = avcodec_alloc_context3(codec);
-    if (!m_pDecCtx) return QMA_ERR_FAILED;
+    if (!m_pDecCtx)
+        return QMA_ERR_FAILED;
     m_pDecCtx->thread_count = 1;
     m_pDecCtx->thread_type = FF_THREAD_FRAME;
     const int r = finishInit(codec);
-    if (r != 0) return r;
+    if (r != 0)
+        return r;
     m_pDecCtx->skip_loop_filter = AVDISCARD_DEFAULT;
     m_pDecCtx->skip_frame = AVDISCARD_DEFAULT;
     return 0;
 }
 
-int CFFMpegVideoDec::Uninit() {
+int CFFMpegVideoDec::Uninit()
+{
     avcodec_free_context(&m_pDecCtx);
     avcodec_parameters_free(&m_pParams);
     av_frame_free(&m_pRecvFrame);
@@ -108,32 +127,43 @@ int CFFMpegVideoDec::Uninit() {
     return 0;
 }
 
-void CFFMpegVideoDec::Flush() {
-    if (!m_pDecCtx) return;
+void CFFMpegVideoDec::Flush()
+{
+    if (!m_pDecCtx)
+        return;
     m_bSentLast = false;
     avcodec_flush_buffers(m_pDecCtx);
 }
 
-AVFrame* CFFMpegVideoDec::endOfStream() {
-    if (m_bEOS) return nullptr;
+AVFrame* CFFMpegVideoDec::endOfStream()
+{
+    if (m_bEOS)
+        return nullptr;
     m_bEOS = true;
     return m_pOutFrame;
 }
 
-AVFrame* CFFMpegVideoDec::GetFrame(AVPacket* pkt) {
+AVFrame* CFFMpegVideoDec::GetFrame(AVPacket* pkt)
+{
     if (!m_pDecCtx) {
-        if (m_pStreamCtx) Init(m_pStreamCtx);
-        if (!m_pDecCtx) return nullptr;
+        if (m_pStreamCtx)
+            Init(m_pStreamCtx);
+        if (!m_pDecCtx)
+            return nullptr;
     }
     if (pkt || m_bSentLast) {
         int r = avcodec_send_packet(m_pDecCtx, pkt);
         m_bSentLast = pkt != nullptr;
-        if (r == AVERROR_EOF) return endOfStream();
-        if (r < 0) return nullptr;
+        if (r == AVERROR_EOF)
+            return endOfStream();
+        if (r < 0)
+            return nullptr;
     }
     int r = avcodec_receive_frame(m_pDecCtx, m_pRecvFrame);
-    if (r == AVERROR_EOF) return endOfStream();
-    if (r < 0) return nullptr;
+    if (r == AVERROR_EOF)
+        return endOfStream();
+    if (r < 0)
+        return nullptr;
     if (m_pRecvFrame->best_effort_timestamp != AV_NOPTS_VALUE)
         m_pRecvFrame->pts = m_pRecvFrame->best_effort_timestamp;
     else if (m_pRecvFrame->pts == AV_NOPTS_VALUE)
@@ -147,9 +177,12 @@ AVFrame* CFFMpegVideoDec::GetFrame(AVPacket* pkt) {
     return m_pOutFrame;
 }
 
-AVFrame* CFFMpegVideoDec::GetFrame(const char* path, AVCodecID codec, AVPixelFormat fmt, int width, int height) {
-    if (!path) return nullptr;
-    if (codec == AV_CODEC_ID_NONE) codec = (strstr(path, ".png") || strstr(path, ".Png")) ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG;
+AVFrame* CFFMpegVideoDec::GetFrame(const char* path, AVCodecID codec, AVPixelFormat fmt, int width, int height)
+{
+    if (!path)
+        return nullptr;
+    if (codec == AV_CODEC_ID_NONE)
+        codec = (strstr(path, ".png") || strstr(path, ".Png")) ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG;
     CIORead reader;
     char* data = nullptr;
     int len = reader.ReadFile(path, &data);
@@ -160,11 +193,15 @@ AVFrame* CFFMpegVideoDec::GetFrame(const char* path, AVCodecID codec, AVPixelFor
     return GetFrameByData(data, len, codec, fmt, width, height);
 }
 
-AVFrame* CFFMpegVideoDec::GetFrameByData(char* data, int size, AVCodecID codec, AVPixelFormat fmt, int width, int height) {
-    if (!data || size <= 0) return nullptr;
+AVFrame* CFFMpegVideoDec::GetFrameByData(char* data, int size, AVCodecID codec, AVPixelFormat fmt, int width,
+                                         int height)
+{
+    if (!data || size <= 0)
+        return nullptr;
     if (codec == AV_CODEC_ID_NONE)
         codec = (size >= 4 && memcmp(data + 1, "PNG", 3) == 0) ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG;
-    if (Init(codec) != 0) return nullptr;
+    if (Init(codec) != 0)
+        return nullptr;
     // The decoders may read up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the
     // data, so the picture is handed over in a padded copy.
     AVPacket* pkt = av_packet_alloc();
@@ -174,9 +211,11 @@ AVFrame* CFFMpegVideoDec::GetFrameByData(char* data, int size, AVCodecID codec, 
     }
     memcpy(pkt->data, data, size);
     AVFrame* pic = GetFrame(pkt);
-    if (!pic) pic = GetFrame(nullptr);  // pictures held back until the end of input
+    if (!pic)
+        pic = GetFrame(nullptr);  // pictures held back until the end of input
     av_packet_free(&pkt);
-    if (pic && !pic->data[0]) pic = nullptr;
+    if (pic && !pic->data[0])
+        pic = nullptr;
     if (!pic) {
         qmaCodecInfo(GetObjectName(), __LINE__, "GetFrame  failed! %d, %d, %d", fmt, width, height);
         return nullptr;
@@ -188,7 +227,8 @@ AVFrame* CFFMpegVideoDec::GetFrameByData(char* data, int size, AVCodecID codec, 
     }
     if ((fmt != AV_PIX_FMT_NONE && fmt != pic->format) || width > 0 || height > 0) {
         AVFrame* out = av_frame_alloc();
-        if (!out) return nullptr;
+        if (!out)
+            return nullptr;
         out->format = fmt != AV_PIX_FMT_NONE ? fmt : pic->format;
         out->width = width > 0 ? width : pic->width;
         out->height = height > 0 ? height : pic->height;
@@ -207,9 +247,11 @@ AVFrame* CFFMpegVideoDec::GetFrameByData(char* data, int size, AVCodecID codec, 
     return av_frame_clone(pic);
 }
 
-AVFrame* CFFMpegVideoDec::GetFrameByPacket(AVPacket* pkt, AVCodecContext* ctx) {
+AVFrame* CFFMpegVideoDec::GetFrameByPacket(AVPacket* pkt, AVCodecContext* ctx)
+{
     if (!m_pDecCtx) {
-        if (!ctx) return nullptr;
+        if (!ctx)
+            return nullptr;
         const AVCodec* codec = nullptr;
         if (openFromContext(ctx, &codec) != 0) {
             Uninit();
@@ -221,7 +263,8 @@ AVFrame* CFFMpegVideoDec::GetFrameByPacket(AVPacket* pkt, AVCodecContext* ctx) {
     }
     AVFrame* f = av_frame_alloc();
     if (f && avcodec_send_packet(m_pDecCtx, pkt) >= 0 && avcodec_receive_frame(m_pDecCtx, f) >= 0) {
-        if (f->best_effort_timestamp != AV_NOPTS_VALUE) f->pts = f->best_effort_timestamp;
+        if (f->best_effort_timestamp != AV_NOPTS_VALUE)
+            f->pts = f->best_effort_timestamp;
         return f;
     }
     av_frame_free(&f);

@@ -16,29 +16,36 @@ extern "C" {
 #include "draw/qmaFrameDraw.h"
 #include "gl/TextureConvert.h"
 
-AVRational qmaFrameRateOf(int d) {
-    if (d <= 1000) return AVRational{25, 1};
+AVRational qmaFrameRateOf(int d)
+{
+    if (d <= 1000)
+        return AVRational{25, 1};
     // Whole rates: the duration is 1000000 / k microseconds, truncated.
     const long long n = llround(1000000.0 / d);
-    if (n > 0 && 1000000 / n == d) return AVRational{(int)n, 1};
+    if (n > 0 && 1000000 / n == d)
+        return AVRational{(int)n, 1};
     // 1001-based rates: the duration is 1001000 / k microseconds, truncated.
     const long long k = llround(1001000.0 / d);
-    if (k > 0 && std::llabs(1001000 / k - d) <= 1) return AVRational{(int)(k * 1000), 1001};
+    if (k > 0 && std::llabs(1001000 / k - d) <= 1)
+        return AVRational{(int)(k * 1000), 1001};
     return AVRational{1000000, d};
 }
 
-qmaSoftRates qmaSoftEncRates(int width, int height, AVRational fps, int level, bool exportState) {
+qmaSoftRates qmaSoftEncRates(int width, int height, AVRational fps, int level, bool exportState)
+{
     const long long p = (long long)width * height;
     const float f = (float)av_q2d(fps) / 25.0f;
     const int64_t baseMax = (int64_t)((float)p * f);
     const int64_t baseMin = (int64_t)((float)(p / 4) * f);
     const int64_t base = (int64_t)((float)(p * level / 100 + p / 4) * f);
     const int r = (int)lround(av_q2d(fps));
-    if (exportState) return qmaSoftRates{base, baseMax, baseMin, 5 * r, 2};
+    if (exportState)
+        return qmaSoftRates{base, baseMax, baseMin, 5 * r, 2};
     return qmaSoftRates{3 * base, 4 * baseMax, 2 * baseMin, 15, 0};
 }
 
-CFFMpegVideoEncSoft::CFFMpegVideoEncSoft(CBaseInst* inst, CPacketReciver* receiver) : CBaseVideoEnc(inst, receiver) {
+CFFMpegVideoEncSoft::CFFMpegVideoEncSoft(CBaseInst* inst, CPacketReciver* receiver) : CBaseVideoEnc(inst, receiver)
+{
     SetObjectName("CFFMpegVideoEncSoft");
 }
 
@@ -50,25 +57,26 @@ const int kIntakeSlots = 3;
 // A picture that libx264/libx265 can take as it is: planar 4:2:0 at the
 // codec's size, limited range, BT.709 or untagged (read as BT.709, as the
 // GL path reads it).
-bool codecReady(const AVFrame* f, int w, int h) {
+bool codecReady(const AVFrame* f, int w, int h)
+{
     return f->format == AV_PIX_FMT_YUV420P && f->width == w && f->height == h && f->color_range != AVCOL_RANGE_JPEG &&
            (f->colorspace == AVCOL_SPC_BT709 || f->colorspace == AVCOL_SPC_UNSPECIFIED ||
             f->colorspace == AVCOL_SPC_RESERVED);
 }
 
-bool fullRange(const AVFrame* f) {
+bool fullRange(const AVFrame* f)
+{
     switch (f->format) {
     case AV_PIX_FMT_YUVJ420P:
     case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P:
-        return true;
-    default:
-        return f->color_range == AVCOL_RANGE_JPEG;
+    case AV_PIX_FMT_YUVJ444P: return true;
+    default: return f->color_range == AVCOL_RANGE_JPEG;
     }
 }
 }  // namespace
 
-int CFFMpegVideoEncSoft::Init(int codec, int width, int height) {
+int CFFMpegVideoEncSoft::Init(int codec, int width, int height)
+{
     CBaseVideoEnc::Init(codec, width, height);
     CBaseInst* inst = GetBaseInst();
     m_fps = m_forcedFps.num > 0 ? m_forcedFps : qmaFrameRateOf(inst ? inst->m_nFrameDuration : 0);
@@ -77,16 +85,21 @@ int CFFMpegVideoEncSoft::Init(int codec, int width, int height) {
     return m_pCodecCtx ? 0 : QMA_ERR_FAILED;
 }
 
-void CFFMpegVideoEncSoft::wake() {
-    { std::lock_guard<std::mutex> g(m_waitMutex); }
+void CFFMpegVideoEncSoft::wake()
+{
+    {
+        std::lock_guard<std::mutex> g(m_waitMutex);
+    }
     m_waitCond.notify_all();
 }
 
-CFFMpegVideoEncSoft::Slot* CFFMpegVideoEncSoft::takeSlot() {
+CFFMpegVideoEncSoft::Slot* CFFMpegVideoEncSoft::takeSlot()
+{
     Slot* s;
     {
         std::lock_guard<std::mutex> g(m_slotLock);
-        if (m_freeSlots.empty()) return nullptr;
+        if (m_freeSlots.empty())
+            return nullptr;
         s = m_freeSlots.front();
         m_freeSlots.pop_front();
     }
@@ -102,7 +115,8 @@ CFFMpegVideoEncSoft::Slot* CFFMpegVideoEncSoft::takeSlot() {
     return s;
 }
 
-void CFFMpegVideoEncSoft::queueSlot(Slot* s) {
+void CFFMpegVideoEncSoft::queueSlot(Slot* s)
+{
     {
         std::lock_guard<std::mutex> g(m_slotLock);
         m_readySlots.push_back(s);
@@ -110,9 +124,11 @@ void CFFMpegVideoEncSoft::queueSlot(Slot* s) {
     wake();
 }
 
-void CFFMpegVideoEncSoft::finishPending() {
+void CFFMpegVideoEncSoft::finishPending()
+{
     Slot* s = m_pPending;
-    if (!s) return;
+    if (!s)
+        return;
     m_pPending = nullptr;
     GLsync fence = static_cast<GLsync>(s->fence);
     s->fence = nullptr;
@@ -121,11 +137,13 @@ void CFFMpegVideoEncSoft::finishPending() {
         glDeleteSync(fence);
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, s->pbo);
-    s->rgba = static_cast<const uint8_t*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, (GLsizeiptr)s->pboBytes, GL_MAP_READ_BIT));
+    s->rgba = static_cast<const uint8_t*>(
+        glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, (GLsizeiptr)s->pboBytes, GL_MAP_READ_BIT));
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     s->mapped = s->rgba != nullptr;
     if (!s->rgba) {
-        qmaCodecWarn(GetObjectName(), __LINE__, "Read-back of the frame at %lld could not be mapped", (long long)s->pts);
+        qmaCodecWarn(GetObjectName(), __LINE__, "Read-back of the frame at %lld could not be mapped",
+                     (long long)s->pts);
         std::lock_guard<std::mutex> g(m_slotLock);
         m_freeSlots.push_front(s);
         return;
@@ -133,12 +151,17 @@ void CFFMpegVideoEncSoft::finishPending() {
     queueSlot(s);
 }
 
-int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data) {
-    if (!data) return PushFrame(nullptr);
-    if (!m_pCodecCtx) return QMA_ERR_STATUS;
-    if (!data->nCanvasFbo || data->nWidth <= 0 || data->nHeight <= 0) return QMA_ERR_POINTER;
+int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data)
+{
+    if (!data)
+        return PushFrame(nullptr);
+    if (!m_pCodecCtx)
+        return QMA_ERR_STATUS;
+    if (!data->nCanvasFbo || data->nWidth <= 0 || data->nHeight <= 0)
+        return QMA_ERR_POINTER;
     const int w = data->nWidth, h = data->nHeight;
-    if ((w & 1) || (h & 1) || w != m_nWidth || h != m_nHeight) return QMA_ERR_POINTER;
+    if ((w & 1) || (h & 1) || w != m_nWidth || h != m_nHeight)
+        return QMA_ERR_POINTER;
     Slot* s = takeSlot();
     if (!s) {
         // Everything in flight: what waits here goes to the worker now.
@@ -161,8 +184,10 @@ int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data) {
     s->width = w;
     s->height = h;
     if (m_nGpuConvert == 1 && data->nCanvasTex) {
-        if (!s->yuv) s->yuv = qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32);
-        if (!m_pYuvRead) m_pYuvRead = new GlYuvReadback();
+        if (!s->yuv)
+            s->yuv = qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32);
+        if (!m_pYuvRead)
+            m_pYuvRead = new GlYuvReadback();
         if (s->yuv && m_pYuvRead->Read(data->nCanvasTex, w, h, s->yuv) == 0) {
             finishPending();
             queueSlot(s);
@@ -170,7 +195,8 @@ int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data) {
         }
     }
     const size_t bytes = (size_t)w * h * 4;
-    if (!s->pbo) glGenBuffers(1, &s->pbo);
+    if (!s->pbo)
+        glGenBuffers(1, &s->pbo);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, s->pbo);
     if (s->pboBytes != bytes) {
         glBufferData(GL_PIXEL_PACK_BUFFER, (GLsizeiptr)bytes, nullptr, GL_STREAM_READ);
@@ -195,7 +221,8 @@ int CFFMpegVideoEncSoft::EncodeVideo(qmaVideoData* data) {
     return 0;
 }
 
-void qmaRgbaToYuv420Bt709(const uint8_t* rgba, int stride, int w, int h, AVFrame* dst) {
+void qmaRgbaToYuv420Bt709(const uint8_t* rgba, int stride, int w, int h, AVFrame* dst)
+{
     // BT.709 with the limited-range scale folded in, 16-bit fixed point.
     const int yr = 11966, yg = 40254, yb = 4064;
     const int ur = -6596, ug = -22188, ub = 28784;
@@ -224,7 +251,8 @@ void qmaRgbaToYuv420Bt709(const uint8_t* rgba, int stride, int w, int h, AVFrame
     }
 }
 
-void CFFMpegVideoEncSoft::releaseSlots() {
+void CFFMpegVideoEncSoft::releaseSlots()
+{
     m_pPending = nullptr;
     for (Slot* s : m_slots) {
         if (s->pbo) {
@@ -234,7 +262,8 @@ void CFFMpegVideoEncSoft::releaseSlots() {
                 glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
                 glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
             }
-            if (s->fence) glDeleteSync(static_cast<GLsync>(s->fence));
+            if (s->fence)
+                glDeleteSync(static_cast<GLsync>(s->fence));
             glDeleteBuffers(1, &s->pbo);
         }
         av_frame_free(&s->yuv);
@@ -247,7 +276,8 @@ void CFFMpegVideoEncSoft::releaseSlots() {
     m_readySlots.clear();
 }
 
-int CFFMpegVideoEncSoft::Uninit() {
+int CFFMpegVideoEncSoft::Uninit()
+{
     // The worker is stopped whatever the engine state is now.
     if (m_pThread) {
         m_pThread->Stop();
@@ -265,7 +295,8 @@ int CFFMpegVideoEncSoft::Uninit() {
     return 0;
 }
 
-int CFFMpegVideoEncSoft::setupSoftEnc() {
+int CFFMpegVideoEncSoft::setupSoftEnc()
+{
     const bool hevc = m_nCodec == AV_CODEC_ID_HEVC;
     const char* name = hevc ? "libx265" : "libx264";
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
@@ -313,7 +344,8 @@ int CFFMpegVideoEncSoft::setupSoftEnc() {
     return 0;
 }
 
-int CFFMpegVideoEncSoft::OnStartFunc() {
+int CFFMpegVideoEncSoft::OnStartFunc()
+{
     m_nSetup = setupSoftEnc();
     if (m_nSetup == 0 && m_slots.empty()) {
         std::lock_guard<std::mutex> g(m_slotLock);
@@ -328,8 +360,10 @@ int CFFMpegVideoEncSoft::OnStartFunc() {
 
 int CFFMpegVideoEncSoft::OnStopFunc() { return 0; }
 
-int CFFMpegVideoEncSoft::PushFrame(AVFrame* frame) {
-    if (!m_pCodecCtx) return QMA_ERR_STATUS;
+int CFFMpegVideoEncSoft::PushFrame(AVFrame* frame)
+{
+    if (!m_pCodecCtx)
+        return QMA_ERR_STATUS;
     // A read-back waiting for collection comes first.
     finishPending();
     if (!frame) {
@@ -341,8 +375,10 @@ int CFFMpegVideoEncSoft::PushFrame(AVFrame* frame) {
         return 0;
     }
     Slot* s = takeSlot();
-    if (!s) return QMA_ERR_RETRY;
-    if (!s->picture) s->picture = av_frame_alloc();
+    if (!s)
+        return QMA_ERR_RETRY;
+    if (!s->picture)
+        s->picture = av_frame_alloc();
     if (!s->picture || av_frame_ref(s->picture, frame) < 0) {
         std::lock_guard<std::mutex> g(m_slotLock);
         m_freeSlots.push_front(s);
@@ -353,7 +389,8 @@ int CFFMpegVideoEncSoft::PushFrame(AVFrame* frame) {
     return 0;
 }
 
-bool CFFMpegVideoEncSoft::WaitFree(int ms) {
+bool CFFMpegVideoEncSoft::WaitFree(int ms)
+{
     std::unique_lock<std::mutex> g(m_waitMutex);
     return m_waitCond.wait_for(g, std::chrono::milliseconds(ms), [&] {
         std::lock_guard<std::mutex> s(m_slotLock);
@@ -361,15 +398,18 @@ bool CFFMpegVideoEncSoft::WaitFree(int ms) {
     });
 }
 
-bool CFFMpegVideoEncSoft::WaitFlushed(int ms) {
+bool CFFMpegVideoEncSoft::WaitFlushed(int ms)
+{
     std::unique_lock<std::mutex> g(m_waitMutex);
     return m_waitCond.wait_for(g, std::chrono::milliseconds(ms), [&] { return !m_bFlush.load(); });
 }
 
-void CFFMpegVideoEncSoft::drainPackets() {
+void CFFMpegVideoEncSoft::drainPackets()
+{
     for (;;) {
         av_packet_unref(m_pPacket);
-        if (avcodec_receive_packet(m_pCodecCtx, m_pPacket) != 0) break;
+        if (avcodec_receive_packet(m_pCodecCtx, m_pPacket) != 0)
+            break;
         av_packet_rescale_ts(m_pPacket, m_pCodecCtx->time_base, AVRational{1, 1000});
         if (m_pReceiver) {
             av_packet_ref(m_pPacket2, m_pPacket);
@@ -379,31 +419,41 @@ void CFFMpegVideoEncSoft::drainPackets() {
     }
 }
 
-AVFrame* CFFMpegVideoEncSoft::codecFrame(Slot* s) {
+AVFrame* CFFMpegVideoEncSoft::codecFrame(Slot* s)
+{
     if (s->rgba) {
         // A read-back of the movie canvas.
-        if (!s->yuv) s->yuv = qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32);
-        if (!s->yuv) return nullptr;
+        if (!s->yuv)
+            s->yuv = qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32);
+        if (!s->yuv)
+            return nullptr;
         qmaRgbaToYuv420Bt709(s->rgba, s->width * 4, s->width, s->height, s->yuv);
         return s->yuv;
     }
     AVFrame* p = s->picture;
-    if (!p || !p->data[0]) return s->yuv;  // converted on the GPU
-    if (codecReady(p, m_nWidth, m_nHeight)) return p;
-    if (!s->yuv) s->yuv = qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32);
-    if (!s->yuv) return nullptr;
+    if (!p || !p->data[0])
+        return s->yuv;  // converted on the GPU
+    if (codecReady(p, m_nWidth, m_nHeight))
+        return p;
+    if (!s->yuv)
+        s->yuv = qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32);
+    if (!s->yuv)
+        return nullptr;
     const bool same = p->width == m_nWidth && p->height == m_nHeight;
     m_pSws = sws_getCachedContext(m_pSws, p->width, p->height, (AVPixelFormat)p->format, m_nWidth, m_nHeight,
                                   AV_PIX_FMT_YUV420P, same ? SWS_POINT : SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!m_pSws) return nullptr;
+    if (!m_pSws)
+        return nullptr;
     // Only the range changes: the matrix stays BT.709 on both sides.
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(m_pSws, bt709, fullRange(p) ? 1 : 0, bt709, 0, 0, 1 << 16, 1 << 16);
-    if (sws_scale(m_pSws, p->data, p->linesize, 0, p->height, s->yuv->data, s->yuv->linesize) <= 0) return nullptr;
+    if (sws_scale(m_pSws, p->data, p->linesize, 0, p->height, s->yuv->data, s->yuv->linesize) <= 0)
+        return nullptr;
     return s->yuv;
 }
 
-int CFFMpegVideoEncSoft::OnWorkItem() {
+int CFFMpegVideoEncSoft::OnWorkItem()
+{
     Slot* s = nullptr;
     {
         std::lock_guard<std::mutex> g(m_slotLock);
@@ -431,7 +481,8 @@ int CFFMpegVideoEncSoft::OnWorkItem() {
         }
         // The decoder's picture goes back to its pool now; the read-back
         // stays mapped until the intake thread takes the slot again.
-        if (s->picture) av_frame_unref(s->picture);
+        if (s->picture)
+            av_frame_unref(s->picture);
         {
             std::lock_guard<std::mutex> g(m_slotLock);
             m_freeSlots.push_back(s);
@@ -440,7 +491,8 @@ int CFFMpegVideoEncSoft::OnWorkItem() {
         return 0;
     }
     if (m_bFlush && m_pCodecCtx) {
-        if (avcodec_send_frame(m_pCodecCtx, nullptr) == 0) drainPackets();
+        if (avcodec_send_frame(m_pCodecCtx, nullptr) == 0)
+            drainPackets();
         {
             std::lock_guard<std::mutex> g(m_waitMutex);
             m_bFlush = false;
@@ -458,8 +510,10 @@ int CFFMpegVideoEncSoft::OnWorkItem() {
     return QMA_ERR_RETRY;
 }
 
-int CFFMpegVideoEncSoft::EncodeFrame(AVFrame* frame) {
-    if (!m_pCodecCtx) return QMA_ERR_STATUS;
+int CFFMpegVideoEncSoft::EncodeFrame(AVFrame* frame)
+{
+    if (!m_pCodecCtx)
+        return QMA_ERR_STATUS;
     int r;
     if (frame) {
         const int64_t ms = frame->pts;
@@ -467,11 +521,14 @@ int CFFMpegVideoEncSoft::EncodeFrame(AVFrame* frame) {
         if (frame->format == m_pCodecCtx->pix_fmt && frame->width == m_nWidth && frame->height == m_nHeight) {
             r = avcodec_send_frame(m_pCodecCtx, frame);
         } else {
-            if (!m_pReadFrame) m_pReadFrame = qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32);
-            if (!m_pConvert) m_pConvert = new CFFMpegResizeCC(GetBaseInst());
+            if (!m_pReadFrame)
+                m_pReadFrame = qmaNewFrame(m_nWidth, m_nHeight, AV_PIX_FMT_YUV420P, 32);
+            if (!m_pConvert)
+                m_pConvert = new CFFMpegResizeCC(GetBaseInst());
             r = m_pConvert->ResizeCC(frame, m_pReadFrame) != 0 ? QMA_ERR_FAILED : 0;
             m_pReadFrame->pts = frame->pts;
-            if (r == 0) r = avcodec_send_frame(m_pCodecCtx, m_pReadFrame);
+            if (r == 0)
+                r = avcodec_send_frame(m_pCodecCtx, m_pReadFrame);
         }
         frame->pts = ms;
     } else {
@@ -489,16 +546,20 @@ CFFMpegVideoEnc::CFFMpegVideoEnc(CBaseInst* inst) : CBaseVideoEnc(inst, nullptr)
 
 CFFMpegVideoEnc::~CFFMpegVideoEnc() {}
 
-int CFFMpegVideoEnc::EncodeVideo(AVFrame* frame, AVCodecID codecId, AVPacket** pkt) {
-    if (!frame || !pkt) return QMA_ERR_POINTER;
+int CFFMpegVideoEnc::EncodeVideo(AVFrame* frame, AVCodecID codecId, AVPacket** pkt)
+{
+    if (!frame || !pkt)
+        return QMA_ERR_POINTER;
     *pkt = nullptr;
     if (m_pCodecCtx && (m_pCodecCtx->width != frame->width || m_pCodecCtx->height != frame->height))
         avcodec_free_context(&m_pCodecCtx);
     if (!m_pCodecCtx) {
         const AVCodec* codec = avcodec_find_encoder(codecId);
-        if (!codec) return QMA_ERR_FAILED;
+        if (!codec)
+            return QMA_ERR_FAILED;
         AVCodecContext* ctx = avcodec_alloc_context3(codec);
-        if (!ctx) return QMA_ERR_FAILED;
+        if (!ctx)
+            return QMA_ERR_FAILED;
         const int bits = frame->width * frame->height * 8;
         ctx->bit_rate = ctx->rc_min_rate = bits;
         ctx->width = frame->width;
@@ -544,6 +605,7 @@ int CFFMpegVideoEnc::EncodeVideo(AVFrame* frame, AVCodecID codecId, AVPacket** p
         return QMA_ERR_FAILED;
     }
     *pkt = av_packet_alloc();
-    if (avcodec_receive_packet(m_pCodecCtx, *pkt) < 0) return QMA_ERR_FAILED;
+    if (avcodec_receive_packet(m_pCodecCtx, *pkt) < 0)
+        return QMA_ERR_FAILED;
     return 0;
 }

@@ -96,11 +96,11 @@ private:
         AVFrame* picture = nullptr;  // a pushed picture (a reference)
         unsigned pbo = 0;            // read-back buffer
         size_t pboBytes = 0;
-        void* fence = nullptr;       // set when the read-back was issued
+        void* fence = nullptr;          // set when the read-back was issued
         const uint8_t* rgba = nullptr;  // the mapped read-back, while queued
-        bool mapped = false;         // unmapped by the intake thread on reuse
+        bool mapped = false;            // unmapped by the intake thread on reuse
         int width = 0, height = 0;
-        int64_t pts = 0;             // codec time base
+        int64_t pts = 0;  // codec time base
     };
     // Takes every packet the codec has and hands it on (times in ms).
     void drainPackets();
@@ -120,7 +120,7 @@ private:
     std::vector<Slot*> m_slots;  // all of them, owned
     std::deque<Slot*> m_freeSlots, m_readySlots;
     std::mutex m_slotLock;
-    Slot* m_pPending = nullptr;  // read-back issued, not collected yet
+    Slot* m_pPending = nullptr;           // read-back issued, not collected yet
     GlYuvReadback* m_pYuvRead = nullptr;  // the canvas converted on the GPU
     int m_nGpuConvert = -1;               // -1 not decided yet, 0 CPU, 1 GPU
     struct SwsContext* m_pSws = nullptr;

@@ -102,8 +102,8 @@ int GlYuvReadback::setup(int w, int h)
 
 int GlYuvReadback::Read(GLuint texture, int w, int h, AVFrame* dst)
 {
-    if (m_failed || !texture || !dst || w <= 0 || h <= 0 || (w & 1) || (h & 1) || dst->width != w ||
-        dst->height != h || dst->format != AV_PIX_FMT_YUV420P)
+    if (m_failed || !texture || !dst || w <= 0 || h <= 0 || (w & 1) || (h & 1) || dst->width != w || dst->height != h ||
+        dst->format != AV_PIX_FMT_YUV420P)
         return -1;
     // The caller's state is put back afterwards.
     GLint prevFbo = 0, prevReadFbo = 0, prevProgram = 0, prevVao = 0, prevTex = 0, prevActive = 0;
@@ -116,7 +116,8 @@ int GlYuvReadback::Read(GLuint texture, int w, int h, AVFrame* dst)
     glGetIntegerv(GL_VIEWPORT, viewport);
     glActiveTexture(GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTex);
-    const GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST), scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST),
+                    scissor = glIsEnabled(GL_SCISSOR_TEST);
 
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }

@@ -14,7 +14,6 @@ class CBaseInst;
 // Writes an opening failure into the instance's error text (from its fifth
 // byte on, at most 1023 characters). Nothing happens without an instance.
 // The text is not logged.
-void qmaSetErrorText(CBaseInst* inst, const char* fmt, ...)
-    __attribute__((format(printf, 2, 3)));
+void qmaSetErrorText(CBaseInst* inst, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // The instance's error text (after the first four bytes), or "" without one.
 const char* qmaGetErrorText(CBaseInst* inst);

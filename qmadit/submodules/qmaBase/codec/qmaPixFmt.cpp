@@ -41,29 +41,40 @@ const PixMap kPixMap[] = {
     {QMA_PIXFMT_D3D11, AV_PIX_FMT_D3D11, false},
 };
 
-const PixMap* findByFF(int ff) {
-    if (ff < 0) return nullptr;
+const PixMap* findByFF(int ff)
+{
+    if (ff < 0)
+        return nullptr;
     for (const PixMap& m : kPixMap)
-        if (m.ff == ff) return &m;
+        if (m.ff == ff)
+            return &m;
     return nullptr;
 }
 
-const PixMap* findByQMA(int qma) {
-    if (qma == QMA_PIXFMT_NONE) return nullptr;
+const PixMap* findByQMA(int qma)
+{
+    if (qma == QMA_PIXFMT_NONE)
+        return nullptr;
     for (const PixMap& m : kPixMap)
-        if (m.qma == qma) return &m;
+        if (m.qma == qma)
+            return &m;
     return nullptr;
 }
 
-int firstComponentDepth(int ff) {
+int firstComponentDepth(int ff)
+{
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(ff));
-    if (!d) return -1;
-    if (d->nb_components < 1) return 0;
+    if (!d)
+        return -1;
+    if (d->nb_components < 1)
+        return 0;
     return d->comp[0].depth;
 }
 
-int hwFramesSwFormat(const AVBufferRef* ref) {
-    if (!ref || !ref->data) return -1;
+int hwFramesSwFormat(const AVBufferRef* ref)
+{
+    if (!ref || !ref->data)
+        return -1;
     return reinterpret_cast<const AVHWFramesContext*>(ref->data)->sw_format;
 }
 
@@ -73,73 +84,93 @@ bool isFullRangeQMA(int q) { return q == QMA_PIXFMT_YUVJ420P || q == QMA_PIXFMT_
 
 }  // namespace
 
-int convertPixfmtFromFF(int ffFormat, int* qmaFormat, int* range) {
+int convertPixfmtFromFF(int ffFormat, int* qmaFormat, int* range)
+{
     const PixMap* m = findByFF(ffFormat);
-    if (qmaFormat) *qmaFormat = m ? m->qma : QMA_PIXFMT_NONE;
-    if (m && m->fullRange && range) *range = AVCOL_RANGE_JPEG;
+    if (qmaFormat)
+        *qmaFormat = m ? m->qma : QMA_PIXFMT_NONE;
+    if (m && m->fullRange && range)
+        *range = AVCOL_RANGE_JPEG;
     return 0;
 }
 
-int convertPixfmtFromQMA(int qmaFormat, int* ffFormat, int* range) {
+int convertPixfmtFromQMA(int qmaFormat, int* ffFormat, int* range)
+{
     const PixMap* m = findByQMA(qmaFormat);
-    if (ffFormat) *ffFormat = m ? m->ff : AV_PIX_FMT_NONE;
-    if (m && m->fullRange && range) *range = AVCOL_RANGE_JPEG;
+    if (ffFormat)
+        *ffFormat = m ? m->ff : AV_PIX_FMT_NONE;
+    if (m && m->fullRange && range)
+        *range = AVCOL_RANGE_JPEG;
     return 0;
 }
 
-bool checkHWPixfmtFF(int ffFormat) {
-    return ffFormat == AV_PIX_FMT_QSV || ffFormat == AV_PIX_FMT_D3D11VA_VLD ||
-           ffFormat == AV_PIX_FMT_CUDA || ffFormat == AV_PIX_FMT_D3D11;
+bool checkHWPixfmtFF(int ffFormat)
+{
+    return ffFormat == AV_PIX_FMT_QSV || ffFormat == AV_PIX_FMT_D3D11VA_VLD || ffFormat == AV_PIX_FMT_CUDA ||
+           ffFormat == AV_PIX_FMT_D3D11;
 }
 
-bool checkHWPixfmtQMA(int qmaFormat) {
-    return qmaFormat == QMA_PIXFMT_CUDA || qmaFormat == QMA_PIXFMT_D3D11;
-}
+bool checkHWPixfmtQMA(int qmaFormat) { return qmaFormat == QMA_PIXFMT_CUDA || qmaFormat == QMA_PIXFMT_D3D11; }
 
-int getHwPixFmtFF(const AVFrame* frame) {
-    if (!frame) return -1;
+int getHwPixFmtFF(const AVFrame* frame)
+{
+    if (!frame)
+        return -1;
     return hwFramesSwFormat(frame->hw_frames_ctx);
 }
 
-int getHwPixFmtQMA(const qmaVideoData* data) {
-    if (!data || !data->pHwFramesCtx) return -1;
+int getHwPixFmtQMA(const qmaVideoData* data)
+{
+    if (!data || !data->pHwFramesCtx)
+        return -1;
     const AVBufferRef* ref = static_cast<const AVBufferRef*>(data->pHwFramesCtx);
-    if (!ref->data) return 0;
+    if (!ref->data)
+        return 0;
     int q = 0;
     convertPixfmtFromFF(hwFramesSwFormat(ref), &q, nullptr);
     return q;
 }
 
-int getPixDepthFF(const AVFrame* frame) {
-    if (!frame) return -1;
+int getPixDepthFF(const AVFrame* frame)
+{
+    if (!frame)
+        return -1;
     int fmt = frame->format;
     if (checkHWPixfmtFF(fmt)) {
         fmt = hwFramesSwFormat(frame->hw_frames_ctx);
-        if (fmt < 0) return -1;
+        if (fmt < 0)
+            return -1;
     }
     return firstComponentDepth(fmt);
 }
 
-int getPixDepthQMA(const qmaVideoData* data) {
-    if (!data) return -1;
+int getPixDepthQMA(const qmaVideoData* data)
+{
+    if (!data)
+        return -1;
     if (data->nPixFmt == QMA_PIXFMT_CUDA) {
-        if (!data->pHwFramesCtx) return -1;
+        if (!data->pHwFramesCtx)
+            return -1;
         int sw = hwFramesSwFormat(static_cast<const AVBufferRef*>(data->pHwFramesCtx));
-        if (!findByFF(sw)) return -1;
+        if (!findByFF(sw))
+            return -1;
         return firstComponentDepth(sw);
     }
     const PixMap* m = findByQMA(data->nPixFmt);
-    if (!m) return -1;
+    if (!m)
+        return -1;
     return firstComponentDepth(m->ff);
 }
 
-bool qmaIsRgbFormatFF(int f) {
-    return f == AV_PIX_FMT_RGB24 || f == AV_PIX_FMT_BGR24 || f == AV_PIX_FMT_RGBA ||
-           f == AV_PIX_FMT_BGRA;
+bool qmaIsRgbFormatFF(int f)
+{
+    return f == AV_PIX_FMT_RGB24 || f == AV_PIX_FMT_BGR24 || f == AV_PIX_FMT_RGBA || f == AV_PIX_FMT_BGRA;
 }
 
-void setResizeColorParams(const AVFrame* src, AVFrame* dst) {
-    if (!src || !dst) return;
+void setResizeColorParams(const AVFrame* src, AVFrame* dst)
+{
+    if (!src || !dst)
+        return;
     dst->colorspace = qmaIsRgbFormatFF(dst->format) ? AVCOL_SPC_UNSPECIFIED : src->colorspace;
     dst->color_primaries = src->color_primaries;
     dst->color_trc = src->color_trc;
@@ -147,8 +178,10 @@ void setResizeColorParams(const AVFrame* src, AVFrame* dst) {
         dst->color_range = AVCOL_RANGE_UNSPECIFIED;
 }
 
-void setResizeColorParams(const AVFrame* src, qmaVideoData* dst) {
-    if (!src || !dst) return;
+void setResizeColorParams(const AVFrame* src, qmaVideoData* dst)
+{
+    if (!src || !dst)
+        return;
     dst->nColorSpace = isRgbQMA(dst->nPixFmt) ? AVCOL_SPC_UNSPECIFIED : src->colorspace;
     dst->nColorPrimaries = src->color_primaries;
     dst->nColorTrc = src->color_trc;
@@ -156,8 +189,10 @@ void setResizeColorParams(const AVFrame* src, qmaVideoData* dst) {
         dst->nColorRange = AVCOL_RANGE_UNSPECIFIED;
 }
 
-int encodeYUVToPNG(AVFrame* frame, const char* path, int width, int height) {
-    if (!frame || !path || width <= 0 || height <= 0) return -1;
+int encodeYUVToPNG(AVFrame* frame, const char* path, int width, int height)
+{
+    if (!frame || !path || width <= 0 || height <= 0)
+        return -1;
     AVFormatContext* fmt = nullptr;
     if (avformat_alloc_output_context2(&fmt, nullptr, "mjpeg", path) < 0 || !fmt) {
         printf("Couldn't open output file.\n");
@@ -179,7 +214,8 @@ int encodeYUVToPNG(AVFrame* frame, const char* path, int width, int height) {
             break;
         }
         enc = avcodec_alloc_context3(codec);
-        if (!enc) break;
+        if (!enc)
+            break;
         enc->pix_fmt = AV_PIX_FMT_YUVJ420P;
         enc->width = width;
         enc->height = height;
@@ -190,7 +226,8 @@ int encodeYUVToPNG(AVFrame* frame, const char* path, int width, int height) {
         }
         avcodec_parameters_from_context(st->codecpar, enc);
         st->time_base = enc->time_base;
-        if (avformat_write_header(fmt, nullptr) < 0) break;
+        if (avformat_write_header(fmt, nullptr) < 0)
+            break;
         headerWritten = true;
         pkt = av_packet_alloc();
         frame->pts = 0;
@@ -205,14 +242,17 @@ int encodeYUVToPNG(AVFrame* frame, const char* path, int width, int height) {
         }
         if (r == 0) {
             pkt->stream_index = st->index;
-            if (av_write_frame(fmt, pkt) < 0) break;
+            if (av_write_frame(fmt, pkt) < 0)
+                break;
         }
         result = 0;
     } while (false);
-    if (headerWritten && av_write_trailer(fmt) < 0) result = -1;
+    if (headerWritten && av_write_trailer(fmt) < 0)
+        result = -1;
     av_packet_free(&pkt);
     avcodec_free_context(&enc);
-    if (fmt->pb) avio_closep(&fmt->pb);
+    if (fmt->pb)
+        avio_closep(&fmt->pb);
     avformat_free_context(fmt);
     return result;
 }

@@ -35,7 +35,7 @@
 #include "qmaCoreApi.h"
 
 struct qmaColorData {
-  int32_t version;
+    int32_t version;
 };
 
 #define QMA_COLOR_TABLE_VERSION 0x10000000
@@ -54,47 +54,47 @@ int qmaColor_Rend(void* handle, qmaVideoData* vd, qmaColorProp* prop);
 
 // Indices into qmaColorProp::values.
 enum {
-  QMA_COLOR_TEMP = 1,
-  QMA_COLOR_HUE,
-  QMA_COLOR_BRIGHT,
-  QMA_COLOR_CONTRAST,
-  QMA_COLOR_HIGHLIGHT,
-  QMA_COLOR_SHADOW,
-  QMA_COLOR_SATURATION,
-  QMA_COLOR_SHARPEN,
-  QMA_COLOR_VIGNETTE,
-  QMA_COLOR_TEXTEMP,
+    QMA_COLOR_TEMP = 1,
+    QMA_COLOR_HUE,
+    QMA_COLOR_BRIGHT,
+    QMA_COLOR_CONTRAST,
+    QMA_COLOR_HIGHLIGHT,
+    QMA_COLOR_SHADOW,
+    QMA_COLOR_SATURATION,
+    QMA_COLOR_SHARPEN,
+    QMA_COLOR_VIGNETTE,
+    QMA_COLOR_TEXTEMP,
 };
 
 class CItemColorRnd {
- public:
-  CItemColorRnd();
-  virtual ~CItemColorRnd();
-  CItemColorRnd(const CItemColorRnd&) = delete;
-  CItemColorRnd& operator=(const CItemColorRnd&) = delete;
+public:
+    CItemColorRnd();
+    virtual ~CItemColorRnd();
+    CItemColorRnd(const CItemColorRnd&) = delete;
+    CItemColorRnd& operator=(const CItemColorRnd&) = delete;
 
-  virtual int Init(int reserved, qmaColorData* data);
-  virtual int Rend(qmaVideoData* vd, qmaColorProp* prop);
+    virtual int Init(int reserved, qmaColorData* data);
+    virtual int Rend(qmaVideoData* vd, qmaColorProp* prop);
 
-  static CItemColorRnd* getInstance(int reserved, qmaColorData* data);
-  static CItemColorRnd* instance;
+    static CItemColorRnd* getInstance(int reserved, qmaColorData* data);
+    static CItemColorRnd* instance;
 
-  // The renderer a table's handle draws through: its engine's, or the
-  // process's; null before the first Init.
-  CItemColorRnd* sharedRenderer() const;
-  // Makes that renderer when it does not exist yet.
-  CItemColorRnd* makeSharedRenderer(int reserved, qmaColorData* data);
-  void setOwner(CBaseInst* inst) { m_owner = inst; }
+    // The renderer a table's handle draws through: its engine's, or the
+    // process's; null before the first Init.
+    CItemColorRnd* sharedRenderer() const;
+    // Makes that renderer when it does not exist yet.
+    CItemColorRnd* makeSharedRenderer(int reserved, qmaColorData* data);
+    void setOwner(CBaseInst* inst) { m_owner = inst; }
 
-  // Diagnostics for tests: how many programs exist, the GL program of a
-  // pass (0 colour, 1 sharpen), the texture coordinates last uploaded.
-  size_t ProgramCount() const { return m_passes.ProgramCount(); }
-  GLuint Program(size_t i) const { return m_passes.Program(i + 1); }
-  const float* Vertices() const { return m_passes.Vertices(); }
+    // Diagnostics for tests: how many programs exist, the GL program of a
+    // pass (0 colour, 1 sharpen), the texture coordinates last uploaded.
+    size_t ProgramCount() const { return m_passes.ProgramCount(); }
+    GLuint Program(size_t i) const { return m_passes.Program(i + 1); }
+    const float* Vertices() const { return m_passes.Vertices(); }
 
- private:
-  CBaseInst* m_owner = nullptr;  // the engine of a table's handle
-  qma_effect::ColorPasses m_passes;  // shared with the effects SDK's colour items
+private:
+    CBaseInst* m_owner = nullptr;      // the engine of a table's handle
+    qma_effect::ColorPasses m_passes;  // shared with the effects SDK's colour items
 };
 
 extern CItemColorRnd* g_qmaInstColor;

@@ -192,10 +192,7 @@ CItemBase* CEngnEditor::AddMovieItem(CMovieTrack* pTrack, const char* pPath, QMA
     return m_pMovieMng ? m_pMovieMng->AddItem(pTrack, pPath, nType, llPos) : nullptr;
 }
 
-int CEngnEditor::DelMovieItem(CItemBase* pItem)
-{
-    return m_pMovieMng ? m_pMovieMng->DelItem(pItem) : QMA_ERR_STATUS;
-}
+int CEngnEditor::DelMovieItem(CItemBase* pItem) { return m_pMovieMng ? m_pMovieMng->DelItem(pItem) : QMA_ERR_STATUS; }
 
 int CEngnEditor::MovMovieItem(CItemBase* pItem, CMovieTrack* pTrack, long long llPos)
 {
@@ -353,8 +350,7 @@ int CEngnEditor::SetParam(int nId, int nValue, long long llValue, void* pData)
             *static_cast<int*>(pData) = 0;
         return 0;
     case QMA_MPARAM_SORT_ADJUST:
-        return m_pMovieMng ? m_pMovieMng->SortAndAdjust(nValue, static_cast<CMovieTrack**>(pData))
-                           : QMA_ERR_STATUS;
+        return m_pMovieMng ? m_pMovieMng->SortAndAdjust(nValue, static_cast<CMovieTrack**>(pData)) : QMA_ERR_STATUS;
     case QMA_MPARAM_ITEM_JSON:
         return m_pMovieMng && m_pMovieMng->AddItemByJson(static_cast<const char*>(pData)) ? 0 : QMA_ERR_FAILED;
     case QMA_MPARAM_MOD_JSON:
@@ -371,10 +367,8 @@ int CEngnEditor::SetParam(int nId, int nValue, long long llValue, void* pData)
         if (pData && CheckMovieMedia(static_cast<CItemBase*>(pData)) == 0)
             static_cast<CItemBase*>(pData)->LoadResource();
         return 0;
-    case QMA_MPARAM_LOAD_DONE:
-        return 0;
-    default:
-        return 0;
+    case QMA_MPARAM_LOAD_DONE: return 0;
+    default: return 0;
     }
 }
 
@@ -408,8 +402,7 @@ int CEngnEditor::GetParam(int nId, int* pValue, long long* pllValue, void* pData
             return QMA_ERR_POINTER;
         *static_cast<CItemBase**>(pData) = m_pMovieMng ? m_pMovieMng->FindItemByID(*pValue) : nullptr;
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -22,27 +22,32 @@ const int kStuckSeconds = 40;
 const int kAudioOnlyChunks = 258;
 }  // namespace
 
-CEngnMaker::CEngnMaker(CBaseInst* inst, CMovieCanvas* canvas) : CBaseObject(inst), m_pCanvas(canvas), m_audioLock(inst) {
+CEngnMaker::CEngnMaker(CBaseInst* inst, CMovieCanvas* canvas) : CBaseObject(inst), m_pCanvas(canvas), m_audioLock(inst)
+{
     SetObjectName("CEngnMaker");
     memset(&m_frame, 0, sizeof(m_frame));
     memset(&m_audio, 0, sizeof(m_audio));
     m_audio.pBuff = calloc(1, kChunkBytes);
 }
 
-CEngnMaker::~CEngnMaker() {
+CEngnMaker::~CEngnMaker()
+{
     Stop();
     free(m_audio.pBuff);
 }
 
-long long CEngnMaker::FramePos(long long k) const {
+long long CEngnMaker::FramePos(long long k) const
+{
     // Rounded to the millisecond nearest to the exact frame time, so that
     // 29.97 fps positions map back to frame k without drift.
     return m_llStart + av_rescale_q(k, av_inv_q(m_fmt.fps), AVRational{1, 1000});
 }
 
-void CEngnMaker::reset() {
+void CEngnMaker::reset()
+{
     CBaseInst* inst = GetBaseInst();
-    if (inst->m_nFrameDuration <= 1) inst->m_nFrameDuration = 40000;
+    if (inst->m_nFrameDuration <= 1)
+        inst->m_nFrameDuration = 40000;
     m_strPath.clear();
     memset(&m_frame, 0, sizeof(m_frame));
     m_llLastFrame = 0;
@@ -61,33 +66,44 @@ void CEngnMaker::reset() {
     m_bFinished = false;
 }
 
-int CEngnMaker::Make(const char* path) {
-    if (!path || !*path) return QMA_ERR_POINTER;
-    if (m_bRunning) Stop();
+int CEngnMaker::Make(const char* path)
+{
+    if (!path || !*path)
+        return QMA_ERR_POINTER;
+    if (m_bRunning)
+        Stop();
     reset();
     CBaseInst* inst = GetBaseInst();
     const int bad = readFormat();
-    if (bad != 0) return bad;
+    if (bad != 0)
+        return bad;
     m_nStartTime = qmaGetSysTime();
     m_strPath = path;
     m_llStart = inst->m_llMakeStart > 0 ? inst->m_llMakeStart : 0;
-    if (inst->m_pMovieMng) inst->m_pMovieMng->GetMediaDur(&m_llVideoEnd, &m_llTotalEnd);
-    if (m_llTotalEnd < m_llVideoEnd) m_llTotalEnd = m_llVideoEnd;
+    if (inst->m_pMovieMng)
+        inst->m_pMovieMng->GetMediaDur(&m_llVideoEnd, &m_llTotalEnd);
+    if (m_llTotalEnd < m_llVideoEnd)
+        m_llTotalEnd = m_llVideoEnd;
     const long long end = inst->m_llMakeEnd;
     if (end > 0 && end < inst->m_llMovieDur.load()) {
-        if (m_llVideoEnd > end) m_llVideoEnd = end;
-        if (m_llTotalEnd > end) m_llTotalEnd = end;
+        if (m_llVideoEnd > end)
+            m_llVideoEnd = end;
+        if (m_llTotalEnd > end)
+            m_llTotalEnd = end;
     }
     // The last frame rendered is the last one that starts before the end.
     const long long e = m_llVideoEnd > m_llTotalEnd ? m_llVideoEnd : m_llTotalEnd;
     long long k = 0;
-    while (FramePos(k + 1) < e) ++k;
+    while (FramePos(k + 1) < e)
+        ++k;
     m_llLastFrame = e > m_llStart ? FramePos(k) : 0;
-    if (m_llLastFrame <= 0 && e > m_llStart) m_llLastFrame = m_llStart > 0 ? m_llStart : 1;
+    if (m_llLastFrame <= 0 && e > m_llStart)
+        m_llLastFrame = m_llStart > 0 ? m_llStart : 1;
     m_audio.nSampleRate = m_fmt.sampleRate;
     m_audio.nChannels = m_fmt.channels;
     inst->m_nFrameOption = 1000;
-    if (inst->m_pMovieMng) inst->m_pMovieMng->Play(m_llStart);
+    if (inst->m_pMovieMng)
+        inst->m_pMovieMng->Play(m_llStart);
     m_frame.nWidth = m_frame.nPosW = m_fmt.width;
     m_frame.nHeight = m_frame.nPosH = m_fmt.height;
     m_frame.nMode = QMA_VIDEO_MODE_EXPORT;
@@ -95,7 +111,8 @@ int CEngnMaker::Make(const char* path) {
     if (r != 0) {
         encFree();
         inst->m_nFrameOption = 1;
-        if (inst->m_pMovieMng) inst->m_pMovieMng->Stop();
+        if (inst->m_pMovieMng)
+            inst->m_pMovieMng->Stop();
         return QMA_ERR_FAILED;
     }
     m_bRunning = true;
@@ -104,7 +121,8 @@ int CEngnMaker::Make(const char* path) {
     return 0;
 }
 
-int CEngnMaker::readFormat() {
+int CEngnMaker::readFormat()
+{
     CBaseInst* inst = GetBaseInst();
     if (inst->m_nCodec == 0)
         m_fmt.codec = AV_CODEC_ID_H264;
@@ -127,32 +145,39 @@ int CEngnMaker::readFormat() {
     return 0;
 }
 
-int CEngnMaker::encInit() {
-    if (m_pMuxer) return QMA_ERR_STATUS;
+int CEngnMaker::encInit()
+{
+    if (m_pMuxer)
+        return QMA_ERR_STATUS;
     CBaseInst* inst = GetBaseInst();
     m_pMuxer = new CFFMpegMuxer(inst);
     int r = m_pMuxer->Open(m_strPath.c_str());
-    if (r != 0) return r;
+    if (r != 0)
+        return r;
     if (m_llVideoEnd > 0) {
         // No hardware encoder is available through this build: the hardware
         // switch falls back to software, which keeps the asked codec.
-        if (inst->m_bHwEncode) qmaCodecInfo(GetObjectName(), __LINE__, "Hardware encoding unavailable: software encoder");
+        if (inst->m_bHwEncode)
+            qmaCodecInfo(GetObjectName(), __LINE__, "Hardware encoding unavailable: software encoder");
         m_pVideoEnc = new CFFMpegVideoEncSoft(inst, this);
         m_pVideoEnc->SetFrameRate(m_fmt.fps);
         m_pVideoEnc->SetBitrateLevel(m_fmt.bitrateLevel);
         r = m_pVideoEnc->Init(m_fmt.codec, m_fmt.width, m_fmt.height);
-        if (r != 0) return r;
+        if (r != 0)
+            return r;
         m_fmt.width = m_frame.nWidth = m_frame.nPosW = m_pVideoEnc->GetWidth();
         m_fmt.height = m_frame.nHeight = m_frame.nPosH = m_pVideoEnc->GetHeight();
     }
     m_pAudioEnc = new CFFMpegAudioEnc(inst);
     m_pAudioEnc->SetPictureSize(m_fmt.width, m_fmt.height);
     r = m_pAudioEnc->Init(m_fmt.sampleRate, 2);
-    if (r != 0) return r;
+    if (r != 0)
+        return r;
     return m_pMuxer->AddStreams(m_pVideoEnc ? m_pVideoEnc->GetContext() : nullptr, m_pAudioEnc->GetContext());
 }
 
-void CEngnMaker::encFree() {
+void CEngnMaker::encFree()
+{
     delete m_pVideoEnc;
     m_pVideoEnc = nullptr;
     delete m_pAudioEnc;
@@ -162,40 +187,51 @@ void CEngnMaker::encFree() {
     av_frame_free(&m_pAudioFrame);
 }
 
-void CEngnMaker::progress() {
+void CEngnMaker::progress()
+{
     const long long pos = m_llMakePos.load();
     long long span = m_llVideoEnd > 0 ? m_llLastFrame - m_llStart : m_llTotalEnd - m_llStart;
     int percent = span > 0 ? (int)((pos - m_llStart) * 100 / span) : 100;
-    if (percent > 100) percent = 100;
-    if (percent < 0) percent = 0;
+    if (percent > 100)
+        percent = 100;
+    if (percent < 0)
+        percent = 0;
     // Progress only ever rises.
-    if (pos <= m_llLastProgressPos) return;
+    if (pos <= m_llLastProgressPos)
+        return;
     m_llLastProgressPos = pos;
     m_nLastPercent = percent;
     m_frame.llTime = pos;
     GetBaseInst()->NotifyEvent(QMA_EVENT_MAKE_PROGRESS, percent, pos, &m_frame, 0);
 }
 
-int CEngnMaker::EncVideo(long long pos) {
-    if (m_bFinished || !m_bRunning) return 0;
-    if (m_llLastFrame <= 0) return QMA_ERR_MAKE_EMPTY;
+int CEngnMaker::EncVideo(long long pos)
+{
+    if (m_bFinished || !m_bRunning)
+        return 0;
+    if (m_llLastFrame <= 0)
+        return QMA_ERR_MAKE_EMPTY;
     if (m_bWriteFailed) {
         fail(QMA_ERR_FAILED);
         return QMA_ERR_FAILED;
     }
     if (m_llVideoEnd <= 0) {
         for (int i = 0; i < kAudioOnlyChunks; ++i) {
-            if (m_llStart + m_llAudioPos.load() >= m_llTotalEnd) return finish(100, m_llMakePos.load());
+            if (m_llStart + m_llAudioPos.load() >= m_llTotalEnd)
+                return finish(100, m_llMakePos.load());
             m_llMakePos = m_llTotalEnd;  // audio may run to the end
-            if (encAudio() != 1) break;
+            if (encAudio() != 1)
+                break;
         }
         m_llMakePos = m_llStart + m_llAudioPos.load();
         progress();
         return m_bWriteFailed ? (fail(QMA_ERR_FAILED), QMA_ERR_FAILED) : 0;
     }
     int r = encVideo(pos);
-    for (int n = 1; pos == -1 && r == 0 && n < 10; ++n) r = encVideo(-1);
-    if (r == QMA_ERR_END) return finish(0, 0);
+    for (int n = 1; pos == -1 && r == 0 && n < 10; ++n)
+        r = encVideo(-1);
+    if (r == QMA_ERR_END)
+        return finish(0, 0);
     if (m_bWriteFailed) {
         fail(QMA_ERR_FAILED);
         return QMA_ERR_FAILED;
@@ -204,11 +240,14 @@ int CEngnMaker::EncVideo(long long pos) {
     return checkStuck() ? QMA_ERR_MAKE_STUCK : 0;
 }
 
-int CEngnMaker::encVideo(long long pos) {
+int CEngnMaker::encVideo(long long pos)
+{
     CBaseInst* inst = GetBaseInst();
-    if (pos < 0) pos = FramePos(m_llFrameCount);
+    if (pos < 0)
+        pos = FramePos(m_llFrameCount);
     if (pos > m_llLastFrame) {
-        if (m_bFinished) return 0;
+        if (m_bFinished)
+            return 0;
         return QMA_ERR_END;
     }
     m_llMakePos = pos;
@@ -223,7 +262,8 @@ int CEngnMaker::encVideo(long long pos) {
     if (direct) {
         // One decoded picture, unchanged: no upload, composition or read-back.
         direct->pts = pos - m_llStart;
-        while ((r = m_pVideoEnc->PushFrame(direct)) == QMA_ERR_RETRY) m_pVideoEnc->WaitFree(50);
+        while ((r = m_pVideoEnc->PushFrame(direct)) == QMA_ERR_RETRY)
+            m_pVideoEnc->WaitFree(50);
         av_frame_free(&direct);
         ++m_llDirect;
     } else {
@@ -237,27 +277,33 @@ int CEngnMaker::encVideo(long long pos) {
             return r;
         }
         m_frame.llTime = pos - m_llStart;
-        while ((r = m_pVideoEnc->EncodeVideo(&m_frame)) == QMA_ERR_RETRY) m_pVideoEnc->WaitFree(50);
+        while ((r = m_pVideoEnc->EncodeVideo(&m_frame)) == QMA_ERR_RETRY)
+            m_pVideoEnc->WaitFree(50);
         m_frame.llTime = pos;
         ++m_llComposed;
     }
-    if (r != 0) qmaCodecWarn(GetObjectName(), __LINE__, "Encoding the frame at %lld returned %d", pos, r);
+    if (r != 0)
+        qmaCodecWarn(GetObjectName(), __LINE__, "Encoding the frame at %lld returned %d", pos, r);
     ++m_llFrameCount;
     return 0;
 }
 
-void CEngnMaker::logFramePaths() {
+void CEngnMaker::logFramePaths()
+{
     if (m_llDirect + m_llComposed > 0)
         qmaCodecInfo(GetObjectName(), __LINE__, "Frames: %lld straight to the encoder, %lld composed", m_llDirect,
                      m_llComposed);
 }
 
-int CEngnMaker::encAudio() {
+int CEngnMaker::encAudio()
+{
     CAutoLock guard(&m_audioLock);
-    if (!m_pAudioEnc || !m_pMuxer) return QMA_ERR_STATUS;
+    if (!m_pAudioEnc || !m_pMuxer)
+        return QMA_ERR_STATUS;
     if (!m_pAudioFrame) {
         m_pAudioFrame = av_frame_alloc();
-        if (!m_pAudioFrame) return QMA_ERR_FAILED;
+        if (!m_pAudioFrame)
+            return QMA_ERR_FAILED;
         m_pAudioFrame->format = AV_SAMPLE_FMT_FLTP;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         av_channel_layout_copy(&m_pAudioFrame->ch_layout, &stereo);
@@ -266,16 +312,19 @@ int CEngnMaker::encAudio() {
     }
     const long long audioPos = m_llSamples * 1000 / m_fmt.sampleRate;
     m_llAudioPos = audioPos;
-    if (m_llStart + audioPos >= m_llMakePos.load()) return 0;
+    if (m_llStart + audioPos >= m_llMakePos.load())
+        return 0;
     // The movie's sound at the export's clock: audio sample 0 is the export
     // start, as video frame 0 is.
     m_audio.llTime = m_llStart + llround(m_llSamples * 1000.0 / m_fmt.sampleRate);
     m_audio.nSize = kChunkFrames * m_fmt.channels * 4;
     memset(m_audio.pBuff, 0, kChunkBytes);
     CBaseInst* inst = GetBaseInst();
-    if (inst->m_pMovieMng) inst->m_pMovieMng->FillAudioData(&m_audio);
+    if (inst->m_pMovieMng)
+        inst->m_pMovieMng->FillAudioData(&m_audio);
     float* planes = (float*)m_audio.pBuff;
-    if (m_fmt.channels == 1) memcpy(planes + kChunkFrames, planes, kChunkFrames * 4);  // mono on both sides
+    if (m_fmt.channels == 1)
+        memcpy(planes + kChunkFrames, planes, kChunkFrames * 4);  // mono on both sides
     m_pAudioFrame->data[0] = m_pAudioFrame->extended_data[0] = (uint8_t*)planes;
     m_pAudioFrame->data[1] = m_pAudioFrame->extended_data[1] = (uint8_t*)(planes + kChunkFrames);
     m_pAudioFrame->linesize[0] = kChunkFrames * 4 * 2;
@@ -284,29 +333,37 @@ int CEngnMaker::encAudio() {
     if (m_pAudioEnc->EncodeFrame(m_pAudioFrame) == 0) {
         AVPacket* pkt = nullptr;
         while (m_pAudioEnc->GetPacket(&pkt) == 0 && pkt)
-            if (m_pMuxer->WriteAudioBuff(pkt) != 0) m_bWriteFailed = true;
+            if (m_pMuxer->WriteAudioBuff(pkt) != 0)
+                m_bWriteFailed = true;
     }
     m_llSamples += kChunkFrames;
     m_llAudioPos = m_llSamples * 1000 / m_fmt.sampleRate;
     return 1;
 }
 
-int CEngnMaker::SendPktVideo(AVPacket* pkt) {
-    if (!m_pMuxer || !pkt) return QMA_ERR_STATUS;
-    if (m_pMuxer->WriteVideoBuff(pkt) != 0) m_bWriteFailed = true;
+int CEngnMaker::SendPktVideo(AVPacket* pkt)
+{
+    if (!m_pMuxer || !pkt)
+        return QMA_ERR_STATUS;
+    if (m_pMuxer->WriteVideoBuff(pkt) != 0)
+        m_bWriteFailed = true;
     while (m_llAudioPos.load() < m_llMakePos.load() - m_llStart && !m_bWriteFailed)
-        if (encAudio() != 1) break;
+        if (encAudio() != 1)
+            break;
     return 0;
 }
 
-int CEngnMaker::finish(int value, long long llValue) {
+int CEngnMaker::finish(int value, long long llValue)
+{
     CBaseInst* inst = GetBaseInst();
     m_bFinished = true;
-    if (inst->m_pMovieMng) inst->m_pMovieMng->Stop();
+    if (inst->m_pMovieMng)
+        inst->m_pMovieMng->Stop();
     int r = 0;
     if (m_pVideoEnc) {
         m_pVideoEnc->EncodeVideo((qmaVideoData*)nullptr);
-        if (!m_pVideoEnc->WaitFlushed(10000)) r = QMA_ERR_FAILED;
+        if (!m_pVideoEnc->WaitFlushed(10000))
+            r = QMA_ERR_FAILED;
         m_pVideoEnc->Uninit();
     }
     // The rest of the sound, up to the end of the movie, and then what the
@@ -316,16 +373,20 @@ int CEngnMaker::finish(int value, long long llValue) {
         m_llMakePos = m_llTotalEnd;
     }
     while (m_llStart + m_llAudioPos.load() < m_llTotalEnd && !m_bWriteFailed)
-        if (encAudio() != 1) break;
+        if (encAudio() != 1)
+            break;
     if (m_pAudioEnc && m_pAudioEnc->EncodeFrame(nullptr) == 0) {
         AVPacket* pkt = nullptr;
         while (m_pAudioEnc->GetPacket(&pkt) == 0 && pkt)
-            if (m_pMuxer->WriteAudioBuff(pkt) != 0) m_bWriteFailed = true;
+            if (m_pMuxer->WriteAudioBuff(pkt) != 0)
+                m_bWriteFailed = true;
     }
-    if (m_bWriteFailed) r = QMA_ERR_FAILED;
+    if (m_bWriteFailed)
+        r = QMA_ERR_FAILED;
     // Only a whole export is closed into place; after a failure the muxer is
     // dropped unclosed, which leaves the target as it was.
-    if (m_pMuxer && (r != 0 || m_pMuxer->Close() != 0)) r = QMA_ERR_FAILED;
+    if (m_pMuxer && (r != 0 || m_pMuxer->Close() != 0))
+        r = QMA_ERR_FAILED;
     encFree();
     inst->m_nFrameOption = 1;
     inst->m_llCurPos = m_llSavedPos;
@@ -340,12 +401,15 @@ int CEngnMaker::finish(int value, long long llValue) {
     return 0;
 }
 
-void CEngnMaker::fail(int code) {
+void CEngnMaker::fail(int code)
+{
     CBaseInst* inst = GetBaseInst();
-    if (!m_bRunning) return;
+    if (!m_bRunning)
+        return;
     m_bFinished = true;
     m_bRunning = false;
-    if (inst->m_pMovieMng) inst->m_pMovieMng->Stop();
+    if (inst->m_pMovieMng)
+        inst->m_pMovieMng->Stop();
     encFree();
     inst->m_nFrameOption = 1;
     inst->m_llCurPos = m_llSavedPos;
@@ -353,7 +417,8 @@ void CEngnMaker::fail(int code) {
     inst->NotifyEvent(QMA_EVENT_MAKE_FAILED, code, 0, nullptr, 0);
 }
 
-int CEngnMaker::Stop() {
+int CEngnMaker::Stop()
+{
     if (!m_bRunning) {
         encFree();
         return 0;
@@ -363,7 +428,8 @@ int CEngnMaker::Stop() {
     CBaseInst* inst = GetBaseInst();
     m_bRunning = false;
     m_bFinished = true;
-    if (inst->m_pMovieMng) inst->m_pMovieMng->Stop();
+    if (inst->m_pMovieMng)
+        inst->m_pMovieMng->Stop();
     encFree();
     inst->m_nFrameOption = 1;
     inst->m_llCurPos = m_llSavedPos;
@@ -372,11 +438,13 @@ int CEngnMaker::Stop() {
     return 0;
 }
 
-bool CEngnMaker::checkStuck() {
+bool CEngnMaker::checkStuck()
+{
     const long long pos = m_llMakePos.load();
     bool stuck = false;
     if (pos == m_llLastCheck) {
-        if (m_nStuckStart == 0) m_nStuckStart = qmaGetSysTime() | 1;
+        if (m_nStuckStart == 0)
+            m_nStuckStart = qmaGetSysTime() | 1;
         stuck = (float)(qmaGetSysTime() - m_nStuckStart) / 1000.0f >= (float)kStuckSeconds;
     } else {
         m_nStuckStart = 0;

@@ -87,7 +87,7 @@ private:
     long long m_llAudioSamples = 0;  // per channel in the channel files
     long long m_llLastPts = 0;       // source time (ms) of the last frame
     long long m_llFirstPts = 0;
-    long long m_llFrames = 0;        // frames encoded
+    long long m_llFrames = 0;  // frames encoded
     long long m_llTotalFrames = 0;
 
     CFFMpegVideoEncSoft* m_pVEnc = nullptr;

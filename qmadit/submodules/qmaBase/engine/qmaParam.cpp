@@ -42,10 +42,8 @@ struct LongField {
     long long CBaseInst::*field;
 };
 const LongField kLongFields[] = {
-    {QMA_MPARAM_CANVAS_COLOR, &CBaseInst::m_llCanvasColor},
-    {QMA_MPARAM_BOARD_START, &CBaseInst::m_llBoardStart},
-    {QMA_MPARAM_BOARD_END, &CBaseInst::m_llBoardEnd},
-    {QMA_MPARAM_MAKE_START, &CBaseInst::m_llMakeStart},
+    {QMA_MPARAM_CANVAS_COLOR, &CBaseInst::m_llCanvasColor}, {QMA_MPARAM_BOARD_START, &CBaseInst::m_llBoardStart},
+    {QMA_MPARAM_BOARD_END, &CBaseInst::m_llBoardEnd},       {QMA_MPARAM_MAKE_START, &CBaseInst::m_llMakeStart},
     {QMA_MPARAM_MAKE_END, &CBaseInst::m_llMakeEnd},
 };
 
@@ -57,7 +55,7 @@ const int kTimeMovieParams[] = {
 // Media parameters whose long long is not a time when set: a rate's divisor,
 // packed ranges, key and mouse codes, a chroma colour, a text length.
 const int kUntimedMediaSets[] = {
-    QMA_IPARAM_CLOCK_RATE, QMA_IPARAM_THUMBS,    QMA_IPARAM_SPEED_CURVE, QMA_IPARAM_SEND_KEY,
+    QMA_IPARAM_CLOCK_RATE, QMA_IPARAM_THUMBS,    QMA_IPARAM_SPEED_CURVE,  QMA_IPARAM_SEND_KEY,
     QMA_IPARAM_MOUSE_DOWN, QMA_IPARAM_SEND_CHAR, QMA_IPARAM_CHROMA_COLOR, QMA_IPARAM_CAPTION_TEXT,
 };
 
@@ -74,8 +72,7 @@ bool takesTimeIn(int id)
     case QMA_IPARAM_ROTATION:
     case QMA_IPARAM_OPACITY:
     case QMA_IPARAM_VALUE:
-    case QMA_IPARAM_VOLUME:
-        return true;
+    case QMA_IPARAM_VOLUME: return true;
     default:
         return (id >= QMA_IPARAM_COLOR_TEMP && id <= QMA_IPARAM_COLOR_VIGNETTE) ||
                (id >= QMA_IPARAM_KEY_VIDEO_RECT && id <= QMA_IPARAM_KEY_POSITION) ||
@@ -169,12 +166,8 @@ int qmaSetMovieParam(CEngnEditor* pEngn, int nId, int nValue, long long llValue,
         return 0;
     }
     switch (nId) {
-    case QMA_MPARAM_WIDTH:
-        inst->m_nMovieWidth = qmaRoundEven(nValue);
-        return 0;
-    case QMA_MPARAM_HEIGHT:
-        inst->m_nMovieHeight = qmaRoundEven(nValue);
-        return 0;
+    case QMA_MPARAM_WIDTH: inst->m_nMovieWidth = qmaRoundEven(nValue); return 0;
+    case QMA_MPARAM_HEIGHT: inst->m_nMovieHeight = qmaRoundEven(nValue); return 0;
     case QMA_MPARAM_FRAME_DUR: {
         // n is the frame rate's numerator and t its denominator in
         // microseconds; a duration that is not a positive int is refused.
@@ -189,29 +182,21 @@ int qmaSetMovieParam(CEngnEditor* pEngn, int nId, int nValue, long long llValue,
     case QMA_MPARAM_MOVIE_SIZE:
         pEngn->SetMovieSize(qmaRoundEven(nValue), qmaRoundEven((int)(llValue & 0xffffffffLL)));
         return 0;
-    case QMA_MPARAM_PREVW_SIZE:
-        pEngn->SetPrevwSize(nValue, (int)(llValue & 0xffffffffLL));
-        return 0;
+    case QMA_MPARAM_PREVW_SIZE: pEngn->SetPrevwSize(nValue, (int)(llValue & 0xffffffffLL)); return 0;
     case QMA_MPARAM_PLAY_SPEED:
         if (!pData)
             return QMA_ERR_POINTER;
         inst->m_dPlaySpeed = *static_cast<const double*>(pData);
         return 0;
-    case QMA_MPARAM_HW_DECODE:
-        inst->m_bHwDecode = nValue != 0;
-        return 0;
-    case QMA_MPARAM_HW_ENCODE:
-        inst->m_bHwEncode = nValue != 0;
-        return 0;
+    case QMA_MPARAM_HW_DECODE: inst->m_bHwDecode = nValue != 0; return 0;
+    case QMA_MPARAM_HW_ENCODE: inst->m_bHwEncode = nValue != 0; return 0;
     case QMA_MPARAM_BOARD_SCALE:
         if (!pData)
             return QMA_ERR_POINTER;
         inst->m_dBoardScale = *static_cast<const double*>(pData);
         return 0;
-    case QMA_MPARAM_MEDIA_ROOT:
-        return setFolder(inst->m_szMediaRoot, pData);
-    case QMA_MPARAM_DRAFT_FOLDER:
-        return setFolder(inst->m_szDraftFolder, pData);
+    case QMA_MPARAM_MEDIA_ROOT: return setFolder(inst->m_szMediaRoot, pData);
+    case QMA_MPARAM_DRAFT_FOLDER: return setFolder(inst->m_szDraftFolder, pData);
     case QMA_MPARAM_DEFAULT_FONT:
         if (pData)
             inst->m_strDefaultFont = static_cast<const char*>(pData);
@@ -221,18 +206,15 @@ int qmaSetMovieParam(CEngnEditor* pEngn, int nId, int nValue, long long llValue,
             return QMA_ERR_POINTER;
         inst->m_strSdkResFolder = static_cast<const char*>(pData);
         return 0;
-    case QMA_MPARAM_MAKE_STEP:
-        return pEngn->MakeStep(static_cast<long long*>(pData));
+    case QMA_MPARAM_MAKE_STEP: return pEngn->MakeStep(static_cast<long long*>(pData));
     case QMA_MPARAM_RELEASE:
         // The media manager's list goes with the movie; there is none yet.
         return movie ? movie->Release(true) : QMA_ERR_STATUS;
-    case QMA_MPARAM_RESET:
-        return pEngn->ResetMovie();
+    case QMA_MPARAM_RESET: return pEngn->ResetMovie();
     case QMA_MPARAM_TRACK_AUDIO:
     case QMA_MPARAM_TRACK_VIDEO:
         return onLiveTrack(pData, [&](CMovieTrack* track) { return track->SetParam(nId, nValue, llValue, pData); });
-    default:
-        return pEngn->SetParam(nId, nValue, llValue, pData);
+    default: return pEngn->SetParam(nId, nValue, llValue, pData);
     }
 }
 
@@ -301,8 +283,7 @@ int qmaGetMovieParam(CEngnEditor* pEngn, int nId, int* pValue, long long* pllVal
     case QMA_MPARAM_TRACK_AUDIO:
     case QMA_MPARAM_TRACK_VIDEO:
         return onLiveTrack(pData, [&](CMovieTrack* track) { return track->GetParam(nId, pValue, pllValue, pData); });
-    default:
-        return pEngn->GetParam(nId, pValue, pllValue, pData);
+    default: return pEngn->GetParam(nId, pValue, pllValue, pData);
     }
 }
 
@@ -400,50 +381,35 @@ int qmaSetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int nValue, 
         return QMA_ERR_POINTER;
     CMovieMng* movie = pEngn->GetMovieMng();
     switch (nId) {
-    case QMA_IPARAM_CLOCK_RATE:
-        return qmaSetClockRate(pEngn->GetInst(), nValue, llValue);
+    case QMA_IPARAM_CLOCK_RATE: return qmaSetClockRate(pEngn->GetInst(), nValue, llValue);
     case QMA_IPARAM_THUMBS:
         // Thumbnails come with the media manager.
         return QMA_ERR_NOTIMPL;
-    case QMA_IPARAM_MOD_JSON:
-        return movie ? movie->ModItemByJson(static_cast<const char*>(pData)) : QMA_ERR_STATUS;
+    case QMA_IPARAM_MOD_JSON: return movie ? movie->ModItemByJson(static_cast<const char*>(pData)) : QMA_ERR_STATUS;
     case QMA_IPARAM_MOVIE_RECT:
         if (!pData)
             return QMA_ERR_POINTER;
         pItem->SetMovieRect(static_cast<const RECTF*>(pData));
         return 0;
-    case QMA_IPARAM_FLIP_X:
-        pItem->flipX = nValue;
-        return 0;
-    case QMA_IPARAM_FLIP_Y:
-        pItem->flipY = nValue;
-        return 0;
-    case QMA_IPARAM_UPEND:
-        return pEngn->Upend(pItem, nValue);
+    case QMA_IPARAM_FLIP_X: pItem->flipX = nValue; return 0;
+    case QMA_IPARAM_FLIP_Y: pItem->flipY = nValue; return 0;
+    case QMA_IPARAM_UPEND: return pEngn->Upend(pItem, nValue);
     case QMA_IPARAM_MOVE_TO_TRACK:
         // Looked up with no movie lock held (see qmaMoveToTrack).
         return qmaMoveToTrack(pEngn, pData ? qmaEngnListTrackOwner(pData) : nullptr, pItem, pData);
-    case QMA_IPARAM_COLOR_PROP:
-        return copyRecord(pItem->colorProp, pData, kColorRecordSize, true);
-    case QMA_IPARAM_FACE_PROP:
-        return copyRecord(pItem->faceProp, pData, kFaceRecordSize, true);
+    case QMA_IPARAM_COLOR_PROP: return copyRecord(pItem->colorProp, pData, kColorRecordSize, true);
+    case QMA_IPARAM_FACE_PROP: return copyRecord(pItem->faceProp, pData, kFaceRecordSize, true);
     case QMA_IPARAM_CAPTION_LINES: {
         const int rc = pItem->SetParam(nId, nValue, llValue, pData);
         if (rc == 0 && movie)
             movie->UpdateDur();
         return rc;
     }
-    case QMA_IPARAM_SELECT:
-        pItem->SetSelect(nValue > 0);
-        return 0;
-    case QMA_IPARAM_SEND_KEY:
-        return pItem->SendKey(nValue, llValue);
-    case QMA_IPARAM_MOUSE_DOWN:
-        return pItem->MouseDown(nValue, (int)(llValue & 0xffffffffLL));
-    case QMA_IPARAM_SEND_CHAR:
-        return pItem->SendChar(nValue, llValue);
-    default:
-        return pItem->SetParam(nId, nValue, llValue, pData);
+    case QMA_IPARAM_SELECT: pItem->SetSelect(nValue > 0); return 0;
+    case QMA_IPARAM_SEND_KEY: return pItem->SendKey(nValue, llValue);
+    case QMA_IPARAM_MOUSE_DOWN: return pItem->MouseDown(nValue, (int)(llValue & 0xffffffffLL));
+    case QMA_IPARAM_SEND_CHAR: return pItem->SendChar(nValue, llValue);
+    default: return pItem->SetParam(nId, nValue, llValue, pData);
     }
 }
 
@@ -508,30 +474,22 @@ int qmaGetMediaParam(CEngnEditor* pEngn, CItemBase* pItem, int nId, int* pValue,
             return QMA_ERR_POINTER;
         *static_cast<const char**>(pData) = nId == QMA_IPARAM_NAME ? pItem->GetName() : pItem->srcFileName;
         return 0;
-    case QMA_IPARAM_SRC_AUDIO:
-        return pData ? pItem->GetSrcAudio(static_cast<qmaAudioData*>(pData)) : 0;
-    case QMA_IPARAM_MOVIE_RECT:
-        return pData ? pItem->GetMovieRect(static_cast<RECTF*>(pData)) : QMA_ERR_POINTER;
-    case QMA_IPARAM_MOVIE_RECT_IN:
-        return pData ? pItem->GetMovieRectIn(static_cast<RECTF*>(pData)) : QMA_ERR_POINTER;
+    case QMA_IPARAM_SRC_AUDIO: return pData ? pItem->GetSrcAudio(static_cast<qmaAudioData*>(pData)) : 0;
+    case QMA_IPARAM_MOVIE_RECT: return pData ? pItem->GetMovieRect(static_cast<RECTF*>(pData)) : QMA_ERR_POINTER;
+    case QMA_IPARAM_MOVIE_RECT_IN: return pData ? pItem->GetMovieRectIn(static_cast<RECTF*>(pData)) : QMA_ERR_POINTER;
     case QMA_IPARAM_SPEED:
         if (!pData)
             return QMA_ERR_POINTER;
         *static_cast<double*>(pData) = pItem->speed.load();
         return 0;
-    case QMA_IPARAM_COLOR_PROP:
-        return copyRecord(pItem->colorProp, pData, kColorRecordSize, false);
-    case QMA_IPARAM_FACE_PROP:
-        return copyRecord(pItem->faceProp, pData, kFaceRecordSize, false);
+    case QMA_IPARAM_COLOR_PROP: return copyRecord(pItem->colorProp, pData, kColorRecordSize, false);
+    case QMA_IPARAM_FACE_PROP: return copyRecord(pItem->faceProp, pData, kFaceRecordSize, false);
     case QMA_IPARAM_PARENT:
         if (pData)
             *static_cast<void**>(pData) = pItem->parentItem;
         return 0;
-    case QMA_IPARAM_SELECT:
-        return pItem->GetSelect() ? 1 : 0;
-    case QMA_IPARAM_KEY_TIMES:
-        return getKeyTimes(pItem, static_cast<qmaKeyTimes*>(pData));
-    default:
-        return pItem->GetParam(nId, pValue, reinterpret_cast<int64_t*>(pllValue), pData);
+    case QMA_IPARAM_SELECT: return pItem->GetSelect() ? 1 : 0;
+    case QMA_IPARAM_KEY_TIMES: return getKeyTimes(pItem, static_cast<qmaKeyTimes*>(pData));
+    default: return pItem->GetParam(nId, pValue, reinterpret_cast<int64_t*>(pllValue), pData);
     }
 }

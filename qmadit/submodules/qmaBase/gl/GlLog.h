@@ -5,7 +5,12 @@
 #include "log/qmaLog.h"
 
 namespace qma {
-enum GlLogLevel { kGlLogErr = QMA_LOG_ERR, kGlLogWarn = QMA_LOG_WARN, kGlLogInfo = QMA_LOG_INFO, kGlLogDebug = QMA_LOG_DEBUG };
+enum GlLogLevel {
+    kGlLogErr = QMA_LOG_ERR,
+    kGlLogWarn = QMA_LOG_WARN,
+    kGlLogInfo = QMA_LOG_INFO,
+    kGlLogDebug = QMA_LOG_DEBUG
+};
 }  // namespace qma
 
 #define QMA_GL_LOG(level, object, ...) qmaLogPrint((level), (object), __LINE__, __VA_ARGS__)

@@ -7,7 +7,8 @@
 
 namespace {
 
-const char* StripFileScheme(const char* path) {
+const char* StripFileScheme(const char* path)
+{
     static const char kScheme[] = "file://";
     if (std::strncmp(path, kScheme, sizeof(kScheme) - 1) == 0)
         return path + sizeof(kScheme) - 1;
@@ -18,12 +19,14 @@ const char* StripFileScheme(const char* path) {
 
 CFileIO::CFileIO() : m_pContent(nullptr), m_hFile(nullptr), m_llContentSize(0), m_lastOp(OpNone) {}
 
-CFileIO::~CFileIO() {
+CFileIO::~CFileIO()
+{
     Close();
     delete[] m_pContent;
 }
 
-int CFileIO::Open(const char* path, int64_t start, int64_t, int mode) {
+int CFileIO::Open(const char* path, int64_t start, int64_t, int mode)
+{
     Close();
     if (!path)
         return QMA_ERR_FAILED;
@@ -54,7 +57,8 @@ int CFileIO::Open(const char* path, int64_t start, int64_t, int mode) {
     return 0;
 }
 
-int CFileIO::Close() {
+int CFileIO::Close()
+{
     if (m_hFile) {
         std::fclose(m_hFile);
         m_hFile = nullptr;
@@ -65,11 +69,10 @@ int CFileIO::Close() {
     return 0;
 }
 
-int64_t CFileIO::GetSize() {
-    return m_llSize;
-}
+int64_t CFileIO::GetSize() { return m_llSize; }
 
-int CFileIO::Read(void* buffer, int length) {
+int CFileIO::Read(void* buffer, int length)
+{
     if (!m_hFile)
         return QMA_ERR_FAILED;
     if (m_llPos >= m_llSize)
@@ -85,12 +88,14 @@ int CFileIO::Read(void* buffer, int length) {
     return QMA_ERR_FAILED;
 }
 
-int CFileIO::ReadAt(int64_t pos, void* buffer, int length) {
+int CFileIO::ReadAt(int64_t pos, void* buffer, int length)
+{
     SetPos(pos, QMA_IO_SEEK_SET);
     return Read(buffer, length);
 }
 
-int CFileIO::Write(const void* buffer, int length, int64_t) {
+int CFileIO::Write(const void* buffer, int length, int64_t)
+{
     if (!m_hFile)
         return QMA_ERR_FAILED;
     if (!buffer || length < 0)
@@ -112,7 +117,8 @@ int CFileIO::Write(const void* buffer, int length, int64_t) {
     return static_cast<int>(put);
 }
 
-int64_t CFileIO::SetPos(int64_t offset, int origin) {
+int64_t CFileIO::SetPos(int64_t offset, int origin)
+{
     if (!m_hFile)
         return -1;
     int64_t target = m_llPos;
@@ -135,7 +141,8 @@ int64_t CFileIO::SetPos(int64_t offset, int origin) {
     return m_llPos;
 }
 
-int CFileIO::ReadFile(const char* path) {
+int CFileIO::ReadFile(const char* path)
+{
     if (Open(path, 0, -1, QMA_IO_READ) != 0)
         return QMA_ERR_FAILED;
     delete[] m_pContent;

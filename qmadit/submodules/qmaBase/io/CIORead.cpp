@@ -13,16 +13,13 @@
 
 namespace {
 
-bool StartsWith(const char* text, const char* prefix) {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-bool Contains(const char* text, const char* part) {
-    return std::strstr(text, part) != nullptr;
-}
+bool Contains(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
 
 // Writes the whole buffer to an open descriptor, retrying short writes.
-bool WriteAll(int fd, const char* data, size_t size) {
+bool WriteAll(int fd, const char* data, size_t size)
+{
     while (size > 0) {
         ssize_t put = ::write(fd, data, size);
         if (put < 0) {
@@ -38,7 +35,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 // Writes straight into the target (devices, pipes and names too long for a
 // temporary sibling).
-int WriteInPlace(const char* path, const void* buffer, int length) {
+int WriteInPlace(const char* path, const void* buffer, int length)
+{
     CFileIO file;
     if (file.Open(path, 0, -1, QMA_IO_WRITE) != 0)
         return QMA_ERR_FAILED;
@@ -53,11 +51,10 @@ std::atomic<unsigned> g_tempCounter{0};
 
 CIORead::CIORead() : m_pFile(nullptr), m_pData(nullptr), m_nSize(0) {}
 
-CIORead::~CIORead() {
-    Release();
-}
+CIORead::~CIORead() { Release(); }
 
-void CIORead::Release() {
+void CIORead::Release()
+{
     delete m_pFile;
     m_pFile = nullptr;
     delete[] m_pData;
@@ -65,7 +62,8 @@ void CIORead::Release() {
     m_nSize = 0;
 }
 
-std::string CIORead::ResolvePath(const char* path) {
+std::string CIORead::ResolvePath(const char* path)
+{
     if (!path)
         return std::string();
     if (StartsWith(path, "res") || StartsWith(path, "/res"))
@@ -82,7 +80,8 @@ std::string CIORead::ResolvePath(const char* path) {
     return std::string(folder) + path;
 }
 
-int CIORead::ReadFile(const char* path, char** data) {
+int CIORead::ReadFile(const char* path, char** data)
+{
     if (!path || !data)
         return QMA_ERR_POINTER;
     *data = nullptr;
@@ -110,8 +109,7 @@ int CIORead::ReadFile(const char* path, char** data) {
     }
     m_pData[got] = '\0';
     m_nSize = got;
-    if (got >= 3 && static_cast<unsigned char>(m_pData[0]) == 0xEF &&
-        static_cast<unsigned char>(m_pData[1]) == 0xBB &&
+    if (got >= 3 && static_cast<unsigned char>(m_pData[0]) == 0xEF && static_cast<unsigned char>(m_pData[1]) == 0xBB &&
         static_cast<unsigned char>(m_pData[2]) == 0xBF) {
         *data = m_pData + 3;
         return got - 3;
@@ -120,7 +118,8 @@ int CIORead::ReadFile(const char* path, char** data) {
     return got;
 }
 
-int CIORead::SaveFile(const char* path, const void* buffer, int length) {
+int CIORead::SaveFile(const char* path, const void* buffer, int length)
+{
     if (!path || length < 0 || (!buffer && length > 0))
         return QMA_ERR_POINTER;
     if (std::strncmp(path, "file://", 7) == 0)
@@ -144,8 +143,7 @@ int CIORead::SaveFile(const char* path, const void* buffer, int length) {
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(::getpid()) + "_" +
-               std::to_string(g_tempCounter.fetch_add(1));
+        temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter.fetch_add(1));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;

@@ -11,7 +11,8 @@ namespace {
 
 // Owned copy of the first length bytes of text (all of it when length <= 0),
 // never reading past a NUL; null for a null text.
-char* CopyName(const char* text, int length) {
+char* CopyName(const char* text, int length)
+{
     if (!text)
         return nullptr;
     size_t n = length > 0 ? strnlen(text, static_cast<size_t>(length)) : std::strlen(text);
@@ -21,15 +22,12 @@ char* CopyName(const char* text, int length) {
     return copy;
 }
 
-bool SameName(const char* a, const char* b) {
-    return a && b && std::strcmp(a, b) == 0;
-}
+bool SameName(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
-std::string FormatInt(int value) {
-    return std::to_string(value);
-}
+std::string FormatInt(int value) { return std::to_string(value); }
 
-std::string FormatDouble(double value) {
+std::string FormatDouble(double value)
+{
     // Sized by a first pass: huge magnitudes print hundreds of digits.
     int n = std::snprintf(nullptr, 0, "%.6f", value);
     if (n <= 0)
@@ -41,7 +39,8 @@ std::string FormatDouble(double value) {
 }
 
 template <class T>
-T* FindOwn(const CObjectList<T>& list, const char* name, QMA_POSITION* at) {
+T* FindOwn(const CObjectList<T>& list, const char* name, QMA_POSITION* at)
+{
     if (!name)
         return nullptr;
     QMA_POSITION pos = list.GetHeadPosition();
@@ -62,19 +61,19 @@ T* FindOwn(const CObjectList<T>& list, const char* name, QMA_POSITION* at) {
 // ---------------------------------------------------------------- CJsonItem
 
 CJsonItem::CJsonItem(const char* name, int length)
-    : m_pName(CopyName(name, length)), m_pParent(nullptr), m_pValue(nullptr),
-      m_bString(true), m_nValue(0) {}
+    : m_pName(CopyName(name, length)), m_pParent(nullptr), m_pValue(nullptr), m_bString(true), m_nValue(0)
+{}
 
-CJsonItem::~CJsonItem() {
+CJsonItem::~CJsonItem()
+{
     delete[] m_pName;
     delete[] m_pValue;
 }
 
-void CJsonItem::SetValue(const char* value) {
-    SetValue(value, value ? std::strlen(value) : 0);
-}
+void CJsonItem::SetValue(const char* value) { SetValue(value, value ? std::strlen(value) : 0); }
 
-void CJsonItem::SetValue(const char* value, size_t length) {
+void CJsonItem::SetValue(const char* value, size_t length)
+{
     char* copy = nullptr;
     if (value) {
         copy = new char[length + 1];
@@ -90,10 +89,11 @@ void CJsonItem::SetValue(const char* value, size_t length) {
 CJsonNode::CJsonNode(const char* name, int length) : CJsonNode(name, length, false) {}
 
 CJsonNode::CJsonNode(const char* name, int length, bool bList)
-    : m_pName(CopyName(name, length)), m_pParent(nullptr), m_bList(bList),
-      m_lstNode(10), m_lstItem(10) {}
+    : m_pName(CopyName(name, length)), m_pParent(nullptr), m_bList(bList), m_lstNode(10), m_lstItem(10)
+{}
 
-CJsonNode::~CJsonNode() {
+CJsonNode::~CJsonNode()
+{
     while (CJsonItem* item = m_lstItem.RemoveHead())
         delete item;
     while (CJsonNode* node = m_lstNode.RemoveHead())
@@ -101,25 +101,29 @@ CJsonNode::~CJsonNode() {
     delete[] m_pName;
 }
 
-void CJsonNode::initParam(const char* name, int length) {
+void CJsonNode::initParam(const char* name, int length)
+{
     char* copy = CopyName(name, length);
     delete[] m_pName;
     m_pName = copy;
 }
 
-CJsonNode* CJsonNode::AddNode(CJsonNode* node) {
+CJsonNode* CJsonNode::AddNode(CJsonNode* node)
+{
     if (node)
         m_lstNode.AddTail(node);
     return node;
 }
 
-CJsonItem* CJsonNode::AddItem(CJsonItem* item) {
+CJsonItem* CJsonNode::AddItem(CJsonItem* item)
+{
     if (item)
         m_lstItem.AddTail(item);
     return item;
 }
 
-CJsonItem* CJsonNode::AddIntItem(const char* name, int value) {
+CJsonItem* CJsonNode::AddIntItem(const char* name, int value)
+{
     if (!name)
         return nullptr;
     CJsonItem* item = new CJsonItem(name, 0);
@@ -127,7 +131,8 @@ CJsonItem* CJsonNode::AddIntItem(const char* name, int value) {
     return AddItem(item);
 }
 
-CJsonItem* CJsonNode::AddDblItem(const char* name, double value) {
+CJsonItem* CJsonNode::AddDblItem(const char* name, double value)
+{
     if (!name)
         return nullptr;
     CJsonItem* item = new CJsonItem(name, 0);
@@ -135,7 +140,8 @@ CJsonItem* CJsonNode::AddDblItem(const char* name, double value) {
     return AddItem(item);
 }
 
-CJsonItem* CJsonNode::AddStrItem(const char* name, const char* text) {
+CJsonItem* CJsonNode::AddStrItem(const char* name, const char* text)
+{
     if (!name || !text)
         return nullptr;
     CJsonItem* item = new CJsonItem(name, 0);
@@ -143,7 +149,8 @@ CJsonItem* CJsonNode::AddStrItem(const char* name, const char* text) {
     return AddItem(item);
 }
 
-void CJsonNode::DelNode(const char* name) {
+void CJsonNode::DelNode(const char* name)
+{
     QMA_POSITION at = nullptr;
     if (CJsonNode* node = FindOwn(m_lstNode, name, &at)) {
         m_lstNode.Remove(at);
@@ -151,7 +158,8 @@ void CJsonNode::DelNode(const char* name) {
     }
 }
 
-void CJsonNode::DelItem(const char* name) {
+void CJsonNode::DelItem(const char* name)
+{
     QMA_POSITION at = nullptr;
     if (CJsonItem* item = FindOwn(m_lstItem, name, &at)) {
         m_lstItem.Remove(at);
@@ -159,24 +167,28 @@ void CJsonNode::DelItem(const char* name) {
     }
 }
 
-void CJsonNode::ModIntItem(const char* name, int value) {
+void CJsonNode::ModIntItem(const char* name, int value)
+{
     if (CJsonItem* item = FindOwn(m_lstItem, name, nullptr)) {
         item->SetValue(FormatInt(value).c_str());
         item->m_nValue = value;
     }
 }
 
-void CJsonNode::ModDblItem(const char* name, double value) {
+void CJsonNode::ModDblItem(const char* name, double value)
+{
     if (CJsonItem* item = FindOwn(m_lstItem, name, nullptr))
         item->SetValue(FormatDouble(value).c_str());
 }
 
-void CJsonNode::ModStrItem(const char* name, const char* text) {
+void CJsonNode::ModStrItem(const char* name, const char* text)
+{
     if (CJsonItem* item = FindOwn(m_lstItem, name, nullptr))
         item->SetValue(text);
 }
 
-CJsonNode* CJsonNode::FindNode(const char* name, bool recursive) const {
+CJsonNode* CJsonNode::FindNode(const char* name, bool recursive) const
+{
     if (!name)
         return nullptr;
     QMA_POSITION pos = m_lstNode.GetHeadPosition();
@@ -192,7 +204,8 @@ CJsonNode* CJsonNode::FindNode(const char* name, bool recursive) const {
     return nullptr;
 }
 
-CJsonItem* CJsonNode::FindItem(const char* name, bool recursive) const {
+CJsonItem* CJsonNode::FindItem(const char* name, bool recursive) const
+{
     if (!name)
         return nullptr;
     if (CJsonItem* item = FindOwn(m_lstItem, name, nullptr))
@@ -207,27 +220,32 @@ CJsonItem* CJsonNode::FindItem(const char* name, bool recursive) const {
     return nullptr;
 }
 
-const char* CJsonNode::GetValue(const char* name, bool recursive) const {
+const char* CJsonNode::GetValue(const char* name, bool recursive) const
+{
     CJsonItem* item = FindItem(name, recursive);
     return item ? item->m_pValue : nullptr;
 }
 
-const char* CJsonNode::GetValue(const char* name, bool recursive, const char* def) const {
+const char* CJsonNode::GetValue(const char* name, bool recursive, const char* def) const
+{
     const char* value = GetValue(name, recursive);
     return value ? value : def;
 }
 
-int CJsonNode::GetIntValue(const char* name, bool recursive, int def) const {
+int CJsonNode::GetIntValue(const char* name, bool recursive, int def) const
+{
     const char* value = GetValue(name, recursive);
     return value ? CZidaJson::atoi(value) : def;
 }
 
-double CJsonNode::GetDoubleValue(const char* name, bool recursive, double def) const {
+double CJsonNode::GetDoubleValue(const char* name, bool recursive, double def) const
+{
     const char* value = GetValue(name, recursive);
     return value ? std::atof(value) : def;
 }
 
-bool CJsonNode::GetBoolValue(const char* name, bool recursive, bool def) const {
+bool CJsonNode::GetBoolValue(const char* name, bool recursive, bool def) const
+{
     const char* value = GetValue(name, recursive);
     return value ? std::strcmp(value, "true") == 0 : def;
 }

@@ -11,11 +11,10 @@ namespace {
 
 const int kMaxDepth = 512;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-const char* SkipBlanks(const char* p) {
+const char* SkipBlanks(const char* p)
+{
     while (IsBlank(*p))
         ++p;
     return p;
@@ -23,7 +22,8 @@ const char* SkipBlanks(const char* p) {
 
 // p points just after an opening quote: the closing quote, skipping escaped
 // characters, or null when the text ends first.
-const char* ScanString(const char* p) {
+const char* ScanString(const char* p)
+{
     for (; *p; ++p) {
         if (*p == '\\') {
             if (!p[1])
@@ -48,7 +48,8 @@ struct Quoted {
 // may come right after the closing quote of a complete string. A value that
 // starts with "{" and is not such a string is an object whose writer did not
 // escape its quotes: it runs to the matching "}", counting every brace.
-bool ReadQuoted(const char* p, const char* follow, Quoted* q) {
+bool ReadQuoted(const char* p, const char* follow, Quoted* q)
+{
     const char* close = ScanString(p + 1);
     bool complete = close && close[1] && std::strchr(follow, close[1]);
     if (p[1] == '{' && !complete) {
@@ -71,7 +72,8 @@ bool ReadQuoted(const char* p, const char* follow, Quoted* q) {
     return true;
 }
 
-int HexDigit(char c) {
+int HexDigit(char c)
+{
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -82,7 +84,8 @@ int HexDigit(char c) {
 }
 
 // Four hexadecimal digits at p, or -1.
-long Hex4(const char* p) {
+long Hex4(const char* p)
+{
     long v = 0;
     for (int i = 0; i < 4; ++i) {
         int d = HexDigit(p[i]);
@@ -93,7 +96,8 @@ long Hex4(const char* p) {
     return v;
 }
 
-char* PutUtf8(char* w, unsigned long cp) {
+char* PutUtf8(char* w, unsigned long cp)
+{
     if (cp < 0x80) {
         *w++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -114,7 +118,8 @@ char* PutUtf8(char* w, unsigned long cp) {
 
 // Decodes escape sequences in place (the result is never longer). \u0000 and
 // unknown or incomplete escapes are kept as they stand.
-void DecodeInPlace(char* text) {
+void DecodeInPlace(char* text)
+{
     char* w = text;
     for (const char* r = text; *r;) {
         if (*r != '\\' || !r[1]) {
@@ -151,7 +156,8 @@ void DecodeInPlace(char* text) {
     *w = '\0';
 }
 
-void AppendEscaped(std::string& out, const char* text) {
+void AppendEscaped(std::string& out, const char* text)
+{
     if (!text)
         return;
     for (const char* p = text; *p; ++p) {
@@ -177,13 +183,15 @@ void AppendEscaped(std::string& out, const char* text) {
     }
 }
 
-void AppendQuoted(std::string& out, const char* text) {
+void AppendQuoted(std::string& out, const char* text)
+{
     out += '"';
     AppendEscaped(out, text);
     out += '"';
 }
 
-std::string Decoded(const char* begin, const char* end) {
+std::string Decoded(const char* begin, const char* end)
+{
     std::string text(begin, end);
     DecodeInPlace(&text[0]);
     text.resize(std::strlen(text.c_str()));
@@ -202,17 +210,17 @@ struct DepthGuard {
 
 CZidaJson::CZidaJson() : m_pRoot(new CJsonNode("JSONROOT", 0)), m_nDepth(0) {}
 
-CZidaJson::~CZidaJson() {
-    Release();
-}
+CZidaJson::~CZidaJson() { Release(); }
 
-int CZidaJson::Release() {
+int CZidaJson::Release()
+{
     delete m_pRoot;
     m_pRoot = nullptr;
     return 0;
 }
 
-int CZidaJson::ParseFile(const char* path) {
+int CZidaJson::ParseFile(const char* path)
+{
     CIORead reader;
     char* data = nullptr;
     int length = reader.ReadFile(path, &data);
@@ -223,7 +231,8 @@ int CZidaJson::ParseFile(const char* path) {
     return ParseData(data, length);
 }
 
-int CZidaJson::ParseData(const char* text, int length) {
+int CZidaJson::ParseData(const char* text, int length)
+{
     if (!text)
         return -1;
     Release();
@@ -235,7 +244,8 @@ int CZidaJson::ParseData(const char* text, int length) {
     }
 }
 
-int CZidaJson::parseText(const char* text, int length) {
+int CZidaJson::parseText(const char* text, int length)
+{
     m_pRoot = new CJsonNode("JSONROOT", 0);
     m_nDepth = 0;
     size_t size = length > 0 ? strnlen(text, static_cast<size_t>(length)) : std::strlen(text);
@@ -269,7 +279,8 @@ int CZidaJson::parseText(const char* text, int length) {
     return used > 0 && total - used <= 2 ? 0 : -1;
 }
 
-int CZidaJson::GetName(const char* text, std::string& name) {
+int CZidaJson::GetName(const char* text, std::string& name)
+{
     const char* p = SkipBlanks(text);
     if (*p != '"')
         return 0;
@@ -286,7 +297,8 @@ int CZidaJson::GetName(const char* text, std::string& name) {
     return static_cast<int>(p - text);
 }
 
-int CZidaJson::ParseValue(CJsonNode* node, const std::string& name, const char* text, char closer) {
+int CZidaJson::ParseValue(CJsonNode* node, const std::string& name, const char* text, char closer)
+{
     const char* p = text;
     if (p[0] == '{' && p[1] == '}')
         return 2;  // an empty object makes nothing
@@ -314,7 +326,8 @@ int CZidaJson::ParseValue(CJsonNode* node, const std::string& name, const char* 
     return static_cast<int>(p - text);
 }
 
-int CZidaJson::ParseNode(CJsonNode* node, const char* text) {
+int CZidaJson::ParseNode(CJsonNode* node, const char* text)
+{
     if (!node || !text || text[0] != '{' || !text[1])
         return 0;
     DepthGuard depth(m_nDepth);
@@ -343,7 +356,8 @@ int CZidaJson::ParseNode(CJsonNode* node, const char* text) {
     }
 }
 
-int CZidaJson::ParseList(CJsonNode* node, const char* text) {
+int CZidaJson::ParseList(CJsonNode* node, const char* text)
+{
     if (!node || !text || text[0] != '[')
         return 0;
     DepthGuard depth(m_nDepth);
@@ -377,7 +391,8 @@ int CZidaJson::ParseList(CJsonNode* node, const char* text) {
     }
 }
 
-int CZidaJson::ParseListItem(CJsonNode* node, const char* text) {
+int CZidaJson::ParseListItem(CJsonNode* node, const char* text)
+{
     if (!node || !text)
         return -1;
     const char* p = text;
@@ -419,12 +434,14 @@ int CZidaJson::ParseListItem(CJsonNode* node, const char* text) {
     return static_cast<int>(p - text);
 }
 
-void CZidaJson::FormatUrlLink(CJsonItem* item) {
+void CZidaJson::FormatUrlLink(CJsonItem* item)
+{
     if (item && item->m_pValue)
         DecodeInPlace(item->m_pValue);
 }
 
-int CZidaJson::SaveToFile(const char* path) {
+int CZidaJson::SaveToFile(const char* path)
+{
     if (!m_pRoot || !path)
         return QMA_ERR_FAILED;
     std::string out = "\xEF\xBB\xBF";
@@ -439,7 +456,8 @@ int CZidaJson::SaveToFile(const char* path) {
     return writer.SaveFile(path, out.data(), static_cast<int>(out.size())) == 0 ? 0 : QMA_ERR_FAILED;
 }
 
-void CZidaJson::saveNode(CJsonNode* node, std::string& out) {
+void CZidaJson::saveNode(CJsonNode* node, std::string& out)
+{
     if (!node)
         return;
     bool root = node == m_pRoot;
@@ -471,24 +489,23 @@ void CZidaJson::saveNode(CJsonNode* node, std::string& out) {
     out += list ? ']' : '}';
 }
 
-CJsonNode* CZidaJson::FindNode(const char* name) {
-    return m_pRoot ? m_pRoot->FindNode(name, true) : nullptr;
-}
+CJsonNode* CZidaJson::FindNode(const char* name) { return m_pRoot ? m_pRoot->FindNode(name, true) : nullptr; }
 
-CJsonNode* CZidaJson::FindNode(CJsonNode* node, const char* name) {
+CJsonNode* CZidaJson::FindNode(CJsonNode* node, const char* name)
+{
     return node ? node->FindNode(name, true) : nullptr;
 }
 
-const char* CZidaJson::GetValue(CJsonNode* node, const char* name) {
+const char* CZidaJson::GetValue(CJsonNode* node, const char* name)
+{
     CJsonNode* from = node ? node : m_pRoot;
     return from ? from->GetValue(name, true) : nullptr;
 }
 
-int CZidaJson::GetIntValue(CJsonNode* node, const char* name) {
-    return atoi(GetValue(node, name));
-}
+int CZidaJson::GetIntValue(CJsonNode* node, const char* name) { return atoi(GetValue(node, name)); }
 
-int CZidaJson::atoi(const char* text) {
+int CZidaJson::atoi(const char* text)
+{
     if (!text)
         return 0;
     const char* p = text;

@@ -40,8 +40,8 @@ void qmaDisplayLog(const char* pLine)
     // registered it; it never creates log files or folders of its own.
     auto& entry = KIVO_LOG::KivoLogEntry::Inst();
     if (entry.HasLogger(KIVO_LOG::gMainLogger))
-        entry.DoWriteLog(KIVO_LOG::gMainLogger, KIVO_LOG::kInfo, __FILE__, "qmaDisplayLog", __LINE__,
-                         "------ {}", text);
+        entry.DoWriteLog(KIVO_LOG::gMainLogger, KIVO_LOG::kInfo, __FILE__, "qmaDisplayLog", __LINE__, "------ {}",
+                         text);
     std::printf("@@@QMALOG %s\n", text.c_str());
     std::fflush(stdout);
 }
@@ -55,8 +55,8 @@ void qmaDisplayMsg(const char* pText) {}
 void qmafflog_print(void* pCtx, int nLevel, const char* pFormat, va_list args)
 {
     const int threshold = g_nQcCodecLogLevel;
-    bool print = (nLevel == 16 && threshold >= 1) || (nLevel == 24 && threshold >= 2) ||
-                 (nLevel == 32 && threshold >= 3);
+    bool print =
+        (nLevel == 16 && threshold >= 1) || (nLevel == 24 && threshold >= 2) || (nLevel == 32 && threshold >= 3);
     if (print && pFormat)
         std::vprintf(pFormat, args);
 }
@@ -68,8 +68,8 @@ void qmaLogPrint(int nLevel, const char* pClass, int nLine, const char* pFormat,
     if (g_nLogOutLevel < nLevel)
         return;
     char line[1024];
-    int n = std::snprintf(line, sizeof(line), "%s T%08X %s L%d ", levelWord(nLevel),
-                          (unsigned)qmaThreadGetCurrentID(), pClass ? pClass : "", nLine);
+    int n = std::snprintf(line, sizeof(line), "%s T%08X %s L%d ", levelWord(nLevel), (unsigned)qmaThreadGetCurrentID(),
+                          pClass ? pClass : "", nLine);
     if (n < 0)
         return;
     if (n < (int)sizeof(line) - 1) {

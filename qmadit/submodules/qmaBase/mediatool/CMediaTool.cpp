@@ -13,17 +13,22 @@
 
 namespace {
 
-QMA_MEDIA_TOOL openMedia(const char* path, qmaMediaToolCallback cb, void* user) {
+QMA_MEDIA_TOOL openMedia(const char* path, qmaMediaToolCallback cb, void* user)
+{
     return CMediaTool::Open(path, cb, user);
 }
 
-int getFrameData(QMA_MEDIA_TOOL tool, long long time) {
-    if (!tool) return QMA_ERR_POINTER;
+int getFrameData(QMA_MEDIA_TOOL tool, long long time)
+{
+    if (!tool)
+        return QMA_ERR_POINTER;
     return static_cast<CMediaTool*>(tool)->GetFrameData(time);
 }
 
-void closeMedia(QMA_MEDIA_TOOL tool) {
-    if (!tool) return;
+void closeMedia(QMA_MEDIA_TOOL tool)
+{
+    if (!tool)
+        return;
     CMediaTool* t = static_cast<CMediaTool*>(tool);
     t->Close();
     delete t;
@@ -31,8 +36,10 @@ void closeMedia(QMA_MEDIA_TOOL tool) {
 
 }  // namespace
 
-int qmaMediaToolCreateTable(qmaMediaToolTable** ppTable) {
-    if (!ppTable) return QMA_ERR_POINTER;
+int qmaMediaToolCreateTable(qmaMediaToolTable** ppTable)
+{
+    if (!ppTable)
+        return QMA_ERR_POINTER;
     qmaMediaToolTable* t = new qmaMediaToolTable;
     t->qma_OpenMedia = openMedia;
     t->qma_GetFrameData = getFrameData;
@@ -41,13 +48,16 @@ int qmaMediaToolCreateTable(qmaMediaToolTable** ppTable) {
     return 0;
 }
 
-int qmaMediaToolDestroyTable(qmaMediaToolTable* pTable) {
-    if (!pTable) return QMA_ERR_POINTER;
+int qmaMediaToolDestroyTable(qmaMediaToolTable* pTable)
+{
+    if (!pTable)
+        return QMA_ERR_POINTER;
     delete pTable;
     return 0;
 }
 
-CMediaTool* CMediaTool::Open(const char* path, qmaMediaToolCallback cb, void* user, int* error) {
+CMediaTool* CMediaTool::Open(const char* path, qmaMediaToolCallback cb, void* user, int* error)
+{
     int dummy;
     int& err = error ? *error : dummy;
     err = QMA_ERR_FAILED;
@@ -56,7 +66,8 @@ CMediaTool* CMediaTool::Open(const char* path, qmaMediaToolCallback cb, void* us
         return nullptr;
     }
     long long size = qmaGetFileSize(path);
-    if (size <= 0) return nullptr;
+    if (size <= 0)
+        return nullptr;
     CMediaTool* t = new CMediaTool;
     t->m_fCallback = cb;
     t->m_pUser = user;
@@ -93,7 +104,8 @@ CMediaTool* CMediaTool::Open(const char* path, qmaMediaToolCallback cb, void* us
     return t;
 }
 
-CMediaTool::~CMediaTool() {
+CMediaTool::~CMediaTool()
+{
     Close();
     freeWindow();
     delete m_pConvert;
@@ -101,35 +113,45 @@ CMediaTool::~CMediaTool() {
     delete m_pSource;
 }
 
-void CMediaTool::Close() {
+void CMediaTool::Close()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_nState = 2;
         m_requests.clear();
     }
     m_cond.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
-int CMediaTool::GetFrameData(long long time) {
+int CMediaTool::GetFrameData(long long time)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_nState.load() != 0) return QMA_ERR_STATUS;
-    if (time < 0) return QMA_ERR_POINTER;
-    if (time > m_llDuration) return QMA_ERR_END;
+    if (m_nState.load() != 0)
+        return QMA_ERR_STATUS;
+    if (time < 0)
+        return QMA_ERR_POINTER;
+    if (time > m_llDuration)
+        return QMA_ERR_END;
     m_requests.push_back(time);
     m_cond.notify_all();
     return 0;
 }
 
-void CMediaTool::freeWindow() {
-    for (AVFrame* f : m_window) av_frame_free(&f);
+void CMediaTool::freeWindow()
+{
+    for (AVFrame* f : m_window)
+        av_frame_free(&f);
     m_window.clear();
 }
 
-bool CMediaTool::produceFrame() {
+bool CMediaTool::produceFrame()
+{
     AVFrame* got = nullptr;
     while (!got) {
-        if (stopping()) return false;
+        if (stopping())
+            return false;
         AVPacket* pkt = m_pSource->ReadPacket(AVMEDIA_TYPE_VIDEO);
         if (pkt) {
             got = m_pDecoder->GetFrame(pkt);
@@ -137,10 +159,12 @@ bool CMediaTool::produceFrame() {
         }
         // No more packets: what the decoder still holds, then the end.
         got = m_pDecoder->GetFrame(nullptr);
-        if (!got || m_pDecoder->GetEOFStatus()) return false;
+        if (!got || m_pDecoder->GetEOFStatus())
+            return false;
     }
     AVFrame* copy = av_frame_clone(got);
-    if (!copy) return false;
+    if (!copy)
+        return false;
     m_window.push_back(copy);
     while (static_cast<int>(m_window.size()) > kWindowLimit) {
         av_frame_free(&m_window.front());
@@ -149,7 +173,8 @@ bool CMediaTool::produceFrame() {
     return true;
 }
 
-void CMediaTool::decodeTask() {
+void CMediaTool::decodeTask()
+{
     freeWindow();
     m_pSource->SetPos(0);
     m_pDecoder->Flush();
@@ -172,7 +197,8 @@ void CMediaTool::decodeTask() {
                 return m_nState.load() != 0 || !m_requests.empty() ||
                        (!m_bEnd && !m_window.empty() && m_window.front()->pts < m_llLastDelivered);
             });
-            if (m_nState.load() != 0) return;
+            if (m_nState.load() != 0)
+                return;
             if (!m_requests.empty()) {
                 request = m_requests.front();
                 m_requests.pop_front();
@@ -187,7 +213,8 @@ void CMediaTool::decodeTask() {
     }
 }
 
-void CMediaTool::serve(long long r) {
+void CMediaTool::serve(long long r)
+{
     const long long t = std::max(r, m_llFirstFrame);
     const long long ahead = m_pSource->GetFrameTime() / 20;  // µs / 20, taken as ms: 50 frames
     if (m_window.empty() || t < m_window.front()->pts || t > m_window.back()->pts + ahead) {
@@ -201,7 +228,8 @@ void CMediaTool::serve(long long r) {
     while (m_window.empty() || m_window.back()->pts < t) {
         if (!produceFrame()) {
             m_bEnd = true;
-            if (m_window.empty() || m_window.back()->pts < t) return;
+            if (m_window.empty() || m_window.back()->pts < t)
+                return;
         }
     }
     AVFrame* frame = nullptr;
@@ -210,7 +238,8 @@ void CMediaTool::serve(long long r) {
             frame = f;
             break;
         }
-    if (!frame || stopping()) return;
+    if (!frame || stopping())
+        return;
     m_llLastDelivered = frame->pts;
 
     AVFrame* rgba = qmaNewFrame(frame->width, frame->height, AV_PIX_FMT_RGBA, 32);
@@ -241,7 +270,8 @@ void CMediaTool::serve(long long r) {
     rec.nWidth = shown->width;
     rec.nHeight = shown->height;
     rec.llTime = r;
-    if (m_fCallback && !stopping()) m_fCallback(&rec, m_pUser);
+    if (m_fCallback && !stopping())
+        m_fCallback(&rec, m_pUser);
     av_frame_free(&turned);
     av_frame_free(&rgba);
 }

@@ -37,7 +37,10 @@ CItemAudio::~CItemAudio()
     av_frame_free(&converted);
 }
 
-int CItemAudio::engineRate() const { return m_pBaseInst && m_pBaseInst->m_nSampleRate > 0 ? m_pBaseInst->m_nSampleRate : 44100; }
+int CItemAudio::engineRate() const
+{
+    return m_pBaseInst && m_pBaseInst->m_nSampleRate > 0 ? m_pBaseInst->m_nSampleRate : 44100;
+}
 
 void CItemAudio::closeFile()
 {
@@ -216,8 +219,7 @@ int CItemAudio::SetParamLocked(int id, int value, int64_t time, void* data)
             return QMA_ERR_POINTER;
         noiseLevel = value;
         return 0;
-    default:
-        return CItemBase::SetParamLocked(id, value, time, data);
+    default: return CItemBase::SetParamLocked(id, value, time, data);
     }
 }
 
@@ -231,8 +233,7 @@ int CItemAudio::GetParamLocked(int id, int* value, int64_t* time, void* data)
     case QMA_IPARAM_REPEAT: v = repeat; break;
     case QMA_IPARAM_PITCH_SHIFT: v = pitchShift ? 1 : 0; break;
     case QMA_IPARAM_NOISE_LEVEL: v = noiseLevel; break;
-    default:
-        return CItemBase::GetParamLocked(id, value, time, data);
+    default: return CItemBase::GetParamLocked(id, value, time, data);
     }
     if (!value)
         return QMA_ERR_POINTER;
@@ -288,7 +289,8 @@ bool CItemAudio::refill()
         }
         if (!f)
             continue;
-        if (startPos >= 0 && f->pts != AV_NOPTS_VALUE && f->pts + f->nb_samples * 1000LL / std::max(1, f->sample_rate) <= startPos)
+        if (startPos >= 0 && f->pts != AV_NOPTS_VALUE &&
+            f->pts + f->nb_samples * 1000LL / std::max(1, f->sample_rate) <= startPos)
             continue;
         if (resampler->Resample(f, converted) != 0)
             continue;
@@ -438,7 +440,8 @@ int CItemAudio::fillResampleData(qmaAudioData* audio, float gainDb)
         if (i < segs.size())
             return segs[i];
         const qmaSpdTime& last = segs.back();
-        long long srcStep = segs.size() > 1 ? last.srcTime - segs[segs.size() - 2].srcTime : video->frameTime.load() / 1000;
+        long long srcStep =
+            segs.size() > 1 ? last.srcTime - segs[segs.size() - 2].srcTime : video->frameTime.load() / 1000;
         return {last.spdTime + last.step, 0, last.srcTime + std::max(1LL, srcStep)};
     };
     // Samples are counted at the engine's rate: the converted samples are
@@ -467,9 +470,9 @@ int CItemAudio::fillResampleData(qmaAudioData* audio, float gainDb)
                                                      [](long long v, const qmaSpdTime& a) { return v < a.srcTime; }) -
                                     segs.begin());
         } else {
-            i = static_cast<size_t>(std::find_if(segs.begin(), segs.end(),
-                                                 [this](const qmaSpdTime& a) { return a.srcTime > curvePos; }) -
-                                    segs.begin());
+            i = static_cast<size_t>(
+                std::find_if(segs.begin(), segs.end(), [this](const qmaSpdTime& a) { return a.srcTime > curvePos; }) -
+                segs.begin());
         }
         if (curvePos >= srcEnd) {
             curveDone = true;
@@ -479,7 +482,8 @@ int CItemAudio::fillResampleData(qmaAudioData* audio, float gainDb)
         const size_t a = i == 0 ? 0 : i - 1;
         const qmaSpdTime at = entry(a), next = entry(a + 1);
         const long long srcSpan0 = std::max(1LL, static_cast<long long>(next.srcTime - at.srcTime));
-        const double anchorSpd = at.spdTime + double(curvePos - at.srcTime) * double(next.spdTime - at.spdTime) / srcSpan0;
+        const double anchorSpd =
+            at.spdTime + double(curvePos - at.srcTime) * double(next.spdTime - at.spdTime) / srcSpan0;
         // Further entries until one lies the minimum span after the anchor.
         size_t j = a + 1;
         while (j < segs.size() && entry(j).srcTime - curvePos < minSpan)
@@ -489,7 +493,8 @@ int CItemAudio::fillResampleData(qmaAudioData* audio, float gainDb)
         double pSpd = p.spdTime;
         if (pSrc < p.srcTime) {
             const qmaSpdTime q = entry(j - 1);
-            pSpd = q.spdTime + double(pSrc - q.srcTime) * double(p.spdTime - q.spdTime) / std::max(1LL, static_cast<long long>(p.srcTime - q.srcTime));
+            pSpd = q.spdTime + double(pSrc - q.srcTime) * double(p.spdTime - q.spdTime) /
+                                   std::max(1LL, static_cast<long long>(p.srcTime - q.srcTime));
         }
         const long long s = pSrc - curvePos;
         const double m = pSpd - anchorSpd;

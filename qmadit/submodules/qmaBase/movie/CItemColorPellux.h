@@ -12,27 +12,27 @@
 #include "movie/CItemPellux.h"
 
 class CItemColorPellux : public CItemOpgl, public CItemPellux {
- public:
-  CItemColorPellux(CMovieTrack* track, CBaseInst* inst);
-  ~CItemColorPellux() override;
+public:
+    CItemColorPellux(CMovieTrack* track, CBaseInst* inst);
+    ~CItemColorPellux() override;
 
-  // The maker of the movie's item table for QMA_ITEM_COLOR.
-  static CItemBase* Make(CMovieTrack* track, CBaseInst* inst);
+    // The maker of the movie's item table for QMA_ITEM_COLOR.
+    static CItemBase* Make(CMovieTrack* track, CBaseInst* inst);
 
-  int CloneData(CItemProp* source) override;
-  int SetParamLocked(int id, int value, int64_t time, void* data) override;
-  int LoadResource() override;
-  int fillItemCanvas(qmaVideoData* frame) override;
-  std::string GetComponentName() override { return "QMAColorAsset"; }
-  void obtainProps(void* props) override;
-  void injectProps(const void* props) override;
+    int CloneData(CItemProp* source) override;
+    int SetParamLocked(int id, int value, int64_t time, void* data) override;
+    int LoadResource() override;
+    int fillItemCanvas(qmaVideoData* frame) override;
+    std::string GetComponentName() override { return "QMAColorAsset"; }
+    void obtainProps(void* props) override;
+    void injectProps(const void* props) override;
 
- private:
-  // Copies the frame's input texture into its render target unchanged.
-  void passThrough(const qmaVideoData* frame);
+private:
+    // Copies the frame's input texture into its render target unchanged.
+    void passThrough(const qmaVideoData* frame);
 
-  qmaColorProp m_colorRecord{};
-  qmaColorProp* m_savedColorProp = nullptr;
-  bool m_failureLogged = false;
-  GLuint m_copyFbo[2] = {0, 0};
+    qmaColorProp m_colorRecord{};
+    qmaColorProp* m_savedColorProp = nullptr;
+    bool m_failureLogged = false;
+    GLuint m_copyFbo[2] = {0, 0};
 };

@@ -14,24 +14,24 @@
 #include "movie/CutoutKey.h"
 
 class CItemMaskVideo : public CItemMaskBase {
- public:
-  explicit CItemMaskVideo(CBaseInst* inst);
-  ~CItemMaskVideo() override;
+public:
+    explicit CItemMaskVideo(CBaseInst* inst);
+    ~CItemMaskVideo() override;
 
-  // The video mask follows the frame size: nothing to store. 0.
-  int SetVideoSize(int width, int height) override;
-  // Draws the coverage of the frame's texture into target: 0, or
-  // QMA_ERR_FAILED when the program cannot be made or the frame buffer is
-  // not complete (nothing drawn).
-  int UpdateMaskData(qmaVideoData* frame, uint32_t target) override;
-  // 0x10079, 0x1007A, 0x1007B; 0 for every id.
-  int SetParam(int id, int value, int64_t time, void* data) override;
-  int GetParam(int id, int* value, int64_t* time, void* data) override;
-  bool IsVideoMask() const override { return true; }
+    // The video mask follows the frame size: nothing to store. 0.
+    int SetVideoSize(int width, int height) override;
+    // Draws the coverage of the frame's texture into target: 0, or
+    // QMA_ERR_FAILED when the program cannot be made or the frame buffer is
+    // not complete (nothing drawn).
+    int UpdateMaskData(qmaVideoData* frame, uint32_t target) override;
+    // 0x10079, 0x1007A, 0x1007B; 0 for every id.
+    int SetParam(int id, int value, int64_t time, void* data) override;
+    int GetParam(int id, int* value, int64_t* time, void* data) override;
+    bool IsVideoMask() const override { return true; }
 
-  // Smoothing passes for an edge setting: two per ten units.
-  static int SmoothingPasses(int edge) { return edge >= 10 ? 2 * (edge / 10) : 0; }
+    // Smoothing passes for an edge setting: two per ten units.
+    static int SmoothingPasses(int edge) { return edge >= 10 ? 2 * (edge / 10) : 0; }
 
-  CutoutKey key{1.0f};
-  GLuint workTexture = 0;
+    CutoutKey key{1.0f};
+    GLuint workTexture = 0;
 };

@@ -19,53 +19,53 @@ class CShaderImp;
 struct AVFrame;
 
 class CItemOpgl : public CItemBase {
- public:
-  CItemOpgl(CMovieTrack* track, CBaseInst* inst);
-  ~CItemOpgl() override;
+public:
+    CItemOpgl(CMovieTrack* track, CBaseInst* inst);
+    ~CItemOpgl() override;
 
-  int FillItemCanvas(qmaVideoData* frame) override;
-  // Uploads the quad and sets the viewport to the request's view.
-  int fillItemCanvas(qmaVideoData* vd) override;
+    int FillItemCanvas(qmaVideoData* frame) override;
+    // Uploads the quad and sets the viewport to the request's view.
+    int fillItemCanvas(qmaVideoData* vd) override;
 
-  virtual int rendVideo(qmaVideoData* vd, AVFrame* frame);
-  virtual int createShader();
-  virtual int setupOpengl(qmaVideoData* vd);
-  virtual int setupVertex(const RECTF* crop, const RECTF* dst, const tagRECT* view);
-  virtual int setupVtxCfg(qmaVideoData* vd);
-  virtual void setupVtxPos();
-  virtual void bindTexture(const uint8_t* data, int width, int height, int linesize, int channels, unsigned texture);
-  virtual void bindSubTexture(const uint8_t* data, int width, int height, int linesize, int channels,
-                              unsigned texture);
-  virtual void genMipMap(unsigned texture, qmaVideoData* vd);
-  virtual bool haveMask();
+    virtual int rendVideo(qmaVideoData* vd, AVFrame* frame);
+    virtual int createShader();
+    virtual int setupOpengl(qmaVideoData* vd);
+    virtual int setupVertex(const RECTF* crop, const RECTF* dst, const tagRECT* view);
+    virtual int setupVtxCfg(qmaVideoData* vd);
+    virtual void setupVtxPos();
+    virtual void bindTexture(const uint8_t* data, int width, int height, int linesize, int channels, unsigned texture);
+    virtual void bindSubTexture(const uint8_t* data, int width, int height, int linesize, int channels,
+                                unsigned texture);
+    virtual void genMipMap(unsigned texture, qmaVideoData* vd);
+    virtual bool haveMask();
 
-  // Queues GL work for the next draw on the canvas thread.
-  void postGlWork(std::function<void()> work);
-  // Runs queued GL work (the canvas thread, at the start of a draw).
-  void runGlWork();
+    // Queues GL work for the next draw on the canvas thread.
+    void postGlWork(std::function<void()> work);
+    // Runs queued GL work (the canvas thread, at the start of a draw).
+    void runGlWork();
 
-  qmaVideoData itemVideoData{};
-  GLuint vertexBuffer = 0;
-  GLuint vertexArray = 0;
-  float vertices[20] = {-1, -1, 0, 0, 1, 1, -1, 0, 1, 1, -1, 1, 0, 0, 0, 1, 1, 0, 1, 0};
-  CShaderImp* shader = nullptr;
-  unsigned planeTextures[3] = {0, 0, 0};
+    qmaVideoData itemVideoData{};
+    GLuint vertexBuffer = 0;
+    GLuint vertexArray = 0;
+    float vertices[20] = {-1, -1, 0, 0, 1, 1, -1, 0, 1, 1, -1, 1, 0, 0, 0, 1, 1, 0, 1, 0};
+    CShaderImp* shader = nullptr;
+    unsigned planeTextures[3] = {0, 0, 0};
 
- protected:
-  // The draw sequence of a GL item: program, placement, transform, the
-  // request's texture drawn into the bound framebuffer.
-  int drawItem(qmaVideoData* vd);
-  void releaseSubItem(CBaseObject* item) override;
-  void uploadQuad();
-  // Uploads pixels (1 channel red, else RGBA; linesize in bytes) into the
-  // texture, whole or (sub) into its existing storage, with the filter both
-  // ways and clamped edges.
-  static void uploadPixels(const uint8_t* data, int width, int height, int linesize, int channels, unsigned texture,
-                           bool sub, int filter);
+protected:
+    // The draw sequence of a GL item: program, placement, transform, the
+    // request's texture drawn into the bound framebuffer.
+    int drawItem(qmaVideoData* vd);
+    void releaseSubItem(CBaseObject* item) override;
+    void uploadQuad();
+    // Uploads pixels (1 channel red, else RGBA; linesize in bytes) into the
+    // texture, whole or (sub) into its existing storage, with the filter both
+    // ways and clamped edges.
+    static void uploadPixels(const uint8_t* data, int width, int height, int linesize, int channels, unsigned texture,
+                             bool sub, int filter);
 
- private:
-  std::mutex m_glWorkLock;
-  std::vector<std::function<void()>> m_glWork;
+private:
+    std::mutex m_glWorkLock;
+    std::vector<std::function<void()>> m_glWork;
 };
 
 // Model-view-projection of a GL item (column-major), as setupVtxCfg builds it.

@@ -276,12 +276,14 @@ AVFrame* CItemVideo::DirectFrame(int64_t t, const qmaFrameTarget& target)
     // Opaque YUV with square pixels, in the matrix the encoder writes (an
     // untagged picture is read as BT.709, as the GL path reads it).
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
-    if (!d || (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL)) ||
+    if (!d ||
+        (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL)) ||
         d->nb_components < 3)
         return nullptr;
     if (f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.num != f->sample_aspect_ratio.den)
         return nullptr;
-    if (f->colorspace != AVCOL_SPC_BT709 && f->colorspace != AVCOL_SPC_UNSPECIFIED && f->colorspace != AVCOL_SPC_RESERVED)
+    if (f->colorspace != AVCOL_SPC_BT709 && f->colorspace != AVCOL_SPC_UNSPECIFIED &&
+        f->colorspace != AVCOL_SPC_RESERVED)
         return nullptr;
     return av_frame_clone(f);
 }
@@ -318,7 +320,8 @@ int CItemVideo::SetVideoSize(int width, int height)
             std::swap(videoWidth, videoHeight);
     }
     const long long vw = videoWidth, vh = videoHeight;
-    const long long mw = m_pBaseInst ? m_pBaseInst->m_nMovieWidth : 0, mh = m_pBaseInst ? m_pBaseInst->m_nMovieHeight : 0;
+    const long long mw = m_pBaseInst ? m_pBaseInst->m_nMovieWidth : 0,
+                    mh = m_pBaseInst ? m_pBaseInst->m_nMovieHeight : 0;
     if (vw <= 0 || vh <= 0 || mw <= 0 || mh <= 0)
         return 0;
     rectMovie = RECTF{0, 0, 1, 1};
@@ -616,10 +619,8 @@ bool isSoundParam(int id)
     case QMA_IPARAM_REPEAT:
     case QMA_IPARAM_PITCH_SHIFT:
     case QMA_IPARAM_NOISE_LEVEL:
-    case QMA_IPARAM_KEY_VOLUME:
-        return true;
-    default:
-        return false;
+    case QMA_IPARAM_KEY_VOLUME: return true;
+    default: return false;
     }
 }
 
@@ -783,50 +784,36 @@ int CItemVideo::SetParamLocked(int id, int value, int64_t time, void* data)
         if (data && *static_cast<const int*>(data) == 100 && maskItem)
             return maskItem->SetParam(id, value, time, data);
         return CItemOpgl::SetParamLocked(id, value, time, data);
-    case QMA_IPARAM_CROP:
-        return updateVideoCrop(static_cast<const RECTF*>(data));
+    case QMA_IPARAM_CROP: return updateVideoCrop(static_cast<const RECTF*>(data));
     case QMA_IPARAM_ANIM_IN:
     case QMA_IPARAM_ANIM_OUT:
-    case QMA_IPARAM_ANIM_COMBO:
-        return setAnimation(id, value, static_cast<const qmaAnimationData*>(data));
+    case QMA_IPARAM_ANIM_COMBO: return setAnimation(id, value, static_cast<const qmaAnimationData*>(data));
     case QMA_IPARAM_MASK_TYPE:
-    case QMA_IPARAM_MASK_MAKE:
-        return setMask(id, value, time, data);
+    case QMA_IPARAM_MASK_MAKE: return setMask(id, value, time, data);
     case QMA_IPARAM_MASK_FEATHER:
     case QMA_IPARAM_MASK_REVERSE:
     case QMA_IPARAM_MASK_ROUND:
-    case QMA_IPARAM_MASK_EXTRA:
-        return forwardSet(maskItem, id, value, time, data);
+    case QMA_IPARAM_MASK_EXTRA: return forwardSet(maskItem, id, value, time, data);
     case QMA_IPARAM_CUTOUT_COLOR:
     case QMA_IPARAM_CUTOUT_DIFF:
-    case QMA_IPARAM_CUTOUT_EDGE:
-        return setCutout(id, value, time, data);
-    case QMA_IPARAM_CAPTION_LINES:
-        return setCaption(static_cast<const char*>(data));
-    case QMA_IPARAM_CHROMA_ON:
-        return switchMatting(value == 1);
+    case QMA_IPARAM_CUTOUT_EDGE: return setCutout(id, value, time, data);
+    case QMA_IPARAM_CAPTION_LINES: return setCaption(static_cast<const char*>(data));
+    case QMA_IPARAM_CHROMA_ON: return switchMatting(value == 1);
     case QMA_IPARAM_CHROMA_COLOR:
     case QMA_IPARAM_CHROMA_TOLERANCE:
     case QMA_IPARAM_CHROMA_SOFTNESS:
-    case QMA_IPARAM_CHROMA_RADIUS:
-        return forwardSet(mattingItem, id, value, time, data);
-    case QMA_IPARAM_SUB_ADD:
-        return addSubItem(static_cast<qmaSubItemData*>(data));
+    case QMA_IPARAM_CHROMA_RADIUS: return forwardSet(mattingItem, id, value, time, data);
+    case QMA_IPARAM_SUB_ADD: return addSubItem(static_cast<qmaSubItemData*>(data));
     case QMA_IPARAM_SUB_REMOVE: {
         auto* sub = static_cast<CItemBase*>(data);
         if (sub && subItems.RemoveObject(sub))
             releaseSubItem(sub);
         return 0;
     }
-    case QMA_IPARAM_SUB_ATTACH:
-        return attachSubItem(static_cast<CItemBase*>(data), time);
-    case QMA_IPARAM_MEDIA_POS:
-        SetMediaPos(time);
-        return 0;
-    case QMA_IPARAM_HOLD_FRAME:
-        return handleStayPic(time, value, data);
-    default:
-        return CItemOpgl::SetParamLocked(id, value, time, data);
+    case QMA_IPARAM_SUB_ATTACH: return attachSubItem(static_cast<CItemBase*>(data), time);
+    case QMA_IPARAM_MEDIA_POS: SetMediaPos(time); return 0;
+    case QMA_IPARAM_HOLD_FRAME: return handleStayPic(time, value, data);
+    default: return CItemOpgl::SetParamLocked(id, value, time, data);
     }
 }
 
@@ -861,8 +848,7 @@ int CItemVideo::GetParamLocked(int id, int* value, int64_t* time, void* data)
         if (data && *static_cast<const int*>(data) == 100 && maskItem)
             return maskItem->GetParam(id, value, time, data);
         return CItemOpgl::GetParamLocked(id, value, time, data);
-    case QMA_IPARAM_CROP_OFFSET:
-        return calculateCropOffset(value, time, data);
+    case QMA_IPARAM_CROP_OFFSET: return calculateCropOffset(value, time, data);
     case QMA_IPARAM_CROP:
         if (!data)
             return QMA_ERR_POINTER;
@@ -884,8 +870,7 @@ int CItemVideo::GetParamLocked(int id, int* value, int64_t* time, void* data)
     case QMA_IPARAM_MASK_FEATHER:
     case QMA_IPARAM_MASK_REVERSE:
     case QMA_IPARAM_MASK_ROUND:
-    case QMA_IPARAM_MASK_POLYLINE:
-        return forwardGet(maskItem, id, value, time, data);
+    case QMA_IPARAM_MASK_POLYLINE: return forwardGet(maskItem, id, value, time, data);
     case QMA_IPARAM_CUTOUT_COLOR:
     case QMA_IPARAM_CUTOUT_DIFF:
     case QMA_IPARAM_CUTOUT_EDGE:
@@ -914,8 +899,7 @@ int CItemVideo::GetParamLocked(int id, int* value, int64_t* time, void* data)
     case QMA_IPARAM_CHROMA_COLOR:
     case QMA_IPARAM_CHROMA_TOLERANCE:
     case QMA_IPARAM_CHROMA_SOFTNESS:
-    case QMA_IPARAM_CHROMA_RADIUS:
-        return forwardGet(mattingItem, id, value, time, data);
+    case QMA_IPARAM_CHROMA_RADIUS: return forwardGet(mattingItem, id, value, time, data);
     case QMA_IPARAM_SUB_ITEM: {
         if (!data)
             return QMA_ERR_POINTER;
@@ -928,8 +912,7 @@ int CItemVideo::GetParamLocked(int id, int* value, int64_t* time, void* data)
         *out = subItems.Get(subItems.GetPosition(n));
         return 0;
     }
-    default:
-        return CItemOpgl::GetParamLocked(id, value, time, data);
+    default: return CItemOpgl::GetParamLocked(id, value, time, data);
     }
 }
 
@@ -1078,7 +1061,6 @@ int CItemVideo::setCaption(const char* path)
     return 0;
 }
 
-
 void CItemVideo::getRendMat(float aspect, float scaleX, float scaleY, float fitX, float fitY, float posX, float posY,
                             float offX, float offY, float angle, float out[16])
 {
@@ -1134,10 +1116,20 @@ void CItemVideo::setupVtxPos()
     const float xl = 2 * cropRect.left - 1, xr = 2 * cropRect.right - 1;
     const float yt = 2 * cropRect.top - 1, yb = 2 * cropRect.bottom - 1;
     const float mx = (xl + xr) / 2, my = (yt + yb) / 2;
-    const float pts[14][2] = {{xl, yt},           {xr, yt},           {xr, yb},          {xl, yb},
-                              {mx, yb + 0.1f * (yb - yt)}, {mx, yb + 0.1f * (yb - yt)}, {mx - 0.1f, yb},
-                              {mx + 0.1f, yb},    {xr, my - 0.1f},    {xr, my + 0.1f},   {mx - 0.1f, yt},
-                              {mx + 0.1f, yt},    {xl, my - 0.1f},    {xl, my + 0.1f}};
+    const float pts[14][2] = {{xl, yt},
+                              {xr, yt},
+                              {xr, yb},
+                              {xl, yb},
+                              {mx, yb + 0.1f * (yb - yt)},
+                              {mx, yb + 0.1f * (yb - yt)},
+                              {mx - 0.1f, yb},
+                              {mx + 0.1f, yb},
+                              {xr, my - 0.1f},
+                              {xr, my + 0.1f},
+                              {mx - 0.1f, yt},
+                              {mx + 0.1f, yt},
+                              {xl, my - 0.1f},
+                              {xl, my + 0.1f}};
     const float* m = transformMatrix;
     for (int i = 0; i < 14; ++i) {
         framePoints[i][0] = m[0] * pts[i][0] + m[4] * pts[i][1] + m[12];
@@ -1163,15 +1155,11 @@ int CItemVideo::setPositionFlag() const
 {
     // rotateAngle is the clockwise turn that shows the picture upright.
     switch (rotateAngle) {
-    case 90:
-        return 4;
-    case 180:
-        return 5;
+    case 90: return 4;
+    case 180: return 5;
     case 270:
-    case -90:
-        return 3;
-    default:
-        return 0;
+    case -90: return 3;
+    default: return 0;
     }
 }
 
@@ -1181,7 +1169,8 @@ AVFrame* CItemVideo::bindableFrame(AVFrame* frame)
         if (!softFrame)
             softFrame = av_frame_alloc();
         av_frame_unref(softFrame);
-        if (!softFrame || av_hwframe_transfer_data(softFrame, frame, 0) < 0 || av_frame_copy_props(softFrame, frame) < 0)
+        if (!softFrame || av_hwframe_transfer_data(softFrame, frame, 0) < 0 ||
+            av_frame_copy_props(softFrame, frame) < 0)
             return nullptr;
         frame = softFrame;
     }
@@ -1396,8 +1385,7 @@ int CItemVideo::fillItemCanvas(qmaVideoData* vd)
         return r;
     const bool exportFrame = vd->nMode == QMA_VIDEO_MODE_EXPORT;
     const bool colour = FillPropColor(vd->llTime) == 0;
-    if (frame && exportFrame && !colour && flipX == 0 && flipY == 0 &&
-        CoversCanvas(vd->llTime, vd->nPosW, vd->nPosH)) {
+    if (frame && exportFrame && !colour && flipX == 0 && flipY == 0 && CoversCanvas(vd->llTime, vd->nPosW, vd->nPosH)) {
         // The picture fills the canvas as it is: converted straight into it,
         // with no texture of its own in between.
         return rendFrame(frame, stamp, vd, 0, true);

@@ -501,7 +501,9 @@ int CMediaMng::FillThumb(CItemBase* pItem, long long llStart, long long llEnd, i
         sws_freeContext(sws);
         if (turn != 0)
             libyuv::ARGBRotate(m_turned.data(), W * 4, column.data[0], column.linesize[0], W, H,
-                               turn == 90 ? libyuv::kRotate90 : turn == 270 ? libyuv::kRotate270 : libyuv::kRotate180);
+                               turn == 90    ? libyuv::kRotate90
+                               : turn == 270 ? libyuv::kRotate270
+                                             : libyuv::kRotate180);
         av_frame_free(&pic);
         ++needed;
     }

@@ -710,7 +710,8 @@ int CMovieMng::prepareRenderer(int nWidth, int nHeight, bool bLazyClear)
         m_pMovieRnd->Init(0, 0, nullptr);
     }
     m_pMovieTex->Reset();
-    const int rc = bLazyClear ? m_pMovieRnd->BeginFrame(nWidth, nHeight) : m_pMovieRnd->SwitchFbo(nWidth, nHeight, true);
+    const int rc =
+        bLazyClear ? m_pMovieRnd->BeginFrame(nWidth, nHeight) : m_pMovieRnd->SwitchFbo(nWidth, nHeight, true);
     if (rc != 0)
         return rc;
     glViewport(0, 0, nWidth, nHeight);
@@ -895,8 +896,7 @@ void CMovieMng::workerLoop()
         // Frames not ready yet: look again when a track says its frame came,
         // or after 2 ms at most (sooner on a stop).
         if (!m_bAllReady && !m_bStopWorker)
-            m_readyCond.wait_for(lock, std::chrono::milliseconds(2),
-                                 [this] { return m_bStopWorker || m_bReadyKick; });
+            m_readyCond.wait_for(lock, std::chrono::milliseconds(2), [this] { return m_bStopWorker || m_bReadyKick; });
         m_bReadyKick = false;
     }
 }

@@ -34,8 +34,8 @@ long long qmaMemAvailable(const char* pMeminfoPath = nullptr);
 
 // The classes that CMovieMng::CreateNewItem builds, one maker per item kind
 // (QMA_ITEM). Each item class registers its maker; a kind without one cannot
-// be made (video and audio items fall back to the engine's own classes). Returns the maker registered before (null for none); a null maker
-// removes the kind.
+// be made (video and audio items fall back to the engine's own classes). Returns the maker registered before (null for
+// none); a null maker removes the kind.
 typedef CItemBase* (*QMA_ITEM_MAKER)(CMovieTrack* pTrack, CBaseInst* pInst);
 QMA_ITEM_MAKER qmaRegisterItemClass(int nKind, QMA_ITEM_MAKER fMaker);
 

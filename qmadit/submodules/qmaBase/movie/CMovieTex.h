@@ -10,27 +10,27 @@
 #include "base/CObjectList.h"
 
 struct qmaMovieTex {
-  GLuint texture;
-  int32_t format;
-  int32_t rowLength;
-  int32_t width;
-  int32_t height;
+    GLuint texture;
+    int32_t format;
+    int32_t rowLength;
+    int32_t width;
+    int32_t height;
 };
 
 class CMovieTex : public CBaseObject {
- public:
-  explicit CMovieTex(CBaseInst* inst);
-  ~CMovieTex() override;
+public:
+    explicit CMovieTex(CBaseInst* inst);
+    ~CMovieTex() override;
 
-  // The texture name, or 0 when none can be made.
-  virtual GLuint GetTex(int width, int height, int format, int rowLength);
-  virtual int Reset();
+    // The texture name, or 0 when none can be made.
+    virtual GLuint GetTex(int width, int height, int format, int rowLength);
+    virtual int Reset();
 
-  int UsedCount();
-  int FreeCount();
+    int UsedCount();
+    int FreeCount();
 
- private:
-  CMutexLock texLock;
-  CObjectList<qmaMovieTex> usedTex;
-  CObjectList<qmaMovieTex> freeTex;
+private:
+    CMutexLock texLock;
+    CObjectList<qmaMovieTex> usedTex;
+    CObjectList<qmaMovieTex> freeTex;
 };

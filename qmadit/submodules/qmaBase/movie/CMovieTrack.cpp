@@ -36,8 +36,7 @@ bool comesFirst(CItemBase* a, CItemBase* b)
 
 }  // namespace
 
-CMovieTrack::CMovieTrack(CBaseInst* pInst, int nIndex)
-    : CBaseObject(pInst), m_trackLock(pInst), m_nTrackIndex(nIndex)
+CMovieTrack::CMovieTrack(CBaseInst* pInst, int nIndex) : CBaseObject(pInst), m_trackLock(pInst), m_nTrackIndex(nIndex)
 {
     SetObjectName("CMovieTrack");
     std::snprintf(m_szTrackName, sizeof(m_szTrackName), "Track_%02d", nIndex);
@@ -148,8 +147,8 @@ int CMovieTrack::AddItem(CItemBase* pItem, long long llPos)
             pItem->LoadResource();
             m_trackItems.AddAfter(m_trackItems.Find(clipBefore), pItem);
             // The transition is as long as the shortest of the three.
-            const int g = std::min({(int)clipBefore->GetMediaDur(), (int)pItem->GetMediaDur(),
-                                    (int)clipAfter->GetMediaDur()});
+            const int g =
+                std::min({(int)clipBefore->GetMediaDur(), (int)pItem->GetMediaDur(), (int)clipAfter->GetMediaDur()});
             const long long end = clipBefore->GetMovieEnd();
             const long long start = pItem->IsOverlay() ? end - g : end - g / 2;
             pItem->SetMediaEnd(pItem->GetMediaPos() + g);
@@ -409,14 +408,9 @@ int CMovieTrack::OnItemChanged(CItemBase*)
 int CMovieTrack::SetParam(int nId, int nValue, long long, void*)
 {
     switch (nId) {
-    case QMA_MPARAM_TRACK_AUDIO:
-        m_nAudioBlockRule.store(nValue);
-        return 0;
-    case QMA_MPARAM_TRACK_VIDEO:
-        m_nVideoBlockRule.store(nValue);
-        return 0;
-    default:
-        return QMA_ERR_FAILED;
+    case QMA_MPARAM_TRACK_AUDIO: m_nAudioBlockRule.store(nValue); return 0;
+    case QMA_MPARAM_TRACK_VIDEO: m_nVideoBlockRule.store(nValue); return 0;
+    default: return QMA_ERR_FAILED;
     }
 }
 
@@ -444,22 +438,17 @@ int CMovieTrack::GetParam(int nId, int* pValue, long long*, void* pData)
             *pValue = static_cast<int>(m_itemArray.size());
         return 0;
     }
-    default:
-        return QMA_ERR_FAILED;
+    default: return QMA_ERR_FAILED;
     }
 }
 
 bool CMovieTrack::isBlock(int nState) const
 {
     switch (m_nVideoBlockRule.load()) {
-    case 0:
-        return false;
-    case 2:
-        return nState == QMA_STATE_MAKING;
-    case 3:
-        return nState != QMA_STATE_MAKING;
-    default:
-        return true;
+    case 0: return false;
+    case 2: return nState == QMA_STATE_MAKING;
+    case 3: return nState != QMA_STATE_MAKING;
+    default: return true;
     }
 }
 
@@ -512,7 +501,8 @@ int CMovieTrack::FillMovieCanvas(qmaVideoData* pFrame, CMovieRnd* pRnd)
     c.nCanvasFbo = pRnd->GetFboRend();
     c.nMode = pFrame->nMode;
     // An item that paints the whole canvas makes its clear needless.
-    const bool skippedClear = !switched && pRnd->PrepareTarget(item->CoversCanvas(pFrame->llTime, pFrame->nWidth, pFrame->nHeight));
+    const bool skippedClear =
+        !switched && pRnd->PrepareTarget(item->CoversCanvas(pFrame->llTime, pFrame->nWidth, pFrame->nHeight));
     const int rc = item->FillItemCanvas(&c);
     if (rc != 0 && skippedClear)
         pRnd->ClearTarget();
@@ -541,9 +531,8 @@ int CMovieTrack::FillAudioData(qmaAudioData* pAudio)
     const int channels = pAudio->nChannels == 1 ? 1 : 2;
     const int frames = pAudio->nSize > 0 ? pAudio->nSize / 4 / channels : 0;
     const int rate = pAudio->nSampleRate > 0 ? pAudio->nSampleRate : 44100;
-    const double speed = state == QMA_STATE_PLAYING && m_pBaseInst && m_pBaseInst->m_dPlaySpeed > 0
-                             ? m_pBaseInst->m_dPlaySpeed
-                             : 1.0;
+    const double speed =
+        state == QMA_STATE_PLAYING && m_pBaseInst && m_pBaseInst->m_dPlaySpeed > 0 ? m_pBaseInst->m_dPlaySpeed : 1.0;
     const double msPerFrame = 1000.0 * speed / rate;
     const long long t = pAudio->llTime;
     CAutoLock lock(&m_trackLock);

@@ -49,8 +49,7 @@ CMediaFrame::~CMediaFrame() { av_frame_free(&frame); }
 
 CCachedFrame::~CCachedFrame() { av_frame_free(&frame); }
 
-CMovieTrackMedia::CMovieTrackMedia(CBaseInst* pInst, CMovieTrack* pTrack)
-    : CBaseObject(pInst), m_pTrack(pTrack)
+CMovieTrackMedia::CMovieTrackMedia(CBaseInst* pInst, CMovieTrack* pTrack) : CBaseObject(pInst), m_pTrack(pTrack)
 {
     SetObjectName("CMovieTrackMedia");
     m_pMovie = pInst ? pInst->m_pMovieMng : nullptr;
@@ -145,15 +144,10 @@ int CMovieTrackMedia::OnWorkItem()
         return QMA_ERR_RETRY;
     int r = QMA_ERR_RETRY;
     switch (engineState()) {
-    case QMA_STATE_EDIT:
-        r = onWorkEdit();
-        break;
+    case QMA_STATE_EDIT: r = onWorkEdit(); break;
     case QMA_STATE_PLAYING:
-    case QMA_STATE_MAKING:
-        r = onWorkPlay();
-        break;
-    default:
-        break;
+    case QMA_STATE_MAKING: r = onWorkPlay(); break;
+    default: break;
     }
     return r == QMA_ERR_RETRY ? QMA_ERR_RETRY : 0;
 }
@@ -435,10 +429,7 @@ long long CMovieTrackMedia::heldBytesLocked() const
     return total;
 }
 
-void CMovieTrackMedia::noteHeldLocked()
-{
-    m_stats.peakHeldBytes = std::max(m_stats.peakHeldBytes, heldBytesLocked());
-}
+void CMovieTrackMedia::noteHeldLocked() { m_stats.peakHeldBytes = std::max(m_stats.peakHeldBytes, heldBytesLocked()); }
 
 void CMovieTrackMedia::releaseCache(const std::string* pFile)
 {
@@ -793,8 +784,8 @@ int CMovieTrackMedia::onWorkPlay()
         bool drop;
         {
             std::lock_guard<std::mutex> lock(m_frameLock);
-            drop = m_frameQueue.empty() || engineState() == QMA_STATE_MAKING ||
-                   m_frameQueue.front()->start > playPos || m_frameQueue.front()->end <= playPos;
+            drop = m_frameQueue.empty() || engineState() == QMA_STATE_MAKING || m_frameQueue.front()->start > playPos ||
+                   m_frameQueue.front()->end <= playPos;
         }
         if (drop) {
             releaseFrames();
@@ -840,8 +831,9 @@ int CMovieTrackMedia::onPlayMediaRes(CMovieMediaRes* res, long long llCurPos)
     int r;
     do {
         r = fillPlayList(res);
-    } while (r == QMA_ERR_NEEDMORE && running() &&
-             (engineState() == QMA_STATE_MAKING || inMovieItem(llCurPos, res->item) || llCurPos < res->item->GetMoviePos()));
+    } while (
+        r == QMA_ERR_NEEDMORE && running() &&
+        (engineState() == QMA_STATE_MAKING || inMovieItem(llCurPos, res->item) || llCurPos < res->item->GetMoviePos()));
     bool covers = inMovieItem(llCurPos, res->item);
     if (r == QMA_ERR_END)
         resetMediaRes(res);

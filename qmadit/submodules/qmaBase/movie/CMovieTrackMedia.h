@@ -55,11 +55,11 @@ class CVideoRes;
 // A decoded frame on its way from the track decoder to the item that shows
 // it. The picture is a reference (av_frame_ref) to the decoder's buffers.
 struct CMediaFrame {
-    AVFrame* frame = nullptr;  // owned reference
-    int64_t start = 0;         // scaled movie start
-    int64_t end = 0;           // scaled movie end (exclusive)
-    int64_t duration = 0;      // scaled
-    CItemBase* item = nullptr; // not owned
+    AVFrame* frame = nullptr;   // owned reference
+    int64_t start = 0;          // scaled movie start
+    int64_t end = 0;            // scaled movie end (exclusive)
+    int64_t duration = 0;       // scaled
+    CItemBase* item = nullptr;  // not owned
     // The RGBA texture the item converted the picture into (0: not yet).
     unsigned texture = 0;
     int texWidth = 0;
@@ -76,9 +76,9 @@ struct CMediaFrame {
 struct CCachedFrame {
     AVFrame* frame = nullptr;  // owned reference
     std::string file;
-    long long startUs = 0;     // source stamp
-    long long endUs = 0;       // start + nominal duration, cut at the next picture out
-    bool last = false;         // the file's last picture: it holds every later time
+    long long startUs = 0;  // source stamp
+    long long endUs = 0;    // start + nominal duration, cut at the next picture out
+    bool last = false;      // the file's last picture: it holds every later time
     unsigned long long used = 0;
 
     CCachedFrame() = default;
@@ -89,12 +89,12 @@ struct CCachedFrame {
 
 // What the edit-state decoding did, for tests and benchmarks.
 struct CTrackMediaStats {
-    long long requests = 0;   // edit requests taken up
-    long long served = 0;     // edit requests answered (the others were superseded)
-    long long seeks = 0;      // decoder restarts at a key frame
-    long long decoded = 0;    // pictures decoded
-    long long cacheHits = 0;  // requests answered from the cache
-    long long passSeeks = 0;  // decoder restarts in play and export passes (one per item taken up)
+    long long requests = 0;       // edit requests taken up
+    long long served = 0;         // edit requests answered (the others were superseded)
+    long long seeks = 0;          // decoder restarts at a key frame
+    long long decoded = 0;        // pictures decoded
+    long long cacheHits = 0;      // requests answered from the cache
+    long long passSeeks = 0;      // decoder restarts in play and export passes (one per item taken up)
     long long peakHeldBytes = 0;  // most picture memory held at once (cache, queue, handed-out frame)
 };
 

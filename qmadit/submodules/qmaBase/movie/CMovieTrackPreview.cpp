@@ -45,8 +45,7 @@ const long long kStickerPreviewMs = 2000;
 
 }  // namespace
 
-CMovieTrackPreview::CMovieTrackPreview(CBaseInst* pInst, int nIndex)
-    : CMovieTrack(pInst, nIndex), m_previewLock(pInst)
+CMovieTrackPreview::CMovieTrackPreview(CBaseInst* pInst, int nIndex) : CMovieTrack(pInst, nIndex), m_previewLock(pInst)
 {
     SetObjectName("CMovieTrackPreview");
 }
@@ -90,8 +89,8 @@ CItemBase* CMovieTrackPreview::AddItem(const char* pPath, QMA_ITEM nType, long l
         QMA_LOGW(GetObjectName(), "transitions are not previewed");
         return nullptr;
     }
-    CItemBase* item = nType == QMA_ITEM_VIDEO ? new CItemVideoPreview(this, m_pBaseInst)
-                                              : CMovieMng::CreateNewItem(this, nType);
+    CItemBase* item =
+        nType == QMA_ITEM_VIDEO ? new CItemVideoPreview(this, m_pBaseInst) : CMovieMng::CreateNewItem(this, nType);
     if (!item)
         return nullptr;
     const int opened = item->OpenFile(pPath, 0);
@@ -104,8 +103,7 @@ CItemBase* CMovieTrackPreview::AddItem(const char* pPath, QMA_ITEM nType, long l
     }
     item->LoadResource();
     item->SetMoviePos(llPos);
-    if ((nType == QMA_ITEM_VIDEO && item->isPicture.load()) || nType == QMA_ITEM_FILTER ||
-        nType == QMA_ITEM_EFFECT)
+    if ((nType == QMA_ITEM_VIDEO && item->isPicture.load()) || nType == QMA_ITEM_FILTER || nType == QMA_ITEM_EFFECT)
         item->SetMediaEnd(item->GetMediaPos() + kStillPreviewMs);
     else if (nType == QMA_ITEM_IMAGE)
         item->SetMediaEnd(item->GetMediaPos() + kStickerPreviewMs);

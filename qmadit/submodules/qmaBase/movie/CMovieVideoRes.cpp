@@ -11,10 +11,7 @@
 #include "qmaCoreApi.h"
 
 namespace {
-bool usable(CItemBase* item)
-{
-    return item && item->IsVideo() && item->GetSrcFileName() && item->GetSrcFileName()[0];
-}
+bool usable(CItemBase* item) { return item && item->IsVideo() && item->GetSrcFileName() && item->GetSrcFileName()[0]; }
 bool samePath(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 }  // namespace
 
@@ -72,10 +69,7 @@ CVideoRes* CMovieVideoRes::takeIdle(const char* pPath)
     return nullptr;
 }
 
-CVideoRes* CMovieVideoRes::getVideoRes(CItemBase* pItem)
-{
-    return pItem ? takeIdle(pItem->GetSrcFileName()) : nullptr;
-}
+CVideoRes* CMovieVideoRes::getVideoRes(CItemBase* pItem) { return pItem ? takeIdle(pItem->GetSrcFileName()) : nullptr; }
 
 CVideoRes* CMovieVideoRes::FindVideoRes(CItemBase* pItem)
 {

@@ -22,8 +22,8 @@ class CFFMpegSource;
 // anyone else seeks, flushes or drains the decoder (who then resets it).
 struct CDecodeRun {
     bool valid = false;
-    long long seekMs = 0;                // source time the run's seek asked for
-    long long lastOutUs = LLONG_MIN;     // source stamp of the last picture out
+    long long seekMs = 0;             // source time the run's seek asked for
+    long long lastOutUs = LLONG_MIN;  // source stamp of the last picture out
     // Non-reference pictures stamped before this were dropped undecoded.
     long long skipBelowUs = LLONG_MIN;
 };

@@ -94,8 +94,7 @@ int qmaGetSysTime(void)
 {
     std::call_once(g_clockOnce, [] { g_clockBase = monotonicNow(); });
     struct timespec now = monotonicNow();
-    long long ms = (long long)(now.tv_sec - g_clockBase.tv_sec) * 1000 +
-                   (now.tv_nsec - g_clockBase.tv_nsec) / 1000000;
+    long long ms = (long long)(now.tv_sec - g_clockBase.tv_sec) * 1000 + (now.tv_nsec - g_clockBase.tv_nsec) / 1000000;
     return (int)ms;
 }
 
@@ -329,8 +328,7 @@ int qmaStrComp(const char* a, const char* b, int nLen, bool bCase)
     if (bCase)
         return nLen == -1 ? std::strcmp(a, b) : std::strncmp(a, b, (size_t)nLen);
     std::string ua = upper(a), ub = upper(b);
-    return nLen == -1 ? std::strcmp(ua.c_str(), ub.c_str())
-                      : std::strncmp(ua.c_str(), ub.c_str(), (size_t)nLen);
+    return nLen == -1 ? std::strcmp(ua.c_str(), ub.c_str()) : std::strncmp(ua.c_str(), ub.c_str(), (size_t)nLen);
 }
 
 int qmaStrUpr(char* pText)
@@ -444,8 +442,8 @@ int qmaThreadSetPriority(void* hThread, int nLevel)
     param.sched_priority = qmaThreadConvertPriority(nLevel);
     rc = pthread_setschedparam(t, policy, &param);
     if (rc != 0) {
-        QMA_LOGI("UThreadFunc", "pthread_attr_setschedparam hHandle:%ld, error :%d, param.sched_priority:%d",
-                 (long)t, rc, param.sched_priority);
+        QMA_LOGI("UThreadFunc", "pthread_attr_setschedparam hHandle:%ld, error :%d, param.sched_priority:%d", (long)t,
+                 rc, param.sched_priority);
         return QMA_ERR_FAILED;
     }
     QMA_LOGI("UThreadFunc", "set succ hHandle:%ld, policy:%d, param.sched_priority:%d", (long)t, policy,
@@ -471,8 +469,7 @@ void* qmaLibLoad(const char* pName, int nIgnored)
         if (void* h = dlopen(path.c_str(), RTLD_NOW))
             return h;
         const char* err = dlerror();
-        QMA_LOGI("ULIBFunc", "Load %s %s failed! %s. Err: %s", path.c_str(), pName, fileName.c_str(),
-                 err ? err : "");
+        QMA_LOGI("ULIBFunc", "Load %s %s failed! %s. Err: %s", path.c_str(), pName, fileName.c_str(), err ? err : "");
     }
     // Then the system's search (never the current folder).
     if (void* h = dlopen(fileName.c_str(), RTLD_NOW))

@@ -10,14 +10,17 @@
 using Clock = std::chrono::steady_clock;
 
 CAudioQueueRender::CAudioQueueRender(CBaseInst* inst, bool useSystemOutput)
-    : CBaseAudioRnd(inst), m_bUseSystem(useSystemOutput) {
+    : CBaseAudioRnd(inst), m_bUseSystem(useSystemOutput)
+{
     SetObjectName("CAudioQueueRender");
 }
 
 CAudioQueueRender::~CAudioQueueRender() { stopSink(); }
 
-void CAudioQueueRender::openPulse() {
-    if (!m_bUseSystem) return;
+void CAudioQueueRender::openPulse()
+{
+    if (!m_bUseSystem)
+        return;
     pa_sample_spec spec;
     spec.format = PA_SAMPLE_FLOAT32LE;
     spec.rate = (uint32_t)m_nRate;
@@ -35,12 +38,14 @@ void CAudioQueueRender::openPulse() {
     m_pPulse = s;
 }
 
-int CAudioQueueRender::Init(int sampleRate, int channels) {
+int CAudioQueueRender::Init(int sampleRate, int channels)
+{
     if (sampleRate < 8000 || sampleRate > 192000 || channels < 1 || channels > 8) {
         qmaCodecError(GetObjectName(), __LINE__, "Audio output cannot take %d Hz, %d channels", sampleRate, channels);
         return QMA_ERR_FAILED;
     }
-    if (sampleRate == m_nRate && channels == m_nChannels && m_sink.joinable()) return 0;
+    if (sampleRate == m_nRate && channels == m_nChannels && m_sink.joinable())
+        return 0;
     stopSink();
     m_nRate = sampleRate;
     m_nChannels = channels;
@@ -56,7 +61,8 @@ int CAudioQueueRender::Init(int sampleRate, int channels) {
     return 0;
 }
 
-void CAudioQueueRender::stopSink() {
+void CAudioQueueRender::stopSink()
+{
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_bQuit = true;
@@ -65,21 +71,24 @@ void CAudioQueueRender::stopSink() {
         m_queue.clear();
     }
     m_cond.notify_all();
-    if (m_sink.joinable()) m_sink.join();
+    if (m_sink.joinable())
+        m_sink.join();
     if (m_pPulse) {
         pa_simple_free((pa_simple*)m_pPulse);
         m_pPulse = nullptr;
     }
 }
 
-int CAudioQueueRender::Uninit() {
+int CAudioQueueRender::Uninit()
+{
     stopSink();
     m_nRate = 0;
     m_nChannels = 0;
     return 0;
 }
 
-int CAudioQueueRender::Play() {
+int CAudioQueueRender::Play()
+{
     Flush();
     {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -91,7 +100,8 @@ int CAudioQueueRender::Play() {
     return 0;
 }
 
-int CAudioQueueRender::Pause() {
+int CAudioQueueRender::Pause()
+{
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_bPlaying = false;
@@ -101,7 +111,8 @@ int CAudioQueueRender::Pause() {
     return 0;
 }
 
-int CAudioQueueRender::Flush() {
+int CAudioQueueRender::Flush()
+{
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_queue.clear();
@@ -109,12 +120,14 @@ int CAudioQueueRender::Flush() {
         m_tStart = Clock::now();
         m_llPaced = 0;
     }
-    if (m_pPulse) pa_simple_flush((pa_simple*)m_pPulse, nullptr);
+    if (m_pPulse)
+        pa_simple_flush((pa_simple*)m_pPulse, nullptr);
     m_cond.notify_all();
     return 0;
 }
 
-void CAudioQueueRender::Interrupt(bool on) {
+void CAudioQueueRender::Interrupt(bool on)
+{
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_bInterrupt = on;
@@ -123,31 +136,39 @@ void CAudioQueueRender::Interrupt(bool on) {
     m_cond.notify_all();
 }
 
-int CAudioQueueRender::Render(unsigned char* data, int size, long long time) {
-    if (!data || size <= 0) return 0;
-    if (m_nChannels <= 0) return QMA_ERR_STATUS;
+int CAudioQueueRender::Render(unsigned char* data, int size, long long time)
+{
+    if (!data || size <= 0)
+        return 0;
+    if (m_nChannels <= 0)
+        return QMA_ERR_STATUS;
     const int ch = m_nChannels;
     int frames = size / (ch * (int)sizeof(float));
-    if (frames > kChunkFrames) frames = kChunkFrames;
+    if (frames > kChunkFrames)
+        frames = kChunkFrames;
     std::vector<float> chunk((size_t)frames * ch);
     const float* planes = (const float*)data;
     for (int c = 0; c < ch; ++c) {
         const float* p = planes + (size_t)c * kChunkFrames;
-        for (int i = 0; i < frames; ++i) chunk[(size_t)i * ch + c] = p[i];
+        for (int i = 0; i < frames; ++i)
+            chunk[(size_t)i * ch + c] = p[i];
     }
     m_llTime = time;
     std::unique_lock<std::mutex> g(m_mutex);
-    if (m_bInterrupt) return 0;
+    if (m_bInterrupt)
+        return 0;
     const unsigned ticket = m_nCancel;
     m_cond.wait(g, [&] { return m_queue.size() < (size_t)kQueueChunks || m_nCancel != ticket || m_bQuit; });
-    if (m_nCancel != ticket || m_bQuit) return 0;  // cancelled: the chunk is dropped
+    if (m_nCancel != ticket || m_bQuit)
+        return 0;  // cancelled: the chunk is dropped
     m_queue.push_back(std::move(chunk));
     g.unlock();
     m_cond.notify_all();
     return 0;
 }
 
-void CAudioQueueRender::sinkLoop() {
+void CAudioQueueRender::sinkLoop()
+{
     std::unique_lock<std::mutex> g(m_mutex);
     while (!m_bQuit) {
         if (!m_bPlaying || m_queue.empty()) {
@@ -161,7 +182,8 @@ void CAudioQueueRender::sinkLoop() {
             const Clock::time_point due =
                 m_tStart + std::chrono::microseconds((m_llPaced + frames) * 1000000LL / m_nRate);
             const unsigned ticket = m_nCancel;
-            if (m_cond.wait_until(g, due, [&] { return m_bQuit || m_nCancel != ticket || !m_bPlaying; })) continue;
+            if (m_cond.wait_until(g, due, [&] { return m_bQuit || m_nCancel != ticket || !m_bPlaying; }))
+                continue;
             m_llPaced += frames;
             m_llConsumed += frames;
             m_queue.pop_front();

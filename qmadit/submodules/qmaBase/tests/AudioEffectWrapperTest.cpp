@@ -86,8 +86,8 @@ TEST(AudioEffectWrapper, SpeedTwoMatchesFfmpegAtempoDurationAndKeepsPitch)
     std::string src = dir / "sine.f32", ref = dir / "atempo.f32";
     int status = 0;
     runCommand("ffmpeg -v error -f lavfi -i sine=frequency=1000:sample_rate=44100:duration=10 -ac 2 -f f32le -y '" +
-                   src + "' && ffmpeg -v error -f f32le -ar 44100 -ac 2 -i '" + src +
-                   "' -af atempo=2.0 -f f32le -y '" + ref + "'",
+                   src + "' && ffmpeg -v error -f f32le -ar 44100 -ac 2 -i '" + src + "' -af atempo=2.0 -f f32le -y '" +
+                   ref + "'",
                &status);
     ASSERT_EQ(status, 0);
     std::vector<float> in = ReadF32(src), reference = ReadF32(ref);

@@ -12,28 +12,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long long MsSince(Clock::time_point t) {
+long long MsSince(Clock::time_point t)
+{
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
-std::vector<float> Chunk(int channels) {
+std::vector<float> Chunk(int channels)
+{
     std::vector<float> planes((size_t)CAudioQueueRender::kChunkFrames * channels);
-    for (size_t i = 0; i < planes.size(); ++i) planes[i] = (float)(i % 100) / 100.0f;
+    for (size_t i = 0; i < planes.size(); ++i)
+        planes[i] = (float)(i % 100) / 100.0f;
     return planes;
 }
 
 }  // namespace
 
-TEST(AudioOut, RefusesFormatsItCannotPlay) {
+TEST(AudioOut, RefusesFormatsItCannotPlay)
+{
     CAudioQueueRender r(nullptr, false);
     const int bad[][2] = {{44100, 0}, {44100, 9}, {0, 2}, {1000000, 2}};
-    for (auto& f : bad) EXPECT_EQ(QMA_ERR_FAILED, r.Init(f[0], f[1])) << f[0] << " " << f[1];
+    for (auto& f : bad)
+        EXPECT_EQ(QMA_ERR_FAILED, r.Init(f[0], f[1])) << f[0] << " " << f[1];
     EXPECT_EQ(0, r.SampleRate());
     std::vector<float> c = Chunk(2);
     EXPECT_EQ(QMA_ERR_STATUS, r.Render((unsigned char*)c.data(), 8192, 10));
 }
 
-TEST(AudioOut, NullSinkPacesByTheClock) {
+TEST(AudioOut, NullSinkPacesByTheClock)
+{
     // Mono and stereo: 1 s of chunks takes about 1 s after the first three
     // fill the queue, and the sink consumes every frame handed over.
     for (int ch : {1, 2}) {
@@ -45,7 +51,8 @@ TEST(AudioOut, NullSinkPacesByTheClock) {
         const int bytes = CAudioQueueRender::kChunkFrames * ch * 4;
         const int chunks = 44100 / 1024 + CAudioQueueRender::kQueueChunks;  // ~1 s past the queue
         Clock::time_point t0 = Clock::now();
-        for (int i = 0; i < chunks; ++i) ASSERT_EQ(0, r.Render((unsigned char*)c.data(), bytes, i * 23));
+        for (int i = 0; i < chunks; ++i)
+            ASSERT_EQ(0, r.Render((unsigned char*)c.data(), bytes, i * 23));
         long long ms = MsSince(t0);
         long long expect = (long long)(chunks - CAudioQueueRender::kQueueChunks) * 1024 * 1000 / 44100;
         EXPECT_NEAR(expect, ms, 40) << ch;
@@ -56,7 +63,8 @@ TEST(AudioOut, NullSinkPacesByTheClock) {
     }
 }
 
-TEST(AudioOut, FlushFreesTheQueueAndIgnoresEmptyChunks) {
+TEST(AudioOut, FlushFreesTheQueueAndIgnoresEmptyChunks)
+{
     CAudioQueueRender r(nullptr, false);
     ASSERT_EQ(0, r.Init(48000, 2));
     std::vector<float> c = Chunk(2);
@@ -82,13 +90,15 @@ TEST(AudioOut, FlushFreesTheQueueAndIgnoresEmptyChunks) {
     EXPECT_EQ(0, r.ConsumedFrames());
 }
 
-TEST(AudioOut, PauseFlushAndStopReleaseAWaitingRender) {
+TEST(AudioOut, PauseFlushAndStopReleaseAWaitingRender)
+{
     enum { kPause, kFlush, kStop };
     for (int how : {kPause, kFlush, kStop}) {
         CAudioQueueRender r(nullptr, false);
         ASSERT_EQ(0, r.Init(44100, 2));
         std::vector<float> c = Chunk(2);
-        for (int i = 0; i < 3; ++i) r.Render((unsigned char*)c.data(), 8192, i);
+        for (int i = 0; i < 3; ++i)
+            r.Render((unsigned char*)c.data(), 8192, i);
         std::atomic<bool> done{false};
         std::thread t([&] {
             r.Render((unsigned char*)c.data(), 8192, 3);  // paused sink: waits for room
@@ -101,35 +111,42 @@ TEST(AudioOut, PauseFlushAndStopReleaseAWaitingRender) {
         // call is repeated until one of them finds the render waiting.
         Clock::time_point asked = Clock::now();
         while (!done.load() && MsSince(asked) < 5000) {
-            if (how == kPause) r.Pause();
-            if (how == kFlush) r.Flush();
-            if (how == kStop) r.Uninit();
-            for (int i = 0; i < 20 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (how == kPause)
+                r.Pause();
+            if (how == kFlush)
+                r.Flush();
+            if (how == kStop)
+                r.Uninit();
+            for (int i = 0; i < 20 && !done.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const bool released = done.load();
-        if (!released) r.Uninit();
+        if (!released)
+            r.Uninit();
         t.join();
         EXPECT_TRUE(released) << how;
     }
 }
 
-TEST(AudioOut, RandomControlCallsNeverHang) {
+TEST(AudioOut, RandomControlCallsNeverHang)
+{
     CAudioQueueRender r(nullptr, false);
     ASSERT_EQ(0, r.Init(44100, 2));
     std::atomic<bool> stop{false};
     std::thread feeder([&] {
         std::vector<float> c = Chunk(2);
         long long t = 0;
-        while (!stop) r.Render((unsigned char*)c.data(), 8192, t += 23);
+        while (!stop)
+            r.Render((unsigned char*)c.data(), 8192, t += 23);
     });
     unsigned seed = 7;
     Clock::time_point t0 = Clock::now();
     for (int i = 0; i < 1000; ++i) {
         seed = seed * 1103515245u + 12345u;
         switch ((seed >> 16) % 3) {
-            case 0: r.Play(); break;
-            case 1: r.Pause(); break;
-            default: r.Flush(); break;
+        case 0: r.Play(); break;
+        case 1: r.Pause(); break;
+        default: r.Flush(); break;
         }
     }
     stop = true;
@@ -138,13 +155,15 @@ TEST(AudioOut, RandomControlCallsNeverHang) {
     EXPECT_LT(MsSince(t0), 2000);
 }
 
-TEST(AudioOut, SystemOutputFallsBackCleanly) {
+TEST(AudioOut, SystemOutputFallsBackCleanly)
+{
     // Without a sound server the renderer plays on the null sink; with one,
     // on PulseAudio. Either way playing a few chunks works.
     CAudioQueueRender r(nullptr, true);
     ASSERT_EQ(0, r.Init(44100, 2));
     ASSERT_EQ(0, r.Play());
     std::vector<float> c = Chunk(2);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(0, r.Render((unsigned char*)c.data(), 8192, i));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(0, r.Render((unsigned char*)c.data(), 8192, i));
     EXPECT_EQ(0, r.Uninit());
 }

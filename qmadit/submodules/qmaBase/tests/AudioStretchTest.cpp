@@ -73,8 +73,9 @@ std::vector<int16_t> TempoFilter(const std::vector<int16_t>& in, double factor)
 {
     ae_audio_format fmt{kRate, 2, AE_SAMPLE_S16};
     ae_engine* e = engine_create(fmt, fmt);
-    std::string cfg = "{\"version\":\"0.0.0\",\"id\":\"t\",\"filters\":[{\"effect\":\"tempo\",\"parameter\":{\"factor\":" +
-                      std::to_string(factor) + "}}]}";
+    std::string cfg =
+        "{\"version\":\"0.0.0\",\"id\":\"t\",\"filters\":[{\"effect\":\"tempo\",\"parameter\":{\"factor\":" +
+        std::to_string(factor) + "}}]}";
     EXPECT_NE(engine_append_audio_effect_with_parameters(e, cfg.c_str()), nullptr);
     std::vector<int16_t> out, buf(8192);
     auto drain = [&] {
@@ -99,8 +100,8 @@ size_t AtempoFrames(const std::vector<int16_t>& in, double factor)
         f.write(reinterpret_cast<const char*>(in.data()), std::streamsize(in.size() * 2));
     }
     int status = 0;
-    runCommand("ffmpeg -nostdin -v error -y -f s16le -ar 44100 -ac 2 -i " + (dir / "in.raw") + " -af atempo=" +
-                   std::to_string(factor) + " -f s16le " + (dir / "out.raw"),
+    runCommand("ffmpeg -nostdin -v error -y -f s16le -ar 44100 -ac 2 -i " + (dir / "in.raw") +
+                   " -af atempo=" + std::to_string(factor) + " -f s16le " + (dir / "out.raw"),
                &status);
     EXPECT_EQ(status, 0);
     std::ifstream f(dir / "out.raw", std::ios::binary | std::ios::ate);

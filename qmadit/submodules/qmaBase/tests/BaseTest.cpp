@@ -185,8 +185,8 @@ TEST(MD5Func, MatchesMd5sumForShortAndLongTexts)
     TempDir dir;
     // Up to the old 983-character limit, and far past it (a 4095-byte path).
     std::string path4095 = "/" + std::string(4094, 'p');
-    const std::string texts[] = {"", "/home/user/Videos/clip.mp4", std::string(983, 'x'),
-                                 std::string(1100, 'y'), path4095};
+    const std::string texts[] = {"", "/home/user/Videos/clip.mp4", std::string(983, 'x'), std::string(1100, 'y'),
+                                 path4095};
     for (const auto& t : texts) {
         std::string got = CMD5Func::HashText(t.c_str());
         EXPECT_EQ(got.size(), 32u);

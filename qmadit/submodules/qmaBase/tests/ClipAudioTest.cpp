@@ -19,7 +19,8 @@ const double kPi = 3.14159265358979323846;
 
 std::string tone48k()
 {
-    return mediatest::Make("tone48k.wav", "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=5 -ac 2 -c:a pcm_s16le");
+    return mediatest::Make("tone48k.wav",
+                           "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=5 -ac 2 -c:a pcm_s16le");
 }
 
 // The left plane of every block the item fills from movie time 0 on, until
@@ -153,7 +154,8 @@ TEST_F(AudioClip, DoubleSpeedHalvesTheLengthAndKeepsThePitch)
 TEST_F(AudioClip, SpeedCurveSoundEndsWithThePicture)
 {
     const std::string marked = mediatest::Make(
-        "tone3s-pad5s.wav", "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=3 -af apad=whole_dur=5 -ac 2 -c:a pcm_s16le");
+        "tone3s-pad5s.wav",
+        "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=3 -af apad=whole_dur=5 -ac 2 -c:a pcm_s16le");
     ASSERT_FALSE(marked.empty());
     CItemBase video(nullptr, &inst);
     video.itemType = QMA_ITEM_VIDEO;
@@ -209,7 +211,9 @@ TEST_F(AudioClip, ParametersAndRefusals)
     qmaAudioData src{};
     EXPECT_EQ(item.GetSrcAudio(&src), QMA_ERR_STATUS);
     EXPECT_EQ(item.SetParam(0x10307, 4, 0, nullptr), QMA_ERR_POINTER);
-    struct { int id, value; } rows[] = {{0x10302, 500}, {0x10303, 700}, {0x10304, 1}, {0x10305, 1}, {0x10306, 1}, {0x10307, 3}};
+    struct {
+        int id, value;
+    } rows[] = {{0x10302, 500}, {0x10303, 700}, {0x10304, 1}, {0x10305, 1}, {0x10306, 1}, {0x10307, 3}};
     for (auto& r : rows) {
         EXPECT_EQ(item.SetParam(r.id, r.value, 0, nullptr), 0);
         int v = -1;
@@ -224,7 +228,8 @@ TEST(AudioClipInMovie, ClipInsideABlockSoundsFromItsFirstToItsLastSample)
     // blocks. Filled block after block as playback (block times truncated)
     // and an export (rounded) ask for them, its sound starts and stops
     // within a millisecond of its place, not at the next block.
-    const std::string tone = mediatest::Make("tone05s44.wav", "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=0.5 -ac 2 -c:a pcm_s16le");
+    const std::string tone = mediatest::Make(
+        "tone05s44.wav", "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=0.5 -ac 2 -c:a pcm_s16le");
     ASSERT_FALSE(tone.empty());
     struct {
         int state;

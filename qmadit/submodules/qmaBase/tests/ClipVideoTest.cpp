@@ -28,10 +28,7 @@ extern "C" {
 
 namespace {
 
-std::string pngPicture()
-{
-    return mediatest::Make("pic.png", "-f lavfi -i testsrc2=size=64x48 -frames:v 1");
-}
+std::string pngPicture() { return mediatest::Make("pic.png", "-f lavfi -i testsrc2=size=64x48 -frames:v 1"); }
 
 struct ClipFixture : testing::Test {
     void SetUp() override
@@ -139,7 +136,11 @@ TEST_F(ClipFixture, FitsWidePicturesIntoATallMovie)
 TEST_F(ClipFixture, CropIsOrderedAndBounded)
 {
     CItemVideo video(track, &inst);
-    struct Case { RECTF in; int result; RECTF stored; } cases[] = {
+    struct Case {
+        RECTF in;
+        int result;
+        RECTF stored;
+    } cases[] = {
         {{0.8f, 0, 0.2f, 1}, 0, {0.2f, 0, 0.8f, 1}},
         {{0, 0.9f, 1, 0.1f}, 0, {0, 0.1f, 1, 0.9f}},
         {{-0.1f, 0, 1, 1}, -1, {0, 0.1f, 1, 0.9f}},
@@ -183,7 +184,7 @@ namespace {
 // ffmpeg's bt709 RGB frame 25 (ffmpeg turns the picture after its display
 // matrix); the PSNR in dB.
 struct RenderCounts {
-    int64_t itemConversions = -1;   // after drawing the same moment twice
+    int64_t itemConversions = -1;  // after drawing the same moment twice
     int64_t engineConversions = -1;
 };
 
@@ -191,7 +192,10 @@ double renderPsnr(const std::string& clip, int W, int H, int brightness = 0, std
                   RenderCounts* counts = nullptr)
 {
     std::string raw = mediatest::TempDir() + "/ref1000-" + std::to_string(W) + ".rgba";
-    if (system(("ffmpeg -nostdin -v error -y -i '" + clip + "' -vf select='eq(n\\,25)',scale=in_color_matrix=bt709 -frames:v 1 -pix_fmt rgba -f rawvideo '" + raw + "'").c_str()) != 0)
+    if (system(("ffmpeg -nostdin -v error -y -i '" + clip +
+                "' -vf select='eq(n\\,25)',scale=in_color_matrix=bt709 -frames:v 1 -pix_fmt rgba -f rawvideo '" + raw +
+                "'")
+                   .c_str()) != 0)
         return -1;
     std::vector<uint8_t> ref = mediatest::ReadAll(raw);
     if (ref.size() != (size_t)W * H * 4)
@@ -243,7 +247,10 @@ double renderPsnr(const std::string& clip, int W, int H, int brightness = 0, std
 
 std::string renderClip(const std::string& pixFmt = "yuv420p")
 {
-    return mediatest::Make("render-" + pixFmt + ".mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 25 -pix_fmt " + pixFmt + " -colorspace bt709 -color_primaries bt709 -color_trc bt709");
+    return mediatest::Make(
+        "render-" + pixFmt + ".mp4",
+        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 25 -pix_fmt " + pixFmt +
+            " -colorspace bt709 -color_primaries bt709 -color_trc bt709");
 }
 
 }  // namespace
@@ -271,7 +278,8 @@ TEST(ClipRender, QuarterTurnedFileShowsUprightInTheSwappedSize)
     if (!gl.Create(3, 3, &error))
         GTEST_SKIP() << error;
     // A display matrix asking for a quarter turn clockwise (see RotatedClip).
-    std::string turned = mediatest::Make("render-rot.mp4", "-i '" + renderClip() + "' -c copy -metadata:s:v:0 rotate=270");
+    std::string turned =
+        mediatest::Make("render-rot.mp4", "-i '" + renderClip() + "' -c copy -metadata:s:v:0 rotate=270");
     ASSERT_FALSE(turned.empty());
     EXPECT_GT(renderPsnr(turned, 240, 320), 35.0);
 }
@@ -366,29 +374,51 @@ TEST(ClipDirectFrame, OnlyAPictureShownAsItIsGoesStraightToTheEncoder)
     double twice = 2.0;
     const Case cases[] = {
         {"as it is", [](CItemVideo*, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {}, true},
-        {"sound sub-item", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->subItems.AddTail(sub(QMA_ITEM_AUDIO)); }, true},
-        {"half opaque", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10043, 50, 0, nullptr); }, false},
-        {"scaled", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10038, 0, 0, half); }, false},
-        {"moved", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10037, 0, 0, aside); }, false},
-        {"turned", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10040, 10, 0, nullptr); }, false},
+        {"sound sub-item",
+         [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->subItems.AddTail(sub(QMA_ITEM_AUDIO)); },
+         true},
+        {"half opaque",
+         [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10043, 50, 0, nullptr); }, false},
+        {"scaled", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10038, 0, 0, half); },
+         false},
+        {"moved", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10037, 0, 0, aside); },
+         false},
+        {"turned",
+         [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10040, 10, 0, nullptr); }, false},
         {"mirrored", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->flipX = 1; }, false},
-        {"cropped", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {
+        {"cropped",
+         [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {
              RECTF crop{0.1f, 0.1f, 0.9f, 0.9f};
              v->updateVideoCrop(&crop);
-         }, false},
-        {"colour corrected", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10051, 20, 0, nullptr); }, false},
-        {"twice as fast", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(QMA_IPARAM_SPEED, 0, 0, &twice); }, false},
-        {"masked", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->maskItem = sub(QMA_ITEM_VIDEO); }, false},
-        {"keyed", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->mattingItem = sub(QMA_ITEM_VIDEO); }, false},
-        {"cut out", [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->cutoutItem = new CItemVideoCutout(nullptr); }, false},
-        {"captioned", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->subItems.AddTail(sub(QMA_ITEM_CAPTION)); }, false},
+         },
+         false},
+        {"colour corrected",
+         [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(0x10051, 20, 0, nullptr); }, false},
+        {"twice as fast",
+         [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(QMA_IPARAM_SPEED, 0, 0, &twice); },
+         false},
+        {"masked", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->maskItem = sub(QMA_ITEM_VIDEO); },
+         false},
+        {"keyed",
+         [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->mattingItem = sub(QMA_ITEM_VIDEO); },
+         false},
+        {"cut out",
+         [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {
+             v->cutoutItem = new CItemVideoCutout(nullptr);
+         },
+         false},
+        {"captioned",
+         [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->subItems.AddTail(sub(QMA_ITEM_CAPTION)); },
+         false},
         {"another size", [](CItemVideo*, CMovieMng*, CMovieTrack*, qmaFrameTarget* t) { t->height = 180; }, false},
         {"another rate", [](CItemVideo*, CMovieMng*, CMovieTrack*, qmaFrameTarget* t) { t->fpsNum = 30; }, false},
-        {"a second item above", [&](CItemVideo*, CMovieMng* m, CMovieTrack*, qmaFrameTarget*) {
+        {"a second item above",
+         [&](CItemVideo*, CMovieMng* m, CMovieTrack*, qmaFrameTarget*) {
              auto* above = new CMovieTrack(m->GetBaseInst(), -1);
              m->AddTrack(above);
              m->AddItem(above, path.c_str(), QMA_ITEM_VIDEO, 0);
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         CBaseInst inst;
@@ -412,8 +442,8 @@ TEST(ClipDirectFrame, OnlyAPictureShownAsItIsGoesStraightToTheEncoder)
             // The decoded picture of 400 ms itself: ffmpeg's frame 10.
             ASSERT_EQ(f->width, 320) << c.what;
             ASSERT_EQ(f->format, AV_PIX_FMT_YUV420P) << c.what;
-            const std::vector<uint8_t> ref =
-                mediatest::FfmpegRaw("-i '" + path + "' -vf \"select='eq(n,10)'\" -frames:v 1 -pix_fmt yuv420p -f rawvideo");
+            const std::vector<uint8_t> ref = mediatest::FfmpegRaw(
+                "-i '" + path + "' -vf \"select='eq(n,10)'\" -frames:v 1 -pix_fmt yuv420p -f rawvideo");
             ASSERT_EQ(ref.size(), 320u * 240u * 3 / 2);
             int differ = 0;
             for (int y = 0; y < 240; ++y)

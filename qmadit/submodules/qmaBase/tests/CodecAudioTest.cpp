@@ -12,7 +12,8 @@ using namespace mediatest;
 
 namespace {
 
-AVFrame* NewAudio(AVSampleFormat fmt, const AVChannelLayout& layout, int rate, int samples) {
+AVFrame* NewAudio(AVSampleFormat fmt, const AVChannelLayout& layout, int rate, int samples)
+{
     AVFrame* f = av_frame_alloc();
     f->format = fmt;
     av_channel_layout_copy(&f->ch_layout, &layout);
@@ -23,7 +24,8 @@ AVFrame* NewAudio(AVSampleFormat fmt, const AVChannelLayout& layout, int rate, i
 }
 
 // Frequency with the most energy, searched coarsely and then finely.
-double PeakFrequency(const std::vector<float>& x, int rate) {
+double PeakFrequency(const std::vector<float>& x, int rate)
+{
     auto power = [&](double hz, size_t n) {
         double re = 0, im = 0, w = 2 * M_PI * hz / rate;
         for (size_t i = 0; i < n; ++i) {
@@ -36,21 +38,24 @@ double PeakFrequency(const std::vector<float>& x, int rate) {
     size_t coarseN = std::min<size_t>(x.size(), 4096);
     for (double hz = 50; hz < rate / 2; hz += 10) {
         double p = power(hz, coarseN);
-        if (p > best) best = p, bestHz = hz;
+        if (p > best)
+            best = p, bestHz = hz;
     }
     double centre = bestHz;
     best = 0;
     size_t fineN = std::min<size_t>(x.size(), size_t(rate));
     for (double hz = centre - 20; hz <= centre + 20; hz += 0.5) {
         double p = power(hz, fineN);
-        if (p > best) best = p, bestHz = hz;
+        if (p > best)
+            best = p, bestHz = hz;
     }
     return bestHz;
 }
 
 }  // namespace
 
-TEST(CodecAudio, AacDecodedAndResampledTo44100PlanarFloat) {
+TEST(CodecAudio, AacDecodedAndResampledTo44100PlanarFloat)
+{
     std::string path = AacSine();
     ASSERT_FALSE(path.empty());
     CFFMpegSource src(nullptr);
@@ -77,17 +82,20 @@ TEST(CodecAudio, AacDecodedAndResampledTo44100PlanarFloat) {
             take();
             f = dec.GetFrame(nullptr);
         }
-        if (!pkt) break;
+        if (!pkt)
+            break;
     }
     int r;
-    while ((r = rs.Resample(nullptr, out)) == 0) take();
+    while ((r = rs.Resample(nullptr, out)) == 0)
+        take();
     EXPECT_EQ(QMA_ERR_RETRY, r);
     EXPECT_NEAR(88200.0, double(left.size()), 2048.0);
     EXPECT_NEAR(1000.0, PeakFrequency(left, 44100), 11.0);
     av_frame_free(&out);
 }
 
-TEST(CodecAudio, ResamplerKeepsContextUntilADescriptionChanges) {
+TEST(CodecAudio, ResamplerKeepsContextUntilADescriptionChanges)
+{
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
     AVFrame* in = NewAudio(AV_SAMPLE_FMT_S16, stereo, 48000, 480);
@@ -122,7 +130,8 @@ TEST(CodecAudio, ResamplerKeepsContextUntilADescriptionChanges) {
     av_frame_free(&big);
 }
 
-TEST(CodecAudio, AacEncoderBitRateFollowsMovieSize) {
+TEST(CodecAudio, AacEncoderBitRateFollowsMovieSize)
+{
     const struct {
         int w, h, rate;
     } cases[] = {{1920, 1080, 400000}, {1280, 720, 256000}, {1280, 719, 128000}, {0, 0, 128000}};
@@ -136,7 +145,8 @@ TEST(CodecAudio, AacEncoderBitRateFollowsMovieSize) {
     }
 }
 
-TEST(CodecAudio, EncodedSineDecodesBack) {
+TEST(CodecAudio, EncodedSineDecodesBack)
+{
     CFFMpegAudioEnc enc(nullptr);
     ASSERT_EQ(0, enc.Init(44100, 2));
     AVCodecContext* ctx = enc.GetContext();
@@ -147,7 +157,8 @@ TEST(CodecAudio, EncodedSineDecodesBack) {
     for (int i = 0; i < 44; ++i) {
         for (int c = 0; c < 2; ++c) {
             float* p = reinterpret_cast<float*>(f->data[c]);
-            for (int s = 0; s < f->nb_samples; ++s) p[s] = 0.5f * sinf(2 * M_PI * 1000 * (i * f->nb_samples + s) / 44100.0);
+            for (int s = 0; s < f->nb_samples; ++s)
+                p[s] = 0.5f * sinf(2 * M_PI * 1000 * (i * f->nb_samples + s) / 44100.0);
         }
         f->pts = i * f->nb_samples;
         ASSERT_EQ(0, enc.EncodeFrame(f));
@@ -160,7 +171,8 @@ TEST(CodecAudio, EncodedSineDecodesBack) {
     }
     ASSERT_EQ(0, enc.EncodeFrame(nullptr));
     int r;
-    while ((r = enc.GetPacket(&pkt)) == 0) packets.emplace_back(pkt->data, pkt->data + pkt->size);
+    while ((r = enc.GetPacket(&pkt)) == 0)
+        packets.emplace_back(pkt->data, pkt->data + pkt->size);
     EXPECT_EQ(AVERROR_EOF, r);
     EXPECT_GE(packets.size(), 44u);
 
@@ -182,7 +194,8 @@ TEST(CodecAudio, EncodedSineDecodesBack) {
     av_frame_free(&f);
 }
 
-TEST(CodecAudio, DecoderOpenFailures) {
+TEST(CodecAudio, DecoderOpenFailures)
+{
     CBaseInst inst;
     CFFMpegAudioDec dec(&inst);
     EXPECT_EQ(QMA_ERR_POINTER, dec.Init(nullptr));

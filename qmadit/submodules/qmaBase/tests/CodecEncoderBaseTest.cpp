@@ -15,7 +15,8 @@ namespace {
 class TestEnc : public CBaseVideoEnc {
 public:
     TestEnc(CBaseInst* inst, CPacketReciver* rcv) : CBaseVideoEnc(inst, rcv) {}
-    int Init(int codec, int width, int height) override {
+    int Init(int codec, int width, int height) override
+    {
         CBaseVideoEnc::Init(codec, width, height);
         const AVCodec* c = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
         m_pCodecCtx = avcodec_alloc_context3(c);
@@ -25,7 +26,8 @@ public:
         m_pCodecCtx->time_base = AVRational{1, 1000};
         m_pCodecCtx->gop_size = 1;
         m_pCodecCtx->max_b_frames = 0;
-        if (avcodec_open2(m_pCodecCtx, c, nullptr) < 0) return QMA_ERR_FAILED;
+        if (avcodec_open2(m_pCodecCtx, c, nullptr) < 0)
+            return QMA_ERR_FAILED;
         m_pReadFrame = av_frame_alloc();
         m_pReadFrame->format = AV_PIX_FMT_YUV420P;
         m_pReadFrame->width = m_nWidth;
@@ -36,34 +38,39 @@ public:
 
 struct Receiver : CPacketReciver {
     std::vector<long long> dts;
-    int SendPktVideo(AVPacket* pkt) override {
+    int SendPktVideo(AVPacket* pkt) override
+    {
         dts.push_back(pkt->dts);
         return 0;
     }
 };
 
-AVFrame* Frame(AVPixelFormat fmt, int w, int h, long long pts) {
+AVFrame* Frame(AVPixelFormat fmt, int w, int h, long long pts)
+{
     AVFrame* f = av_frame_alloc();
     f->format = fmt;
     f->width = w;
     f->height = h;
     av_frame_get_buffer(f, 32);
     av_frame_make_writable(f);
-    for (int p = 0; p < 3 && f->data[p]; ++p) memset(f->data[p], 128, size_t(f->linesize[p]) * (p ? h / 2 : h));
+    for (int p = 0; p < 3 && f->data[p]; ++p)
+        memset(f->data[p], 128, size_t(f->linesize[p]) * (p ? h / 2 : h));
     f->pts = pts;
     return f;
 }
 
 }  // namespace
 
-TEST(CodecEncoderBase, SizeIsRoundedDown) {
+TEST(CodecEncoderBase, SizeIsRoundedDown)
+{
     TestEnc enc(nullptr, nullptr);
     ASSERT_EQ(0, enc.Init(27, 1922, 1081));
     EXPECT_EQ(1920, enc.GetWidth());
     EXPECT_EQ(1080, enc.GetHeight());
 }
 
-TEST(CodecEncoderBase, ExportStampsDecodingTimesFromThePacketCounter) {
+TEST(CodecEncoderBase, ExportStampsDecodingTimesFromThePacketCounter)
+{
     CBaseInst inst;
     inst.m_nFrameDuration = 33333;
     inst.m_nFrameOption = 1000;
@@ -86,7 +93,8 @@ TEST(CodecEncoderBase, ExportStampsDecodingTimesFromThePacketCounter) {
     inst.m_nEngnState = QMA_STATE_EDIT;
 }
 
-TEST(CodecEncoderBase, OtherFormatsAndSmallerFramesAreConverted) {
+TEST(CodecEncoderBase, OtherFormatsAndSmallerFramesAreConverted)
+{
     Receiver rcv;
     TestEnc enc(nullptr, &rcv);
     ASSERT_EQ(0, enc.Init(27, 64, 48));
@@ -104,23 +112,28 @@ TEST(CodecEncoderBase, OtherFormatsAndSmallerFramesAreConverted) {
     av_frame_free(&taller);
 }
 
-TEST(CodecEncoderBase, FreeingMovesReadyFramesBehindFreeOnes) {
+TEST(CodecEncoderBase, FreeingMovesReadyFramesBehindFreeOnes)
+{
     TestEnc enc(nullptr, nullptr);
     AVFrame* frames[5];
-    for (auto& f : frames) f = av_frame_alloc();
+    for (auto& f : frames)
+        f = av_frame_alloc();
     enc.FreeList().AddTail(frames[0]);
     enc.FreeList().AddTail(frames[1]);
-    for (int i = 2; i < 5; ++i) enc.ReadyList().AddTail(frames[i]);
+    for (int i = 2; i < 5; ++i)
+        enc.ReadyList().AddTail(frames[i]);
     ASSERT_EQ(0, enc.freeFrmVideo(false));
     EXPECT_EQ(0, enc.ReadyList().GetCount());
     ASSERT_EQ(5, enc.FreeList().GetCount());
     QMA_POSITION pos = enc.FreeList().GetHeadPosition();
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(frames[i], enc.FreeList().GetNext(pos));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(frames[i], enc.FreeList().GetNext(pos));
     ASSERT_EQ(0, enc.freeFrmVideo(true));
     EXPECT_EQ(0, enc.FreeList().GetCount());
 }
 
-TEST(CodecEncoderBase, ThreadRunsOnlyWhileExporting) {
+TEST(CodecEncoderBase, ThreadRunsOnlyWhileExporting)
+{
     CBaseInst inst;
     TestEnc direct(&inst, nullptr);
     EXPECT_EQ(0, direct.startThread());

@@ -11,21 +11,27 @@
 
 using namespace mediatest;
 
-TEST(CodecVideo, ThreadCountLeavesProcessorsFree) {
+TEST(CodecVideo, ThreadCountLeavesProcessorsFree)
+{
     const struct {
         int cpus, state;
         bool inst;
         int threads;
     } cases[] = {
-        {8, QMA_STATE_EDIT, true, 6}, {8, QMA_STATE_PLAYING, true, 7}, {8, QMA_STATE_MAKING, true, 7},
-        {16, QMA_STATE_EDIT, true, 8}, {2, QMA_STATE_EDIT, true, 1}, {2, QMA_STATE_PLAYING, true, 1},
+        {8, QMA_STATE_EDIT, true, 6},
+        {8, QMA_STATE_PLAYING, true, 7},
+        {8, QMA_STATE_MAKING, true, 7},
+        {16, QMA_STATE_EDIT, true, 8},
+        {2, QMA_STATE_EDIT, true, 1},
+        {2, QMA_STATE_PLAYING, true, 1},
         {8, 0, false, 7},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.threads, CFFMpegVideoDec::ThreadCount(c.cpus, c.state, c.inst)) << c.cpus << " " << c.state;
 }
 
-TEST(CodecVideo, DrainReturnsLastPictureTwiceThenNull) {
+TEST(CodecVideo, DrainReturnsLastPictureTwiceThenNull)
+{
     std::string path = SmallAvClip();
     ASSERT_FALSE(path.empty());
     CFFMpegSource src(nullptr);
@@ -36,15 +42,18 @@ TEST(CodecVideo, DrainReturnsLastPictureTwiceThenNull) {
     EXPECT_FALSE(dec.GetEOFStatus());
     std::vector<long long> pts;
     while (AVPacket* pkt = src.ReadPacket(AVMEDIA_TYPE_VIDEO))
-        if (AVFrame* f = dec.GetFrame(pkt)) pts.push_back(f->pts);
+        if (AVFrame* f = dec.GetFrame(pkt))
+            pts.push_back(f->pts);
     AVFrame* f = nullptr;
-    while ((f = dec.GetFrame(nullptr)) && !dec.GetEOFStatus()) pts.push_back(f->pts);
+    while ((f = dec.GetFrame(nullptr)) && !dec.GetEOFStatus())
+        pts.push_back(f->pts);
     ASSERT_NE(nullptr, f);  // the last picture again, now with the flag set
     EXPECT_TRUE(dec.GetEOFStatus());
     EXPECT_EQ(1960, f->pts);
     EXPECT_EQ(nullptr, dec.GetFrame(nullptr));
     ASSERT_EQ(50u, pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) EXPECT_EQ(long(i) * 40, pts[i]);
+    for (size_t i = 0; i < pts.size(); ++i)
+        EXPECT_EQ(long(i) * 40, pts[i]);
 
     // After a seek the caller flushes and clears the flag, and decoding goes on.
     ASSERT_EQ(0, src.SetPos(1000));
@@ -59,7 +68,8 @@ TEST(CodecVideo, DrainReturnsLastPictureTwiceThenNull) {
     EXPECT_EQ(1000, again->pts);
 }
 
-TEST(CodecVideo, OpenFailuresWriteErrorText) {
+TEST(CodecVideo, OpenFailuresWriteErrorText)
+{
     CBaseInst inst;
     CFFMpegVideoDec dec(&inst);
     EXPECT_EQ(QMA_ERR_POINTER, dec.Init(static_cast<AVCodecContext*>(nullptr)));
@@ -73,7 +83,8 @@ TEST(CodecVideo, OpenFailuresWriteErrorText) {
     avcodec_free_context(&ctx);
 }
 
-TEST(CodecVideo, SinglePicturesFromFilesAndMemory) {
+TEST(CodecVideo, SinglePicturesFromFilesAndMemory)
+{
     std::string png = Make("pic.png", "-f lavfi -i testsrc2=size=64x48 -frames:v 1");
     std::string jpg = Make("pic.jpg", "-f lavfi -i testsrc2=size=64x48 -frames:v 1 -pix_fmt yuvj420p");
     ASSERT_FALSE(png.empty());
@@ -119,7 +130,8 @@ TEST(CodecVideo, SinglePicturesFromFilesAndMemory) {
     EXPECT_EQ(nullptr, dec.GetFrameByData(junk, sizeof(junk), AV_CODEC_ID_NONE, AV_PIX_FMT_NONE, 0, 0));
 }
 
-TEST(CodecVideo, PacketDecodedIntoCallersFrame) {
+TEST(CodecVideo, PacketDecodedIntoCallersFrame)
+{
     std::string path = SmallAvClip();
     ASSERT_FALSE(path.empty());
     CFFMpegSource src(nullptr);
@@ -134,8 +146,10 @@ TEST(CodecVideo, PacketDecodedIntoCallersFrame) {
     av_frame_free(&f);
 }
 
-TEST(CodecVideo, HardwareInitFailsCleanlyAndLargeHevcDecodesInSoftware) {
-    std::string path = Make("uhd.mp4", "-f lavfi -i testsrc2=size=3840x2160:rate=25:duration=0.2 -c:v libx265 -preset ultrafast -x265-params log-level=none -pix_fmt yuv420p");
+TEST(CodecVideo, HardwareInitFailsCleanlyAndLargeHevcDecodesInSoftware)
+{
+    std::string path = Make("uhd.mp4", "-f lavfi -i testsrc2=size=3840x2160:rate=25:duration=0.2 -c:v libx265 -preset "
+                                       "ultrafast -x265-params log-level=none -pix_fmt yuv420p");
     ASSERT_FALSE(path.empty());
     CBaseInst inst;
     CFFMpegSource src(&inst);
@@ -168,14 +182,17 @@ TEST(CodecVideo, HardwareInitFailsCleanlyAndLargeHevcDecodesInSoftware) {
             lastPts = f->pts;
             ++frames;
         }
-        if (!pkt && !f) break;
+        if (!pkt && !f)
+            break;
     }
     EXPECT_EQ(5, frames);
     delete dec;
 }
 
-TEST(CodecVideo, FullRangeMjpegKeepsItsLevelsThroughConversion) {
-    std::string path = Make("full.avi", "-f lavfi -i testsrc2=size=64x48:rate=10:duration=0.3 -c:v mjpeg -pix_fmt yuvj420p -q:v 2");
+TEST(CodecVideo, FullRangeMjpegKeepsItsLevelsThroughConversion)
+{
+    std::string path =
+        Make("full.avi", "-f lavfi -i testsrc2=size=64x48:rate=10:duration=0.3 -c:v mjpeg -pix_fmt yuvj420p -q:v 2");
     ASSERT_FALSE(path.empty());
     CFFMpegSource src(nullptr);
     ASSERT_EQ(0, src.OpenSource(path.c_str(), 0, QMA_SOURCE_VIDEO, true));

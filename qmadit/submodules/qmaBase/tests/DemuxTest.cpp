@@ -12,7 +12,8 @@
 
 using namespace mediatest;
 
-TEST(Demux, H264ClipReportsDurationKeyFramesAndGop) {
+TEST(Demux, H264ClipReportsDurationKeyFramesAndGop)
+{
     std::string path = H264Clip();
     ASSERT_FALSE(path.empty());
     CBaseInst inst;
@@ -37,7 +38,8 @@ TEST(Demux, H264ClipReportsDurationKeyFramesAndGop) {
     EXPECT_EQ(-1, src.GetPktSize(3000, 4000));
 }
 
-TEST(Demux, EmptySampleListQueriesAnswerMinusOne) {
+TEST(Demux, EmptySampleListQueriesAnswerMinusOne)
+{
     CFFMpegSource src(nullptr);
     EXPECT_EQ(-1, src.GetNextPts(0));
     EXPECT_EQ(-1, src.GetPrevPts(0));
@@ -48,7 +50,8 @@ TEST(Demux, EmptySampleListQueriesAnswerMinusOne) {
     EXPECT_EQ(nullptr, src.ReadPacket(AVMEDIA_TYPE_VIDEO));
 }
 
-TEST(Demux, SeekThenDecodeMatchesFfmpegFrame) {
+TEST(Demux, SeekThenDecodeMatchesFfmpegFrame)
+{
     std::string path = H264Clip();
     ASSERT_FALSE(path.empty());
     CFFMpegSource src(nullptr);
@@ -75,7 +78,8 @@ TEST(Demux, SeekThenDecodeMatchesFfmpegFrame) {
     EXPECT_GE(Psnr(frame->data[0], frame->linesize[0], ref.data(), 1920, 1920, 1080), 50.0);
 }
 
-TEST(Demux, KeyPacketsWalkTheKeyFrames) {
+TEST(Demux, KeyPacketsWalkTheKeyFrames)
+{
     std::string path = H264Clip();
     ASSERT_FALSE(path.empty());
     CFFMpegSource src(nullptr);
@@ -104,7 +108,8 @@ TEST(Demux, KeyPacketsWalkTheKeyFrames) {
     EXPECT_EQ(nullptr, src.ReadKeyPacket(-1));
 }
 
-TEST(Demux, DisplayMatrixGivesClockwiseRotation) {
+TEST(Demux, DisplayMatrixGivesClockwiseRotation)
+{
     // A display matrix that asks players to turn the picture 90 degrees
     // clockwise (ffprobe shows it as rotation=-90).
     std::string path = RotatedClip();
@@ -114,7 +119,8 @@ TEST(Demux, DisplayMatrixGivesClockwiseRotation) {
     EXPECT_EQ(90, src.GetRotateAng());
 }
 
-TEST(Demux, Mp3SeekStepsBackTwoFrames) {
+TEST(Demux, Mp3SeekStepsBackTwoFrames)
+{
     std::string path = Mp3Clip();
     ASSERT_FALSE(path.empty());
     CFFMpegSource src(nullptr);
@@ -131,7 +137,8 @@ TEST(Demux, Mp3SeekStepsBackTwoFrames) {
     EXPECT_GE(pkt->pts, 948 - 60);
 }
 
-TEST(Demux, OpenKindDecidesWhatAnAudioFileNeeds) {
+TEST(Demux, OpenKindDecidesWhatAnAudioFileNeeds)
+{
     std::string path = Mp3Clip();
     ASSERT_FALSE(path.empty());
     CBaseInst inst;
@@ -144,7 +151,8 @@ TEST(Demux, OpenKindDecidesWhatAnAudioFileNeeds) {
     EXPECT_NE(nullptr, src.GetCodecFormat(AVMEDIA_TYPE_AUDIO, 0));
 }
 
-TEST(Demux, OtherStreamPacketsAreKeptOnlyForKindTwoAndBounded) {
+TEST(Demux, OtherStreamPacketsAreKeptOnlyForKindTwoAndBounded)
+{
     std::string path = SmallAvClip();
     ASSERT_FALSE(path.empty());
     {
@@ -168,9 +176,11 @@ TEST(Demux, OtherStreamPacketsAreKeptOnlyForKindTwoAndBounded) {
         while (AVPacket* p = src.ReadPacket(AVMEDIA_TYPE_VIDEO)) {
             ++video;
             lastVideo = p->dts;
-            if (src.ReadPacket(AVMEDIA_TYPE_AUDIO)) ++audio;
+            if (src.ReadPacket(AVMEDIA_TYPE_AUDIO))
+                ++audio;
         }
-        while (src.ReadPacket(AVMEDIA_TYPE_AUDIO)) ++audio;
+        while (src.ReadPacket(AVMEDIA_TYPE_AUDIO))
+            ++audio;
         EXPECT_EQ(50, video);
         EXPECT_GT(lastVideo, 1800);
         EXPECT_GT(audio, 80);
@@ -190,8 +200,10 @@ TEST(Demux, OtherStreamPacketsAreKeptOnlyForKindTwoAndBounded) {
     }
 }
 
-TEST(Demux, RawElementaryStreamWithoutIndexOrTimes) {
-    std::string path = Make("raw.h264", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 10 -bsf:v h264_mp4toannexb -f h264");
+TEST(Demux, RawElementaryStreamWithoutIndexOrTimes)
+{
+    std::string path = Make("raw.h264", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -c:v libx264 -preset "
+                                        "ultrafast -g 10 -bsf:v h264_mp4toannexb -f h264");
     ASSERT_FALSE(path.empty());
     CFFMpegSource src(nullptr);
     ASSERT_EQ(0, src.OpenSource(path.c_str(), 0, QMA_SOURCE_VIDEO, true));
@@ -209,13 +221,15 @@ TEST(Demux, RawElementaryStreamWithoutIndexOrTimes) {
     EXPECT_EQ(10, src.GetMaxGopNum());
 }
 
-TEST(Demux, DamagedFilesFailWithErrorTextOrDecodeSafely) {
+TEST(Demux, DamagedFilesFailWithErrorTextOrDecodeSafely)
+{
     std::string good = SmallAvClip();
     ASSERT_FALSE(good.empty());
     std::vector<uint8_t> bytes = ReadAll(good);
     ASSERT_GT(bytes.size(), 4000u);
     std::vector<uint8_t> flipped = bytes;
-    for (size_t i = 64; i < flipped.size(); i += 97) flipped[i] ^= 0x5A;
+    for (size_t i = 64; i < flipped.size(); i += 97)
+        flipped[i] ^= 0x5A;
     std::vector<uint8_t> text(2000, 'x');
     const struct {
         const char* name;
@@ -243,9 +257,11 @@ TEST(Demux, DamagedFilesFailWithErrorTextOrDecodeSafely) {
             continue;
         }
         CFFMpegVideoDec dec(&inst);
-        if (dec.Init(src.GetCodecFormat(AVMEDIA_TYPE_VIDEO, 0)) != 0) continue;
+        if (dec.Init(src.GetCodecFormat(AVMEDIA_TYPE_VIDEO, 0)) != 0)
+            continue;
         int guard = 0;
-        while (!dec.GetEOFStatus() && guard++ < 1000) dec.GetFrame(src.ReadPacket(AVMEDIA_TYPE_VIDEO));
+        while (!dec.GetEOFStatus() && guard++ < 1000)
+            dec.GetFrame(src.ReadPacket(AVMEDIA_TYPE_VIDEO));
         EXPECT_LT(guard, 1000) << c.name;
         src.GetMaxGopNum();
         src.SetPos(500);

@@ -13,11 +13,10 @@ using namespace mediatest;
 
 namespace {
 
-std::string Run(const std::string& cmd) {
-    return CommandOutput(cmd);
-}
+std::string Run(const std::string& cmd) { return CommandOutput(cmd); }
 
-std::string Probe(const std::string& path, const std::string& what) {
+std::string Probe(const std::string& path, const std::string& what)
+{
     return Run("ffprobe -v error " + what + " -of default=nw=1:nk=1 '" + path + "' 2>&1");
 }
 
@@ -25,35 +24,41 @@ std::string Probe(const std::string& path, const std::string& what) {
 struct Sink : CPacketReciver {
     CFFMpegMuxer* mux = nullptr;
     int packets = 0;
-    int SendPktVideo(AVPacket* pkt) override {
+    int SendPktVideo(AVPacket* pkt) override
+    {
         ++packets;
         return mux ? mux->WriteVideoBuff(pkt) : 0;
     }
 };
 
-AVFrame* Picture(int w, int h, int i) {
+AVFrame* Picture(int w, int h, int i)
+{
     AVFrame* f = qmaNewFrame(w, h, AV_PIX_FMT_YUV420P, 32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) f->data[0][y * f->linesize[0] + x] = (uint8_t)((x + y + 5 * i) & 255);
-    for (int p = 1; p < 3; ++p) memset(f->data[p], 100 + p * 20, (size_t)f->linesize[p] * h / 2);
+        for (int x = 0; x < w; ++x)
+            f->data[0][y * f->linesize[0] + x] = (uint8_t)((x + y + 5 * i) & 255);
+    for (int p = 1; p < 3; ++p)
+        memset(f->data[p], 100 + p * 20, (size_t)f->linesize[p] * h / 2);
     return f;
 }
 
 }  // namespace
 
-TEST(Encoder, FrameRateFromFrameDuration) {
+TEST(Encoder, FrameRateFromFrameDuration)
+{
     struct {
         int us;
         AVRational rate;
-    } cases[] = {{40000, {25, 1}}, {33333, {30, 1}}, {33366, {30000, 1001}}, {41708, {24000, 1001}},
-                 {16683, {60000, 1001}}, {20000, {50, 1}}, {1000, {25, 1}}, {0, {25, 1}}};
+    } cases[] = {{40000, {25, 1}},       {33333, {30, 1}}, {33366, {30000, 1001}}, {41708, {24000, 1001}},
+                 {16683, {60000, 1001}}, {20000, {50, 1}}, {1000, {25, 1}},        {0, {25, 1}}};
     for (auto& c : cases) {
         AVRational r = qmaFrameRateOf(c.us);
         EXPECT_EQ(0, av_cmp_q(r, c.rate)) << c.us << " gave " << r.num << "/" << r.den;
     }
 }
 
-TEST(Encoder, SoftwareBitRates) {
+TEST(Encoder, SoftwareBitRates)
+{
     struct {
         int w, h;
         AVRational fps;
@@ -77,7 +82,8 @@ TEST(Encoder, SoftwareBitRates) {
     }
 }
 
-TEST(Encoder, ExportWorkerKeepsEveryFrameAtTheTrueRate) {
+TEST(Encoder, ExportWorkerKeepsEveryFrameAtTheTrueRate)
+{
     // H.264 at 29.97 and HEVC (software) at 25: every frame pushed is in the
     // file once, labelled with the movie's rate, in the asked codec.
     struct {
@@ -103,7 +109,8 @@ TEST(Encoder, ExportWorkerKeepsEveryFrameAtTheTrueRate) {
                 AVFrame* f = Picture(160, 120, i);
                 f->pts = av_rescale_q(i, av_inv_q(fps), AVRational{1, 1000});
                 int r;
-                while ((r = enc.PushFrame(f)) == QMA_ERR_RETRY) enc.WaitFree(100);
+                while ((r = enc.PushFrame(f)) == QMA_ERR_RETRY)
+                    enc.WaitFree(100);
                 EXPECT_EQ(0, r);
                 av_frame_free(&f);
             }
@@ -119,7 +126,8 @@ TEST(Encoder, ExportWorkerKeepsEveryFrameAtTheTrueRate) {
     }
 }
 
-TEST(Encoder, ExportIntakeRefusesWhenAllPooledFramesAreInFlight) {
+TEST(Encoder, ExportIntakeRefusesWhenAllPooledFramesAreInFlight)
+{
     // Without a worker (the editing state runs the codec on the caller's
     // thread) nothing recycles pooled frames: the fourth push is refused.
     CBaseInst inst;
@@ -129,13 +137,15 @@ TEST(Encoder, ExportIntakeRefusesWhenAllPooledFramesAreInFlight) {
     ASSERT_EQ(0, enc.Init(AV_CODEC_ID_H264, 64, 64));
     AVFrame* f = Picture(64, 64, 0);
     f->pts = 0;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(0, enc.PushFrame(f));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(0, enc.PushFrame(f));
     EXPECT_EQ(QMA_ERR_RETRY, enc.PushFrame(f));
     EXPECT_FALSE(enc.WaitFree(10));
     av_frame_free(&f);
 }
 
-TEST(Encoder, DirectPathEncodesOnTheCallersThreadAndDrains) {
+TEST(Encoder, DirectPathEncodesOnTheCallersThreadAndDrains)
+{
     // Reversed clips: no B-frames, every packet out once the stream ends;
     // frames of another format or size are converted.
     CBaseInst inst;
@@ -158,7 +168,8 @@ TEST(Encoder, DirectPathEncodesOnTheCallersThreadAndDrains) {
     EXPECT_EQ(QMA_ERR_STATUS, closed.EncodeFrame(nullptr));
 }
 
-TEST(Encoder, StillPicturesAsJpeg) {
+TEST(Encoder, StillPicturesAsJpeg)
+{
     CFFMpegVideoEnc enc(nullptr);
     AVPacket* pkt = nullptr;
     EXPECT_EQ(QMA_ERR_POINTER, enc.EncodeVideo(nullptr, AV_CODEC_ID_MJPEG, &pkt));

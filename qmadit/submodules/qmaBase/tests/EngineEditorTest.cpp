@@ -33,9 +33,14 @@ TEST(EngineEditor, OpenGLVersionTextRule)
         const char* text;
         bool passes;
     } cases[] = {
-        {"3.2 Mesa 22.3.6", false}, {"3.3 (Core Profile) Mesa", true}, {"4.1 Metal", true},
-        {"4.5", false},             {"3.3", false},                     {"1.9 something", false},
-        {"2.1 Mesa", false},        {"", false},
+        {"3.2 Mesa 22.3.6", false},
+        {"3.3 (Core Profile) Mesa", true},
+        {"4.1 Metal", true},
+        {"4.5", false},
+        {"3.3", false},
+        {"1.9 something", false},
+        {"2.1 Mesa", false},
+        {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CEngnEditor::CheckVersionText(c.text) == 0, c.passes) << c.text;
@@ -130,7 +135,6 @@ TEST_F(EditorFixture, StateMovesOnlyWithControllersAndSaveNeedsEditing)
     EXPECT_EQ(m_engn->Stop(), 0);
     EXPECT_EQ(m_engn->GetInst()->m_nEngnState.load(), QMA_STATE_EDIT);
 }
-
 
 TEST_F(EditorFixture, MediaParametersOfPlacedItems)
 {

@@ -80,8 +80,7 @@ TEST(EngineLog, LinesReachTheRegisteredMainLogAndStandardOutput)
     {
         InFolder in(dataDir.path());
         // The host (the editor) registers its main logger; the engine only finds it.
-        ASSERT_EQ(KIVO_LOG::KivoLogEntry::Inst().CreateLogger(logDir, KIVO_LOG::gLogName, KIVO_LOG::gMainLogger),
-                  0);
+        ASSERT_EQ(KIVO_LOG::KivoLogEntry::Inst().CreateLogger(logDir, KIVO_LOG::gLogName, KIVO_LOG::gMainLogger), 0);
         qmaSetLogLevel(3);
         testing::internal::CaptureStdout();
         QMA_LOGW("CThreadWork", "The %s can't Stop in work thread! It used Time %8d", "Player", 5100);
@@ -95,9 +94,12 @@ TEST(EngineLog, LinesReachTheRegisteredMainLogAndStandardOutput)
     }
     const std::string text = readFile(logDir + "/kivo-pc-mac-ui.log");
     // "[%L]%Y-%m-%d %T.%e %t %v", body "file:line qmaDisplayLog -> ------ <engine line>".
-    const std::string head = "\\[I\\]\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\d+ qmaLog\\.cpp:\\d+ qmaDisplayLog -> ------ ";
+    const std::string head =
+        "\\[I\\]\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\d+ qmaLog\\.cpp:\\d+ qmaDisplayLog -> ------ ";
     EXPECT_TRUE(std::regex_search(
-        text, std::regex(head + "Warn T[0-9A-F]{8} CThreadWork L\\d+ The Player can't Stop in work thread! It used Time     5100\n")))
+        text, std::regex(
+                  head +
+                  "Warn T[0-9A-F]{8} CThreadWork L\\d+ The Player can't Stop in work thread! It used Time     5100\n")))
         << text;
     EXPECT_TRUE(std::regex_search(text, std::regex(head + "Err T0000ABCD CMovie L12 line with crlf\n"))) << text;
     EXPECT_EQ(text.find('\r'), std::string::npos);

@@ -167,9 +167,15 @@ TEST_F(EntryPoint, MovieParametersRoundTrip)
     struct Case {
         int id, set, want;
     } sizes[] = {
-        {QMA_MPARAM_WIDTH, 1081, 1080}, {QMA_MPARAM_WIDTH, -3, -2},   {QMA_MPARAM_HEIGHT, 7, 6},
-        {QMA_MPARAM_HEIGHT, -7, -6},    {QMA_MPARAM_SAMPLE_RATE, 48000, 48000}, {QMA_MPARAM_HW_DECODE, 5, 1},
-        {QMA_MPARAM_HW_ENCODE, 0, 0},   {QMA_MPARAM_CODEC, 1, 1},     {QMA_MPARAM_QUICK_MODE, 1, 1},
+        {QMA_MPARAM_WIDTH, 1081, 1080},
+        {QMA_MPARAM_WIDTH, -3, -2},
+        {QMA_MPARAM_HEIGHT, 7, 6},
+        {QMA_MPARAM_HEIGHT, -7, -6},
+        {QMA_MPARAM_SAMPLE_RATE, 48000, 48000},
+        {QMA_MPARAM_HW_DECODE, 5, 1},
+        {QMA_MPARAM_HW_ENCODE, 0, 0},
+        {QMA_MPARAM_CODEC, 1, 1},
+        {QMA_MPARAM_QUICK_MODE, 1, 1},
     };
     for (const Case& c : sizes) {
         int got = 12345;

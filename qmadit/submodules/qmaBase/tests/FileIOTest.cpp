@@ -22,14 +22,16 @@ namespace {
 
 class IOFolder {
 public:
-    IOFolder() {
+    IOFolder()
+    {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/kivo-io-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         path_ = mkdtemp(buf.data()) ? buf.data() : "";
     }
-    ~IOFolder() {
+    ~IOFolder()
+    {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -37,7 +39,8 @@ public:
     std::string File(const std::string& name) const { return path_ + "/" + name; }
     const std::string& Path() const { return path_; }
 
-    std::vector<std::string> Names() const {
+    std::vector<std::string> Names() const
+    {
         std::vector<std::string> names;
         if (DIR* dir = opendir(path_.c_str())) {
             while (dirent* entry = readdir(dir)) {
@@ -53,11 +56,10 @@ private:
     std::string path_;
 };
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();
@@ -65,7 +67,8 @@ std::string ReadBytes(const std::string& path) {
 }
 
 // n bytes whose value is their offset.
-std::string Counting(int n) {
+std::string Counting(int n)
+{
     std::string bytes;
     for (int i = 0; i < n; ++i)
         bytes += static_cast<char>(i);
@@ -75,7 +78,8 @@ std::string Counting(int n) {
 // Runs as the current folder for one test, restoring the old one after.
 class InFolder {
 public:
-    explicit InFolder(const std::string& path) {
+    explicit InFolder(const std::string& path)
+    {
         char* old = getcwd(nullptr, 0);
         old_ = old ? old : "/";
         std::free(old);
@@ -89,7 +93,8 @@ private:
 
 }  // namespace
 
-TEST(FileIO, OpenStripsFileSchemeAndStartsAtGivenPosition) {
+TEST(FileIO, OpenStripsFileSchemeAndStartsAtGivenPosition)
+{
     IOFolder dir;
     WriteBytes(dir.File("a.mp4"), Counting(100));
 
@@ -108,7 +113,8 @@ TEST(FileIO, OpenStripsFileSchemeAndStartsAtGivenPosition) {
     EXPECT_EQ(file.SetPos(0, QMA_IO_SEEK_SET), -1);
 }
 
-TEST(FileIO, SetPosFollowsOriginsAndReadsFromThere) {
+TEST(FileIO, SetPosFollowsOriginsAndReadsFromThere)
+{
     IOFolder dir;
     WriteBytes(dir.File("f"), Counting(100));
     CFileIO file;
@@ -119,8 +125,12 @@ TEST(FileIO, SetPosFollowsOriginsAndReadsFromThere) {
         int origin;
         int64_t expected;
     } steps[] = {
-        {10, QMA_IO_SEEK_END, 90}, {5, QMA_IO_SEEK_CUR, 95}, {-20, QMA_IO_SEEK_CUR, 75},
-        {7, QMA_IO_SEEK_SET, 7},   {3, 9, 7},                {-1, QMA_IO_SEEK_SET, -1},
+        {10, QMA_IO_SEEK_END, 90},
+        {5, QMA_IO_SEEK_CUR, 95},
+        {-20, QMA_IO_SEEK_CUR, 75},
+        {7, QMA_IO_SEEK_SET, 7},
+        {3, 9, 7},
+        {-1, QMA_IO_SEEK_SET, -1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.offset << " from origin " << s.origin);
@@ -138,7 +148,8 @@ TEST(FileIO, SetPosFollowsOriginsAndReadsFromThere) {
     EXPECT_EQ(buf[3], 53);
 }
 
-TEST(FileIO, ReadingAtTheEnd) {
+TEST(FileIO, ReadingAtTheEnd)
+{
     IOFolder dir;
     WriteBytes(dir.File("f"), Counting(100));
     CFileIO file;
@@ -158,7 +169,8 @@ TEST(FileIO, ReadingAtTheEnd) {
     EXPECT_EQ(file.Read(buf, 1), QMA_ERR_END);
 }
 
-TEST(FileIO, WriteGoesWhereTheFileStandsAndCountsOwnBytes) {
+TEST(FileIO, WriteGoesWhereTheFileStandsAndCountsOwnBytes)
+{
     IOFolder dir;
     std::string path = dir.File("out");
     {
@@ -186,7 +198,8 @@ TEST(FileIO, WriteGoesWhereTheFileStandsAndCountsOwnBytes) {
     EXPECT_EQ(ReadBytes(path), "");
 }
 
-TEST(FileIO, WriteThatTheDiskRefusesIsAFailure) {
+TEST(FileIO, WriteThatTheDiskRefusesIsAFailure)
+{
     CFileIO file;
     ASSERT_EQ(file.Open("/dev/full", 0, 0, QMA_IO_WRITE), 0);
     EXPECT_EQ(file.Write("abc", 3, 0), QMA_ERR_FAILED);
@@ -195,7 +208,8 @@ TEST(FileIO, WriteThatTheDiskRefusesIsAFailure) {
     EXPECT_EQ(io.SaveFile("/dev/full", "abc", 3), QMA_ERR_FAILED);
 }
 
-TEST(FileIO, ReadFileKeepsWholeContentNulTerminated) {
+TEST(FileIO, ReadFileKeepsWholeContentNulTerminated)
+{
     IOFolder dir;
     std::string bytes = "x" + std::string(5000, 'y');
     WriteBytes(dir.File("c"), bytes);
@@ -207,23 +221,23 @@ TEST(FileIO, ReadFileKeepsWholeContentNulTerminated) {
     EXPECT_EQ(file.ReadFile(dir.File("none").c_str()), QMA_ERR_FAILED);
 }
 
-TEST(IORead, ResolvesShortNamesBelowResourceFolders) {
+TEST(IORead, ResolvesShortNamesBelowResourceFolders)
+{
     struct Case {
         const char* name;
         const char* path;
     } cases[] = {
-        {"style.json", "res/json/style.json"}, {"ui/btn.png", "res/ui/btn.png"},
-        {"a.png", "res/jpeg/a.png"},           {"b.jpg", "res/jpeg/b.jpg"},
-        {"c.jpeg", "res/jpeg/c.jpeg"},         {"a.txt", "res/a.txt"},
-        {"fonts/x.ttf", "res/fonts/x.ttf"},    {"/abs/a.json", "/abs/a.json"},
-        {"res/json/s.json", "res/json/s.json"}, {"/res/a.png", "/res/a.png"},
-        {"C:a.json", "C:a.json"},
+        {"style.json", "res/json/style.json"}, {"ui/btn.png", "res/ui/btn.png"}, {"a.png", "res/jpeg/a.png"},
+        {"b.jpg", "res/jpeg/b.jpg"},           {"c.jpeg", "res/jpeg/c.jpeg"},    {"a.txt", "res/a.txt"},
+        {"fonts/x.ttf", "res/fonts/x.ttf"},    {"/abs/a.json", "/abs/a.json"},   {"res/json/s.json", "res/json/s.json"},
+        {"/res/a.png", "/res/a.png"},          {"C:a.json", "C:a.json"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CIORead::ResolvePath(c.name), c.path) << c.name;
 }
 
-TEST(IORead, ReadsShortNameFromCurrentFolderResources) {
+TEST(IORead, ReadsShortNameFromCurrentFolderResources)
+{
     IOFolder dir;
     ASSERT_EQ(mkdir(dir.File("res").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(dir.File("res/json").c_str(), 0755), 0);
@@ -237,7 +251,8 @@ TEST(IORead, ReadsShortNameFromCurrentFolderResources) {
     EXPECT_STREQ(data, "{\"a\":\"1\"}");
 }
 
-TEST(IORead, SkipsByteOrderMarkAndRefusesEmptyFiles) {
+TEST(IORead, SkipsByteOrderMarkAndRefusesEmptyFiles)
+{
     IOFolder dir;
     const std::string bom = "\xEF\xBB\xBF";
     WriteBytes(dir.File("bom.txt"), bom + "hello");
@@ -261,7 +276,8 @@ TEST(IORead, SkipsByteOrderMarkAndRefusesEmptyFiles) {
     EXPECT_EQ(io.ReadFile("x", nullptr), QMA_ERR_POINTER);
 }
 
-TEST(IORead, SaveFileReplacesTargetAndLeavesNothingElse) {
+TEST(IORead, SaveFileReplacesTargetAndLeavesNothingElse)
+{
     IOFolder dir;
     std::string path = dir.File("doc.json");
     WriteBytes(path, "old content");
@@ -287,7 +303,8 @@ TEST(IORead, SaveFileReplacesTargetAndLeavesNothingElse) {
     EXPECT_EQ(io.SaveFile(dir.File("no/such/folder.json").c_str(), "x", 1), QMA_ERR_FAILED);
 }
 
-TEST(IORead, FailedSaveKeepsThePreviousFile) {
+TEST(IORead, FailedSaveKeepsThePreviousFile)
+{
     IOFolder dir;
     std::string path = dir.File("doc.json");
     WriteBytes(path, "previous");

@@ -10,18 +10,22 @@ namespace {
 
 struct Frame {
     AVFrame* f;
-    Frame(int w, int h, uint32_t fill = 0xFF000000u, AVPixelFormat fmt = AV_PIX_FMT_RGBA) {
+    Frame(int w, int h, uint32_t fill = 0xFF000000u, AVPixelFormat fmt = AV_PIX_FMT_RGBA)
+    {
         f = qmaNewFrame(w, h, fmt, 32);
         if (fmt == AV_PIX_FMT_RGBA)
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) px(x, y) = fill;
+                for (int x = 0; x < w; ++x)
+                    px(x, y) = fill;
     }
     ~Frame() { av_frame_free(&f); }
     uint32_t& px(int x, int y) { return reinterpret_cast<uint32_t*>(f->data[0] + y * f->linesize[0])[x]; }
-    int count(uint32_t c) {
+    int count(uint32_t c)
+    {
         int n = 0;
         for (int y = 0; y < f->height; ++y)
-            for (int x = 0; x < f->width; ++x) n += px(x, y) == c;
+            for (int x = 0; x < f->width; ++x)
+                n += px(x, y) == c;
         return n;
     }
 };
@@ -31,7 +35,8 @@ const uint32_t kRed = 0xFF0000FFu;
 
 }  // namespace
 
-TEST(FrameDraw, PackedRectanglesAndColourByteOrder) {
+TEST(FrameDraw, PackedRectanglesAndColourByteOrder)
+{
     tagRECT rc{1, 2, 3, 4};
     EXPECT_EQ(0x0001000200030004LL, qmaRect2Long(&rc));
     tagRECT back{};
@@ -56,7 +61,8 @@ TEST(FrameDraw, PackedRectanglesAndColourByteOrder) {
     EXPECT_EQ(1.0f, f.right);
 }
 
-TEST(FrameDraw, BlendingRules) {
+TEST(FrameDraw, BlendingRules)
+{
     const uint32_t d = 0xFF646464u;  // grey 100
     EXPECT_EQ(0xFF0000FFu, qmaMergeAlphaColor(d, 0xFF0000FFu));
     uint32_t half = qmaMergeAlphaColor(d, 0x800000FFu);  // alpha 128
@@ -78,7 +84,8 @@ TEST(FrameDraw, BlendingRules) {
     EXPECT_EQ(kRed, dst.px(2, 1));
 }
 
-TEST(FrameDraw, RoundedShapesAndDiscs) {
+TEST(FrameDraw, RoundedShapesAndDiscs)
+{
     {
         Frame fr(20, 10);
         tagRECT rc{2, 2, 12, 8};
@@ -129,7 +136,8 @@ TEST(FrameDraw, RoundedShapesAndDiscs) {
     EXPECT_EQ(QMA_ERR_POINTER, qmaFrameFill(nullptr, kRed, nullptr));
 }
 
-TEST(FrameDraw, FillClipsAndRefusesOutsideStart) {
+TEST(FrameDraw, FillClipsAndRefusesOutsideStart)
+{
     Frame fr(10, 10);
     tagRECT over{8, 8, 20, 20};
     ASSERT_EQ(0, qmaFrameFill(fr.f, kRed, &over));
@@ -140,13 +148,15 @@ TEST(FrameDraw, FillClipsAndRefusesOutsideStart) {
     EXPECT_EQ(QMA_ERR_STATUS, qmaFrameFill(fr.f, kRed, &negative));
 }
 
-TEST(FrameDraw, Lines) {
+TEST(FrameDraw, Lines)
+{
     Frame fr(20, 20);
     EXPECT_EQ(QMA_ERR_POINTER, qmaDrawLine(fr.f, 3, 3, 3, 3, kRed, 1));
     EXPECT_EQ(QMA_ERR_POINTER, qmaDrawLine(fr.f, 3, 3, 21, 3, kRed, 1));
     ASSERT_EQ(0, qmaDrawLine(fr.f, 4, 10, 4, 5, kRed, 1));
     EXPECT_EQ(5, fr.count(kRed));
-    for (int y = 5; y < 10; ++y) EXPECT_EQ(kRed, fr.px(4, y));
+    for (int y = 5; y < 10; ++y)
+        EXPECT_EQ(kRed, fr.px(4, y));
     EXPECT_EQ(kBlack, fr.px(4, 10));
 
     Frame diag(20, 20);
@@ -179,7 +189,8 @@ TEST(FrameDraw, Lines) {
     EXPECT_EQ(kBlack, dot.px(8, 8));
 }
 
-TEST(FrameDraw, OverlayChecks) {
+TEST(FrameDraw, OverlayChecks)
+{
     Frame dst(10, 10), src(4, 4, kRed);
     src.f->crop_left = 8;
     src.f->crop_top = 8;
@@ -210,7 +221,8 @@ TEST(FrameDraw, OverlayChecks) {
     EXPECT_EQ(16, d3.count(kRed));
 }
 
-TEST(FrameDraw, RotateCopyAndViews) {
+TEST(FrameDraw, RotateCopyAndViews)
+{
     Frame src(4, 2);
     src.px(0, 0) = kRed;
     Frame wrong(4, 2);
@@ -246,7 +258,8 @@ TEST(FrameDraw, RotateCopyAndViews) {
     EXPECT_EQ(QMA_ERR_POINTER, qmaFrameCopyPrnt(big.f, child.f, &off));
 }
 
-TEST(FrameDraw, FrameAndRecordRoundTrip) {
+TEST(FrameDraw, FrameAndRecordRoundTrip)
+{
     Frame fr(16, 8, kRed, AV_PIX_FMT_YUVJ420P);
     fr.f->pts = 1234;
     fr.f->crop_left = 5;
@@ -271,14 +284,15 @@ TEST(FrameDraw, FrameAndRecordRoundTrip) {
     av_frame_free(&back);
 }
 
-TEST(FrameDraw, MediaKindsByExtension) {
+TEST(FrameDraw, MediaKindsByExtension)
+{
     const struct {
         const char* path;
         int item, file;
     } cases[] = {
-        {"/a/b.mp4", 1, 1},   {"clip.FLV", 1, 1}, {"pic.JPG", 1, 3},  {"x.png", 1, 3}, {"s.flac", 2, 2},
-        {"s.Mp3", 2, 2},      {"v.webm", 1, 1},   {"v.mpeg4", 0, 0},  {"noext", 0, 0}, {"dot.", 1, 1},
-        {"/dir.d/file", 0, 0},
+        {"/a/b.mp4", 1, 1}, {"clip.FLV", 1, 1}, {"pic.JPG", 1, 3},     {"x.png", 1, 3},
+        {"s.flac", 2, 2},   {"s.Mp3", 2, 2},    {"v.webm", 1, 1},      {"v.mpeg4", 0, 0},
+        {"noext", 0, 0},    {"dot.", 1, 1},     {"/dir.d/file", 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.item, qmaGetItemType(c.path)) << c.path;

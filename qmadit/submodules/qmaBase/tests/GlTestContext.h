@@ -16,18 +16,18 @@ bool Acquire();
 
 // RGBA8 texture + framebuffer of a given size, bound while alive.
 struct Target {
-  GLuint tex = 0, fbo = 0;
-  int width = 0, height = 0;
-  Target(int w, int h);
-  ~Target();
-  std::vector<uint8_t> Read() const;  // rows bottom-up as GL stores them
+    GLuint tex = 0, fbo = 0;
+    int width = 0, height = 0;
+    Target(int w, int h);
+    ~Target();
+    std::vector<uint8_t> Read() const;  // rows bottom-up as GL stores them
 };
 
 // A unique temporary folder, removed at destruction.
 struct TempDir {
-  std::string path;
-  TempDir();
-  ~TempDir();
+    std::string path;
+    TempDir();
+    ~TempDir();
 };
 
 // Runs a shell command; true when it exits with 0.

@@ -18,14 +18,16 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 class JsonFolder {
 public:
-    JsonFolder() {
+    JsonFolder()
+    {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/kivo-json-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         path_ = mkdtemp(buf.data()) ? buf.data() : "";
     }
-    ~JsonFolder() {
+    ~JsonFolder()
+    {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -35,35 +37,38 @@ private:
     std::string path_;
 };
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // The document as the writer puts it in a file.
-std::string Saved(CZidaJson& doc) {
+std::string Saved(CZidaJson& doc)
+{
     JsonFolder dir;
     std::string path = dir.File("doc.json");
     EXPECT_EQ(doc.SaveToFile(path.c_str()), 0);
     return ReadBytes(path);
 }
 
-int Parse(CZidaJson& doc, const std::string& text) {
+int Parse(CZidaJson& doc, const std::string& text)
+{
     return doc.ParseData(text.c_str(), static_cast<int>(text.size()));
 }
 
-std::string Value(const CJsonNode* node, const char* name) {
+std::string Value(const CJsonNode* node, const char* name)
+{
     const char* v = node ? node->GetValue(name, false) : nullptr;
     return v ? v : "<absent>";
 }
 
-std::vector<std::string> ItemNames(const CJsonNode* node) {
+std::vector<std::string> ItemNames(const CJsonNode* node)
+{
     std::vector<std::string> names;
     QMA_POSITION pos = node->m_lstItem.GetHeadPosition();
     while (pos)
@@ -71,7 +76,8 @@ std::vector<std::string> ItemNames(const CJsonNode* node) {
     return names;
 }
 
-std::vector<std::string> NodeNames(const CJsonNode* node) {
+std::vector<std::string> NodeNames(const CJsonNode* node)
+{
     std::vector<std::string> names;
     QMA_POSITION pos = node->m_lstNode.GetHeadPosition();
     while (pos)
@@ -81,20 +87,21 @@ std::vector<std::string> NodeNames(const CJsonNode* node) {
 
 }  // namespace
 
-TEST(JsonTree, AcceptsAndRefusesTexts) {
+TEST(JsonTree, AcceptsAndRefusesTexts)
+{
     struct Case {
         const char* text;
         int result;
     } cases[] = {
         {"{}", 0},
         {"{\"a\":\"1\"}", 0},
-        {"{\"a\":\"1\"}xy", 0},   // two trailing characters are tolerated
+        {"{\"a\":\"1\"}xy", 0},  // two trailing characters are tolerated
         {"{\"a\":\"1\"}xyz", -1},
         {"{\"a\":\"1\"} \r\n\t ", 0},
-        {"[\"a\",\"b\"]", -1},    // the top level must be an object
+        {"[\"a\",\"b\"]", -1},              // the top level must be an object
         {"\xEF\xBB\xBF{\"a\":\"1\"}", -1},  // only ParseFile skips the mark
-        {"{\"a\":\"1\",}", -1},   // trailing comma
-        {"{\"a\":[{}]}", -1},     // empty object in a list
+        {"{\"a\":\"1\",}", -1},             // trailing comma
+        {"{\"a\":[{}]}", -1},               // empty object in a list
         {"{\"a\":[{\"k\":\"1\"},{}]}", -1},
         {"", -1},
         {"x", -1},
@@ -118,11 +125,11 @@ TEST(JsonTree, AcceptsAndRefusesTexts) {
     }
 }
 
-TEST(JsonTree, EveryTruncationOfADocumentIsAnError) {
-    const std::string text =
-        "{\"w\":\"1920\",\"name\":\"say \\\"hi\\\" \\\\ bye\",\"n\":12,"
-        "\"tracks\":[{\"id\":\"0\",\"fx\":[1,\"x\",{\"k\":\"v\"}]},{\"id\":\"1\"}],"
-        "\"cfg\":\"{\"k\":{\"j\":1}}\",\"e\":{},\"l\":[]}";
+TEST(JsonTree, EveryTruncationOfADocumentIsAnError)
+{
+    const std::string text = "{\"w\":\"1920\",\"name\":\"say \\\"hi\\\" \\\\ bye\",\"n\":12,"
+                             "\"tracks\":[{\"id\":\"0\",\"fx\":[1,\"x\",{\"k\":\"v\"}]},{\"id\":\"1\"}],"
+                             "\"cfg\":\"{\"k\":{\"j\":1}}\",\"e\":{},\"l\":[]}";
     {
         CZidaJson doc;
         ASSERT_EQ(Parse(doc, text), 0);
@@ -142,7 +149,8 @@ TEST(JsonTree, EveryTruncationOfADocumentIsAnError) {
     EXPECT_EQ(doc.ParseFile(dir.File("cut.json").c_str()), -1);
 }
 
-TEST(JsonTree, DeepNestingIsRefusedWithoutCrashing) {
+TEST(JsonTree, DeepNestingIsRefusedWithoutCrashing)
+{
     for (const char* open : {"[", "{\"a\":"}) {
         std::string text = "{\"a\":";
         for (int i = 0; i < 100000; ++i)
@@ -158,7 +166,8 @@ TEST(JsonTree, DeepNestingIsRefusedWithoutCrashing) {
     EXPECT_EQ(Parse(doc, ok), 0);
 }
 
-TEST(JsonTree, WhitespaceIsDroppedOutsideQuotedTextOnly) {
+TEST(JsonTree, WhitespaceIsDroppedOutsideQuotedTextOnly)
+{
     CZidaJson doc;
     ASSERT_EQ(Parse(doc, " {\n \"w\" \t: 19 20 ,\"t\" : \" a  b \" ,\r\n \"o\" : { \"k\" : 1 } } "), 0);
     EXPECT_EQ(Value(doc.m_pRoot, "w"), "1920");
@@ -166,7 +175,8 @@ TEST(JsonTree, WhitespaceIsDroppedOutsideQuotedTextOnly) {
     EXPECT_EQ(Value(doc.FindNode("o"), "k"), "1");
 }
 
-TEST(JsonTree, MemberValuesAreKeptAsText) {
+TEST(JsonTree, MemberValuesAreKeptAsText)
+{
     CZidaJson doc;
     ASSERT_EQ(Parse(doc, "{\"n\":-12.5,\"t\":true,\"z\":null,\"q\":\"x,]}[{y:\",\"g\":\"1\"junk,"
                          "\"e\":{},\"l\":[],\"blank\":,\"last\":\"2\"}"),
@@ -183,7 +193,7 @@ TEST(JsonTree, MemberValuesAreKeptAsText) {
     while (pos)
         EXPECT_TRUE(root->m_lstItem.GetNext(pos)->m_bString);
 
-    EXPECT_EQ(doc.FindNode("e"), nullptr);  // {} makes nothing
+    EXPECT_EQ(doc.FindNode("e"), nullptr);   // {} makes nothing
     const CJsonNode* l = doc.FindNode("l");  // [] makes an empty node
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->m_lstNode.GetCount() + l->m_lstItem.GetCount(), 0);
@@ -191,7 +201,8 @@ TEST(JsonTree, MemberValuesAreKeptAsText) {
     EXPECT_EQ(l->m_pParent, root);
 }
 
-TEST(JsonTree, ListsBecomeNodesNamedByPosition) {
+TEST(JsonTree, ListsBecomeNodesNamedByPosition)
+{
     CZidaJson doc;
     ASSERT_EQ(Parse(doc, "{\"s\":[\"a\",\"b\"],\"m\":[1,\"x\",2],\"o\":[{\"k\":1},{\"k\":2},3],"
                          "\"nc\":[{\"k\":1}{\"k\":2}],\"q\":[\"a,b\",\"c]d\",\"e\\\",f\"],"
@@ -237,7 +248,8 @@ TEST(JsonTree, ListsBecomeNodesNamedByPosition) {
     EXPECT_EQ(Value(n->FindNode("1", false), "0"), "z");
 }
 
-TEST(JsonTree, EscapedTextRoundTrips) {
+TEST(JsonTree, EscapedTextRoundTrips)
+{
     const std::vector<std::string> texts = {
         "say \"hi\"",
         "C:\\dir\\",
@@ -277,8 +289,7 @@ TEST(JsonTree, EscapedTextRoundTrips) {
     for (size_t i = 0; i < texts.size(); ++i) {
         std::string name = "k" + std::to_string(i) + (i % 2 ? "\"q" : "");
         EXPECT_TRUE(Value(back.m_pRoot, name.c_str()) == texts[i]) << name;
-        EXPECT_TRUE(Value(backList->FindNode(std::to_string(i).c_str(), false), "v") == texts[i])
-            << name;
+        EXPECT_TRUE(Value(backList->FindNode(std::to_string(i).c_str(), false), "v") == texts[i]) << name;
     }
     EXPECT_EQ(Value(back.m_pRoot, ""), "empty name");
 
@@ -289,7 +300,8 @@ TEST(JsonTree, EscapedTextRoundTrips) {
     EXPECT_TRUE(Saved(third) == second);
 }
 
-TEST(JsonTree, ReadsStandardEscapes) {
+TEST(JsonTree, ReadsStandardEscapes)
+{
     CZidaJson doc;
     ASSERT_EQ(Parse(doc, "{\"u\":\"http:\\/\\/a.com\\/x?a=1\\u0026b=2\",\"p\":\"a\\/b\","
                          "\"z\":\"\\u4e2d\\ud83d\\ude00\\u00e9\",\"bad\":\"\\q\\u12\\ud800x\","
@@ -303,7 +315,8 @@ TEST(JsonTree, ReadsStandardEscapes) {
     EXPECT_EQ(Value(doc.FindNode("l"), "0"), "\"x\"");
 }
 
-TEST(JsonTree, ReadsObjectTextWrittenWithoutEscapes) {
+TEST(JsonTree, ReadsObjectTextWrittenWithoutEscapes)
+{
     // Files whose writer did not escape keep an object text with its quotes
     // as they stand; it is read by brace matching.
     CZidaJson doc;
@@ -322,7 +335,8 @@ TEST(JsonTree, ReadsObjectTextWrittenWithoutEscapes) {
     EXPECT_EQ(Value(back.m_pRoot, "cfg"), "{\"k\":{\"j\":\"1\"},\"m\":2}");
 }
 
-TEST(JsonTree, WritesItemsFirstAndListsInBrackets) {
+TEST(JsonTree, WritesItemsFirstAndListsInBrackets)
+{
     CZidaJson doc;
     CJsonNode* tracks = new CJsonNode("tracks", 0, true);
     doc.m_pRoot->AddNode(tracks);
@@ -352,7 +366,8 @@ TEST(JsonTree, WritesItemsFirstAndListsInBrackets) {
     EXPECT_EQ(Value(namedBack.FindNode("n"), "k"), "v");
 }
 
-TEST(JsonTree, ReadDocumentSavesListsAsObjects) {
+TEST(JsonTree, ReadDocumentSavesListsAsObjects)
+{
     CZidaJson doc;
     ASSERT_EQ(Parse(doc, "{\"w\":1920,\"l\":[7,\"x\",{\"k\":true}],\"o\":{\"k\":\"v\"}}"), 0);
     std::string file = Saved(doc);
@@ -368,7 +383,8 @@ TEST(JsonTree, ReadDocumentSavesListsAsObjects) {
                                    "\"o\":{\"k\":\"v\"}}");
 }
 
-TEST(JsonTree, LookupsReturnTheFirstMatchDepthFirst) {
+TEST(JsonTree, LookupsReturnTheFirstMatchDepthFirst)
+{
     CZidaJson doc;
     ASSERT_EQ(Parse(doc, "{\"x\":\"root\",\"p\":{\"n\":{\"id\":\"deep\",\"x\":\"p1\"}},"
                          "\"n\":{\"id\":\"shallow\"},\"n\":{\"id\":\"second\"},\"x\":\"dup\"}"),
@@ -384,14 +400,15 @@ TEST(JsonTree, LookupsReturnTheFirstMatchDepthFirst) {
     EXPECT_EQ(doc.FindNode("JSONROOT"), nullptr);
 }
 
-TEST(JsonTree, IntegerReaderAndTypedGetters) {
+TEST(JsonTree, IntegerReaderAndTypedGetters)
+{
     struct Case {
         const char* text;
         int value;
     } cases[] = {
-        {"42", 42},      {"-7", -7},  {"017", 15},        {"-0x1A", -26}, {"0XfF", 255},
-        {"0x", 0},       {"0x1g2", 18}, {"", 0},          {"-", 0},       {"0", 0},
-        {"4294967297", 1}, {"2147483648", INT32_MIN}, {"1.500000", 1}, {"abc", 0},
+        {"42", 42},      {"-7", -7}, {"017", 15}, {"-0x1A", -26}, {"0XfF", 255},     {"0x", 0},
+        {"0x1g2", 18},   {"", 0},    {"-", 0},    {"0", 0},       {"4294967297", 1}, {"2147483648", INT32_MIN},
+        {"1.500000", 1}, {"abc", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CZidaJson::atoi(c.text), c.value) << c.text;
@@ -421,7 +438,8 @@ TEST(JsonTree, IntegerReaderAndTypedGetters) {
     EXPECT_EQ(node.GetIntValue("bare", false, 5), 5);
 }
 
-TEST(JsonTree, EditingNodesAndItems) {
+TEST(JsonTree, EditingNodesAndItems)
+{
     CJsonNode node("name-and-more", 4);
     EXPECT_STREQ(node.m_pName, "name");
     EXPECT_EQ(node.AddIntItem(nullptr, 1), nullptr);
@@ -469,7 +487,8 @@ TEST(JsonTree, EditingNodesAndItems) {
     EXPECT_STREQ(unnamed.m_pName, "abc");
 }
 
-TEST(JsonTree, DocumentLifecycle) {
+TEST(JsonTree, DocumentLifecycle)
+{
     CZidaJson doc;
     ASSERT_NE(doc.m_pRoot, nullptr);
     EXPECT_STREQ(doc.m_pRoot->m_pName, "JSONROOT");

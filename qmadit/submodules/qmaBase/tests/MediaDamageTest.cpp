@@ -16,37 +16,42 @@ using namespace mediatest;
 
 namespace {
 
-std::vector<uint8_t> Damage(const std::vector<uint8_t>& in, int variant, std::mt19937& rng) {
+std::vector<uint8_t> Damage(const std::vector<uint8_t>& in, int variant, std::mt19937& rng)
+{
     std::vector<uint8_t> out = in;
-    if (out.empty()) return out;
+    if (out.empty())
+        return out;
     std::uniform_int_distribution<size_t> pos(0, out.size() - 1);
     switch (variant % 5) {
-        case 0:  // truncated
-            out.resize(pos(rng));
-            break;
-        case 1:  // scattered byte flips
-            for (int i = 0, n = 1 + int(rng() % 64); i < n; ++i) out[pos(rng)] ^= uint8_t(1 + rng() % 255);
-            break;
-        case 2: {  // a zeroed block
-            size_t at = pos(rng), len = std::min(out.size() - at, size_t(1 + rng() % 4096));
-            memset(out.data() + at, 0, len);
-            break;
-        }
-        case 3:  // header damaged
-            for (size_t i = 0; i < std::min<size_t>(out.size(), 64); ++i)
-                if (rng() % 3 == 0) out[i] = uint8_t(rng());
-            break;
-        default: {  // a chunk repeated elsewhere
-            size_t from = pos(rng), to = pos(rng), len = std::min(out.size() - from, size_t(1 + rng() % 8192));
-            std::vector<uint8_t> chunk(out.begin() + from, out.begin() + from + len);
-            out.insert(out.begin() + to, chunk.begin(), chunk.end());
-            break;
-        }
+    case 0:  // truncated
+        out.resize(pos(rng));
+        break;
+    case 1:  // scattered byte flips
+        for (int i = 0, n = 1 + int(rng() % 64); i < n; ++i)
+            out[pos(rng)] ^= uint8_t(1 + rng() % 255);
+        break;
+    case 2: {  // a zeroed block
+        size_t at = pos(rng), len = std::min(out.size() - at, size_t(1 + rng() % 4096));
+        memset(out.data() + at, 0, len);
+        break;
+    }
+    case 3:  // header damaged
+        for (size_t i = 0; i < std::min<size_t>(out.size(), 64); ++i)
+            if (rng() % 3 == 0)
+                out[i] = uint8_t(rng());
+        break;
+    default: {  // a chunk repeated elsewhere
+        size_t from = pos(rng), to = pos(rng), len = std::min(out.size() - from, size_t(1 + rng() % 8192));
+        std::vector<uint8_t> chunk(out.begin() + from, out.begin() + from + len);
+        out.insert(out.begin() + to, chunk.begin(), chunk.end());
+        break;
+    }
     }
     return out;
 }
 
-void Exercise(const std::string& path) {
+void Exercise(const std::string& path)
+{
     CBaseInst inst;
     CFFMpegSource src(&inst);
     int r = src.OpenSource(path.c_str(), 0, QMA_SOURCE_AV, true);
@@ -88,11 +93,15 @@ struct Fixture {
     std::string (*make)();
 };
 
-std::string RawH264() {
-    return Make("dmg.h264", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=1 -c:v libx264 -preset ultrafast -g 10 -f h264");
+std::string RawH264()
+{
+    return Make("dmg.h264",
+                "-f lavfi -i testsrc2=size=160x120:rate=25:duration=1 -c:v libx264 -preset ultrafast -g 10 -f h264");
 }
-std::string Mkv() {
-    return Make("dmg.mkv", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=1 -f lavfi -i sine=duration=1 -c:v mpeg4 -c:a mp2 -shortest");
+std::string Mkv()
+{
+    return Make("dmg.mkv", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=1 -f lavfi -i sine=duration=1 -c:v "
+                           "mpeg4 -c:a mp2 -shortest");
 }
 
 void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
@@ -101,7 +110,8 @@ class MediaDamage : public ::testing::TestWithParam<Fixture> {};
 
 }  // namespace
 
-TEST_P(MediaDamage, DamagedCopiesOpenAndDecodeSafely) {
+TEST_P(MediaDamage, DamagedCopiesOpenAndDecodeSafely)
+{
     std::string good = GetParam().make();
     ASSERT_FALSE(good.empty());
     std::vector<uint8_t> bytes = ReadAll(good);

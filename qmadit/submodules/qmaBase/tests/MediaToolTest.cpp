@@ -30,7 +30,8 @@ struct Sink {
     std::vector<uint8_t> buf;
     std::atomic<int> calls{0};
 
-    static int Callback(const qmaVideoData* d, void* user) {
+    static int Callback(const qmaVideoData* d, void* user)
+    {
         Sink* s = static_cast<Sink*>(user);
         double p = -1;
         if (s->ref) {
@@ -47,7 +48,8 @@ struct Sink {
         s->cv.notify_all();
         return 0;
     }
-    bool WaitFor(size_t n, int seconds = 90) {
+    bool WaitFor(size_t n, int seconds = 90)
+    {
         std::unique_lock<std::mutex> lock(m);
         return cv.wait_for(lock, std::chrono::seconds(seconds), [&] { return times.size() >= n; });
     }
@@ -57,7 +59,8 @@ const char* kBt709Rgba = "-vf scale=in_color_matrix=bt709:in_range=tv,format=rgb
 
 }  // namespace
 
-TEST(MediaTool, FiftyRequestsGiveFiftyMatchingFramesInOrder) {
+TEST(MediaTool, FiftyRequestsGiveFiftyMatchingFramesInOrder)
+{
     std::string path = H264Clip();
     ASSERT_FALSE(path.empty());
     Sink sink;
@@ -65,7 +68,8 @@ TEST(MediaTool, FiftyRequestsGiveFiftyMatchingFramesInOrder) {
     ASSERT_NE(nullptr, sink.ref);
     CMediaTool* tool = CMediaTool::Open(path.c_str(), Sink::Callback, &sink);
     ASSERT_NE(nullptr, tool);
-    for (int i = 0; i < 50; ++i) ASSERT_EQ(0, tool->GetFrameData(i * 40LL));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(0, tool->GetFrameData(i * 40LL));
     EXPECT_TRUE(sink.WaitFor(50));
     tool->Close();
     EXPECT_EQ(0, tool->SeekCount());
@@ -80,11 +84,13 @@ TEST(MediaTool, FiftyRequestsGiveFiftyMatchingFramesInOrder) {
     }
 }
 
-TEST(MediaTool, RotatedClipComesUprightLikeFfmpegShowsIt) {
+TEST(MediaTool, RotatedClipComesUprightLikeFfmpegShowsIt)
+{
     std::string path = RotatedClip();
     ASSERT_FALSE(path.empty());
     Sink sink;
-    sink.ref = popen(("ffmpeg -nostdin -v error -ss 1 -i '" + path + "' -frames:v 1 " + kBt709Rgba + " - 2>/dev/null").c_str(), "r");
+    sink.ref = popen(
+        ("ffmpeg -nostdin -v error -ss 1 -i '" + path + "' -frames:v 1 " + kBt709Rgba + " - 2>/dev/null").c_str(), "r");
     ASSERT_NE(nullptr, sink.ref);
     CMediaTool* tool = CMediaTool::Open(path.c_str(), Sink::Callback, &sink);
     ASSERT_NE(nullptr, tool);
@@ -99,14 +105,15 @@ TEST(MediaTool, RotatedClipComesUprightLikeFfmpegShowsIt) {
     EXPECT_GE(sink.psnr[0], 40.0);
 }
 
-TEST(MediaTool, RequestsOutsideTheMediaAreRefused) {
+TEST(MediaTool, RequestsOutsideTheMediaAreRefused)
+{
     std::string path = SmallAvClip();
     ASSERT_FALSE(path.empty());
     Sink sink;
     CMediaTool* tool = CMediaTool::Open(path.c_str(), Sink::Callback, &sink);
     ASSERT_NE(nullptr, tool);
     EXPECT_EQ(QMA_ERR_POINTER, tool->GetFrameData(-1));
-    EXPECT_EQ(0, tool->GetFrameData(2000));           // the duration itself
+    EXPECT_EQ(0, tool->GetFrameData(2000));            // the duration itself
     EXPECT_EQ(QMA_ERR_END, tool->GetFrameData(2001));  // a millisecond beyond
     EXPECT_EQ(0, tool->GetFrameData(100));             // after the last frame's request: a seek back
     EXPECT_TRUE(sink.WaitFor(1, 10));
@@ -118,13 +125,15 @@ TEST(MediaTool, RequestsOutsideTheMediaAreRefused) {
     EXPECT_EQ(100, sink.times[0]);
 }
 
-TEST(MediaTool, CloseWithQueuedRequestsIsQuickAndSilent) {
+TEST(MediaTool, CloseWithQueuedRequestsIsQuickAndSilent)
+{
     std::string path = H264Clip();
     ASSERT_FALSE(path.empty());
     Sink sink;
     CMediaTool* tool = CMediaTool::Open(path.c_str(), Sink::Callback, &sink);
     ASSERT_NE(nullptr, tool);
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(0, tool->GetFrameData((i * 997LL) % 2000));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(0, tool->GetFrameData((i * 997LL) % 2000));
     auto t0 = std::chrono::steady_clock::now();
     tool->Close();
     auto took = std::chrono::steady_clock::now() - t0;
@@ -136,7 +145,8 @@ TEST(MediaTool, CloseWithQueuedRequestsIsQuickAndSilent) {
     delete tool;
 }
 
-TEST(MediaTool, OpenRefusesWhatItCannotShow) {
+TEST(MediaTool, OpenRefusesWhatItCannotShow)
+{
     Sink sink;
     std::string empty = TempDir() + "/zero.mp4";
     ASSERT_TRUE(WriteAll(empty, {}));
@@ -148,7 +158,8 @@ TEST(MediaTool, OpenRefusesWhatItCannotShow) {
     EXPECT_EQ(0, sink.calls.load());
 }
 
-TEST(MediaTool, ExportedTableFromTheEngineLibrary) {
+TEST(MediaTool, ExportedTableFromTheEngineLibrary)
+{
     std::string lib = std::string(KIVO_BUILD_DIR) + "/lib/kivo/libqmaCore.so";
     void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, h) << dlerror();

@@ -90,8 +90,8 @@ TEST(MovieCompose, FailingItemPassesThePictureBelowThrough)
         ASSERT_EQ(engn.CheckOpenglVer(), 0);
         // Track 2 lies lowest, track 0 on top.
         ASSERT_NE(engn.AddMovieItem(engn.CreateMovieTrack(2), "band:0:32:ff0000", QMA_ITEM_VIDEO, 0), nullptr);
-        auto* broken = static_cast<BrokenFilter*>(
-            engn.AddMovieItem(engn.CreateMovieTrack(1), "/fx/missing", QMA_ITEM_FILTER, 0));
+        auto* broken =
+            static_cast<BrokenFilter*>(engn.AddMovieItem(engn.CreateMovieTrack(1), "/fx/missing", QMA_ITEM_FILTER, 0));
         ASSERT_NE(broken, nullptr);
         ASSERT_NE(engn.AddMovieItem(engn.CreateMovieTrack(0), "band:48:64:00ff00", QMA_ITEM_VIDEO, 0), nullptr);
 

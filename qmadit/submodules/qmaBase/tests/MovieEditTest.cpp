@@ -102,7 +102,9 @@ protected:
     std::vector<std::pair<long long, long long>> layout(CMovieTrack* track = nullptr)
     {
         std::vector<std::pair<long long, long long>> out;
-        (track ? track : m_track)->ForEachItem([&](CItemBase* i) { out.emplace_back(i->GetMoviePos(), i->GetMovieEnd()); });
+        (track ? track : m_track)->ForEachItem([&](CItemBase* i) {
+            out.emplace_back(i->GetMoviePos(), i->GetMovieEnd());
+        });
         return out;
     }
 

@@ -27,9 +27,9 @@ TEST(MovieHost, RunsAScriptFromAFile)
     EXPECT_EQ(status, 0) << out;
     for (const char* line :
          {"create rc=0x0 version=0x10000000 words=33", "get 1 rc=0x0 int=1080 ll=0",
-          "get 3 rc=0x0 int=33333 ll=1000000", "tracks 2", "track[0] number=1 items=0",
-          "track[1] number=3 items=0", "rend ready", "audio rc=0x0 rate=44100 channels=2 peak=0.0000",
-          "setpos 250", "pos 250", "dur 0", "removetrack 3 rc=0x0", "tracks 1", "destroy rc=0x0"})
+          "get 3 rc=0x0 int=33333 ll=1000000", "tracks 2", "track[0] number=1 items=0", "track[1] number=3 items=0",
+          "rend ready", "audio rc=0x0 rate=44100 channels=2 peak=0.0000", "setpos 250", "pos 250", "dur 0",
+          "removetrack 3 rc=0x0", "tracks 1", "destroy rc=0x0"})
         EXPECT_TRUE(has(out, line)) << "missing: " << line << "\n" << out;
 }
 

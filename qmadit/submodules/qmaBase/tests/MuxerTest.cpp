@@ -29,14 +29,17 @@ namespace {
 struct VideoEnc {
     AVCodecContext* ctx = nullptr;
     std::vector<AVPacket*> packets;  // pts/dts in ms
-    ~VideoEnc() {
-        for (AVPacket* p : packets) av_packet_free(&p);
+    ~VideoEnc()
+    {
+        for (AVPacket* p : packets)
+            av_packet_free(&p);
         avcodec_free_context(&ctx);
     }
 };
 
 // Encodes `frames` grey pictures of 64x64 at rate num/den; packet times in ms.
-void Encode(VideoEnc& e, const char* name, AVRational rate, int frames, bool globalHeader = true) {
+void Encode(VideoEnc& e, const char* name, AVRational rate, int frames, bool globalHeader = true)
+{
     const AVCodec* c = avcodec_find_encoder_by_name(name);
     ASSERT_TRUE(c) << name;
     e.ctx = avcodec_alloc_context3(c);
@@ -46,9 +49,11 @@ void Encode(VideoEnc& e, const char* name, AVRational rate, int frames, bool glo
     e.ctx->time_base = av_inv_q(rate);
     e.ctx->framerate = rate;
     e.ctx->max_b_frames = 0;
-    if (globalHeader) e.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (globalHeader)
+        e.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(e.ctx->priv_data, "preset", "ultrafast", 0);
-    if (!strcmp(name, "libx265")) av_opt_set(e.ctx->priv_data, "x265-params", "log-level=none", 0);
+    if (!strcmp(name, "libx265"))
+        av_opt_set(e.ctx->priv_data, "x265-params", "log-level=none", 0);
     ASSERT_EQ(0, avcodec_open2(e.ctx, c, nullptr));
     AVFrame* f = av_frame_alloc();
     f->format = AV_PIX_FMT_YUV420P;
@@ -57,7 +62,8 @@ void Encode(VideoEnc& e, const char* name, AVRational rate, int frames, bool glo
     for (int i = 0; i <= frames; ++i) {
         if (i < frames) {
             av_frame_make_writable(f);
-            for (int p = 0; p < 3; ++p) memset(f->data[p], p ? 128 : (i * 7) & 255, (size_t)f->linesize[p] * (p ? 32 : 64));
+            for (int p = 0; p < 3; ++p)
+                memset(f->data[p], p ? 128 : (i * 7) & 255, (size_t)f->linesize[p] * (p ? 32 : 64));
             f->pts = i;
         }
         ASSERT_EQ(0, avcodec_send_frame(e.ctx, i < frames ? f : nullptr));
@@ -72,28 +78,30 @@ void Encode(VideoEnc& e, const char* name, AVRational rate, int frames, bool glo
     av_frame_free(&f);
 }
 
-std::string Run(const std::string& cmd) {
-    return CommandOutput(cmd);
-}
+std::string Run(const std::string& cmd) { return CommandOutput(cmd); }
 
-std::string Probe(const std::string& path, const std::string& what) {
+std::string Probe(const std::string& path, const std::string& what)
+{
     return Run("ffprobe -v error " + what + " -of default=nw=1:nk=1 '" + path + "' 2>&1");
 }
 
-size_t AtomOffset(const std::string& path, const char* atom) {
+size_t AtomOffset(const std::string& path, const char* atom)
+{
     std::ifstream in(path, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return data.find(atom);
 }
 
-bool Exists(const std::string& p) {
+bool Exists(const std::string& p)
+{
     struct stat st;
     return stat(p.c_str(), &st) == 0;
 }
 
 }  // namespace
 
-TEST(Muxer, WritesMovWithIndexInFrontWhateverTheExtension) {
+TEST(Muxer, WritesMovWithIndexInFrontWhateverTheExtension)
+{
     VideoEnc v;
     Encode(v, "libx264", AVRational{25, 1}, 25);
     CFFMpegAudioEnc a(nullptr);
@@ -116,7 +124,8 @@ TEST(Muxer, WritesMovWithIndexInFrontWhateverTheExtension) {
     }
 }
 
-TEST(Muxer, KeepsRationalRatesAndTagsHevc) {
+TEST(Muxer, KeepsRationalRatesAndTagsHevc)
+{
     struct Case {
         const char* codec;
         AVRational rate;
@@ -134,15 +143,18 @@ TEST(Muxer, KeepsRationalRatesAndTagsHevc) {
         CFFMpegMuxer m(nullptr);
         ASSERT_EQ(0, m.Open(out.c_str()));
         ASSERT_EQ(0, m.AddStreams(v.ctx, nullptr));
-        for (AVPacket* p : v.packets) ASSERT_EQ(0, m.WriteVideoBuff(p));
+        for (AVPacket* p : v.packets)
+            ASSERT_EQ(0, m.WriteVideoBuff(p));
         ASSERT_EQ(0, m.Close());
-        EXPECT_EQ(std::string(c.fps) + "\n", Probe(out, "-select_streams v -show_entries stream=avg_frame_rate")) << c.codec;
+        EXPECT_EQ(std::string(c.fps) + "\n", Probe(out, "-select_streams v -show_entries stream=avg_frame_rate"))
+            << c.codec;
         EXPECT_EQ(std::string(c.tag) + "\n", Probe(out, "-select_streams v -show_entries stream=codec_tag_string"));
         EXPECT_EQ("30\n", Probe(out, "-select_streams v -count_frames -show_entries stream=nb_read_frames"));
     }
 }
 
-TEST(Muxer, HeaderWaitsForParameterSetsWhenTheContextHasNone) {
+TEST(Muxer, HeaderWaitsForParameterSetsWhenTheContextHasNone)
+{
     VideoEnc v;
     Encode(v, "libx264", AVRational{25, 1}, 10, /*globalHeader=*/true);
     // A context without extradata: the header comes with the first packet
@@ -163,14 +175,16 @@ TEST(Muxer, HeaderWaitsForParameterSetsWhenTheContextHasNone) {
     memcpy(params->data, v.ctx->extradata, (size_t)v.ctx->extradata_size);
     params->flags |= QMA_PKT_FLAG_PARAMS;
     ASSERT_EQ(0, m.WriteVideoBuff(params));
-    for (AVPacket* p : v.packets) ASSERT_EQ(0, m.WriteVideoBuff(p));
+    for (AVPacket* p : v.packets)
+        ASSERT_EQ(0, m.WriteVideoBuff(p));
     ASSERT_EQ(0, m.Close());
     EXPECT_EQ("10\n", Probe(out, "-select_streams v -count_frames -show_entries stream=nb_read_frames"));
     av_packet_free(&params);
     avcodec_free_context(&bare);
 }
 
-TEST(Muxer, WriteErrorsFailAndRemoveThePartialFile) {
+TEST(Muxer, WriteErrorsFailAndRemoveThePartialFile)
+{
     VideoEnc v;
     Encode(v, "libx264", AVRational{25, 1}, 25);
     {
@@ -193,7 +207,8 @@ TEST(Muxer, WriteErrorsFailAndRemoveThePartialFile) {
     EXPECT_EQ(QMA_ERR_FAILED, m.Open((TempDir() + "/no/such/folder/x.mp4").c_str()));
 }
 
-TEST(Muxer, DiskFullingUpMidwayFailsAndLeavesNoFile) {
+TEST(Muxer, DiskFullingUpMidwayFailsAndLeavesNoFile)
+{
     // A file-size limit stands in for a disk that fills during the export
     // (in a child process, so the limit touches nothing else).
     VideoEnc v;
@@ -207,11 +222,15 @@ TEST(Muxer, DiskFullingUpMidwayFailsAndLeavesNoFile) {
             setrlimit(RLIMIT_FSIZE, &lim);
             CFFMpegMuxer m(nullptr);
             int code = m.Open(out.c_str()) == 0 ? 0 : 1;
-            if (m.AddStreams(v.ctx, nullptr) != 0) code |= 2;
+            if (m.AddStreams(v.ctx, nullptr) != 0)
+                code |= 2;
             int failed = 0;
-            for (AVPacket* p : v.packets) failed += m.WriteVideoBuff(p) != 0;
-            if (m.Close() != QMA_ERR_FAILED) code |= 4;
-            if (Exists(out)) code |= 8;
+            for (AVPacket* p : v.packets)
+                failed += m.WriteVideoBuff(p) != 0;
+            if (m.Close() != QMA_ERR_FAILED)
+                code |= 4;
+            if (Exists(out))
+                code |= 8;
             _exit(code);  // no exit handlers: they belong to the parent
         },
         ::testing::ExitedWithCode(0), "");
@@ -220,17 +239,20 @@ TEST(Muxer, DiskFullingUpMidwayFailsAndLeavesNoFile) {
 
 namespace {
 
-std::string ReadText(const std::string& path) {
+std::string ReadText(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Names in a folder, "." and ".." left out.
-std::vector<std::string> Names(const std::string& dir) {
+std::vector<std::string> Names(const std::string& dir)
+{
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+                names.push_back(e->d_name);
         closedir(d);
     }
     std::sort(names.begin(), names.end());
@@ -238,7 +260,8 @@ std::vector<std::string> Names(const std::string& dir) {
 }
 
 // A fresh folder holding "out.mp4" with the bytes of an earlier export.
-std::string FolderWithEarlierExport(const char* name) {
+std::string FolderWithEarlierExport(const char* name)
+{
     const std::string dir = TempDir() + "/" + name;
     mkdir(dir.c_str(), 0700);
     std::ofstream(dir + "/out.mp4") << "earlier export";
@@ -247,7 +270,8 @@ std::string FolderWithEarlierExport(const char* name) {
 
 }  // namespace
 
-TEST(Muxer, TheTargetIsReplacedOnlyByAWholeFile) {
+TEST(Muxer, TheTargetIsReplacedOnlyByAWholeFile)
+{
     VideoEnc v;
     Encode(v, "libx264", AVRational{25, 1}, 25);
     const size_t half = v.packets.size() / 2;
@@ -259,13 +283,16 @@ TEST(Muxer, TheTargetIsReplacedOnlyByAWholeFile) {
         CFFMpegMuxer m(nullptr);
         ASSERT_EQ(0, m.Open((dir + "/out.mp4").c_str()));
         ASSERT_EQ(0, m.AddStreams(v.ctx, nullptr));
-        for (size_t i = 0; i < half; ++i) ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
+        for (size_t i = 0; i < half; ++i)
+            ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
         EXPECT_EQ("earlier export", ReadText(dir + "/out.mp4"));
         ASSERT_EQ(0, rename((dir + "/out.mp4").c_str(), (dir + "/moved.mp4").c_str()));
         std::ofstream(dir + "/out.mp4") << "someone else's";
-        for (size_t i = half; i < v.packets.size(); ++i) ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
+        for (size_t i = half; i < v.packets.size(); ++i)
+            ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
         ASSERT_EQ(0, m.Close());
-        EXPECT_EQ("25\n", Probe(dir + "/out.mp4", "-select_streams v -count_packets -show_entries stream=nb_read_packets"));
+        EXPECT_EQ("25\n",
+                  Probe(dir + "/out.mp4", "-select_streams v -count_packets -show_entries stream=nb_read_packets"));
         EXPECT_LT(AtomOffset(dir + "/out.mp4", "moov"), AtomOffset(dir + "/out.mp4", "mdat"));
         EXPECT_EQ("earlier export", ReadText(dir + "/moved.mp4"));
         EXPECT_EQ((std::vector<std::string>{"moved.mp4", "out.mp4"}), Names(dir));
@@ -278,7 +305,8 @@ TEST(Muxer, TheTargetIsReplacedOnlyByAWholeFile) {
             CFFMpegMuxer m(nullptr);
             ASSERT_EQ(0, m.Open((dir + "/out.mp4").c_str()));
             ASSERT_EQ(0, m.AddStreams(v.ctx, nullptr));
-            for (size_t i = 0; i < half; ++i) ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
+            for (size_t i = 0; i < half; ++i)
+                ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
         }
         EXPECT_EQ("earlier export", ReadText(dir + "/out.mp4"));
         EXPECT_EQ((std::vector<std::string>{"out.mp4"}), Names(dir));
@@ -290,13 +318,15 @@ TEST(Muxer, TheTargetIsReplacedOnlyByAWholeFile) {
         CFFMpegMuxer m(nullptr);
         ASSERT_EQ(0, m.Open((dir + "/out.mp4").c_str()));
         ASSERT_EQ(0, m.AddStreams(v.ctx, nullptr));
-        for (size_t i = 0; i < half; ++i) ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
+        for (size_t i = 0; i < half; ++i)
+            ASSERT_EQ(0, m.WriteVideoBuff(v.packets[i]));
         std::vector<std::string> names = Names(dir);
         ASSERT_EQ(2u, names.size());
         const std::string temp = dir + "/" + (names[0] == "out.mp4" ? names[1] : names[0]);
         ASSERT_EQ(0, rename(temp.c_str(), (dir + "/taken.part").c_str()));
         std::ofstream(temp) << "not the export";
-        for (size_t i = half; i < v.packets.size(); ++i) m.WriteVideoBuff(v.packets[i]);
+        for (size_t i = half; i < v.packets.size(); ++i)
+            m.WriteVideoBuff(v.packets[i]);
         EXPECT_EQ(QMA_ERR_FAILED, m.Close());
         EXPECT_EQ("earlier export", ReadText(dir + "/out.mp4"));
         EXPECT_EQ("not the export", ReadText(temp));

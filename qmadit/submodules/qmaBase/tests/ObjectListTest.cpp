@@ -38,8 +38,8 @@ TEST(ObjectList, InsertAtPositionsKeepsOrderBothWays)
     list.AddHead(&x.v[0]);
     QMA_POSITION p0 = list.GetHeadPosition();
     list.AddAfter(p0, &x.v[1]);
-    list.AddBefore(nullptr, &x.v[4]);            // null: at the tail
-    list.AddAfter(nullptr, &x.v[9]);             // null: at the head
+    list.AddBefore(nullptr, &x.v[4]);  // null: at the tail
+    list.AddAfter(nullptr, &x.v[9]);   // null: at the head
     list.AddBefore(list.Find(&x.v[4]), &x.v[3]);
     EXPECT_EQ(contents(list), (std::vector<int>{9, 0, 1, 2, 3, 4}));
     EXPECT_EQ(contentsBackwards(list), (std::vector<int>{4, 3, 2, 1, 0, 9}));

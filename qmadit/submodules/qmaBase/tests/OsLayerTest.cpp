@@ -155,11 +155,9 @@ TEST(OsLayer, ReadTextLine)
         int expectLen;
         const char* expectLine;  // null: buffer untouched
     } cases[] = {
-        {"abc\r\ndef", 16, 5, "abc"},
-        {"abc\n\ndef", 16, 5, "abc"},  // one further LF is counted
-        {"abc\n\n\n", 16, 5, "abc"},
-        {"abcdef", 16, 6, "abcdef"},    // no line end: the whole count
-        {"abcdef\n", 4, 7, nullptr},    // too long for the buffer
+        {"abc\r\ndef", 16, 5, "abc"}, {"abc\n\ndef", 16, 5, "abc"},  // one further LF is counted
+        {"abc\n\n\n", 16, 5, "abc"},  {"abcdef", 16, 6, "abcdef"},   // no line end: the whole count
+        {"abcdef\n", 4, 7, nullptr},                                 // too long for the buffer
     };
     for (const auto& c : cases) {
         char buf[16];
@@ -188,17 +186,19 @@ TEST(OsLayer, TextComparisons)
 
 TEST(OsLayer, ThreadsAndHandles)
 {
-    EXPECT_EQ(qmaThreadCreate(nullptr, nullptr, [](void*) -> void* { return nullptr; }, nullptr, 0),
+    EXPECT_EQ(qmaThreadCreate(
+                  nullptr, nullptr, [](void*) -> void* { return nullptr; }, nullptr, 0),
               QMA_ERR_POINTER);
     std::atomic<int> ran{0};
     void* h = nullptr;
-    ASSERT_EQ(qmaThreadCreate(&h, nullptr,
-                              [](void* arg) -> void* {
-                                  qmaThreadSetName(nullptr, "qma-test-thread-long-name");
-                                  static_cast<std::atomic<int>*>(arg)->store(1);
-                                  return nullptr;
-                              },
-                              &ran, 0),
+    ASSERT_EQ(qmaThreadCreate(
+                  &h, nullptr,
+                  [](void* arg) -> void* {
+                      qmaThreadSetName(nullptr, "qma-test-thread-long-name");
+                      static_cast<std::atomic<int>*>(arg)->store(1);
+                      return nullptr;
+                  },
+                  &ran, 0),
               0);
     EXPECT_NE(h, nullptr);
     for (int i = 0; i < 200 && !ran; ++i)

@@ -16,7 +16,8 @@ extern "C" {
 
 namespace {
 
-AVFrame* NewFrame(AVPixelFormat fmt, int w, int h) {
+AVFrame* NewFrame(AVPixelFormat fmt, int w, int h)
+{
     AVFrame* f = av_frame_alloc();
     f->format = fmt;
     f->width = w;
@@ -26,8 +27,10 @@ AVFrame* NewFrame(AVPixelFormat fmt, int w, int h) {
 }
 
 // Fills a planar 4:2:0 frame with one colour.
-void FillYuv(AVFrame* f, int y, int u, int v) {
-    for (int r = 0; r < f->height; ++r) memset(f->data[0] + r * f->linesize[0], y, f->width);
+void FillYuv(AVFrame* f, int y, int u, int v)
+{
+    for (int r = 0; r < f->height; ++r)
+        memset(f->data[0] + r * f->linesize[0], y, f->width);
     for (int r = 0; r < (f->height + 1) / 2; ++r) {
         memset(f->data[1] + r * f->linesize[1], u, (f->width + 1) / 2);
         memset(f->data[2] + r * f->linesize[2], v, (f->width + 1) / 2);
@@ -38,7 +41,8 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb ConvertOne(int y, int u, int v, AVColorSpace space, AVColorRange range, AVPixelFormat srcFmt = AV_PIX_FMT_YUV420P) {
+Rgb ConvertOne(int y, int u, int v, AVColorSpace space, AVColorRange range, AVPixelFormat srcFmt = AV_PIX_FMT_YUV420P)
+{
     AVFrame* s = NewFrame(srcFmt, 16, 16);
     FillYuv(s, y, u, v);
     s->colorspace = space;
@@ -55,20 +59,29 @@ Rgb ConvertOne(int y, int u, int v, AVColorSpace space, AVColorRange range, AVPi
 
 }  // namespace
 
-TEST(PixFmt, EngineCodesMapToFFmpegAndBack) {
+TEST(PixFmt, EngineCodesMapToFFmpegAndBack)
+{
     const struct {
         int qma;
         AVPixelFormat ff;
         bool full;
     } table[] = {
-        {QMA_PIXFMT_YUV420P, AV_PIX_FMT_YUV420P, false},   {QMA_PIXFMT_NV12, AV_PIX_FMT_NV12, false},
-        {QMA_PIXFMT_YUVJ420P, AV_PIX_FMT_YUVJ420P, true},  {QMA_PIXFMT_YUV444P, AV_PIX_FMT_YUV444P, false},
-        {QMA_PIXFMT_YUVJ444P, AV_PIX_FMT_YUVJ444P, true},  {QMA_PIXFMT_YUV420P10, AV_PIX_FMT_YUV420P10LE, false},
-        {QMA_PIXFMT_RGBA, AV_PIX_FMT_RGBA, false},         {QMA_PIXFMT_BGRA, AV_PIX_FMT_BGRA, false},
-        {QMA_PIXFMT_RGB24, AV_PIX_FMT_RGB24, false},       {QMA_PIXFMT_BGR24, AV_PIX_FMT_BGR24, false},
-        {QMA_PIXFMT_YUV420P16, AV_PIX_FMT_YUV420P16LE, false}, {QMA_PIXFMT_YUV444P16, AV_PIX_FMT_YUV444P16LE, false},
-        {QMA_PIXFMT_YUV444P10, AV_PIX_FMT_YUV444P10LE, false}, {QMA_PIXFMT_CUDA, AV_PIX_FMT_CUDA, false},
-        {QMA_PIXFMT_P010, AV_PIX_FMT_P010LE, false},       {QMA_PIXFMT_P016, AV_PIX_FMT_P016LE, false},
+        {QMA_PIXFMT_YUV420P, AV_PIX_FMT_YUV420P, false},
+        {QMA_PIXFMT_NV12, AV_PIX_FMT_NV12, false},
+        {QMA_PIXFMT_YUVJ420P, AV_PIX_FMT_YUVJ420P, true},
+        {QMA_PIXFMT_YUV444P, AV_PIX_FMT_YUV444P, false},
+        {QMA_PIXFMT_YUVJ444P, AV_PIX_FMT_YUVJ444P, true},
+        {QMA_PIXFMT_YUV420P10, AV_PIX_FMT_YUV420P10LE, false},
+        {QMA_PIXFMT_RGBA, AV_PIX_FMT_RGBA, false},
+        {QMA_PIXFMT_BGRA, AV_PIX_FMT_BGRA, false},
+        {QMA_PIXFMT_RGB24, AV_PIX_FMT_RGB24, false},
+        {QMA_PIXFMT_BGR24, AV_PIX_FMT_BGR24, false},
+        {QMA_PIXFMT_YUV420P16, AV_PIX_FMT_YUV420P16LE, false},
+        {QMA_PIXFMT_YUV444P16, AV_PIX_FMT_YUV444P16LE, false},
+        {QMA_PIXFMT_YUV444P10, AV_PIX_FMT_YUV444P10LE, false},
+        {QMA_PIXFMT_CUDA, AV_PIX_FMT_CUDA, false},
+        {QMA_PIXFMT_P010, AV_PIX_FMT_P010LE, false},
+        {QMA_PIXFMT_P016, AV_PIX_FMT_P016LE, false},
         {QMA_PIXFMT_D3D11, AV_PIX_FMT_D3D11, false},
     };
     for (const auto& row : table) {
@@ -90,7 +103,8 @@ TEST(PixFmt, EngineCodesMapToFFmpegAndBack) {
     EXPECT_EQ(AV_PIX_FMT_NONE, ff);
 }
 
-TEST(PixFmt, HardwareSurfacesAndDepths) {
+TEST(PixFmt, HardwareSurfacesAndDepths)
+{
     EXPECT_TRUE(checkHWPixfmtFF(AV_PIX_FMT_CUDA));
     EXPECT_TRUE(checkHWPixfmtFF(AV_PIX_FMT_D3D11));
     EXPECT_FALSE(checkHWPixfmtFF(AV_PIX_FMT_VIDEOTOOLBOX));
@@ -108,8 +122,13 @@ TEST(PixFmt, HardwareSurfacesAndDepths) {
     qmaVideoData rec{};
     const struct {
         int code, depth;
-    } depths[] = {{QMA_PIXFMT_NV12, 8}, {QMA_PIXFMT_RGBA, 8}, {QMA_PIXFMT_P010, 10}, {QMA_PIXFMT_YUV444P16, 16},
-                  {QMA_PIXFMT_D3D11, 0}, {QMA_PIXFMT_NONE, -1}, {77, -1}};
+    } depths[] = {{QMA_PIXFMT_NV12, 8},
+                  {QMA_PIXFMT_RGBA, 8},
+                  {QMA_PIXFMT_P010, 10},
+                  {QMA_PIXFMT_YUV444P16, 16},
+                  {QMA_PIXFMT_D3D11, 0},
+                  {QMA_PIXFMT_NONE, -1},
+                  {77, -1}};
     for (const auto& d : depths) {
         rec.nPixFmt = d.code;
         EXPECT_EQ(d.depth, getPixDepthQMA(&rec)) << d.code;
@@ -117,7 +136,8 @@ TEST(PixFmt, HardwareSurfacesAndDepths) {
     EXPECT_EQ(-1, getHwPixFmtQMA(&rec));
 }
 
-TEST(PixFmt, ColourDescriptionFollowsConversion) {
+TEST(PixFmt, ColourDescriptionFollowsConversion)
+{
     AVFrame* s = av_frame_alloc();
     AVFrame* d = av_frame_alloc();
     s->format = AV_PIX_FMT_YUVJ420P;
@@ -139,7 +159,8 @@ TEST(PixFmt, ColourDescriptionFollowsConversion) {
     av_frame_free(&d);
 }
 
-TEST(ResizeCC, YuvToRgbaWithScalingKeepsIntermediateFrame) {
+TEST(ResizeCC, YuvToRgbaWithScalingKeepsIntermediateFrame)
+{
     AVFrame* s = NewFrame(AV_PIX_FMT_YUV420P, 1920, 1080);
     FillYuv(s, 128, 128, 128);
     AVFrame* d = NewFrame(AV_PIX_FMT_RGBA, 960, 540);
@@ -157,7 +178,8 @@ TEST(ResizeCC, YuvToRgbaWithScalingKeepsIntermediateFrame) {
     av_frame_free(&d);
 }
 
-TEST(ResizeCC, MatrixAndRangeChooseTheCoefficients) {
+TEST(ResizeCC, MatrixAndRangeChooseTheCoefficients)
+{
     // Y=81 U=90 V=240 is pure red in BT.601 limited range.
     Rgb r601 = ConvertOne(81, 90, 240, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
     EXPECT_NEAR(255, r601.r, 3);
@@ -177,21 +199,25 @@ TEST(ResizeCC, MatrixAndRangeChooseTheCoefficients) {
     EXPECT_NEAR(0, limited.r, 2);
 }
 
-TEST(ResizeCC, OtherFormatsGoThroughSwscale) {
+TEST(ResizeCC, OtherFormatsGoThroughSwscale)
+{
     AVFrame* s = NewFrame(AV_PIX_FMT_GRAY8, 64, 64);
-    for (int r = 0; r < 64; ++r) memset(s->data[0] + r * s->linesize[0], 200, 64);
+    for (int r = 0; r < 64; ++r)
+        memset(s->data[0] + r * s->linesize[0], 200, 64);
     s->colorspace = AVCOL_SPC_SMPTE170M;
     AVFrame* d = NewFrame(AV_PIX_FMT_YUV420P, 32, 32);
     CFFMpegResizeCC cc(nullptr);
     ASSERT_EQ(0, cc.ResizeCC(s, d));
     EXPECT_TRUE(cc.HasScaleContext());
     EXPECT_EQ(AVCOL_SPC_SMPTE170M, d->colorspace);
-    EXPECT_NEAR(16 + 200 * 219 / 255, d->data[0][5 * d->linesize[0] + 5], 2);  // full-range grey into limited-range luma
+    EXPECT_NEAR(16 + 200 * 219 / 255, d->data[0][5 * d->linesize[0] + 5],
+                2);  // full-range grey into limited-range luma
     av_frame_free(&s);
     av_frame_free(&d);
 }
 
-TEST(ResizeCC, RefusesTinyOrMissingFrames) {
+TEST(ResizeCC, RefusesTinyOrMissingFrames)
+{
     AVFrame* s = NewFrame(AV_PIX_FMT_RGBA, 3, 100);
     AVFrame* d = NewFrame(AV_PIX_FMT_RGBA, 8, 8);
     CFFMpegResizeCC cc(nullptr);
@@ -202,7 +228,8 @@ TEST(ResizeCC, RefusesTinyOrMissingFrames) {
     av_frame_free(&d);
 }
 
-TEST(PixFmt, FrameWrittenAsJpegReadsBack) {
+TEST(PixFmt, FrameWrittenAsJpegReadsBack)
+{
     AVFrame* f = NewFrame(AV_PIX_FMT_YUVJ420P, 64, 48);
     FillYuv(f, 200, 128, 128);
     const char* base = getenv("TMPDIR");

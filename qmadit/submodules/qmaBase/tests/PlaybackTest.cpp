@@ -25,17 +25,20 @@ struct Events {
     std::mutex m;
     std::vector<qmaEventItem> items;
     std::vector<Clock::time_point> at;
-    static int Callback(void* user, qmaEventItem* item, bool) {
+    static int Callback(void* user, qmaEventItem* item, bool)
+    {
         Events* e = (Events*)user;
         std::lock_guard<std::mutex> g(e->m);
         e->items.push_back(*item);
         e->at.push_back(Clock::now());
         return 0;
     }
-    int Count(int value) {
+    int Count(int value)
+    {
         std::lock_guard<std::mutex> g(m);
         int n = 0;
-        for (auto& i : items) n += i.nEventID == QMA_EVENT_PLAY_POS && i.nValue == value;
+        for (auto& i : items)
+            n += i.nEventID == QMA_EVENT_PLAY_POS && i.nValue == value;
         return n;
     }
 };
@@ -45,7 +48,8 @@ struct Fixture {
     Events events;
     CEngnPreview* preview;
     CAudioQueueRender* out;
-    explicit Fixture(int channels = 2) {
+    explicit Fixture(int channels = 2)
+    {
         inst.m_nChannels = channels;
         inst.m_nFrameDuration = 40000;
         inst.m_llMovieDur = 60000;
@@ -60,7 +64,8 @@ struct Fixture {
 
 }  // namespace
 
-TEST(Playback, ClockFollowsSpeedAndTheSinkTakesRealTimeAudio) {
+TEST(Playback, ClockFollowsSpeedAndTheSinkTakesRealTimeAudio)
+{
     struct {
         double speed;
         int channels;
@@ -80,7 +85,8 @@ TEST(Playback, ClockFollowsSpeedAndTheSinkTakesRealTimeAudio) {
         const int start = qmaGetSysTime();
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         long long t = -1;
-        while (t < 0) t = f.preview->GetPlayTime();
+        while (t < 0)
+            t = f.preview->GetPlayTime();
         const int elapsed = qmaGetSysTime() - start;
         EXPECT_NEAR(1000 + elapsed * c.speed, t, 30 * c.speed) << c.speed;
         EXPECT_EQ(-1, f.preview->GetPlayTime());  // next frame not due yet
@@ -89,20 +95,23 @@ TEST(Playback, ClockFollowsSpeedAndTheSinkTakesRealTimeAudio) {
     }
 }
 
-TEST(Playback, RefusesAChannelCountTheOutputCannotTake) {
+TEST(Playback, RefusesAChannelCountTheOutputCannotTake)
+{
     Fixture f(12);
     EXPECT_EQ(QMA_ERR_FAILED, f.preview->Play());
     EXPECT_FALSE(f.preview->IsPlaying());
 }
 
-TEST(Playback, StopAndSeekNeedPlay) {
+TEST(Playback, StopAndSeekNeedPlay)
+{
     Fixture f;
     EXPECT_EQ(QMA_ERR_STATUS, f.preview->Stop());
     EXPECT_EQ(QMA_ERR_STATUS, f.preview->Seek(100));
     EXPECT_EQ(-1, f.preview->GetPlayTime() == 0 ? -1 : 0);
 }
 
-TEST(Playback, PauseHoldsTheClockAndSeekResumes) {
+TEST(Playback, PauseHoldsTheClockAndSeekResumes)
+{
     Fixture f;
     ASSERT_EQ(0, f.preview->Play());
     f.inst.m_nRenderedFrames = 2;
@@ -121,7 +130,8 @@ TEST(Playback, PauseHoldsTheClockAndSeekResumes) {
     EXPECT_EQ(1, playing);
 }
 
-TEST(Playback, EndEventFollowsTheClockPassingTheDuration) {
+TEST(Playback, EndEventFollowsTheClockPassingTheDuration)
+{
     Fixture f;
     f.inst.m_llMovieDur = 300;
     ASSERT_EQ(0, f.preview->Play());
@@ -147,12 +157,14 @@ TEST(Playback, EndEventFollowsTheClockPassingTheDuration) {
         }
 }
 
-TEST(Playback, RandomControlCallsNeverHang) {
+TEST(Playback, RandomControlCallsNeverHang)
+{
     Fixture f;
     f.inst.m_nRenderedFrames = 2;
     std::atomic<bool> done{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 400 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 400 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (!done) {
             fprintf(stderr, "playback control calls hung\n");
             abort();
@@ -162,10 +174,10 @@ TEST(Playback, RandomControlCallsNeverHang) {
     for (int i = 0; i < 1000; ++i) {
         seed = seed * 1103515245u + 12345u;
         switch ((seed >> 16) % 4) {
-            case 0: f.preview->Play(); break;
-            case 1: f.preview->SetParam(QMA_MPARAM_PAUSE, 0, 0, nullptr); break;
-            case 2: f.preview->Seek((seed >> 8) % 50000); break;
-            default: f.preview->Stop(); break;
+        case 0: f.preview->Play(); break;
+        case 1: f.preview->SetParam(QMA_MPARAM_PAUSE, 0, 0, nullptr); break;
+        case 2: f.preview->Seek((seed >> 8) % 50000); break;
+        default: f.preview->Stop(); break;
         }
         f.inst.m_nRenderedFrames = 2;
         f.preview->GetPlayTime();
@@ -181,10 +193,12 @@ namespace {
 class RecordingSink : public CAudioQueueRender {
 public:
     explicit RecordingSink(CBaseInst* inst) : CAudioQueueRender(inst, false) {}
-    int Render(unsigned char* data, int size, long long time) override {
+    int Render(unsigned char* data, int size, long long time) override
+    {
         if (data && size > 0) {
             std::lock_guard<std::mutex> g(lock);
-            if (left.empty()) firstTime = time;
+            if (left.empty())
+                firstTime = time;
             const float* p = (const float*)data;
             left.insert(left.end(), p, p + size / (Channels() * 4));
         }
@@ -197,11 +211,13 @@ public:
 
 }  // namespace
 
-TEST(Playback, ToneIsHeardFromThePlayPosition) {
+TEST(Playback, ToneIsHeardFromThePlayPosition)
+{
     // A 1 kHz tone placed at 1000 ms. Playing from 900 ms, the tone begins
     // 100 ms into the sound handed to the sink (within 25 ms); playing from
     // inside the tone, the first chunk already carries it.
-    std::string tone = mediatest::Make("tone2s.wav", "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=2 -c:a pcm_s16le");
+    std::string tone =
+        mediatest::Make("tone2s.wav", "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=2 -c:a pcm_s16le");
     ASSERT_FALSE(tone.empty());
     struct {
         long long from, onsetMs;
@@ -230,7 +246,8 @@ TEST(Playback, ToneIsHeardFromThePlayPosition) {
             std::lock_guard<std::mutex> g(sink->lock);
             EXPECT_EQ(c.from, sink->firstTime);
             size_t onset = 0;
-            while (onset < sink->left.size() && std::fabs(sink->left[onset]) < 0.01f) ++onset;
+            while (onset < sink->left.size() && std::fabs(sink->left[onset]) < 0.01f)
+                ++onset;
             ASSERT_LT(onset, sink->left.size()) << c.from;
             EXPECT_NEAR((double)c.onsetMs, onset * 1000.0 / 44100, 25.0) << c.from;
         }

@@ -97,12 +97,12 @@ char dominant(unsigned rgb)
 }
 
 // The engine makes tracks only after it has found a usable OpenGL context.
-#define NEED_GL(gl)                              \
-    QmaGLContext gl;                             \
-    {                                            \
-        std::string glError;                     \
-        if (!gl.Create(3, 3, &glError))          \
-            GTEST_SKIP() << glError;             \
+#define NEED_GL(gl)                                                                                                    \
+    QmaGLContext gl;                                                                                                   \
+    {                                                                                                                  \
+        std::string glError;                                                                                           \
+        if (!gl.Create(3, 3, &glError))                                                                                \
+            GTEST_SKIP() << glError;                                                                                   \
     }
 
 }  // namespace

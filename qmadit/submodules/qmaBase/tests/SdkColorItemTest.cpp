@@ -23,7 +23,7 @@ using namespace mediatest;
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
-constexpr int kSaturation = 0x10057; // the seventh colour value
+constexpr int kSaturation = 0x10057;  // the seventh colour value
 
 std::string source()
 {
@@ -46,8 +46,9 @@ std::string plainExport(const std::string& src)
     static std::string out;
     if (out.empty()) {
         out = TempDir() + "/sdkcolor-plain.mp4";
-        const std::string log = runHost(QMA_HOST_PATH, "set 12 1920 1080\nset 3 10 1000000\nset 4 400\ntrack 1\nadd 1 1 0 " +
-                                                           src + "\nmake " + out + "\n");
+        const std::string log =
+            runHost(QMA_HOST_PATH, "set 12 1920 1080\nset 3 10 1000000\nset 4 400\ntrack 1\nadd 1 1 0 " + src +
+                                       "\nmake " + out + "\n");
         if (log.find("finished=1 failed=0") == std::string::npos)
             out.clear();
     }
@@ -124,9 +125,10 @@ TEST(SdkColorItem, WithoutTheSdkTheExportFinishesWithThePictureUnchanged)
     // decoded picture itself) skips. Unchanged: the plain frame taken
     // through the same conversion, and not desaturated.
     const std::vector<uint8_t> composed = frameAt(out, 4.0);
-    const std::vector<uint8_t> plainRgba = FfmpegRaw(
-        "-ss 4 -i '" + plain + "' -frames:v 1 -vf 'scale=in_color_matrix=bt709:flags=bilinear,format=rgba,"
-        "scale=out_color_matrix=bt709:flags=bilinear' -f rawvideo -pix_fmt yuv420p");
+    const std::vector<uint8_t> plainRgba =
+        FfmpegRaw("-ss 4 -i '" + plain +
+                  "' -frames:v 1 -vf 'scale=in_color_matrix=bt709:flags=bilinear,format=rgba,"
+                  "scale=out_color_matrix=bt709:flags=bilinear' -f rawvideo -pix_fmt yuv420p");
     ASSERT_EQ(composed.size(), plainRgba.size());
     EXPECT_GT(Psnr(composed.data(), kW, plainRgba.data(), kW, kW, kH * 3 / 2), 35.0);
     EXPECT_LT(greyChroma(composed), 0.5);
@@ -198,7 +200,7 @@ TEST_F(SdkColorItemGl, RefusedTypesAndMissingSdkDrawThePictureBelow)
         EXPECT_EQ(-1, item.registerPelluxEffect(path, item.colorProp, type)) << type;
     EXPECT_EQ(-1, item.getRegisterID());
 
-    item.sdk = nullptr; // as when the library cannot be loaded
+    item.sdk = nullptr;  // as when the library cannot be loaded
     item.SetMediaEnd(10000);
     const std::vector<uint8_t> below = draw(item, -100);
     EXPECT_EQ(200, below[0]) << "the picture passes unchanged";
@@ -273,4 +275,4 @@ TEST(SdkColorItemMaker, TheMovieMakesColourItemsFromItsTable)
     delete item;
 }
 
-} // namespace
+}  // namespace

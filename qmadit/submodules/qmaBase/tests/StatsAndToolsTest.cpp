@@ -50,9 +50,8 @@ TEST(MediaMngTools, LinkPath)
         const char* name;
         const char* expected;
     } cases[] = {
-        {"/a/", "/b", "/a/b"}, {"/a", "b", "/a/b"},  {"/a", "b/", "/a/b"},
-        {"", "x", "x"},        {"/a/", "b", "/a/b"}, {"/a", "/b", "/a/b"},
-        {"/a/", "", "/a"},
+        {"/a/", "/b", "/a/b"}, {"/a", "b", "/a/b"},  {"/a", "b/", "/a/b"}, {"", "x", "x"},
+        {"/a/", "b", "/a/b"},  {"/a", "/b", "/a/b"}, {"/a/", "", "/a"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CMediaMngTools::linkPath(c.folder, c.name), c.expected) << c.folder << " + " << c.name;

@@ -18,7 +18,9 @@ namespace {
 
 std::string twoMinutes()
 {
-    return mediatest::Make("twomin.mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=120 -c:v libx264 -preset ultrafast -g 50 -pix_fmt yuv420p");
+    return mediatest::Make(
+        "twomin.mp4",
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=120 -c:v libx264 -preset ultrafast -g 50 -pix_fmt yuv420p");
 }
 
 struct Thumbs : testing::Test {
@@ -92,7 +94,8 @@ TEST_F(Thumbs, KeyPassesStripsAndRequests)
     // The middle thumbnail shows the key frame at 60 s, made as the cache
     // makes it: averaged down to a 48 x 36 4:2:0 picture, then to BGRA.
     ASSERT_EQ(media->FillThumb(&clip, 60000, 61000, 1000, &vd), 0);
-    std::vector<uint8_t> ref = mediatest::FfmpegRaw("-ss 60 -i '" + path + "' -frames:v 1 -vf scale=48:36:flags=area,format=yuv420p -pix_fmt bgra -f rawvideo");
+    std::vector<uint8_t> ref = mediatest::FfmpegRaw(
+        "-ss 60 -i '" + path + "' -frames:v 1 -vf scale=48:36:flags=area,format=yuv420p -pix_fmt bgra -f rawvideo");
     ASSERT_EQ(ref.size(), (size_t)48 * 36 * 4);
     EXPECT_GT(mediatest::Psnr(strip.data(), stride, ref.data(), 48 * 4, 48, 36, 4, true), 30.0);
 
@@ -163,9 +166,10 @@ TEST_F(Thumbs, QuarterTurnedFileGivesUprightThumbnails)
     // shape (26 x 36), scaled to 36 x 48 and turned: upright against the
     // same cut turned the wrong way.
     auto ref = [&](const char* transpose) {
-        return mediatest::FfmpegRaw("-noautorotate -i '" + path +
-                                    "' -frames:v 1 -vf scale=48:36:flags=area,format=yuv420p,crop=26:36,scale=36:48:flags=bicubic,transpose=" +
-                                    transpose + " -pix_fmt bgra -f rawvideo");
+        return mediatest::FfmpegRaw(
+            "-noautorotate -i '" + path +
+            "' -frames:v 1 -vf scale=48:36:flags=area,format=yuv420p,crop=26:36,scale=36:48:flags=bicubic,transpose=" +
+            transpose + " -pix_fmt bgra -f rawvideo");
     };
     const std::vector<uint8_t> upright = ref("clock"), wrong = ref("cclock");
     ASSERT_EQ(upright.size(), strip.size());

@@ -33,25 +33,29 @@ const int kFrames = 200;  // 8 s at 25 fps
 // few milliseconds to decode.
 std::string H264ClipLongGop()
 {
-    return mediatest::Make("hd-gop100.mp4", "-f lavfi -i testsrc2=size=1920x1080:rate=25:duration=4 -c:v libx264 -preset ultrafast -g 100 -pix_fmt yuv420p");
+    return mediatest::Make("hd-gop100.mp4", "-f lavfi -i testsrc2=size=1920x1080:rate=25:duration=4 -c:v libx264 "
+                                            "-preset ultrafast -g 100 -pix_fmt yuv420p");
 }
 
 std::string longGopClip()
 {
-    return mediatest::Make("gop250.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 -c:v libx264 -preset ultrafast -g 250 -bf 2 -pix_fmt yuv420p -movflags +faststart");
+    return mediatest::Make("gop250.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 -c:v libx264 -preset "
+                                         "ultrafast -g 250 -bf 2 -pix_fmt yuv420p -movflags +faststart");
 }
 
 // 10 s at 30 fps: frame k starts at k x 33.33 ms, between whole milliseconds.
 std::string ntscGridClip()
 {
-    return mediatest::Make("gop30fps.mp4", "-f lavfi -i testsrc2=size=320x240:rate=30:duration=10 -c:v libx264 -preset ultrafast -g 120 -bf 2 -pix_fmt yuv420p");
+    return mediatest::Make("gop30fps.mp4", "-f lavfi -i testsrc2=size=320x240:rate=30:duration=10 -c:v libx264 -preset "
+                                           "ultrafast -g 120 -bf 2 -pix_fmt yuv420p");
 }
 
 // ffmpeg's per-frame MD5s of the decoded yuv420p pictures, in order.
 std::vector<std::string> referenceMd5(const std::string& path)
 {
     std::string out = mediatest::TempDir() + "/ref-" + std::to_string(getpid()) + ".framemd5";
-    std::string cmd = "ffmpeg -nostdin -v error -y -i '" + path + "' -map 0:v -pix_fmt yuv420p -f framemd5 '" + out + "'";
+    std::string cmd =
+        "ffmpeg -nostdin -v error -y -i '" + path + "' -map 0:v -pix_fmt yuv420p -f framemd5 '" + out + "'";
     std::vector<std::string> md5s;
     if (system(cmd.c_str()) != 0)
         return md5s;
@@ -105,10 +109,7 @@ protected:
         m_inst.m_llMovieDur = durMs;
         return clip;
     }
-    CMediaFrame* editFrame(CItemBase* item, long long pos)
-    {
-        return editFrame(item, pos, 3);
-    }
+    CMediaFrame* editFrame(CItemBase* item, long long pos) { return editFrame(item, pos, 3); }
     // As the host does: arm the request, wait for the readiness worker to
     // find every track ready, then take the frame.
     CMediaFrame* editFrame(CItemBase* item, long long pos, int type)
@@ -129,7 +130,10 @@ protected:
 
 TEST_F(TrackMedia, ReferenceFramesOnlyForNonIdrH264Slices)
 {
-    struct Case { std::vector<uint8_t> bytes; bool ref; } cases[] = {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        bool ref;
+    } cases[] = {
         {{0, 0, 0, 9, 0x01, 0, 0, 0}, false},  // non-IDR slice, nal_ref_idc 0
         {{0, 0, 0, 9, 0x21, 0, 0, 0}, true},   // non-IDR slice kept as reference
         {{0, 0, 0, 9, 0x65, 0, 0, 0}, true},   // IDR slice
@@ -199,7 +203,8 @@ TEST_F(TrackMedia, InOrderRequestsDecodeEachPictureOnce)
     // frame for every step.
     const std::string clips[] = {
         longGopClip(),
-        mediatest::Make("gop25.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 -c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p"),
+        mediatest::Make("gop25.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 -c:v libx264 -preset "
+                                     "ultrafast -g 25 -bf 2 -pix_fmt yuv420p"),
     };
     for (const std::string& path : clips) {
         SCOPED_TRACE(path);

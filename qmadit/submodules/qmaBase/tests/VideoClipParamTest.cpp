@@ -69,7 +69,11 @@ struct PackageMaker {
 
 TEST(VideoTransform, RendMatIsTheMatrixTheItemDrawsWith)
 {
-    struct Case { float px, py, sx, sy, fx, fy; RECTF crop; float angle, aspect; } cases[] = {
+    struct Case {
+        float px, py, sx, sy, fx, fy;
+        RECTF crop;
+        float angle, aspect;
+    } cases[] = {
         {0, 0, 1, 1, 1, 1, {0, 0, 1, 1}, 0, 0.5625f},
         {0.3f, -0.2f, 1.5f, 0.7f, 0.31615f, 1, {0.2f, 0.1f, 0.9f, 0.6f}, 33, 0.5625f},
         {-0.5f, 0.4f, 2, 2, 1, 0.5f, {0.5f, 0, 1, 0.5f}, -90, 1.7778f},
@@ -255,8 +259,13 @@ TEST_F(VideoParams, SubItemsAndPartsOfOtherClasses)
     clip->SetMoviePos(3000);
     EXPECT_EQ(sub->GetMoviePos() - clip->GetMoviePos(), offset);
 
-    struct Refusal { int kind; const char* path; int result; } refusals[] = {
-        {9, tone.c_str(), QMA_ERR_POINTER}, {QMA_ITEM_AUDIO, "/nonexistent.m4a", QMA_ERR_FAILED},
+    struct Refusal {
+        int kind;
+        const char* path;
+        int result;
+    } refusals[] = {
+        {9, tone.c_str(), QMA_ERR_POINTER},
+        {QMA_ITEM_AUDIO, "/nonexistent.m4a", QMA_ERR_FAILED},
     };
     for (const Refusal& r : refusals) {
         qmaSubItemData bad{0, r.kind, r.path, nullptr};
@@ -283,7 +292,12 @@ TEST_F(VideoParams, SubItemsAndPartsOfOtherClasses)
     EXPECT_EQ(clip->GetParam(0x10700, &v, nullptr, nullptr), 0);
     EXPECT_EQ(v, 0);
     EXPECT_EQ(clip->SetParam(0x10075, 0, 0, nullptr), 0) << "no mask asked for";
-    struct Missing { int id; int value; int64_t time; int result; } missing[] = {
+    struct Missing {
+        int id;
+        int value;
+        int64_t time;
+        int result;
+    } missing[] = {
         {0x10076, 1, 0, QMA_ERR_STATUS}, {0x10077, 1, 0, QMA_ERR_STATUS}, {0x1007A, 20, 100, QMA_ERR_STATUS},
         {0x10701, 1, 0, QMA_ERR_STATUS}, {0x10090, 0, 0, QMA_ERR_FAILED},
     };
@@ -323,8 +337,11 @@ TEST_F(VideoParams, FreezeFrameOfATurnedClipGoesToTheDraftFolder)
 {
     gltest::TempDir drafts;
     std::snprintf(inst.m_szDraftFolder, sizeof(inst.m_szDraftFolder), "%s", drafts.path.c_str());
-    const std::string plain = mediatest::Make("still.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p");
-    const std::string turned = mediatest::Make("still-rot.mp4", "-i '" + plain + "' -c copy -metadata:s:v:0 rotate=270");
+    const std::string plain = mediatest::Make(
+        "still.mp4",
+        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p");
+    const std::string turned =
+        mediatest::Make("still-rot.mp4", "-i '" + plain + "' -c copy -metadata:s:v:0 rotate=270");
     CItemVideo* clip = place(turned, 0);
     ASSERT_EQ(clip->rotateAngle, 90);
     clip->alpha = 60;
@@ -368,8 +385,12 @@ TEST_F(VideoParams, ReversalHandsItsFileToALiveItemOnly)
 {
     gltest::TempDir drafts;
     std::snprintf(inst.m_szDraftFolder, sizeof(inst.m_szDraftFolder), "%s", drafts.path.c_str());
-    const std::string kept = mediatest::Make("rev-kept.mp4", "-f lavfi -i testsrc2=size=160x90:rate=25:duration=1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
-    const std::string gone = mediatest::Make("rev-gone.mp4", "-f lavfi -i testsrc2=size=160x90:rate=25:duration=2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+    const std::string kept = mediatest::Make(
+        "rev-kept.mp4",
+        "-f lavfi -i testsrc2=size=160x90:rate=25:duration=1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+    const std::string gone = mediatest::Make(
+        "rev-gone.mp4",
+        "-f lavfi -i testsrc2=size=160x90:rate=25:duration=2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
     CEngnUpend job(&inst);
 
     CItemVideo* clip = place(kept, 0);

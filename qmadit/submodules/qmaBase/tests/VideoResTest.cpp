@@ -19,7 +19,8 @@ namespace {
 
 std::string smallClip()
 {
-    return mediatest::Make("vres.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p");
+    return mediatest::Make("vres.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset "
+                                       "ultrafast -g 25 -bf 2 -pix_fmt yuv420p");
 }
 
 class VideoRes : public testing::Test {
@@ -120,7 +121,9 @@ TEST_F(VideoRes, SoftwareDecodingUpTo1080pEvenWithHardwareOn)
 
 TEST_F(VideoRes, LargePicturesTryHardwareAndFallBackToSoftware)
 {
-    std::string uhd = mediatest::Make("uhd.mp4", "-f lavfi -i testsrc2=size=3840x2160:rate=25:duration=0.2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+    std::string uhd = mediatest::Make(
+        "uhd.mp4",
+        "-f lavfi -i testsrc2=size=3840x2160:rate=25:duration=0.2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
     ASSERT_FALSE(uhd.empty());
     FileClip a(m_track, &m_inst, uhd, 200);
     m_inst.m_bHwDecode = true;
@@ -137,7 +140,9 @@ TEST_F(VideoRes, LargePicturesTryHardwareAndFallBackToSoftware)
 TEST_F(VideoRes, FreezeFrameAtAPositionAndPastTheEnd)
 {
     FileClip a(m_track, &m_inst, m_path, 2000);
-    struct Case { long long pos, pts; } cases[] = {{0, 0}, {1000, 1000}, {1010, 1040}, {1960, 1960}, {5000, 1960}};
+    struct Case {
+        long long pos, pts;
+    } cases[] = {{0, 0}, {1000, 1000}, {1010, 1040}, {1960, 1960}, {5000, 1960}};
     for (const Case& c : cases) {
         AVFrame* f = m_pool->GetVideoFrame(&a, c.pos);
         ASSERT_NE(f, nullptr) << c.pos;

@@ -84,8 +84,8 @@ void CThreadWork::waitFor(std::unique_lock<std::mutex>& lock, Pred done, const c
         m_threadCond.wait_for(lock, std::chrono::milliseconds(5));
         int used = qmaGetSysTime() - start;
         if (used > 5000 && waits % 100 == 0 && !done())
-            qmaLogPrint(QMA_LOG_WARN, GetObjectName(), __LINE__,
-                        "The %s can't %s in work thread! It used Time %8d", m_szOwner, pWhat, used);
+            qmaLogPrint(QMA_LOG_WARN, GetObjectName(), __LINE__, "The %s can't %s in work thread! It used Time %8d",
+                        m_szOwner, pWhat, used);
     }
 }
 
@@ -103,12 +103,15 @@ int CThreadWork::Pause()
     m_nStatus = kPaused;
     CreateThread();
     std::unique_lock<std::mutex> lock(m_threadMutex);
-    waitFor(lock, [this] {
-        if (!m_bWorking.load())
-            return true;
-        m_nStatus = kPaused;
-        return false;
-    }, "Pause");
+    waitFor(
+        lock,
+        [this] {
+            if (!m_bWorking.load())
+                return true;
+            m_nStatus = kPaused;
+            return false;
+        },
+        "Pause");
     return 0;
 }
 
@@ -118,7 +121,8 @@ int CThreadWork::Stop()
     m_nStatus = kStopping;
     m_wakeCond.notify_all();
     std::unique_lock<std::mutex> lock(m_threadMutex);
-    waitFor(lock, [this] { return m_hThread == nullptr; }, "Stop");
+    waitFor(
+        lock, [this] { return m_hThread == nullptr; }, "Stop");
     return 0;
 }
 

@@ -51,7 +51,7 @@ public:
     const char* GetText() const { return m_pText; }
 
     CThreadFunc* m_pTarget;
-    int m_nTime = 0;       // due time in qmaGetSysTime ms; 0: as soon as possible
+    int m_nTime = 0;  // due time in qmaGetSysTime ms; 0: as soon as possible
     int m_nEventID;
     int m_nValue = 0;
     long long m_llValue = 0;

@@ -51,8 +51,7 @@ std::vector<std::string> CMediaMngTools::ListDir(const std::string& folder)
 
 std::string CMediaMngTools::GetUUID(const std::string& name)
 {
-    static const boost::uuids::uuid ns =
-        boost::uuids::string_generator()("abcdef12-3456-7890-abcd-ef1234567890");
+    static const boost::uuids::uuid ns = boost::uuids::string_generator()("abcdef12-3456-7890-abcd-ef1234567890");
     boost::uuids::uuid id = boost::uuids::name_generator_sha1(ns)(name);
     if (name.empty() || id.is_nil()) {
         QMA_LOGI("CMediaMngTools", "[error info] %s gen uuid failed", name.c_str());

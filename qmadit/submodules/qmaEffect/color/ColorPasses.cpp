@@ -185,7 +185,7 @@ void setUniformSharpen(GLuint p, const ColorPassFrame& f, const int32_t* v)
     setFloat(p, "inputHeight", h * scale);
 }
 
-} // namespace
+}  // namespace
 
 ColorPasses::ColorPasses()
 {
@@ -221,10 +221,7 @@ int ColorPasses::Init()
     return kColorOk;
 }
 
-size_t ColorPasses::ProgramCount() const
-{
-    return m_built;
-}
+size_t ColorPasses::ProgramCount() const { return m_built; }
 
 void ColorPasses::setupVertex(const ColorPassFrame& f)
 {
@@ -233,7 +230,8 @@ void ColorPasses::setupVertex(const ColorPassFrame& f)
     if (m_vbo == 0)
         glGenBuffers(1, &m_vbo);
     if (f.srcRight > 0) {
-        const float uv[8] = {f.srcLeft, f.srcTop, f.srcRight, f.srcTop, f.srcLeft, f.srcBottom, f.srcRight, f.srcBottom};
+        const float uv[8] = {f.srcLeft, f.srcTop,    f.srcRight, f.srcTop,
+                             f.srcLeft, f.srcBottom, f.srcRight, f.srcBottom};
         for (int i = 0; i < 4; ++i) {
             m_vertices[i * 5 + 3] = uv[i * 2];
             m_vertices[i * 5 + 4] = uv[i * 2 + 1];
@@ -288,8 +286,8 @@ int ColorPasses::Render(const ColorPassFrame& f, const int32_t values[kColorValu
     if (f.framebuffer == 0 || f.outTexture == 0)
         return kColorNoData;
     const int32_t* v = values;
-    const bool colour = v[kColorTemp] || v[kColorHue] || v[kColorSaturation] || v[kColorBright] ||
-                        v[kColorContrast] || v[kColorHighlight] || v[kColorShadow] || v[kColorVignette];
+    const bool colour = v[kColorTemp] || v[kColorHue] || v[kColorSaturation] || v[kColorBright] || v[kColorContrast] ||
+                        v[kColorHighlight] || v[kColorShadow] || v[kColorVignette];
     const bool sharpen = v[kColorSharpen] != 0;
     if (colour && sharpen) {
         runPass(m_programs[1], f.inTexture, f.tempTexture, f.framebuffer, 1, f, v);
@@ -304,4 +302,4 @@ int ColorPasses::Render(const ColorPassFrame& f, const int32_t values[kColorValu
     return m_lastError == GL_NO_ERROR ? kColorOk : kColorFailed;
 }
 
-} // namespace qma_effect
+}  // namespace qma_effect

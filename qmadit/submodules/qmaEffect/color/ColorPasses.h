@@ -32,13 +32,13 @@ enum ColorValue {
 enum ColorResult { kColorOk = 0, kColorFailed = 1, kColorNoData = 2 };
 
 struct ColorPassFrame {
-    uint32_t inTexture = 0;   // the picture to adjust
-    uint32_t outTexture = 0;  // receives the result
-    uint32_t tempTexture = 0; // intermediate of the two-pass case, the size of the output
-    uint32_t framebuffer = 0; // the passes draw through it (colour attachment 0)
-    int32_t width = 0;        // frame size: the sharpen pass scales by it
+    uint32_t inTexture = 0;    // the picture to adjust
+    uint32_t outTexture = 0;   // receives the result
+    uint32_t tempTexture = 0;  // intermediate of the two-pass case, the size of the output
+    uint32_t framebuffer = 0;  // the passes draw through it (colour attachment 0)
+    int32_t width = 0;         // frame size: the sharpen pass scales by it
     int32_t height = 0;
-    int32_t viewWidth = 0; // the viewport
+    int32_t viewWidth = 0;  // the viewport
     int32_t viewHeight = 0;
     // Texture rectangle of the input; right <= 0 takes the whole frame turned upside down.
     float srcLeft = 0, srcTop = 0, srcRight = 0, srcBottom = 0;
@@ -79,4 +79,4 @@ private:
     uint32_t m_lastError = 0;
 };
 
-} // namespace qma_effect
+}  // namespace qma_effect

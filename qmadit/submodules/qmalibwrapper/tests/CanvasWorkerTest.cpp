@@ -90,8 +90,8 @@ protected:
         owner.worker = worker.get();
         worker->start();
         ASSERT_TRUE(worker->Init());
-        ASSERT_EQ(0, worker->SetNotify(owner.EventSink(), &CNotifyManager::notifyEvent,
-                                       &CNotifyManager::requestResource));
+        ASSERT_EQ(0,
+                  worker->SetNotify(owner.EventSink(), &CNotifyManager::notifyEvent, &CNotifyManager::requestResource));
     }
     // A 10 s testsrc2 clip, made once for the binary.
     static std::string Clip()
@@ -100,9 +100,11 @@ protected:
         static std::string path;
         if (path.empty()) {
             std::string p = dir.file("src.mp4");
-            if (bridge_test::Ffmpeg("-f lavfi -i testsrc2=size=1280x720:rate=30:duration=10 -c:v libx264 "
-                                    "-preset ultrafast -qp 10 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 "
-                                    "-color_trc bt709 '" + p + "'")) {
+            if (bridge_test::Ffmpeg(
+                    "-f lavfi -i testsrc2=size=1280x720:rate=30:duration=10 -c:v libx264 "
+                    "-preset ultrafast -qp 10 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 "
+                    "-color_trc bt709 '" +
+                    p + "'")) {
                 path = p;
             }
         }
@@ -238,8 +240,8 @@ TEST_F(CanvasWorkerTest, StillImageMatchesFfmpegFrame)
     for (int n : {150, 151}) {
         std::string ref = dir.file("ref" + std::to_string(n) + ".bgra");
         ASSERT_TRUE(bridge_test::Ffmpeg("-i '" + Clip() + "' -vf 'select=eq(n\\," + std::to_string(n) +
-                                        "),scale=in_color_matrix=bt709' -frames:v 1 -pix_fmt bgra -f rawvideo '" +
-                                        ref + "'"));
+                                        "),scale=in_color_matrix=bt709' -frames:v 1 -pix_fmt bgra -f rawvideo '" + ref +
+                                        "'"));
         std::ifstream in(ref, std::ios::binary);
         refs.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_EQ(1280u * 720u * 4u, refs.back().size());
@@ -360,10 +362,15 @@ TEST(CanvasWorkerMapping, EngineCodesMapToExportResults)
         uint32_t code;
         qma::QmMakeRes res;
     } cases[] = {
-        {0x80000001u, qma::MakeSucceeded},  {0x88888888u, qma::MakeQuit},
-        {0x84000100u, qma::MakeVideoEncodeError}, {0x84000101u, qma::MakeHardwareEncodeError},
-        {0x84000102u, qma::MakeEncodeStuck}, {0x84000103u, qma::MakeEncodeCrash},
-        {0x84000104u, qma::MakeNoVideo},     {0x80100001u, qma::MakeFailed}, {0u, qma::MakeFailed},
+        {0x80000001u, qma::MakeSucceeded},
+        {0x88888888u, qma::MakeQuit},
+        {0x84000100u, qma::MakeVideoEncodeError},
+        {0x84000101u, qma::MakeHardwareEncodeError},
+        {0x84000102u, qma::MakeEncodeStuck},
+        {0x84000103u, qma::MakeEncodeCrash},
+        {0x84000104u, qma::MakeNoVideo},
+        {0x80100001u, qma::MakeFailed},
+        {0u, qma::MakeFailed},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.res, CCanvasWorker::MapMakeCode(static_cast<int32_t>(c.code))) << std::hex << c.code;

@@ -77,8 +77,8 @@ TEST_F(ExportQueueWorkerTest, FailedStepEndsTheLoopWithItsMappedResult)
         uint32_t code;
         QmMakeRes res;
     } cases[] = {
-        {CMakeWorker::CmdMake, 0x84000104u, MakeNoVideo},  {CMakeWorker::CmdMake, 0x84000100u, MakeVideoEncodeError},
-        {CMakeWorker::CmdMake, 0x80100001u, MakeFailed},   {CMakeWorker::CmdStop, 0x84000104u, MakeQuit},
+        {CMakeWorker::CmdMake, 0x84000104u, MakeNoVideo}, {CMakeWorker::CmdMake, 0x84000100u, MakeVideoEncodeError},
+        {CMakeWorker::CmdMake, 0x80100001u, MakeFailed},  {CMakeWorker::CmdStop, 0x84000104u, MakeQuit},
         {CMakeWorker::CmdDone, 0u, MakeSucceeded},
     };
     for (const auto& c : cases) {

@@ -43,7 +43,8 @@ protected:
             std::string p = dir.file("clip.mp4");
             if (bridge_test::Ffmpeg("-f lavfi -i testsrc2=size=640x360:rate=30:duration=10 -f lavfi "
                                     "-i sine=frequency=440:duration=10 -c:v libx264 -preset ultrafast "
-                                    "-pix_fmt yuv420p -c:a aac -shortest '" + p + "'")) {
+                                    "-pix_fmt yuv420p -c:a aac -shortest '" +
+                                    p + "'")) {
                 path = p;
             }
         }
@@ -294,10 +295,12 @@ TEST_F(FacadeTest, PlayPastTheEndStopsWithCallbacksInOrder)
     ASSERT_TRUE(PumpQueue([&] { return timeline->CurState() == Edit; }, 5000));
     // The callbacks come through the notification queue on the main thread,
     // possibly after the state has already changed.
-    PumpQueue([&] {
-        std::lock_guard<std::mutex> lock(m);
-        return calls.size() >= 4;
-    }, 5000);
+    PumpQueue(
+        [&] {
+            std::lock_guard<std::mutex> lock(m);
+            return calls.size() >= 4;
+        },
+        5000);
     std::lock_guard<std::mutex> lock(m);
     std::vector<std::string> want = {"time", "stop", "state1", "eof"};
     EXPECT_EQ(want, calls);

@@ -13,10 +13,7 @@ struct AppLayout {
     TempDir dir;
     std::string bin() const { return dir.path() + "/bin/"; }
     std::string lib() const { return dir.path() + "/lib/kivo/libqmaCore.so"; }
-    AppLayout()
-    {
-        bridge_test::Run("mkdir -p '" + dir.path() + "/bin' '" + dir.path() + "/lib/kivo'");
-    }
+    AppLayout() { bridge_test::Run("mkdir -p '" + dir.path() + "/bin' '" + dir.path() + "/lib/kivo'"); }
     void installEngine()
     {
         ASSERT_TRUE(bridge_test::Run(std::string("cp '") + KIVO_BUILD_DIR "/lib/kivo/libqmaCore.so' '" + lib() + "'"));
@@ -80,7 +77,8 @@ TEST(Loader, MissingLibraryNamesTheFileAndTriesNothingElse)
     AppLayout app;  // no library installed
     // A copy in the working directory must not be picked up.
     TempDir cwd;
-    ASSERT_TRUE(bridge_test::Run(std::string("cp '") + KIVO_BUILD_DIR "/lib/kivo/libqmaCore.so' '" + cwd.path() + "/'"));
+    ASSERT_TRUE(
+        bridge_test::Run(std::string("cp '") + KIVO_BUILD_DIR "/lib/kivo/libqmaCore.so' '" + cwd.path() + "/'"));
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
     ASSERT_EQ(chdir(cwd.path().c_str()), 0);

@@ -67,8 +67,8 @@ TEST(MediaUtilStatic, CodecNamesAndConversions)
     struct {
         int id;
         qma::QmCodec codec;
-    } ids[] = {{AV_CODEC_ID_HEVC, qma::CodecH265}, {AV_CODEC_ID_PCM_S24LE, qma::CodecPCM},
-               {AV_CODEC_ID_PCM_F24LE, qma::CodecPCM}, {AV_CODEC_ID_WMAPRO, qma::CodecWMA},
+    } ids[] = {{AV_CODEC_ID_HEVC, qma::CodecH265},      {AV_CODEC_ID_PCM_S24LE, qma::CodecPCM},
+               {AV_CODEC_ID_PCM_F24LE, qma::CodecPCM},  {AV_CODEC_ID_WMAPRO, qma::CodecWMA},
                {AV_CODEC_ID_PRORES, qma::CodecUnknown}, {AV_CODEC_ID_MP3, qma::CodecMP3}};
     for (const auto& c : ids) {
         EXPECT_EQ(QmMediaUtil::getCodec(c.id), c.codec) << c.id;
@@ -83,7 +83,8 @@ TEST_F(MediaUtil, MediaInfoOfRotatedMp4MatchesFfprobe)
     const std::string rotated = dir.file("rot.mp4");
     const std::string plain = dir.file("plain.mp4"), ccw = dir.file("ccw.mp4");
     ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=320x240:r=30000/1001:d=2 -f lavfi -i sine=r=48000:d=2 "
-                       "-c:v libx264 -preset ultrafast -c:a aac '" + plain + "'"));
+                       "-c:v libx264 -preset ultrafast -c:a aac '" +
+                       plain + "'"));
     // The rotate tag becomes the display matrix when the muxer writes it.
     ASSERT_TRUE(Ffmpeg("-i '" + plain + "' -c copy -metadata:s:v:0 rotate=90 '" + rotated + "'"));
     ASSERT_TRUE(Ffmpeg("-i '" + plain + "' -c copy -metadata:s:v:0 rotate=270 '" + ccw + "'"));
@@ -121,7 +122,8 @@ TEST_F(MediaUtil, MediaInfoListsAudioStreamsOfMkvAndMp3)
     const std::string mkv = dir.file("three.mkv"), mp3 = dir.file("a.mp3");
     ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=160x120:r=25:d=1.5 -f lavfi -i sine=r=44100:d=1.5 "
                        "-f lavfi -i sine=r=22050:d=1.2 -f lavfi -i sine=r=8000:d=1 -map 0 -map 1 -map 2 -map 3 "
-                       "-c:v libx264 -preset ultrafast -c:a libvorbis '" + mkv + "'"));
+                       "-c:v libx264 -preset ultrafast -c:a libvorbis '" +
+                       mkv + "'"));
     ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=r=44100:d=2.5 -c:a libmp3lame '" + mp3 + "'"));
 
     qma::QmMediaInfo m;
@@ -253,7 +255,8 @@ TEST_F(MediaUtil, AacExtractIsMono16kWithTheSourceLoudnessAndPitch)
 {
     const std::string src = dir.file("src.mp4"), out = dir.file("out.m4a");
     ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=64x64:r=10:d=10 -f lavfi -i sine=f=440:r=48000:d=10 -ac 2 "
-                       "-c:v libx264 -preset ultrafast -c:a aac -b:a 128k '" + src + "'"));
+                       "-c:v libx264 -preset ultrafast -c:a aac -b:a 128k '" +
+                       src + "'"));
     ASSERT_EQ(util->ConvertMediaIntoAAC(src.c_str(), out.c_str(), -1, -1, 1, 16000), 0);
     auto p = bridge_test::ProbeAll(out);
     EXPECT_EQ(p["streams.stream.0.codec_name"], "aac");

@@ -61,15 +61,9 @@ qmaEventItem Event(int32_t id, int32_t value, int64_t ll, void* ptr, int32_t del
     return e;
 }
 
-void Post(qma::IEngineEventSink* engine, qmaEventItem e)
-{
-    CNotifyManager::notifyEvent(engine, &e, e.nDelay < 0);
-}
+void Post(qma::IEngineEventSink* engine, qmaEventItem e) { CNotifyManager::notifyEvent(engine, &e, e.nDelay < 0); }
 
-void EnsureApp()
-{
-    bridge_test::EnsureGuiApp();
-}
+void EnsureApp() { bridge_test::EnsureGuiApp(); }
 
 void DrainAll()
 {

@@ -70,8 +70,8 @@ TEST(ParamTable, TheBridgeRoutesExactlyTheTablesWorkerAndViewIds)
             view.insert(row.id());
         }
     }
-    EXPECT_EQ(worker, (std::set<int>{0x10075, 0x10076, 0x10077, 0x10078, 0x10079, 0x1007a, 0x10081, 0x10700,
-                                     0x10701, 0x10702, 0x10703, 0x10704}));
+    EXPECT_EQ(worker, (std::set<int>{0x10075, 0x10076, 0x10077, 0x10078, 0x10079, 0x1007a, 0x10081, 0x10700, 0x10701,
+                                     0x10702, 0x10703, 0x10704}));
     EXPECT_EQ(view, (std::set<int>{0x10037, 0x10038, 0x1003f, 0x10040}));
 
     std::set<int> movieWorker;

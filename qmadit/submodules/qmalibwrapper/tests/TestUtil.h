@@ -45,10 +45,7 @@ inline bool Run(const std::string& cmd)
 }
 
 // Runs ffmpeg with the given arguments (quiet, overwriting).
-inline bool Ffmpeg(const std::string& args)
-{
-    return Run("ffmpeg -nostdin -hide_banner -loglevel error -y " + args);
-}
+inline bool Ffmpeg(const std::string& args) { return Run("ffmpeg -nostdin -hide_banner -loglevel error -y " + args); }
 
 // The standard output of a command, trailing white space removed.
 inline std::string Capture(const std::string& cmd)
@@ -75,8 +72,8 @@ inline std::string Probe(const std::string& file, const std::string& select, con
                          const std::string& extra = "")
 {
     std::string sel = select.empty() ? "" : " -select_streams " + select;
-    return Capture("ffprobe -v error" + sel + " " + extra + " -show_entries " + entries +
-                   " -of default=nw=1:nk=1 '" + file + "'");
+    return Capture("ffprobe -v error" + sel + " " + extra + " -show_entries " + entries + " -of default=nw=1:nk=1 '" +
+                   file + "'");
 }
 
 // Every stream and format entry of a file in one ffprobe run, keyed as
@@ -84,8 +81,8 @@ inline std::string Probe(const std::string& file, const std::string& select, con
 inline std::map<std::string, std::string> ProbeAll(const std::string& file, const std::string& extra = "")
 {
     std::map<std::string, std::string> out;
-    std::istringstream lines(Capture("ffprobe -v error " + extra + " -show_streams -show_format -of flat '" +
-                                     file + "'"));
+    std::istringstream lines(
+        Capture("ffprobe -v error " + extra + " -show_streams -show_format -of flat '" + file + "'"));
     std::string line;
     while (std::getline(lines, line)) {
         size_t eq = line.find('=');

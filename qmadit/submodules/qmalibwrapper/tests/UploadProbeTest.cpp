@@ -29,10 +29,7 @@ ProbePtr ProbeFile(const std::string& path)
     return ProbePtr(tzk_api_xcode_probe(path.c_str()));
 }
 
-std::string Field(const ProbePtr& r, int i)
-{
-    return r->fields[i];
-}
+std::string Field(const ProbePtr& r, int i) { return r->fields[i]; }
 
 // Writes MSB-first bits for hand-made parameter sets.
 struct BitWriter {
@@ -63,8 +60,8 @@ struct BitWriter {
 };
 
 // An SPS NAL unit of the Baseline profile with the given picture fields.
-std::vector<uint8_t> MakeSps(uint64_t widthMbsMinus1, uint64_t heightUnitsMinus1, bool frameMbsOnly,
-                             bool crop = false, uint64_t cropBottom = 0, int pocType = 0, uint64_t pocCycle = 0)
+std::vector<uint8_t> MakeSps(uint64_t widthMbsMinus1, uint64_t heightUnitsMinus1, bool frameMbsOnly, bool crop = false,
+                             uint64_t cropBottom = 0, int pocType = 0, uint64_t pocCycle = 0)
 {
     BitWriter w;
     w.put(0x67, 8);
@@ -131,11 +128,13 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& data)
 void PutBox(std::vector<uint8_t>& out, const char* type, uint32_t size, bool large = false, uint64_t largeSize = 0)
 {
     uint32_t s = large ? 1 : size;
-    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(s >> (8 * i)));
+    for (int i = 3; i >= 0; --i)
+        out.push_back(uint8_t(s >> (8 * i)));
     out.insert(out.end(), type, type + 4);
     uint64_t body = size - 8;
     if (large) {
-        for (int i = 7; i >= 0; --i) out.push_back(uint8_t(largeSize >> (8 * i)));
+        for (int i = 7; i >= 0; --i)
+            out.push_back(uint8_t(largeSize >> (8 * i)));
         body = largeSize - 16;
     }
     out.insert(out.end(), body, 0);
@@ -205,10 +204,12 @@ TEST(SpsReader, ProgressiveAndInterlacedStreamsFromTheEncoder)
 {
     TempDir dir;
     const std::string prog = dir.file("p.mp4"), inter = dir.file("i.mp4");
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red:s=1920x1080:r=25:d=0.08 -c:v libx264 -preset veryfast -profile:v high '" +
-                       prog + "'"));
+    ASSERT_TRUE(
+        Ffmpeg("-f lavfi -i color=c=red:s=1920x1080:r=25:d=0.08 -c:v libx264 -preset veryfast -profile:v high '" +
+               prog + "'"));
     ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=720x576:r=25:d=0.2 -c:v libx264 -preset ultrafast -flags +ildct+ilme "
-                       "-x264-params interlaced=1 '" + inter + "'"));
+                       "-x264-params interlaced=1 '" +
+                       inter + "'"));
     bool progressive = false;
     auto ext = Extradata(prog, &progressive);
     ASSERT_GT(ext.size(), 8u);
@@ -316,7 +317,8 @@ TEST(KeyFrames, LongMp4GetsOneIdrNearEveryTwoMinutes)
 {
     TempDir dir;
     const std::string longer = dir.file("602.mp4"), shorter = dir.file("540.mp4"), mkv = dir.file("602.mkv");
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=64x64:r=0.5:d=602 -c:v libx264 -preset ultrafast -g 2 '" + longer + "'"));
+    ASSERT_TRUE(
+        Ffmpeg("-f lavfi -i testsrc2=s=64x64:r=0.5:d=602 -c:v libx264 -preset ultrafast -g 2 '" + longer + "'"));
     ASSERT_TRUE(Ffmpeg("-i '" + longer + "' -t 540 -c copy '" + shorter + "'"));
     ASSERT_TRUE(Ffmpeg("-i '" + longer + "' -c copy '" + mkv + "'"));
 
@@ -349,7 +351,8 @@ protected:
         const std::string clip = dir->file("2s.mp4");
         // Five minutes of 1080p H.264/AAC, made by looping a 2 s clip.
         ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=1920x1080:r=5:d=2 -f lavfi -i sine=f=440:r=22050:d=2 "
-                           "-c:v libx264 -preset ultrafast -g 10 -pix_fmt yuv420p -c:a aac -b:a 32k '" + clip + "'"));
+                           "-c:v libx264 -preset ultrafast -g 10 -pix_fmt yuv420p -c:a aac -b:a 32k '" +
+                           clip + "'"));
         ASSERT_TRUE(Ffmpeg("-stream_loop 149 -i '" + clip + "' -c copy '" + dir->file("long.mp4") + "'"));
     }
     static void TearDownTestSuite()
@@ -413,11 +416,15 @@ TEST(UploadProbeVerdict, FailingChecks)
         {"audio only", "-f lavfi -i sine=d=3 -c:a aac", 10},
         {"half a second", "-f lavfi -i testsrc2=s=64x64:r=10:d=0.5 -c:v libx264 -preset ultrafast", 12},
         {"16x16", "-f lavfi -i testsrc2=s=16x16:r=10:d=3 -c:v libx264 -preset ultrafast", 16},
-        {"smpte2085 matrix", "-f lavfi -i testsrc2=s=64x64:r=10:d=0.5 -colorspace smpte2085 -c:v libx264 "
-                             "-preset ultrafast", 6},
+        {"smpte2085 matrix",
+         "-f lavfi -i testsrc2=s=64x64:r=10:d=0.5 -colorspace smpte2085 -c:v libx264 "
+         "-preset ultrafast",
+         6},
         {"400x16", "-f lavfi -i testsrc2=s=400x16:r=10:d=3 -c:v libx264 -preset ultrafast", 15},
-        {"30 s jump", "-f lavfi -i testsrc2=s=64x64:r=10:d=10 -vf setpts='PTS+gte(T\\,5)*30/TB' "
-                      "-fps_mode passthrough -c:v libx264 -preset ultrafast", 13},
+        {"30 s jump",
+         "-f lavfi -i testsrc2=s=64x64:r=10:d=10 -vf setpts='PTS+gte(T\\,5)*30/TB' "
+         "-fps_mode passthrough -c:v libx264 -preset ultrafast",
+         13},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file(std::string(c.name).substr(0, 4) + ".mp4");
@@ -445,7 +452,8 @@ TEST(UploadProbeVerdict, InterlacedStreamIsReported)
     TempDir dir;
     const std::string path = dir.file("i.mp4");
     ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc2=s=720x576:r=25:d=1.5 -c:v libx264 -preset ultrafast -flags +ildct+ilme "
-                       "-x264-params interlaced=1 '" + path + "'"));
+                       "-x264-params interlaced=1 '" +
+                       path + "'"));
     ProbePtr r = ProbeFile(path);
     EXPECT_EQ(Field(r, TZK_V_INTERLACED), "1");
 }

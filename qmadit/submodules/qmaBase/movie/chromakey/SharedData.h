@@ -19,65 +19,66 @@ class CBaseInst;
 // storage of that size (unless it already has it); Wrap names a texture
 // whose content must survive.
 struct TextureData {
-  GLuint id = 0;
-  int width = 0;
-  int height = 0;
-  TextureData() = default;
-  TextureData(GLuint name, int w, int h);
-  static TextureData Wrap(GLuint name, int w, int h);
+    GLuint id = 0;
+    int width = 0;
+    int height = 0;
+    TextureData() = default;
+    TextureData(GLuint name, int w, int h);
+    static TextureData Wrap(GLuint name, int w, int h);
 };
 
 enum class SharedDataType { Texture = 0, FrameBuffer = 1, VertexBuffer = 2 };
 
 class SharedDataManager {
- public:
-  SharedDataManager() = default;
-  ~SharedDataManager();
-  SharedDataManager(const SharedDataManager&) = delete;
-  SharedDataManager& operator=(const SharedDataManager&) = delete;
+public:
+    SharedDataManager() = default;
+    ~SharedDataManager();
+    SharedDataManager(const SharedDataManager&) = delete;
+    SharedDataManager& operator=(const SharedDataManager&) = delete;
 
-  // The pool of the engine, made on first use (on its GL thread); null for
-  // a null engine.
-  static SharedDataManager* Of(CBaseInst* inst);
+    // The pool of the engine, made on first use (on its GL thread); null for
+    // a null engine.
+    static SharedDataManager* Of(CBaseInst* inst);
 
-  // A free pooled texture or frame buffer, marked in use (a new one when all
-  // are lent); the shared vertex buffer (never marked). 0 when the GL gives
-  // no name.
-  GLuint lockData(SharedDataType kind);
-  // Gives a texture or frame buffer back; nothing for the vertex buffer or
-  // an unknown name.
-  void unlockData(SharedDataType kind, GLuint name);
-  // The vertex array every pass binds.
-  GLuint VertexArray();
+    // A free pooled texture or frame buffer, marked in use (a new one when all
+    // are lent); the shared vertex buffer (never marked). 0 when the GL gives
+    // no name.
+    GLuint lockData(SharedDataType kind);
+    // Gives a texture or frame buffer back; nothing for the vertex buffer or
+    // an unknown name.
+    void unlockData(SharedDataType kind, GLuint name);
+    // The vertex array every pass binds.
+    GLuint VertexArray();
 
-  size_t TextureCount() const;
-  size_t FrameBufferCount() const;
+    size_t TextureCount() const;
+    size_t FrameBufferCount() const;
 
- private:
-  struct Entry {
-    GLuint name;
-    bool inUse;
-  };
-  mutable std::mutex m_lock;
-  std::vector<Entry> m_textures;
-  std::vector<Entry> m_frameBuffers;
-  GLuint m_vertexBuffer = 0;
-  GLuint m_vertexArray = 0;
+private:
+    struct Entry {
+        GLuint name;
+        bool inUse;
+    };
+    mutable std::mutex m_lock;
+    std::vector<Entry> m_textures;
+    std::vector<Entry> m_frameBuffers;
+    GLuint m_vertexBuffer = 0;
+    GLuint m_vertexArray = 0;
 };
 
 // Borrows one pooled object for a scope.
 class SharedDataGuard {
- public:
-  SharedDataGuard(SharedDataManager& pool, SharedDataType kind) : m_pool(pool), m_kind(kind) {
-    m_name = pool.lockData(kind);
-  }
-  ~SharedDataGuard() { m_pool.unlockData(m_kind, m_name); }
-  SharedDataGuard(const SharedDataGuard&) = delete;
-  SharedDataGuard& operator=(const SharedDataGuard&) = delete;
-  GLuint Data() const { return m_name; }
+public:
+    SharedDataGuard(SharedDataManager& pool, SharedDataType kind) : m_pool(pool), m_kind(kind)
+    {
+        m_name = pool.lockData(kind);
+    }
+    ~SharedDataGuard() { m_pool.unlockData(m_kind, m_name); }
+    SharedDataGuard(const SharedDataGuard&) = delete;
+    SharedDataGuard& operator=(const SharedDataGuard&) = delete;
+    GLuint Data() const { return m_name; }
 
- private:
-  SharedDataManager& m_pool;
-  SharedDataType m_kind;
-  GLuint m_name = 0;
+private:
+    SharedDataManager& m_pool;
+    SharedDataType m_kind;
+    GLuint m_name = 0;
 };

@@ -52,10 +52,7 @@ bool BGLContext::CreateContext()
     return true;
 }
 
-bool BGLContext::OwnedByCaller() const
-{
-    return m_context && m_vao && m_context->thread() == QThread::currentThread();
-}
+bool BGLContext::OwnedByCaller() const { return m_context && m_vao && m_context->thread() == QThread::currentThread(); }
 
 bool BGLContext::LockContext()
 {

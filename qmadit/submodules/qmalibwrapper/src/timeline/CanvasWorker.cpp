@@ -39,10 +39,7 @@ thread_local const CCanvasWorker* t_textureHolder = nullptr;
 
 }  // namespace
 
-const char* EX::SDKVersion()
-{
-    return "2.4.1.58";
-}
+const char* EX::SDKVersion() { return "2.4.1.58"; }
 
 QmMakeRes CCanvasWorker::MapMakeCode(int32_t code)
 {
@@ -56,23 +53,13 @@ QmMakeRes CCanvasWorker::MapMakeCode(int32_t code)
     return it == kMap.end() ? MakeFailed : it->second;
 }
 
-void CCanvasWorker::SetBindTimeoutMs(int ms)
-{
-    g_bindTimeoutMs.store(ms > 0 ? ms : 3000);
-}
+void CCanvasWorker::SetBindTimeoutMs(int ms) { g_bindTimeoutMs.store(ms > 0 ? ms : 3000); }
 
-int CCanvasWorker::BindTimeoutMs()
-{
-    return g_bindTimeoutMs.load();
-}
+int CCanvasWorker::BindTimeoutMs() { return g_bindTimeoutMs.load(); }
 
-void CCanvasWorker::SetOpTimeoutMs(int ms)
-{
-    g_opTimeoutMs.store(ms > 0 ? ms : 2000);
-}
+void CCanvasWorker::SetOpTimeoutMs(int ms) { g_opTimeoutMs.store(ms > 0 ? ms : 2000); }
 
-CCanvasWorker::CCanvasWorker(ICanvasOwner* owner, QObject* parent)
-    : QThread(parent), m_engine(owner)
+CCanvasWorker::CCanvasWorker(ICanvasOwner* owner, QObject* parent) : QThread(parent), m_engine(owner)
 {
     m_canvasData = new qmaVideoData();
     m_grabData = new qmaVideoData();
@@ -315,10 +302,7 @@ void CCanvasWorker::FinishMake()
     }
 }
 
-void CCanvasWorker::ReviewMakeRes()
-{
-    m_makeRes.store(MapMakeCode(m_makeCode));
-}
+void CCanvasWorker::ReviewMakeRes() { m_makeRes.store(MapMakeCode(m_makeCode)); }
 
 void CCanvasWorker::OnPending(qmaEngineTable* t)
 {
@@ -339,24 +323,16 @@ void CCanvasWorker::ExecuteOp(qmaEngineTable* t)
 {
     void* h = t->hEngine;
     switch (m_op) {
-    case OpSetMovieParam:
-        m_opResult = t->qma_SetMovieParam(h, m_opId, m_opInt, m_opLong, m_opPtr);
-        break;
-    case OpSetMediaParam:
-        m_opResult = t->qma_SetMediaParam(m_opItem, m_opId, m_opInt, m_opLong, m_opPtr);
-        break;
-    case OpGetMediaParam:
-        m_opResult = t->qma_GetMediaParam(m_opItem, m_opId, m_opIntOut, m_opLongOut, m_opPtr);
-        break;
+    case OpSetMovieParam: m_opResult = t->qma_SetMovieParam(h, m_opId, m_opInt, m_opLong, m_opPtr); break;
+    case OpSetMediaParam: m_opResult = t->qma_SetMediaParam(m_opItem, m_opId, m_opInt, m_opLong, m_opPtr); break;
+    case OpGetMediaParam: m_opResult = t->qma_GetMediaParam(m_opItem, m_opId, m_opIntOut, m_opLongOut, m_opPtr); break;
     case OpCreateTrack: m_opTrack = t->qma_CreateTrack(h, m_opTrackId); break;
     case OpAddMedia: m_opItem = t->qma_AddMedia(h, m_opTrack, m_opPath, m_opItemType, m_opPos); break;
     case OpRemoveTrack: m_opResult = t->qma_RemoveTrack(h, m_opTrack); break;
     case OpRemoveMedia: m_opResult = t->qma_DelMovieItem(h, m_opItem); break;
     case OpMovMovieItem: m_opResult = t->qma_MovMovieItem(h, m_opItem, m_opTrack, m_opPos); break;
     case OpMoveMedias: m_opResult = t->qma_MovMovieItems(h, m_opMoves, m_opCount, m_opFlag); break;
-    case OpCutMovieItem:
-        m_opResult = t->qma_CutMovieItem(h, m_opItem, m_opPos, m_opFlag, m_opItemOut);
-        break;
+    case OpCutMovieItem: m_opResult = t->qma_CutMovieItem(h, m_opItem, m_opPos, m_opFlag, m_opItemOut); break;
     case OpUpdateView: GenAndUpdateCanvas(t->qma_GetMoviePos(h)); break;
     default: m_opResult = QMA_ERR_FAILED; break;
     }
@@ -369,8 +345,8 @@ namespace {
 // Saves the state and marks a request in flight; restores on destruction.
 class InFlight {
 public:
-    InFlight(std::mutex& m, int& inFlight, CCanvasWorker::WorkerState& state,
-             CCanvasWorker::WorkerState& saved, CCanvasWorker::WorkerState pending)
+    InFlight(std::mutex& m, int& inFlight, CCanvasWorker::WorkerState& state, CCanvasWorker::WorkerState& saved,
+             CCanvasWorker::WorkerState pending)
         : m_mutex(m), m_inFlight(inFlight), m_state(state), m_saved(saved)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -394,27 +370,27 @@ private:
 
 }  // namespace
 
-#define CANVAS_POST(OPCODE, FAIL, STORE, RESULT)                                                   \
-    do {                                                                                           \
-        AssertNoTextureHeld();                                                                     \
-        InFlight inFlight(m_stateMutex, m_inFlight, m_state, m_savedState, StatePending);          \
-        std::unique_lock<std::mutex> opLock(m_opMutex);                                            \
-        m_op = OPCODE;                                                                             \
-        STORE;                                                                                     \
-        m_opDone.store(false);                                                                     \
-        m_opPosted = true;                                                                         \
-        const auto timeout = std::chrono::milliseconds(g_opTimeoutMs.load());                      \
-        bool done = m_opCond.wait_for(opLock, timeout, [this] { return m_opDone.load(); });        \
-        if (!done) {                                                                               \
-            KLOG_INFO("canvas worker timeout for op: {}", static_cast<int>(OPCODE));               \
-            m_opPosted = false;                                                                    \
-            m_opDone.store(false);                                                                 \
-            return FAIL;                                                                           \
-        }                                                                                          \
-        auto result = RESULT;                                                                      \
-        m_opDone.store(false);                                                                     \
-        m_op = OpNone;                                                                             \
-        return result;                                                                             \
+#define CANVAS_POST(OPCODE, FAIL, STORE, RESULT)                                                                       \
+    do {                                                                                                               \
+        AssertNoTextureHeld();                                                                                         \
+        InFlight inFlight(m_stateMutex, m_inFlight, m_state, m_savedState, StatePending);                              \
+        std::unique_lock<std::mutex> opLock(m_opMutex);                                                                \
+        m_op = OPCODE;                                                                                                 \
+        STORE;                                                                                                         \
+        m_opDone.store(false);                                                                                         \
+        m_opPosted = true;                                                                                             \
+        const auto timeout = std::chrono::milliseconds(g_opTimeoutMs.load());                                          \
+        bool done = m_opCond.wait_for(opLock, timeout, [this] { return m_opDone.load(); });                            \
+        if (!done) {                                                                                                   \
+            KLOG_INFO("canvas worker timeout for op: {}", static_cast<int>(OPCODE));                                   \
+            m_opPosted = false;                                                                                        \
+            m_opDone.store(false);                                                                                     \
+            return FAIL;                                                                                               \
+        }                                                                                                              \
+        auto result = RESULT;                                                                                          \
+        m_opDone.store(false);                                                                                         \
+        m_op = OpNone;                                                                                                 \
+        return result;                                                                                                 \
     } while (0)
 
 bool CCanvasWorker::RequestUpdateView()
@@ -464,8 +440,7 @@ int CCanvasWorker::GetMediaParam(void* item, int id, int* value, long long* llVa
         return t->qma_GetMediaParam(item, id, value, llValue, data);
     }
     CANVAS_POST(OpGetMediaParam, QMA_ERR_FAILED,
-                (m_opItem = item, m_opId = id, m_opIntOut = value, m_opLongOut = llValue, m_opPtr = data),
-                m_opResult);
+                (m_opItem = item, m_opId = id, m_opIntOut = value, m_opLongOut = llValue, m_opPtr = data), m_opResult);
 }
 
 void* CCanvasWorker::CreateTrack(int trackNum)
@@ -524,8 +499,8 @@ int CCanvasWorker::CutMovieItem(void* item, long long pos, int flag, void** newI
     if (!m_table.load()) {
         return QMA_ERR_FAILED;
     }
-    CANVAS_POST(OpCutMovieItem, QMA_ERR_FAILED, (m_opItem = item, m_opPos = pos, m_opFlag = flag, m_opItemOut = newItem),
-                m_opResult);
+    CANVAS_POST(OpCutMovieItem, QMA_ERR_FAILED,
+                (m_opItem = item, m_opPos = pos, m_opFlag = flag, m_opItemOut = newItem), m_opResult);
 }
 
 #undef CANVAS_POST
@@ -717,10 +692,7 @@ CCanvasWorker::TextureWaitStats CCanvasWorker::TextureWait() const
     return stats;
 }
 
-bool CCanvasWorker::RequestNewTexture()
-{
-    return m_newTexture.exchange(true);
-}
+bool CCanvasWorker::RequestNewTexture() { return m_newTexture.exchange(true); }
 
 CanvasTexture CCanvasWorker::TakeTexture()
 {
@@ -904,10 +876,7 @@ void CMutexLock::Unlock()
     m_mutex.unlock();
 }
 
-bool CMutexLock::IsLock() const
-{
-    return m_depth.load() != 0;
-}
+bool CMutexLock::IsLock() const { return m_depth.load() != 0; }
 
 // ---------------------------------------------------------------- proxy
 

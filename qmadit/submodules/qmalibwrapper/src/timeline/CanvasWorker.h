@@ -211,8 +211,8 @@ private:
 
     std::atomic<uint8_t*> m_grabImage{nullptr};
     long long m_grabPos = -1;
-    uint64_t m_grabTicket = 0;   // the grab being waited for
-    uint64_t m_grabServed = 0;   // the grab whose image m_grabImage holds
+    uint64_t m_grabTicket = 0;  // the grab being waited for
+    uint64_t m_grabServed = 0;  // the grab whose image m_grabImage holds
     int m_grabWidth = 0;
     int m_grabHeight = 0;
     std::condition_variable m_grabCond;

@@ -98,8 +98,7 @@ void CMakeWorker::run()
         }
         {
             std::lock_guard<std::mutex> lock(m_cmdMutex);
-            rc = m_engine ? m_engine->SetMovieParam(QMA_MPARAM_MAKE_STEP, 0, 0, nullptr)
-                          : QMA_ERR_FAILED;
+            rc = m_engine ? m_engine->SetMovieParam(QMA_MPARAM_MAKE_STEP, 0, 0, nullptr) : QMA_ERR_FAILED;
             if (m_makeCmd != CmdStop && m_makeCmd != CmdDone) {
                 m_makeCmd = CmdWait;
             }

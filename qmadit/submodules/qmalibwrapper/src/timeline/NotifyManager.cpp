@@ -29,10 +29,7 @@ int64_t nowMs()
 
 BTimer::BTimer() : m_timer(new QTimer()) {}
 
-BTimer::~BTimer()
-{
-    delete m_timer;
-}
+BTimer::~BTimer() { delete m_timer; }
 
 void BTimer::Start(int intervalMs, const std::function<void()>& callback)
 {
@@ -41,11 +38,14 @@ void BTimer::Start(int intervalMs, const std::function<void()>& callback)
     }
     m_callback = callback;
     QObject::disconnect(m_timer, nullptr, nullptr, nullptr);
-    QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
-        if (m_callback) {
-            m_callback();
-        }
-    }, Qt::DirectConnection);
+    QObject::connect(
+        m_timer, &QTimer::timeout, m_timer,
+        [this] {
+            if (m_callback) {
+                m_callback();
+            }
+        },
+        Qt::DirectConnection);
     m_timer->setSingleShot(false);
     m_timer->start(intervalMs);
 }
@@ -57,15 +57,9 @@ void BTimer::Stop()
     }
 }
 
-int BTimer::Interval() const
-{
-    return m_timer ? m_timer->interval() : -1;
-}
+int BTimer::Interval() const { return m_timer ? m_timer->interval() : -1; }
 
-bool BTimer::IsActive() const
-{
-    return m_timer && m_timer->isActive();
-}
+bool BTimer::IsActive() const { return m_timer && m_timer->isActive(); }
 
 // ---------------------------------------------------------------- CNotifyManager
 
@@ -139,18 +133,13 @@ int CNotifyManager::notifyEventInternal(void* pUser, qmaEventItem* pEvent, bool 
     const int32_t id = pEvent->nEventID;
     void* const ptr = pEvent->pData;
     if (id != QMA_EVENT_TEXT) {
-        self->dropWhere([&](const Entry& e) {
-            return e.event.nEventID == id && e.event.pData == ptr;
-        });
+        self->dropWhere([&](const Entry& e) { return e.event.nEventID == id && e.event.pData == ptr; });
     }
     self->m_events.push_back(entry);
     return 0;
 }
 
-int CNotifyManager::requestResource(void*, qmaFileData*, bool)
-{
-    return 0;
-}
+int CNotifyManager::requestResource(void*, qmaFileData*, bool) { return 0; }
 
 void CNotifyManager::RegisterEngine(IEngineEventSink* engine)
 {

@@ -59,10 +59,7 @@ bool QmEngine::Init()
     return true;
 }
 
-int QmEngine::LastError() const
-{
-    return m_proxy ? m_proxy->LastError() : 0;
-}
+int QmEngine::LastError() const { return m_proxy ? m_proxy->LastError() : 0; }
 
 void QmEngine::RequestFrame()
 {
@@ -248,15 +245,9 @@ int QmEngine::SetMoviePos(long long pos)
     return rc;
 }
 
-long long QmEngine::GetMoviePos()
-{
-    return m_proxy ? m_proxy->GetMoviePos() : 0;
-}
+long long QmEngine::GetMoviePos() { return m_proxy ? m_proxy->GetMoviePos() : 0; }
 
-long long QmEngine::GetMovieDur()
-{
-    return m_proxy ? m_proxy->GetMovieDur() : 0;
-}
+long long QmEngine::GetMovieDur() { return m_proxy ? m_proxy->GetMovieDur() : 0; }
 
 uint8_t* QmEngine::GetMovieImage(long long pos, int& width, int& height)
 {
@@ -392,15 +383,9 @@ bool QmEngine::IsMovieMuted()
 
 // ---------------------------------------------------------------- tracks
 
-void* QmEngine::CreateTrack(int index)
-{
-    return m_proxy ? m_proxy->CreateTrack(index) : nullptr;
-}
+void* QmEngine::CreateTrack(int index) { return m_proxy ? m_proxy->CreateTrack(index) : nullptr; }
 
-int QmEngine::RemoveTrack(void* track)
-{
-    return m_proxy ? m_proxy->RemoveTrack(track) : QMA_ERR_FAILED;
-}
+int QmEngine::RemoveTrack(void* track) { return m_proxy ? m_proxy->RemoveTrack(track) : QMA_ERR_FAILED; }
 
 int QmEngine::ReIndexTrack(void* track, int index)
 {
@@ -679,10 +664,7 @@ bool QmEngine::IsAudioDetached(void* item)
 
 // ---------------------------------------------------------------- textures and registries
 
-CanvasTexture QmEngine::TakeTexture()
-{
-    return m_proxy ? m_proxy->TakeTexture() : CanvasTexture();
-}
+CanvasTexture QmEngine::TakeTexture() { return m_proxy ? m_proxy->TakeTexture() : CanvasTexture(); }
 
 void QmEngine::ReleaseTexture()
 {
@@ -691,10 +673,7 @@ void QmEngine::ReleaseTexture()
     }
 }
 
-bool QmEngine::RequestNewTexture()
-{
-    return m_proxy ? m_proxy->RequestNewTexture() : false;
-}
+bool QmEngine::RequestNewTexture() { return m_proxy ? m_proxy->RequestNewTexture() : false; }
 
 void QmEngine::RegisterCanvas(void* owner, VoidFn callback)
 {
@@ -725,15 +704,9 @@ void QmEngine::UnRegisterCanvas(void* owner)
     }
 }
 
-void QmEngine::RegisterRedraw(void* owner, VoidFn callback)
-{
-    m_redrawRegistry[owner] = std::move(callback);
-}
+void QmEngine::RegisterRedraw(void* owner, VoidFn callback) { m_redrawRegistry[owner] = std::move(callback); }
 
-void QmEngine::UnRegisterRedraw(void* owner)
-{
-    m_redrawRegistry.erase(owner);
-}
+void QmEngine::UnRegisterRedraw(void* owner) { m_redrawRegistry.erase(owner); }
 
 void QmEngine::NotifyTextureReady()
 {

@@ -59,9 +59,9 @@ struct MovieParamInfo {
 
 struct MediaParamInfo {
     MediaParam param;
-    const char* name;     // the C name without "QMA_IPARAM_"
-    int slot;             // QMA_SLOT_*
-    uint32_t kinds;       // mask of 1 << QMA_ITEM_*
+    const char* name;  // the C name without "QMA_IPARAM_"
+    int slot;          // QMA_SLOT_*
+    uint32_t kinds;    // mask of 1 << QMA_ITEM_*
     ParamRoute route;
     const char* draftKey;  // draft member, or null
     DraftType draftType;
@@ -71,19 +71,19 @@ struct MediaParamInfo {
     bool answeredBy(int itemKind) const { return itemKind > 0 && itemKind < 32 && (kinds >> itemKind & 1u) != 0; }
 };
 
-#define QMA_CPP_MOVIE_INFO_(name, cpp, id, slot, route) \
+#define QMA_CPP_MOVIE_INFO_(name, cpp, id, slot, route)                                                                \
     {MovieParam::cpp, #name, QMA_SLOT_##slot, static_cast<ParamRoute>(QMA_ROUTE_##route)},
 inline constexpr MovieParamInfo kMovieParams[] = {QMA_MOVIE_PARAM_TABLE(QMA_CPP_MOVIE_INFO_)};
 #undef QMA_CPP_MOVIE_INFO_
 
-#define QMA_CPP_MEDIA_INFO_(name, cpp, id, slot, kinds, route, key, draft, clips)                      \
-    {MediaParam::cpp,                                                                                  \
-     #name,                                                                                            \
-     QMA_SLOT_##slot,                                                                                  \
-     QMA_KINDS_##kinds,                                                                                \
-     static_cast<ParamRoute>(QMA_ROUTE_##route),                                                       \
-     key,                                                                                              \
-     static_cast<DraftType>(QMA_DRAFT_##draft),                                                        \
+#define QMA_CPP_MEDIA_INFO_(name, cpp, id, slot, kinds, route, key, draft, clips)                                      \
+    {MediaParam::cpp,                                                                                                  \
+     #name,                                                                                                            \
+     QMA_SLOT_##slot,                                                                                                  \
+     QMA_KINDS_##kinds,                                                                                                \
+     static_cast<ParamRoute>(QMA_ROUTE_##route),                                                                       \
+     key,                                                                                                              \
+     static_cast<DraftType>(QMA_DRAFT_##draft),                                                                        \
      static_cast<DraftClips>(QMA_DCLIPS_##clips)},
 inline constexpr MediaParamInfo kMediaParams[] = {QMA_MEDIA_PARAM_TABLE(QMA_CPP_MEDIA_INFO_)};
 #undef QMA_CPP_MEDIA_INFO_

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-
 namespace {
 
 std::string& executableDirOverride()
@@ -21,10 +20,7 @@ std::string lastLoaderError()
 }  // namespace
 
 namespace kivo_bridge_internal {
-void SetAppExecutableDirOverride(const std::string& dir)
-{
-    executableDirOverride() = dir;
-}
+void SetAppExecutableDirOverride(const std::string& dir) { executableDirOverride() = dir; }
 }  // namespace kivo_bridge_internal
 
 std::string GetAppExecutableDir()
@@ -46,8 +42,7 @@ std::string GetAppExecutableDir()
     return path.substr(0, slash + 1);
 }
 
-std::vector<std::string> dylib::candidates(const std::string& dirPath, const std::string& name,
-                                           bool decorations)
+std::vector<std::string> dylib::candidates(const std::string& dirPath, const std::string& name, bool decorations)
 {
     const std::string file = decorations ? "lib" + name + ".so" : name;
     std::vector<std::string> out;

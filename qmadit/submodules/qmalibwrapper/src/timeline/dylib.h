@@ -54,8 +54,7 @@ public:
     void* get_symbol(const char* name) const;
 
     // The absolute paths tried, in order, for these arguments.
-    static std::vector<std::string> candidates(const std::string& dirPath, const std::string& name,
-                                               bool decorations);
+    static std::vector<std::string> candidates(const std::string& dirPath, const std::string& name, bool decorations);
 
 private:
     void* m_handle = nullptr;

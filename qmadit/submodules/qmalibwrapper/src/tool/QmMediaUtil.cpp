@@ -31,14 +31,13 @@ struct CodecName {
 };
 
 const CodecName kCodecNames[] = {
-    {CodecH261, "H.261"}, {CodecH263, "H.263"}, {CodecH264, "H.264"}, {CodecH265, "H.265"},
-    {CodecVP8, "VP8"}, {CodecVP9, "VP9"}, {CodecAV1, "AV1"}, {CodecWMV, "WMV"},
-    {CodecMPEG1, "MPEG1"}, {CodecMPEG2, "MPEG2"}, {CodecMPEG4, "MPEG4"}, {CodecMJPEG, "MJPEG"},
-    {CodecJPEG, "JPEG"}, {CodecPNG, "PNG"}, {CodecGIF, "GIF"}, {CodecPCM, "PCM"},
-    {CodecAAC, "AAC"}, {CodecAC3, "AC3"}, {CodecMP1, "MP1"}, {CodecMP2, "MP2"},
-    {CodecMP3, "MP3"}, {CodecDTS, "DTS"}, {CodecAPE, "APE"}, {CodecAPTX, "APTX"},
-    {CodecFLAC, "FLAC"}, {CodecOPUS, "OPUS"}, {CodecVorbis, "Vorbis"}, {CodecSpeex, "Speex"},
-    {CodecWMA, "WMA"}, {CodecEAC3, "EAC3"}, {CodecAMR, "AMR"}, {CodecASS, "ASS"}, {CodecSRT, "SRT"},
+    {CodecH261, "H.261"},  {CodecH263, "H.263"},    {CodecH264, "H.264"},  {CodecH265, "H.265"},  {CodecVP8, "VP8"},
+    {CodecVP9, "VP9"},     {CodecAV1, "AV1"},       {CodecWMV, "WMV"},     {CodecMPEG1, "MPEG1"}, {CodecMPEG2, "MPEG2"},
+    {CodecMPEG4, "MPEG4"}, {CodecMJPEG, "MJPEG"},   {CodecJPEG, "JPEG"},   {CodecPNG, "PNG"},     {CodecGIF, "GIF"},
+    {CodecPCM, "PCM"},     {CodecAAC, "AAC"},       {CodecAC3, "AC3"},     {CodecMP1, "MP1"},     {CodecMP2, "MP2"},
+    {CodecMP3, "MP3"},     {CodecDTS, "DTS"},       {CodecAPE, "APE"},     {CodecAPTX, "APTX"},   {CodecFLAC, "FLAC"},
+    {CodecOPUS, "OPUS"},   {CodecVorbis, "Vorbis"}, {CodecSpeex, "Speex"}, {CodecWMA, "WMA"},     {CodecEAC3, "EAC3"},
+    {CodecAMR, "AMR"},     {CodecASS, "ASS"},       {CodecSRT, "SRT"},
 };
 
 struct CodecId {
@@ -47,20 +46,19 @@ struct CodecId {
 };
 
 const CodecId kCodecIds[] = {
-    {AV_CODEC_ID_H261, CodecH261}, {AV_CODEC_ID_H263, CodecH263}, {AV_CODEC_ID_H264, CodecH264},
-    {AV_CODEC_ID_HEVC, CodecH265}, {AV_CODEC_ID_VP8, CodecVP8}, {AV_CODEC_ID_VP9, CodecVP9},
-    {AV_CODEC_ID_AV1, CodecAV1}, {AV_CODEC_ID_WMV1, CodecWMV}, {AV_CODEC_ID_WMV2, CodecWMV},
-    {AV_CODEC_ID_WMV3, CodecWMV}, {AV_CODEC_ID_MPEG1VIDEO, CodecMPEG1},
-    {AV_CODEC_ID_MPEG2VIDEO, CodecMPEG2}, {AV_CODEC_ID_MPEG4, CodecMPEG4},
-    {AV_CODEC_ID_MJPEG, CodecMJPEG}, {AV_CODEC_ID_JPEG2000, CodecJPEG}, {AV_CODEC_ID_PNG, CodecPNG},
-    {AV_CODEC_ID_GIF, CodecGIF}, {AV_CODEC_ID_AAC, CodecAAC}, {AV_CODEC_ID_AC3, CodecAC3},
-    {AV_CODEC_ID_MP1, CodecMP1}, {AV_CODEC_ID_MP2, CodecMP2}, {AV_CODEC_ID_MP3, CodecMP3},
-    {AV_CODEC_ID_DTS, CodecDTS}, {AV_CODEC_ID_APE, CodecAPE}, {AV_CODEC_ID_APTX, CodecAPTX},
-    {AV_CODEC_ID_FLAC, CodecFLAC}, {AV_CODEC_ID_ALAC, CodecALAC}, {AV_CODEC_ID_OPUS, CodecOPUS},
-    {AV_CODEC_ID_VORBIS, CodecVorbis}, {AV_CODEC_ID_SPEEX, CodecSpeex},
-    {AV_CODEC_ID_WMAV1, CodecWMA}, {AV_CODEC_ID_WMAV2, CodecWMA}, {AV_CODEC_ID_WMAVOICE, CodecWMA},
-    {AV_CODEC_ID_WMAPRO, CodecWMA}, {AV_CODEC_ID_WMALOSSLESS, CodecWMA}, {AV_CODEC_ID_EAC3, CodecEAC3},
-    {AV_CODEC_ID_AMR_NB, CodecAMR}, {AV_CODEC_ID_AMR_WB, CodecAMR}, {AV_CODEC_ID_ASS, CodecASS},
+    {AV_CODEC_ID_H261, CodecH261},   {AV_CODEC_ID_H263, CodecH263},        {AV_CODEC_ID_H264, CodecH264},
+    {AV_CODEC_ID_HEVC, CodecH265},   {AV_CODEC_ID_VP8, CodecVP8},          {AV_CODEC_ID_VP9, CodecVP9},
+    {AV_CODEC_ID_AV1, CodecAV1},     {AV_CODEC_ID_WMV1, CodecWMV},         {AV_CODEC_ID_WMV2, CodecWMV},
+    {AV_CODEC_ID_WMV3, CodecWMV},    {AV_CODEC_ID_MPEG1VIDEO, CodecMPEG1}, {AV_CODEC_ID_MPEG2VIDEO, CodecMPEG2},
+    {AV_CODEC_ID_MPEG4, CodecMPEG4}, {AV_CODEC_ID_MJPEG, CodecMJPEG},      {AV_CODEC_ID_JPEG2000, CodecJPEG},
+    {AV_CODEC_ID_PNG, CodecPNG},     {AV_CODEC_ID_GIF, CodecGIF},          {AV_CODEC_ID_AAC, CodecAAC},
+    {AV_CODEC_ID_AC3, CodecAC3},     {AV_CODEC_ID_MP1, CodecMP1},          {AV_CODEC_ID_MP2, CodecMP2},
+    {AV_CODEC_ID_MP3, CodecMP3},     {AV_CODEC_ID_DTS, CodecDTS},          {AV_CODEC_ID_APE, CodecAPE},
+    {AV_CODEC_ID_APTX, CodecAPTX},   {AV_CODEC_ID_FLAC, CodecFLAC},        {AV_CODEC_ID_ALAC, CodecALAC},
+    {AV_CODEC_ID_OPUS, CodecOPUS},   {AV_CODEC_ID_VORBIS, CodecVorbis},    {AV_CODEC_ID_SPEEX, CodecSpeex},
+    {AV_CODEC_ID_WMAV1, CodecWMA},   {AV_CODEC_ID_WMAV2, CodecWMA},        {AV_CODEC_ID_WMAVOICE, CodecWMA},
+    {AV_CODEC_ID_WMAPRO, CodecWMA},  {AV_CODEC_ID_WMALOSSLESS, CodecWMA},  {AV_CODEC_ID_EAC3, CodecEAC3},
+    {AV_CODEC_ID_AMR_NB, CodecAMR},  {AV_CODEC_ID_AMR_WB, CodecAMR},       {AV_CODEC_ID_ASS, CodecASS},
     {AV_CODEC_ID_SRT, CodecSRT},
 };
 
@@ -143,8 +141,8 @@ std::string QmMediaUtil::GetCodecName(QmCodec codec)
 
 QmVideoRatation QmMediaUtil::getRotation(const AVStream* stream)
 {
-    const int32_t* m = reinterpret_cast<const int32_t*>(
-        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    const int32_t* m =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
     if (!m) {
         return Rotation0;
     }
@@ -173,10 +171,7 @@ int64_t QmMediaUtil::getBaseTime(int64_t value, int num, int den)
     return av_rescale_rnd(value, static_cast<int64_t>(num) * 1000, den, AV_ROUND_DOWN);
 }
 
-int64_t QmMediaUtil::getFmpgTime(int64_t microseconds)
-{
-    return (microseconds + 500) / 1000;
-}
+int64_t QmMediaUtil::getFmpgTime(int64_t microseconds) { return (microseconds + 500) / 1000; }
 
 // ---------------------------------------------------------------- information
 
@@ -262,8 +257,8 @@ QmRgbFrame QmMediaUtil::AvFrame2RGB(AVCodecContext* dec, AVFrame* src, QmVideoRa
     QmRgbFrame out;
     const int w = src->width > 0 ? src->width : dec->width;
     const int h = src->height > 0 ? src->height : dec->height;
-    SwsContext* sws = sws_getContext(w, h, static_cast<AVPixelFormat>(src->format), w, h, AV_PIX_FMT_RGB24,
-                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
+    SwsContext* sws = sws_getContext(w, h, static_cast<AVPixelFormat>(src->format), w, h, AV_PIX_FMT_RGB24, SWS_BICUBIC,
+                                     nullptr, nullptr, nullptr);
     if (!sws) {
         return out;
     }
@@ -307,8 +302,8 @@ QmRgbFrame QmMediaUtil::GetFirstFrame(const std::string& path, int, int)
         return empty;
     }
     const QmVideoRatation rotation = getRotation(fmt->streams[v]);
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> dec(
-        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> dec(avcodec_alloc_context3(codec),
+                                                                   [](AVCodecContext* c) { avcodec_free_context(&c); });
     if (!dec || avcodec_parameters_to_context(dec.get(), fmt->streams[v]->codecpar) < 0 ||
         avcodec_open2(dec.get(), codec, nullptr) < 0) {
         return empty;

@@ -23,11 +23,41 @@ struct SwrContext;
 namespace qma {
 
 enum QmCodec : int32_t {
-    CodecUnknown = 0, CodecH261, CodecH263, CodecH264, CodecH265, CodecVP8, CodecVP9, CodecAV1,
-    CodecWMV, CodecMPEG1, CodecMPEG2, CodecMPEG4, CodecMJPEG, CodecJPEG, CodecPNG, CodecGIF,
-    CodecPCM, CodecAAC, CodecAC3, CodecMP1, CodecMP2, CodecMP3, CodecDTS, CodecAPE, CodecAPTX,
-    CodecFLAC, CodecALAC, CodecOPUS, CodecVorbis, CodecSpeex, CodecWMA, CodecEAC3, CodecAMR,
-    CodecASS, CodecSRT
+    CodecUnknown = 0,
+    CodecH261,
+    CodecH263,
+    CodecH264,
+    CodecH265,
+    CodecVP8,
+    CodecVP9,
+    CodecAV1,
+    CodecWMV,
+    CodecMPEG1,
+    CodecMPEG2,
+    CodecMPEG4,
+    CodecMJPEG,
+    CodecJPEG,
+    CodecPNG,
+    CodecGIF,
+    CodecPCM,
+    CodecAAC,
+    CodecAC3,
+    CodecMP1,
+    CodecMP2,
+    CodecMP3,
+    CodecDTS,
+    CodecAPE,
+    CodecAPTX,
+    CodecFLAC,
+    CodecALAC,
+    CodecOPUS,
+    CodecVorbis,
+    CodecSpeex,
+    CodecWMA,
+    CodecEAC3,
+    CodecAMR,
+    CodecASS,
+    CodecSRT
 };
 
 // Display rotation in quarter turns; rotate clockwise by value x 90 degrees
@@ -42,16 +72,16 @@ struct QmAudioInfo {
 };
 
 struct QmMediaInfo {
-    uint32_t nType = 0;          // 0 nothing, 1 has video, 2 audio only
-    int64_t llDuration = 0;      // ms, longest of video and audio streams
-    int64_t llBitrate = 0;       // bits per second (container)
+    uint32_t nType = 0;      // 0 nothing, 1 has video, 2 audio only
+    int64_t llDuration = 0;  // ms, longest of video and audio streams
+    int64_t llBitrate = 0;   // bits per second (container)
     int32_t nVideoStreams = 0;
-    int64_t llVideoDuration = 0; // ms
+    int64_t llVideoDuration = 0;      // ms
     int32_t nWidth = 0, nHeight = 0;  // as stored, not swapped for rotation
     QmCodec eVideoCodec = CodecUnknown;
     int32_t nFrameRateNum = 0, nFrameRateDen = 0;
     QmVideoRatation eRotation = Rotation0;
-    int32_t nAudioStreams = 0;   // 0..8
+    int32_t nAudioStreams = 0;  // 0..8
     QmAudioInfo audios[8];
 };
 
@@ -94,8 +124,8 @@ public:
     int32_t GetAudioWaveData(const char* path, std::atomic<bool>& cancel, int count, std::list<float>& values);
     // Writes the audio between start and end (ms; negative start = 0,
     // negative end = to the end) as AAC at min(rate, source rate).
-    int32_t ConvertMediaIntoAAC(const char* input, const char* output, int64_t startMs, int64_t endMs,
-                                int channels, int sampleRate);
+    int32_t ConvertMediaIntoAAC(const char* input, const char* output, int64_t startMs, int64_t endMs, int channels,
+                                int sampleRate);
 
     // Media tool: frames arrive on the tool's thread through the callback.
     bool OpenFile(const FrameCallback& callback, const std::string& path);
@@ -116,8 +146,8 @@ private:
     QmRgbFrame AvFrame2RGB(AVCodecContext* dec, AVFrame* src, QmVideoRatation rotation);
 
     std::unique_ptr<dylib> m_lib;
-    void* m_table = nullptr;   // the engine's media-tool table
-    void* m_media = nullptr;   // the open media, or null
+    void* m_table = nullptr;  // the engine's media-tool table
+    void* m_media = nullptr;  // the open media, or null
     std::unique_ptr<uint8_t[]> m_frameBuffer;
     FrameCallback m_callback;
     std::mutex m_callbackMutex;

@@ -28,8 +28,8 @@ struct AudioSource {
     AVCodecContext* dec = nullptr;
     AVRational tb{0, 1};
     int index = -1;
-    bool draining = false;      // end of input reached, decoder being drained
-    int sendFailures = 0;       // consecutive refused packets
+    bool draining = false;  // end of input reached, decoder being drained
+    int sendFailures = 0;   // consecutive refused packets
     ~AudioSource()
     {
         avcodec_free_context(&dec);
@@ -171,8 +171,8 @@ int32_t initSwrResampler(Resampler& rs, const AVCodecContext* in, const AVChanne
     swr_free(&rs.swr);
     AVChannelLayout inLayout;
     av_channel_layout_default(&inLayout, in->ch_layout.nb_channels);
-    int r = swr_alloc_set_opts2(&rs.swr, const_cast<AVChannelLayout*>(&outLayout), outFormat, outRate, &inLayout, in->sample_fmt,
-                                in->sample_rate, 0, nullptr);
+    int r = swr_alloc_set_opts2(&rs.swr, const_cast<AVChannelLayout*>(&outLayout), outFormat, outRate, &inLayout,
+                                in->sample_fmt, in->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&inLayout);
     if (r < 0 || !rs.swr) {
         KLOG_WARN("Could not allocate resample context");
@@ -190,8 +190,7 @@ int32_t initSwrResampler(Resampler& rs, const AVCodecContext* in, const AVChanne
 
 // The samples of `frame` that lie inside [startMs, endMs), as a sample offset
 // and count. Samples before the start are dropped, not the whole packet.
-void frameRange(const AVFrame* frame, const AudioSource& src, int64_t startMs, int64_t endMs, int& first,
-                int& count)
+void frameRange(const AVFrame* frame, const AudioSource& src, int64_t startMs, int64_t endMs, int& first, int& count)
 {
     first = 0;
     count = frame->nb_samples;
@@ -260,8 +259,7 @@ int32_t convertFrame(const AVFrame* frame, int first, int count, AudioSource& sr
 
 // ---------------------------------------------------------------- waveform
 
-int32_t QmMediaUtil::GetAudioWaveData(const char* path, std::atomic<bool>& cancel, int count,
-                                      std::list<float>& values)
+int32_t QmMediaUtil::GetAudioWaveData(const char* path, std::atomic<bool>& cancel, int count, std::list<float>& values)
 {
     if (!path) {
         return kMediaErrArgument;

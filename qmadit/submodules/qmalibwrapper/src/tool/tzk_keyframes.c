@@ -105,8 +105,7 @@ void tzk_array_double_free(tzk_array_double* array)
 
 bool tzk_is_mp4(const AVFormatContext* fmt)
 {
-    return fmt && fmt->iformat && fmt->iformat->name &&
-           strcmp(fmt->iformat->name, "mov,mp4,m4a,3gp,3g2,mj2") == 0;
+    return fmt && fmt->iformat && fmt->iformat->name && strcmp(fmt->iformat->name, "mov,mp4,m4a,3gp,3g2,mj2") == 0;
 }
 
 static bool codec_named(const AVCodecParameters* par, const char* name)
@@ -118,25 +117,13 @@ static bool codec_named(const AVCodecParameters* par, const char* name)
     return d && d->name && strcmp(d->name, name) == 0;
 }
 
-bool tzk_is_h264(const AVCodecParameters* par)
-{
-    return codec_named(par, "h264");
-}
+bool tzk_is_h264(const AVCodecParameters* par) { return codec_named(par, "h264"); }
 
-bool tzk_is_hevc(const AVCodecParameters* par)
-{
-    return codec_named(par, "hevc");
-}
+bool tzk_is_hevc(const AVCodecParameters* par) { return codec_named(par, "hevc"); }
 
-bool tzk_video_can_be_mapped(int64_t seconds)
-{
-    return seconds > 540;
-}
+bool tzk_video_can_be_mapped(int64_t seconds) { return seconds > 540; }
 
-bool tzk_is_big_endian(void)
-{
-    return false;
-}
+bool tzk_is_big_endian(void) { return false; }
 
 /* ---------------------------------------------------------------- key frames */
 
@@ -167,8 +154,8 @@ static bool packet_is_idr(const AVPacket* pkt, bool hevc)
     const int64_t size = pkt->size;
     int64_t off = 0;
     while (off < size && off + 6 <= size) {
-        uint32_t len = ((uint32_t)data[off] << 24) | ((uint32_t)data[off + 1] << 16) |
-                       ((uint32_t)data[off + 2] << 8) | (uint32_t)data[off + 3];
+        uint32_t len = ((uint32_t)data[off] << 24) | ((uint32_t)data[off + 1] << 16) | ((uint32_t)data[off + 2] << 8) |
+                       (uint32_t)data[off + 3];
         if (off + 4 + (int64_t)len > size) {
             break;
         }
@@ -399,10 +386,7 @@ typedef struct bit_reader {
     uint64_t pos;
 } bit_reader;
 
-static bool br_ended(const bit_reader* br)
-{
-    return br->pos >= br->bits;
-}
+static bool br_ended(const bit_reader* br) { return br->pos >= br->bits; }
 
 static uint32_t br_bit(bit_reader* br)
 {
@@ -464,7 +448,7 @@ static void skip_scaling_list(bit_reader* br, int size)
             next = (last + delta + 256) % 256;
         }
         if (next == 0) {
-            break;  /* the rest of the list repeats the last scale */
+            break; /* the rest of the list repeats the last scale */
         }
         last = next;
     }
@@ -498,21 +482,32 @@ bool tzk_h264_parse_sps(const uint8_t* data, size_t length, tzk_sps_info* info)
     }
     const uint32_t profile = br_bits(&br, 8);
     info->profile_idc = (int32_t)profile;
-    br_bits(&br, 8);  /* constraint flags and reserved bits */
-    br_bits(&br, 8);  /* level_idc */
-    br_ue(&br);       /* seq_parameter_set_id */
+    br_bits(&br, 8); /* constraint flags and reserved bits */
+    br_bits(&br, 8); /* level_idc */
+    br_ue(&br);      /* seq_parameter_set_id */
 
     uint64_t chroma = 1;
     switch (profile) {
-    case 100: case 110: case 122: case 244: case 44: case 83:
-    case 86: case 118: case 128: case 138: case 139: case 134: case 135:
+    case 100:
+    case 110:
+    case 122:
+    case 244:
+    case 44:
+    case 83:
+    case 86:
+    case 118:
+    case 128:
+    case 138:
+    case 139:
+    case 134:
+    case 135:
         chroma = br_ue(&br);
         if (chroma == 3) {
-            br_bit(&br);  /* separate_colour_plane_flag */
+            br_bit(&br); /* separate_colour_plane_flag */
         }
-        br_ue(&br);   /* bit_depth_luma_minus8 */
-        br_ue(&br);   /* bit_depth_chroma_minus8 */
-        br_bit(&br);  /* qpprime_y_zero_transform_bypass_flag */
+        br_ue(&br);  /* bit_depth_luma_minus8 */
+        br_ue(&br);  /* bit_depth_chroma_minus8 */
+        br_bit(&br); /* qpprime_y_zero_transform_bypass_flag */
         if (br_bit(&br)) {
             const int lists = chroma == 3 ? 12 : 8;
             for (int i = 0; i < lists && !br_ended(&br); ++i) {
@@ -522,11 +517,10 @@ bool tzk_h264_parse_sps(const uint8_t* data, size_t length, tzk_sps_info* info)
             }
         }
         break;
-    default:
-        break;
+    default: break;
     }
 
-    br_ue(&br);  /* log2_max_frame_num_minus4 */
+    br_ue(&br); /* log2_max_frame_num_minus4 */
     const uint64_t pocType = br_ue(&br);
     if (pocType == 0) {
         br_ue(&br);
@@ -548,8 +542,8 @@ bool tzk_h264_parse_sps(const uint8_t* data, size_t length, tzk_sps_info* info)
         return true;
     }
 
-    br_ue(&br);   /* max_num_ref_frames */
-    br_bit(&br);  /* gaps_in_frame_num_value_allowed_flag */
+    br_ue(&br);  /* max_num_ref_frames */
+    br_bit(&br); /* gaps_in_frame_num_value_allowed_flag */
     const uint64_t wMbs = br_ue(&br);
     const uint64_t hMapUnits = br_ue(&br);
     const int64_t frameMbsOnly = br_bit(&br);
@@ -560,7 +554,7 @@ bool tzk_h264_parse_sps(const uint8_t* data, size_t length, tzk_sps_info* info)
     int64_t width = ((int64_t)wMbs + 1) * 16;
     int64_t height = (2 - frameMbsOnly) * ((int64_t)hMapUnits + 1) * 16;
 
-    br_bit(&br);  /* direct_8x8_inference_flag */
+    br_bit(&br); /* direct_8x8_inference_flag */
     if (br_bit(&br)) {
         const int64_t left = (int64_t)br_ue(&br), right = (int64_t)br_ue(&br);
         const int64_t top = (int64_t)br_ue(&br), bottom = (int64_t)br_ue(&br);
@@ -608,14 +602,10 @@ bool tzk_is_h264_progressive(const AVCodecParameters* par)
     memset(&info, 0, sizeof(info));
     const uint8_t* sps = NULL;
     int len = 0;
-    if (par && par->extradata && par->extradata_size > 0 &&
-        find_sps(par->extradata, par->extradata_size, &sps, &len)) {
+    if (par && par->extradata && par->extradata_size > 0 && find_sps(par->extradata, par->extradata_size, &sps, &len)) {
         tzk_h264_parse_sps(sps, (size_t)len, &info);
     }
     return info.frame_mbs_only_flag == 1;
 }
 
-bool tzk_is_h264_interlaced(const AVCodecParameters* par)
-{
-    return !tzk_is_h264_progressive(par);
-}
+bool tzk_is_h264_interlaced(const AVCodecParameters* par) { return !tzk_is_h264_progressive(par); }

@@ -51,36 +51,77 @@ static const struct {
     const char* group;
     const char* key;
 } kFields[TZK_FIELD_COUNT] = {
-    {"container_meta", "format_name"}, {"container_meta", "size"},
-    {"container_meta", "container_duration"}, {"container_meta", "duration"},
-    {"container_meta", "start_time"}, {"container_meta", "av_delta"},
-    {"audio_meta", "bit_rate"}, {"audio_meta", "channels"}, {"audio_meta", "codec_name"},
-    {"audio_meta", "duration"}, {"audio_meta", "frame_count"}, {"audio_meta", "profile"},
-    {"audio_meta", "r_frame_rate"}, {"audio_meta", "sample_rate"}, {"audio_meta", "start_time"},
+    {"container_meta", "format_name"},
+    {"container_meta", "size"},
+    {"container_meta", "container_duration"},
+    {"container_meta", "duration"},
+    {"container_meta", "start_time"},
+    {"container_meta", "av_delta"},
+    {"audio_meta", "bit_rate"},
+    {"audio_meta", "channels"},
+    {"audio_meta", "codec_name"},
+    {"audio_meta", "duration"},
+    {"audio_meta", "frame_count"},
+    {"audio_meta", "profile"},
+    {"audio_meta", "r_frame_rate"},
+    {"audio_meta", "sample_rate"},
+    {"audio_meta", "start_time"},
     {"audio_meta", "stream_size"},
-    {"video_meta", "avg_frame_rate"}, {"video_meta", "avg_frame_rate_num"},
-    {"video_meta", "avg_frame_rate_den"}, {"video_meta", "bit_rate"},
-    {"video_meta", "bits_per_raw_sample"}, {"video_meta", "codec_name"},
-    {"video_meta", "codec_tag_string"}, {"video_meta", "color_primaries"},
-    {"video_meta", "color_range"}, {"video_meta", "color_space"}, {"video_meta", "color_transfer"},
-    {"video_meta", "display_aspect_ratio"}, {"video_meta", "display_aspect_ratio_num"},
-    {"video_meta", "display_aspect_ratio_den"}, {"video_meta", "duration"},
-    {"video_meta", "frame_count"}, {"video_meta", "field_order"}, {"video_meta", "has_b_frames"},
-    {"video_meta", "hdr_format"}, {"video_meta", "hdr_format_compatibility"},
-    {"video_meta", "hdr_format_level"}, {"video_meta", "hdr_format_profile"},
-    {"video_meta", "hdr_format_settings"}, {"video_meta", "hdr_format_version"},
-    {"video_meta", "height"}, {"video_meta", "interlaced"}, {"video_meta", "is_dts_cfr"},
-    {"video_meta", "is_pts_cfr"}, {"video_meta", "is_spherical"}, {"video_meta", "key_count"},
-    {"video_meta", "lack_intra"}, {"video_meta", "level"}, {"video_meta", "max_dts_gop_size"},
-    {"video_meta", "max_pts_gop_size"}, {"video_meta", "max_rate"},
-    {"video_meta", "pass_video_decoding_trial"}, {"video_meta", "pix_fmt"},
-    {"video_meta", "profile"}, {"video_meta", "pts_disorder"}, {"video_meta", "r_frame_rate"},
-    {"video_meta", "rotate"}, {"video_meta", "rotation"}, {"video_meta", "scan_order"},
-    {"video_meta", "scan_type"}, {"video_meta", "start_time"}, {"video_meta", "stream_size"},
+    {"video_meta", "avg_frame_rate"},
+    {"video_meta", "avg_frame_rate_num"},
+    {"video_meta", "avg_frame_rate_den"},
+    {"video_meta", "bit_rate"},
+    {"video_meta", "bits_per_raw_sample"},
+    {"video_meta", "codec_name"},
+    {"video_meta", "codec_tag_string"},
+    {"video_meta", "color_primaries"},
+    {"video_meta", "color_range"},
+    {"video_meta", "color_space"},
+    {"video_meta", "color_transfer"},
+    {"video_meta", "display_aspect_ratio"},
+    {"video_meta", "display_aspect_ratio_num"},
+    {"video_meta", "display_aspect_ratio_den"},
+    {"video_meta", "duration"},
+    {"video_meta", "frame_count"},
+    {"video_meta", "field_order"},
+    {"video_meta", "has_b_frames"},
+    {"video_meta", "hdr_format"},
+    {"video_meta", "hdr_format_compatibility"},
+    {"video_meta", "hdr_format_level"},
+    {"video_meta", "hdr_format_profile"},
+    {"video_meta", "hdr_format_settings"},
+    {"video_meta", "hdr_format_version"},
+    {"video_meta", "height"},
+    {"video_meta", "interlaced"},
+    {"video_meta", "is_dts_cfr"},
+    {"video_meta", "is_pts_cfr"},
+    {"video_meta", "is_spherical"},
+    {"video_meta", "key_count"},
+    {"video_meta", "lack_intra"},
+    {"video_meta", "level"},
+    {"video_meta", "max_dts_gop_size"},
+    {"video_meta", "max_pts_gop_size"},
+    {"video_meta", "max_rate"},
+    {"video_meta", "pass_video_decoding_trial"},
+    {"video_meta", "pix_fmt"},
+    {"video_meta", "profile"},
+    {"video_meta", "pts_disorder"},
+    {"video_meta", "r_frame_rate"},
+    {"video_meta", "rotate"},
+    {"video_meta", "rotation"},
+    {"video_meta", "scan_order"},
+    {"video_meta", "scan_type"},
+    {"video_meta", "start_time"},
+    {"video_meta", "stream_size"},
     {"video_meta", "width"},
-    {"spherical_meta", "spherical_mapping"}, {"spherical_meta", "stereo_3D"},
-    {NULL, "video_jump_start"}, {NULL, "video_jump_end"}, {NULL, "audio_jump_start"},
-    {NULL, "audio_jump_end"}, {NULL, "audio_length_ratio"}, {NULL, "video_audio_length_ratio"},
+    {"spherical_meta", "spherical_mapping"},
+    {"spherical_meta", "stereo_3D"},
+    {NULL, "video_jump_start"},
+    {NULL, "video_jump_end"},
+    {NULL, "audio_jump_start"},
+    {NULL, "audio_jump_end"},
+    {NULL, "audio_length_ratio"},
+    {NULL, "video_audio_length_ratio"},
 };
 
 const char* tzk_probe_field_group(int field)
@@ -104,15 +145,9 @@ void probe_field_assign(char* field, const char* format, ...)
     field[TZK_FIELD_SIZE - 1] = '\0';
 }
 
-bool tzk_equal_double(double a, double b)
-{
-    return a - b < 0.00001;
-}
+bool tzk_equal_double(double a, double b) { return a - b < 0.00001; }
 
-bool tzk_is_empty_char_array(const char* text)
-{
-    return !text || text[0] == '\0';
-}
+bool tzk_is_empty_char_array(const char* text) { return !text || text[0] == '\0'; }
 
 #define F(r, i) ((r)->fields[(i)])
 
@@ -185,8 +220,8 @@ static int tzk_open_input_file(tzk_input_file* ifile, const char* path)
         }
         const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
         if (!codec) {
-            av_log(NULL, AV_LOG_WARNING, "Unsupported codec with id %d for input stream %u\n",
-                   st->codecpar->codec_id, i);
+            av_log(NULL, AV_LOG_WARNING, "Unsupported codec with id %d for input stream %u\n", st->codecpar->codec_id,
+                   i);
             continue;
         }
         AVCodecContext* dec = avcodec_alloc_context3(codec);
@@ -321,8 +356,7 @@ static bool video_fields(tzk_probe_result* r, tzk_input_file* in, int idx)
     AVRational sar = av_guess_sample_aspect_ratio(in->fmt_ctx, st, NULL);
     if (sar.num) {
         AVRational dar;
-        av_reduce(&dar.num, &dar.den, (int64_t)par->width * sar.num, (int64_t)par->height * sar.den,
-                  1024 * 1024);
+        av_reduce(&dar.num, &dar.den, (int64_t)par->width * sar.num, (int64_t)par->height * sar.den, 1024 * 1024);
         probe_field_assign(F(r, TZK_V_DISPLAY_ASPECT_RATIO_NUM), "%d", dar.num);
         probe_field_assign(F(r, TZK_V_DISPLAY_ASPECT_RATIO_DEN), "%d", dar.den);
         probe_field_assign(F(r, TZK_V_DISPLAY_ASPECT_RATIO), "%d:%d", dar.num, dar.den);
@@ -408,10 +442,8 @@ static void walk_packet(tzk_probe_result* r, tzk_walk* w, const AVPacket* pkt, d
         } else if (w->n >= 3) {
             const double p1 = w->prev;
             if ((long long)((t - p1) - (p1 - w->before)) > threshold) {
-                probe_field_assign(F(r, w->audio ? TZK_CHECK_AUDIO_JUMP_START : TZK_CHECK_VIDEO_JUMP_START),
-                                   "%f", p1);
-                probe_field_assign(F(r, w->audio ? TZK_CHECK_AUDIO_JUMP_END : TZK_CHECK_VIDEO_JUMP_END),
-                                   "%f", t);
+                probe_field_assign(F(r, w->audio ? TZK_CHECK_AUDIO_JUMP_START : TZK_CHECK_VIDEO_JUMP_START), "%f", p1);
+                probe_field_assign(F(r, w->audio ? TZK_CHECK_AUDIO_JUMP_END : TZK_CHECK_VIDEO_JUMP_END), "%f", t);
                 if (!w->audio) {
                     w->jump_recorded = true;
                 }
@@ -574,22 +606,13 @@ end:
     return err;
 }
 
-int tzk_xcode_probe(tzk_probe_result* r, const char* path)
-{
-    return tzk_xcode_probe_ex(r, path, false);
-}
+int tzk_xcode_probe(tzk_probe_result* r, const char* path) { return tzk_xcode_probe_ex(r, path, false); }
 
 /* ---------------------------------------------------------------- verdict */
 
-static bool near_zero(const char* f)
-{
-    return tzk_equal_double(atof(f), 0);
-}
+static bool near_zero(const char* f) { return tzk_equal_double(atof(f), 0); }
 
-static bool near_zero_or_empty(const char* f)
-{
-    return near_zero(f) || tzk_is_empty_char_array(f);
-}
+static bool near_zero_or_empty(const char* f) { return near_zero(f) || tzk_is_empty_char_array(f); }
 
 void tzk_xcode_probe_check_through(tzk_probe_result* r)
 {
@@ -602,30 +625,50 @@ void tzk_xcode_probe_check_through(tzk_probe_result* r)
     const double m = (w < h ? w : h) / 360;
     uint32_t code = 0;
 
-    if (!video && !audio) code = 3;
-    else if (video && near_zero_or_empty(F(r, TZK_V_STREAM_SIZE))) code = 4;
-    else if (video && near_zero_or_empty(vdur)) code = 5;
-    else if (video && strcmp(F(r, TZK_V_COLOR_SPACE), "smpte2085") == 0) code = 6;
+    if (!video && !audio)
+        code = 3;
+    else if (video && near_zero_or_empty(F(r, TZK_V_STREAM_SIZE)))
+        code = 4;
+    else if (video && near_zero_or_empty(vdur))
+        code = 5;
+    else if (video && strcmp(F(r, TZK_V_COLOR_SPACE), "smpte2085") == 0)
+        code = 6;
     else if (video && (strcmp(F(r, TZK_V_COLOR_TRANSFER), "bt1361e") == 0 ||
-                       strcmp(F(r, TZK_V_COLOR_TRANSFER), "smpte428") == 0)) code = 7;
-    else if (audio && near_zero_or_empty(F(r, TZK_A_STREAM_SIZE))) code = 8;
-    else if (audio && near_zero_or_empty(adur)) code = 9;
-    else if (near_zero_or_empty(F(r, TZK_V_STREAM_SIZE)) || near_zero_or_empty(vdur)) code = 10;
-    else if (cdur > 36000) code = 11;
-    else if (cdur < 1) code = 12;
+                       strcmp(F(r, TZK_V_COLOR_TRANSFER), "smpte428") == 0))
+        code = 7;
+    else if (audio && near_zero_or_empty(F(r, TZK_A_STREAM_SIZE)))
+        code = 8;
+    else if (audio && near_zero_or_empty(adur))
+        code = 9;
+    else if (near_zero_or_empty(F(r, TZK_V_STREAM_SIZE)) || near_zero_or_empty(vdur))
+        code = 10;
+    else if (cdur > 36000)
+        code = 11;
+    else if (cdur < 1)
+        code = 12;
     else if (atof(F(r, TZK_CHECK_VIDEO_JUMP_START)) != 0 || atof(F(r, TZK_CHECK_VIDEO_JUMP_END)) != 0 ||
-             atof(F(r, TZK_CHECK_AUDIO_JUMP_START)) != 0 || atof(F(r, TZK_CHECK_AUDIO_JUMP_END)) != 0) code = 13;
-    else if (atof(F(r, TZK_CHECK_AUDIO_LENGTH_RATIO)) != 0 ||
-             atof(F(r, TZK_CHECK_VIDEO_AUDIO_LENGTH_RATIO)) != 0) code = 14;
-    else if (h == 0) code = 15;
-    else if (w == 0) code = 16;
-    else if ((long long)(w * m) == 0) code = 16;
-    else if ((long long)(h * m) == 0) code = 15;
-    else if (atoi(F(r, TZK_V_R_FRAME_RATE)) == 0) code = 17;
-    else if (!tzk_is_empty_char_array(vdur) && atof(vdur) >= 36000) code = 11;
-    else if (!tzk_is_empty_char_array(vdur) && atof(vdur) <= 1) code = 12;
-    else if (!tzk_is_empty_char_array(adur) && atof(adur) >= 36000) code = 11;
-    else if (!tzk_is_empty_char_array(adur) && atof(adur) <= 1) code = 12;
+             atof(F(r, TZK_CHECK_AUDIO_JUMP_START)) != 0 || atof(F(r, TZK_CHECK_AUDIO_JUMP_END)) != 0)
+        code = 13;
+    else if (atof(F(r, TZK_CHECK_AUDIO_LENGTH_RATIO)) != 0 || atof(F(r, TZK_CHECK_VIDEO_AUDIO_LENGTH_RATIO)) != 0)
+        code = 14;
+    else if (h == 0)
+        code = 15;
+    else if (w == 0)
+        code = 16;
+    else if ((long long)(w * m) == 0)
+        code = 16;
+    else if ((long long)(h * m) == 0)
+        code = 15;
+    else if (atoi(F(r, TZK_V_R_FRAME_RATE)) == 0)
+        code = 17;
+    else if (!tzk_is_empty_char_array(vdur) && atof(vdur) >= 36000)
+        code = 11;
+    else if (!tzk_is_empty_char_array(vdur) && atof(vdur) <= 1)
+        code = 12;
+    else if (!tzk_is_empty_char_array(adur) && atof(adur) >= 36000)
+        code = 11;
+    else if (!tzk_is_empty_char_array(adur) && atof(adur) <= 1)
+        code = 12;
     r->code = code;
 }
 

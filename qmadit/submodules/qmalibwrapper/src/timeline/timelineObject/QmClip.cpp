@@ -84,10 +84,7 @@ void QmClip::Clear()
     m_track = nullptr;
 }
 
-bool QmClip::IsValid() const
-{
-    return m_valid.load() && m_item && m_engine && m_track;
-}
+bool QmClip::IsValid() const { return m_valid.load() && m_item && m_engine && m_track; }
 
 void QmClip::RemoveFromParent()
 {
@@ -182,14 +179,14 @@ long long QmClip::GetOutPoint() { return IsValid() ? ReadLong(this, QMA_IPARAM_M
 long long QmClip::GetTrimIn() { return IsValid() ? ReadLong(this, QMA_IPARAM_MEDIA_POS, 0) : 0; }
 long long QmClip::GetTrimOut() { return IsValid() ? ReadLong(this, QMA_IPARAM_MEDIA_END, 0) : 0; }
 
-#define CLIP_UPDATE(NAME, ID)                                              \
-    int QmClip::NAME(long long t)                                          \
-    {                                                                      \
-        if (!IsValid()) {                                                  \
-            return QMA_ERR_FAILED;                                                \
-        }                                                                  \
-        OnParamChanging(ID, 0, t, nullptr);                                \
-        return m_engine->SetMediaParam(m_item, ID, 0, t, nullptr);         \
+#define CLIP_UPDATE(NAME, ID)                                                                                          \
+    int QmClip::NAME(long long t)                                                                                      \
+    {                                                                                                                  \
+        if (!IsValid()) {                                                                                              \
+            return QMA_ERR_FAILED;                                                                                     \
+        }                                                                                                              \
+        OnParamChanging(ID, 0, t, nullptr);                                                                            \
+        return m_engine->SetMediaParam(m_item, ID, 0, t, nullptr);                                                     \
     }
 CLIP_UPDATE(UpdateInPoint, QMA_IPARAM_MOVIE_POS)
 CLIP_UPDATE(UpdateOutPoint, QMA_IPARAM_MOVIE_END)
@@ -197,15 +194,9 @@ CLIP_UPDATE(UpdateTrimIn, QMA_IPARAM_MEDIA_POS)
 CLIP_UPDATE(UpdateTrimOut, QMA_IPARAM_MEDIA_END)
 #undef CLIP_UPDATE
 
-long long QmClip::GetDuration()
-{
-    return IsValid() ? ReadLong(this, QMA_IPARAM_MEDIA_DUR, -1) : -1;
-}
+long long QmClip::GetDuration() { return IsValid() ? ReadLong(this, QMA_IPARAM_MEDIA_DUR, -1) : -1; }
 
-long long QmClip::GetVisibleDuration()
-{
-    return GetTrimOut() - GetTrimIn();
-}
+long long QmClip::GetVisibleDuration() { return GetTrimOut() - GetTrimIn(); }
 
 long long QmClip::GetOriginTime(long long t)
 {
@@ -424,10 +415,7 @@ bool QmClip::IsPropMattingOpen()
     return GetMediaParam(QMA_IPARAM_CHROMA_ON, &value, nullptr, nullptr) == 0 && value != 0;
 }
 
-long long QmClip::GetPropMattingColor()
-{
-    return IsValid() ? ReadLong(this, QMA_IPARAM_CHROMA_COLOR, 0) : 0;
-}
+long long QmClip::GetPropMattingColor() { return IsValid() ? ReadLong(this, QMA_IPARAM_CHROMA_COLOR, 0) : 0; }
 
 float QmClip::GetFloat(int id)
 {
@@ -446,8 +434,8 @@ float QmClip::GetPropMattingRadius() { return GetFloat(QMA_IPARAM_CHROMA_RADIUS)
 
 bool QmClip::SetFont(const char* fontPath)
 {
-    bool ok = IsValid() &&
-              m_engine->SetMediaParam(m_item, QMA_IPARAM_FONT_FILE, 0, 0, const_cast<char*>(fontPath ? fontPath : "")) == 0;
+    bool ok = IsValid() && m_engine->SetMediaParam(m_item, QMA_IPARAM_FONT_FILE, 0, 0,
+                                                   const_cast<char*>(fontPath ? fontPath : "")) == 0;
     Raise(EventFont, 0);
     return ok;
 }
@@ -473,10 +461,7 @@ bool QmClip::MuteAudio(bool mute)
     return ok;
 }
 
-bool QmClip::IsAudioMuted()
-{
-    return IsValid() && m_engine->IsAudioMuted(m_item);
-}
+bool QmClip::IsAudioMuted() { return IsValid() && m_engine->IsAudioMuted(m_item); }
 
 bool QmClip::AttachAudio()
 {
@@ -489,10 +474,7 @@ bool QmClip::AttachAudio()
     return ok;
 }
 
-bool QmClip::IsAudioDetached()
-{
-    return IsValid() && m_engine->IsAudioDetached(m_item);
-}
+bool QmClip::IsAudioDetached() { return IsValid() && m_engine->IsAudioDetached(m_item); }
 
 bool QmClip::Upend(bool reverse, bool notify)
 {
@@ -507,10 +489,7 @@ bool QmClip::Upend(bool reverse, bool notify)
     return ok;
 }
 
-bool QmClip::IsUpended()
-{
-    return m_engine && m_item && m_valid.load() && m_engine->IsUpended(m_item);
-}
+bool QmClip::IsUpended() { return m_engine && m_item && m_valid.load() && m_engine->IsUpended(m_item); }
 
 bool QmClip::SetSpeed(const QmSpeedInfo& info)
 {
@@ -533,8 +512,7 @@ bool QmClip::SetSpeed(const QmSpeedInfo& info)
                 for (auto& p : points) {
                     pointers.push_back(&p);
                 }
-                PointList list{pointers.data(), pointers.data() + pointers.size(),
-                               pointers.data() + pointers.size()};
+                PointList list{pointers.data(), pointers.data() + pointers.size(), pointers.data() + pointers.size()};
                 rc = m_engine->SetMediaParam(m_item, QMA_IPARAM_SPEED_CURVE, 2, 0, &list);
             }
         } else if (m_type == ClipVideo && info.type == 1) {
@@ -549,10 +527,7 @@ bool QmClip::SetSpeed(const QmSpeedInfo& info)
     return rc == 0;
 }
 
-bool QmClip::IsSpeeded() const
-{
-    return m_speed.rate != 1.0 || m_speed.type == 2;
-}
+bool QmClip::IsSpeeded() const { return m_speed.rate != 1.0 || m_speed.type == 2; }
 
 bool QmClip::FillThumbData(long long from, long long to, int step, qmaVideoData* data)
 {
@@ -600,15 +575,9 @@ QmClip* QmClip::NextSwitch()
     return n && n->Type() == ClipTransition ? n : nullptr;
 }
 
-int QmClip::GetTrackIndex()
-{
-    return m_track ? m_track->Index() : -1;
-}
+int QmClip::GetTrackIndex() { return m_track ? m_track->Index() : -1; }
 
-bool QmClip::IsTrackMuted()
-{
-    return m_track && m_track->IsMuted();
-}
+bool QmClip::IsTrackMuted() { return m_track && m_track->IsMuted(); }
 
 // ---------------------------------------------------------------- preview clip
 
@@ -631,9 +600,6 @@ QmPreviewClip::~QmPreviewClip()
     m_valid.store(false);
 }
 
-bool QmPreviewClip::IsValid() const
-{
-    return m_valid.load() && m_item && m_engine && m_timeline;
-}
+bool QmPreviewClip::IsValid() const { return m_valid.load() && m_item && m_engine && m_timeline; }
 
 }  // namespace qma

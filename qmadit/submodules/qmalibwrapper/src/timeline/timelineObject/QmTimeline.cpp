@@ -11,8 +11,7 @@ namespace {
 
 long long NowMicros()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -22,10 +21,7 @@ long long NowMicros()
 
 QmTimeline::QmTimeline() = default;
 
-QmTimeline::~QmTimeline()
-{
-    UnInit();
-}
+QmTimeline::~QmTimeline() { UnInit(); }
 
 void QmTimeline::OnNotify(int, int, long long, void*) {}
 
@@ -83,12 +79,12 @@ void QmTimeline::UnRegisterAll()
     m_engine->m_onClipThumb = nullptr;
 }
 
-#define REGISTER_SLOT(NAME, TYPE, SLOT)  \
-    void QmTimeline::NAME(TYPE fn)       \
-    {                                    \
-        if (m_engine) {                  \
-            m_engine->SLOT = std::move(fn); \
-        }                                \
+#define REGISTER_SLOT(NAME, TYPE, SLOT)                                                                                \
+    void QmTimeline::NAME(TYPE fn)                                                                                     \
+    {                                                                                                                  \
+        if (m_engine) {                                                                                                \
+            m_engine->SLOT = std::move(fn);                                                                            \
+        }                                                                                                              \
     }
 REGISTER_SLOT(RegisterStateChange, QmEngine::StateChangeFn, m_onStateChange)
 REGISTER_SLOT(RegisterMakeProc, QmEngine::MakeProcFn, m_onMakeProc)
@@ -197,15 +193,9 @@ void QmTimeline::Make(const char* path, const QmMakeConfig& config)
     }
 }
 
-bool QmTimeline::Mute(bool mute)
-{
-    return m_engine && m_engine->MuteMovie(mute) == 0;
-}
+bool QmTimeline::Mute(bool mute) { return m_engine && m_engine->MuteMovie(mute) == 0; }
 
-bool QmTimeline::IsMuted()
-{
-    return m_engine && m_engine->IsMovieMuted();
-}
+bool QmTimeline::IsMuted() { return m_engine && m_engine->IsMovieMuted(); }
 
 bool QmTimeline::SetMovieParam(int id, int value, long long llValue, void* data)
 {
@@ -228,10 +218,7 @@ bool QmTimeline::SetDefaultFont(const char* path)
     return m_engine && m_engine->SetMovieParam(QMA_MPARAM_DEFAULT_FONT, 0, 0, const_cast<char*>(path)) == 0;
 }
 
-bool QmTimeline::EmptyAll()
-{
-    return m_engine && m_engine->SetMovieParam(QMA_MPARAM_RESET, 0, 0, nullptr) == 0;
-}
+bool QmTimeline::EmptyAll() { return m_engine && m_engine->SetMovieParam(QMA_MPARAM_RESET, 0, 0, nullptr) == 0; }
 
 bool QmTimeline::AdaptEngineItems()
 {
@@ -272,10 +259,7 @@ void QmTimeline::GetPreviewSize(float& ratio, int& height)
     height = value;
 }
 
-float QmTimeline::AspectRatio() const
-{
-    return m_engine ? m_engine->AspectRatio() : 0.f;
-}
+float QmTimeline::AspectRatio() const { return m_engine ? m_engine->AspectRatio() : 0.f; }
 
 bool QmTimeline::ChangeSpeed(double factor)
 {
@@ -291,35 +275,20 @@ double QmTimeline::CurSpeed()
     return factor;
 }
 
-QmTimelineState QmTimeline::CurState() const
-{
-    return m_engine ? m_engine->State() : None;
-}
+QmTimelineState QmTimeline::CurState() const { return m_engine ? m_engine->State() : None; }
 
-long long QmTimeline::GetDuration()
-{
-    return m_engine ? m_engine->GetMovieDur() : 0;
-}
+long long QmTimeline::GetDuration() { return m_engine ? m_engine->GetMovieDur() : 0; }
 
-long long QmTimeline::CurSeekPos()
-{
-    return m_engine ? m_engine->GetMoviePos() : 0;
-}
+long long QmTimeline::CurSeekPos() { return m_engine ? m_engine->GetMoviePos() : 0; }
 
 uint8_t* QmTimeline::GetImage(long long pos, int& width, int& height)
 {
     return m_engine ? m_engine->GetMovieImage(pos, width, height) : nullptr;
 }
 
-bool QmTimeline::RequestNewTexture()
-{
-    return m_engine && m_engine->RequestNewTexture();
-}
+bool QmTimeline::RequestNewTexture() { return m_engine && m_engine->RequestNewTexture(); }
 
-CanvasTexture QmTimeline::TakeTexture()
-{
-    return m_engine ? m_engine->TakeTexture() : CanvasTexture();
-}
+CanvasTexture QmTimeline::TakeTexture() { return m_engine ? m_engine->TakeTexture() : CanvasTexture(); }
 
 void QmTimeline::ReleaseTexture()
 {
@@ -328,15 +297,9 @@ void QmTimeline::ReleaseTexture()
     }
 }
 
-int QmTimeline::LastError() const
-{
-    return m_engine ? m_engine->LastError() : m_engineStatus;
-}
+int QmTimeline::LastError() const { return m_engine ? m_engine->LastError() : m_engineStatus; }
 
-QmMakeRes QmTimeline::LastExportRes() const
-{
-    return m_engine ? m_engine->LastExportRes() : MakeFailed;
-}
+QmMakeRes QmTimeline::LastExportRes() const { return m_engine ? m_engine->LastExportRes() : MakeFailed; }
 
 void QmTimeline::BufferClipVertex()
 {
@@ -506,10 +469,7 @@ QmTrack::QmTrack(int index, QmTimeline* timeline) : m_timeline(timeline)
     m_valid.store(true);
 }
 
-QmTrack::~QmTrack()
-{
-    Clear();
-}
+QmTrack::~QmTrack() { Clear(); }
 
 std::unique_lock<std::recursive_mutex> QmTrack::LockList()
 {
@@ -517,10 +477,7 @@ std::unique_lock<std::recursive_mutex> QmTrack::LockList()
                       : std::unique_lock<std::recursive_mutex>();
 }
 
-bool QmTrack::IsValid() const
-{
-    return m_valid.load() && m_handle && m_engine && m_timeline;
-}
+bool QmTrack::IsValid() const { return m_valid.load() && m_handle && m_engine && m_timeline; }
 
 void QmTrack::SetInValid()
 {
@@ -599,10 +556,7 @@ int QmTrack::Index()
     return value;
 }
 
-bool QmTrack::ReIndex(int index)
-{
-    return IsValid() && m_timeline->ReIndexTrack(this, index);
-}
+bool QmTrack::ReIndex(int index) { return IsValid() && m_timeline->ReIndexTrack(this, index); }
 
 void QmTrack::AddClip(QmClip* clip)
 {
@@ -808,9 +762,6 @@ int QmTrack::GetVideoBlockRule()
     return value;
 }
 
-bool QmTrack::IsMuted()
-{
-    return IsValid() && m_engine->IsTrackMuted(m_handle);
-}
+bool QmTrack::IsMuted() { return IsValid() && m_engine->IsTrackMuted(m_handle); }
 
 }  // namespace qma
