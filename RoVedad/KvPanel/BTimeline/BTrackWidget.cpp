@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QPainter>
 #include <QTimer>
 
 #include <cmath>
@@ -187,6 +188,96 @@ BClipWidget* BTrackWidget::GetClipWidgetByPos(double x)
     return nullptr;
 }
 
+QList<QPointer<BClipWidget>> BTrackWidget::GetOverlappedClipWidgt(double fromPx, double toPx)
+{
+    QList<QPointer<BClipWidget>> result;
+    const QPointer<BTimeline> timeline = CurrentTimeline();
+    if (!timeline || timeline->GetCurPixPerMsecond() <= 0) {
+        return result;
+    }
+    const double ppm = timeline->GetCurPixPerMsecond();
+    const qint64 from = qRound64(fromPx / ppm);
+    const qint64 to = qRound64(toPx / ppm);
+    for (const QPointer<BClipWidget>& w : QList<QPointer<BClipWidget>>(clipWidgetList)) {
+        if (!w || w->GetIsMoving() || !w->GetClip()) {
+            continue;
+        }
+        const qint64 in = w->GetClip()->GetInPoint();
+        const qint64 out = w->GetClip()->GetOutPoint();
+        // The two intervals share more than one instant; an empty or
+        // reversed range shares none.
+        if (from < to && std::max(from, in) < std::min(to, out)) {
+            result.append(w);
+        }
+    }
+    BClipWidget::SortList(result);
+    return result;
+}
+
+bool BTrackWidget::IsOverlappedAndExceptSwitch(double fromMs, double toMs)
+{
+    const QPointer<BTimeline> timeline = CurrentTimeline();
+    if (!timeline) {
+        return false;
+    }
+    const double ppm = timeline->GetCurPixPerMsecond();
+    for (const QPointer<BClipWidget>& w : GetOverlappedClipWidgt(fromMs * ppm, toMs * ppm)) {
+        if (w && w->Type() != qma::ClipTransition) {
+            return true;
+        }
+    }
+    return false;
+}
+
+BClip* BTrackWidget::GetCanSplitClip(qint64 timeMs)
+{
+    if (!CurrentTimeline()) {
+        return nullptr;
+    }
+    const double frame = BFrameGrid::FrameTime(1);
+    BClip* candidate = nullptr;
+    for (const QPointer<BClip>& clip : clips()) {
+        if (!clip) {
+            return nullptr;
+        }
+        const qint64 first = static_cast<qint64>(double(clip->GetInPoint()) + frame - 1.0);
+        const qint64 last = static_cast<qint64>(double(clip->GetOutPoint()) - frame + 1.0);
+        if (!(first < timeMs && timeMs < last)) {
+            continue;
+        }
+        const int kind = clip->GetClipType();
+        if (kind == qma::ClipTransition) {
+            return nullptr;
+        }
+        if (kind == qma::ClipThreeSeries || kind == qma::ClipBlack) {
+            continue;
+        }
+        candidate = clip;
+    }
+    return candidate;
+}
+
+void BTrackWidget::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (dropTargetRect.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(QColor(0x7086E9));
+    painter.setBrush(QColor(0x70, 0x86, 0xE9, 60));
+    painter.drawRect(dropTargetRect.adjusted(0, 4, -1, -5));
+}
+
+void BTrackWidget::SetDropTargetRect(const QRectF& rect)
+{
+    if (dropTargetRect == rect) {
+        return;
+    }
+    dropTargetRect = rect;
+    update();
+}
+
 // ------------------------------------------------------------------ changes
 
 void BTrackWidget::RemoveAllClipWidget()
@@ -355,6 +446,18 @@ void BTrackWidget::AttachClipWidget(BClipWidget* widget)
     widget->setParent(this);
     clipWidgetList.append(widget);
     ConnectClip(widget);
+    updateTrackHeightAsyn();
+}
+
+void BTrackWidget::DetachClipWidget(BClipWidget* widget)
+{
+    const int at = clipWidgetList.indexOf(widget);
+    if (at >= 0) {
+        clipWidgetList.removeAt(at);
+    }
+    if (widget) {
+        disconnect(widget, nullptr, nullptr, nullptr);
+    }
     updateTrackHeightAsyn();
 }
 

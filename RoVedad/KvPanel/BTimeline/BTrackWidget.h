@@ -62,6 +62,21 @@ public:
     // The clip under pixel x (snapped to the frame grid), unless the time
     // lies within 30 ms of one of its ends.
     BClipWidget* GetClipWidgetByPos(double x);
+    // The widgets (not moving, with a live clip) whose clips share more than
+    // one instant with the pixel range, sorted by start. Empty and reversed
+    // ranges overlap nothing; a range that only touches a clip misses it.
+    QList<QPointer<BClipWidget>> GetOverlappedClipWidgt(double fromPx, double toPx);
+    bool IsOverlapped(double fromPx, double toPx) { return !GetOverlappedClipWidgt(fromPx, toPx).isEmpty(); }
+    bool CanPlaceClip(double fromPx, double toPx) { return GetOverlappedClipWidgt(fromPx, toPx).isEmpty(); }
+    bool CanPlaceClip(double xPx) { return GetClipWidgetByPos(xPx) == nullptr; }
+    // Whether a clip other than a transition overlaps [fromMs, toMs].
+    bool IsOverlappedAndExceptSwitch(double fromMs, double toMs);
+    // The clip a split at timeMs cuts: the last one in list order holding
+    // timeMs at least one frame inside its edges; null under a transition.
+    BClip* GetCanSplitClip(qint64 timeMs);
+    // The rectangle where a dragged clip would land (zero when none).
+    void SetDropTargetRect(const QRectF& rect);
+    QRectF DropTargetRect() const { return dropTargetRect; }
 
     // ---- changes
     bool RemoveClipBySrcFile(const QString& path);
@@ -89,6 +104,8 @@ public:
 public slots:
     virtual void deleteLater();
     virtual void AttachClipWidget(BClipWidget* widget);
+    // Takes the widget off the row without destroying or reparenting it.
+    void DetachClipWidget(BClipWidget* widget);
     virtual BClipWidget* AddClipWidget(const BAssetInfo& asset, double x);
     virtual BClipWidget* AddClipWidget(const BAssetInfo& asset, double x, long long trimIn, long long trimOut);
     virtual BClipWidget* AddClipWidget(QJsonObject& clip);
@@ -112,6 +129,8 @@ signals:
     void sigTrackHeightChange(int height);
 
 protected:
+    // Paints the drop-target rectangle over the row while one is set.
+    void paintEvent(QPaintEvent* event) override;
     void InitConnects();
     // The connections of one clip widget to its row (and the selection to
     // the shared state).
@@ -131,6 +150,7 @@ protected:
     bool hasRecordingClip = false;
     bool sortPending = false;
     QJsonObject usageMarks;
+    QRectF dropTargetRect;
 };
 
 QDebug operator<<(QDebug debug, const BClipWidget* widget);

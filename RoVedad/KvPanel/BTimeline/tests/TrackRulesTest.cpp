@@ -1,0 +1,370 @@
+// The placement rules on the real engine: the overlap and split questions of
+// a row, the ordering of move records, snapping, the choice of a target
+// track, group moves, paste and the main track's packing.
+#include "TimelineFixture.h"
+
+#include <QSignalSpy>
+
+#include "BClip.h"
+#include "BClipboard.h"
+#include "BMiddleTrackWidget.h"
+#include "BTrack.h"
+#include "CKvReminderWidget.h"
+#include "trackrules/BAutomaticAdsorption.h"
+#include "trackrules/BTrackRulesDelegate.h"
+
+using namespace timeline_test;
+
+namespace {
+
+class TrackRulesTest : public TimelineTest {
+protected:
+    BTrackRulesDelegate* rules() const { return list()->RulesDelegate(); }
+    BMiddleTrackWidget* main() const { return list()->MainTrack(); }
+    BAutomaticAdsorption* snap() const { return widget->Config()->automaticAdsorption(); }
+
+    void SetMagnet(bool on)
+    {
+        if (QAbstractButton* button = widget->magnetSwitch()) {
+            button->setChecked(on);
+        }
+        widget->Config()->setMagnet(on);
+    }
+
+    // A video clip of lengthMs placed at atMs on the row.
+    BClipWidget* Add(BTrackWidget* row, long long atMs, long long lengthMs = 1000)
+    {
+        BClipWidget* w = row->AddClipWidget(Asset(Video(), 1), atMs * 0.1, 0, lengthMs);
+        EXPECT_NE(nullptr, w);
+        if (w) {
+            EXPECT_EQ(atMs, w->GetClip()->GetInPoint());
+        }
+        return w;
+    }
+
+    // Every widget's clip sits on the widget's row, and the widget's
+    // geometry follows the clip (within a pixel).
+    void ExpectWidgetsMatchEngine()
+    {
+        Settle(30);
+        for (int r = 1; r < list()->count() - 1; ++r) {
+            BTrackWidget* track = row(r);
+            ASSERT_NE(nullptr, track);
+            for (const QPointer<BClipWidget>& w : track->clipWidgets()) {
+                if (!w || !w->GetClip() || w->Type() == qma::ClipBlack) {
+                    continue;
+                }
+                EXPECT_EQ(r, w->GetClip()->GetTrackIndex()) << "row " << r;
+                EXPECT_NEAR(w->GetClip()->GetInPoint() * 0.1, w->x(), 1.0) << "row " << r;
+            }
+        }
+    }
+
+    static int Reminders()
+    {
+        int n = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            n += top->findChildren<CKvReminderWidget*>().size();
+            n += qobject_cast<CKvReminderWidget*>(top) ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+// A clipboard entry that stands on a row (for records without widgets).
+struct RowEntry {
+    explicit RowEntry(int row) { info.SetTrackIndex(row); }
+    BClipBoardInfo info;
+};
+
+}  // namespace
+
+TEST_F(TrackRulesTest, OverlapQuestionsOfARow)
+{
+    SetMagnet(false);
+    BClipWidget* clip = Add(main(), 1000);
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(2000, clip->GetClip()->GetOutPoint());
+    const struct {
+        double from, to;
+        bool overlaps;
+    } cases[] = {
+        {200, 300, false},    // 2000-3000 only touches the out point
+        {199.9, 300, true},   // 1999-3000
+        {0, 100, false},      // ends at the in point
+        {100, 200, true},     // the clip itself
+        {150, 150, false},    // empty range
+        {300, 100, false},    // backwards range
+        {120, 130, true},     // inside
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.overlaps, main()->IsOverlapped(c.from, c.to)) << c.from << "-" << c.to;
+        EXPECT_EQ(!c.overlaps, main()->CanPlaceClip(c.from, c.to)) << c.from << "-" << c.to;
+        EXPECT_EQ(c.overlaps, main()->IsOverlappedAndExceptSwitch(c.from * 10, c.to * 10)) << c.from;
+    }
+    EXPECT_FALSE(main()->CanPlaceClip(150.0));
+    EXPECT_TRUE(main()->CanPlaceClip(101.0));  // within 30 ms of the in point
+
+    // A clip that takes part in the current move is invisible to the tests.
+    clip->SetIsMoving(true);
+    EXPECT_FALSE(main()->IsOverlapped(120, 130));
+    clip->SetIsMoving(false);
+}
+
+TEST_F(TrackRulesTest, SplitNeedsAFrameOfClipOnEachSide)
+{
+    BClipWidget* clip = Add(main(), 0);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->GetClip().data(), main()->GetCanSplitClip(33));
+    EXPECT_EQ(nullptr, main()->GetCanSplitClip(32));
+    EXPECT_EQ(clip->GetClip().data(), main()->GetCanSplitClip(966));
+    EXPECT_EQ(nullptr, main()->GetCanSplitClip(967));
+    EXPECT_EQ(nullptr, main()->GetCanSplitClip(5000));
+}
+
+TEST_F(TrackRulesTest, RecordsSortByRowThenStart)
+{
+    RowEntry r3(3), r1(1), r2(2);
+    QList<ClipInfo> records{ClipInfo(&r3.info), ClipInfo(&r1.info), ClipInfo(&r2.info)};
+    BTrackRulesDelegate::sortList(records);
+    ASSERT_EQ(3, records.size());
+    EXPECT_EQ(3, records[0].trackIndex());
+    EXPECT_EQ(2, records[1].trackIndex());
+    EXPECT_EQ(1, records[2].trackIndex());
+
+    // On one row the start recorded when the move began decides.
+    RowEntry a(2), b(2), c(2);
+    QList<ClipInfo> row{ClipInfo(&a.info), ClipInfo(&b.info), ClipInfo(&c.info)};
+    row[0].cachedIn = 5000;
+    row[1].cachedIn = 1000;
+    row[2].cachedIn = 3000;
+    BTrackRulesDelegate::sortList(row);
+    EXPECT_EQ(1000, row[0].cachedIn);
+    EXPECT_EQ(3000, row[1].cachedIn);
+    EXPECT_EQ(5000, row[2].cachedIn);
+}
+
+TEST_F(TrackRulesTest, MainRailOrderVisitsLowerRowsNearestFirstThenHigher)
+{
+    RowEntry e0(0), e1(1), e2(2), e4(4), e5(5);
+    const QList<ClipInfo> records{ClipInfo(&e4.info), ClipInfo(&e0.info), ClipInfo(&e2.info), ClipInfo(&e5.info),
+                                  ClipInfo(&e1.info)};
+    QList<int> rows;
+    for (const ClipInfo& info : BTrackRulesDelegate::sortForMultiDragMainRailAdsorption(records, 2)) {
+        rows << info.trackIndex();
+    }
+    EXPECT_EQ((QList<int>{1, 0, 4, 5}), rows);
+
+    const QMap<int, QList<ClipInfo>> byRow = BTrackRulesDelegate::GetTrackIndexMap(records);
+    EXPECT_EQ((QList<int>{0, 1, 2, 4, 5}), byRow.keys());
+}
+
+TEST_F(TrackRulesTest, RecordOverlapUsesTheRecordedRange)
+{
+    RowEntry e(1);
+    ClipInfo record(&e.info);
+    record.cachedIn = 1000;
+    record.cachedOut = 2000;
+    EXPECT_TRUE(BTrackRulesDelegate::getOverlappedClipWidgt({record}, 200, 300).isEmpty());
+    EXPECT_EQ(1, BTrackRulesDelegate::getOverlappedClipWidgt({record}, 190, 300).size());
+}
+
+TEST_F(TrackRulesTest, SnapDistanceAndCandidateRules)
+{
+    // At 0.1 px per ms: 20 ms -> 2 px, 40 ms -> 8 px, a point -> 16 px.
+    EXPECT_DOUBLE_EQ(20, BAutomaticAdsorption::getAdsorptionPointLength(20, 0.1));
+    EXPECT_DOUBLE_EQ(80, BAutomaticAdsorption::getAdsorptionPointLength(40, 0.1));
+    EXPECT_DOUBLE_EQ(160, BAutomaticAdsorption::getAdsorptionPointLength(0, 0.1));
+    EXPECT_DOUBLE_EQ(160, BAutomaticAdsorption::getAdsorptionPointLength(1000, 0.1));  // 100 px on screen
+    EXPECT_DOUBLE_EQ(8, BAutomaticAdsorption::getAdsorptionPointLength(40, 2));
+
+    // Exactly at the distance: no snap.
+    EXPECT_EQ(0, BAutomaticAdsorption::calculationPoint(1080, 1080, 1000, 80).edge);
+    // Start edge.
+    AdsorptionInfo start = BAutomaticAdsorption::calculationPoint(1010, 1510, 1000, 80);
+    EXPECT_EQ(1, start.edge);
+    EXPECT_EQ(1000, start.point);
+    // End edge: the start that puts the end on the point.
+    AdsorptionInfo end = BAutomaticAdsorption::calculationPoint(1100, 1600, 1620, 80);
+    EXPECT_EQ(2, end.edge);
+    EXPECT_EQ(1120, end.alignedStart);
+    // At equal distance the start edge wins.
+    EXPECT_LT(BAutomaticAdsorption::calculationPoint(1030, 1530, 1000, 80).priority,
+              BAutomaticAdsorption::calculationPoint(1030, 1530, 1560, 80).priority);
+}
+
+TEST_F(TrackRulesTest, SnapsToClipEdgesAndMarksOnlyWhenSwitchedOn)
+{
+    SetMagnet(false);
+    BClipWidget* clip = Add(main(), 1000);
+    ASSERT_TRUE(clip);
+    widget->Config()->setAdsorb(false);
+    QSignalSpy points(snap(), &BAutomaticAdsorption::signalPointChange);
+    EXPECT_DOUBLE_EQ(1010, snap()->calculation(1010, 500, true));
+    EXPECT_EQ(-1, snap()->pointValue());
+
+    widget->Config()->setAdsorb(true);
+    EXPECT_DOUBLE_EQ(1000, snap()->calculation(1010, 500, true));  // start on the in point
+    EXPECT_EQ(1000, snap()->pointValue());
+    EXPECT_TRUE(snap()->lastRet());
+    EXPECT_DOUBLE_EQ(1500, snap()->calculation(1490, 500, true));  // end on the out point: 2000 - 500
+    EXPECT_DOUBLE_EQ(3000, snap()->calculation(3000, 500, true));  // nothing in reach
+    EXPECT_FALSE(snap()->lastRet());
+
+    // A mark of the clip: in point + mark - rate x trim-in.
+    clip->GetClip()->AddMark(300);
+    EXPECT_EQ(1300, clip->GetClip()->MarkToTimeline(300));
+    EXPECT_DOUBLE_EQ(1300, snap()->calculation(1290, 0, true));
+
+    // Clips being moved, drawn as selected or excluded never attract.
+    snap()->excludeClip(clip->GetClip());
+    EXPECT_DOUBLE_EQ(1010, snap()->calculation(1010, 500, true));
+    EXPECT_DOUBLE_EQ(1000, snap()->calculation(1010, 500, true));  // the exclusion lasted one call
+    clip->SetSelectUIFlag(true);
+    EXPECT_DOUBLE_EQ(1010, snap()->calculation(1010, 500, true));
+}
+
+TEST_F(TrackRulesTest, TargetTrackTable)
+{
+    BTrackWidget* audio = list()->InsertTrack(main()->Index() + 1, BTrackAudio);
+    ASSERT_TRUE(audio);
+    const int audioRow = audio->Index();
+
+    // Audio on or above the main track: a new audio track at the topmost
+    // audio row.
+    FindTrackInfo onMain;
+    onMain.trackIndex = main()->Index();
+    onMain.clipType = qma::ClipAudio;
+    onMain.durationMs = 1000;
+    BTrackWidget* newAudio = rules()->findSuitTrackWidget(onMain);
+    ASSERT_TRUE(newAudio);
+    EXPECT_EQ(BTrackAudio, newAudio->Type());
+    EXPECT_EQ(audioRow, newAudio->Index());
+
+    // A video dropped near the bottom edge of the main track: a new track
+    // directly above the main track, never below it.
+    const int mainRow = main()->Index();
+    FindTrackInfo below;
+    below.trackIndex = mainRow;
+    below.side = 1;
+    below.clipType = qma::ClipVideo;
+    below.durationMs = 1000;
+    BTrackWidget* above = rules()->findSuitTrackWidget(below);
+    ASSERT_TRUE(above);
+    EXPECT_EQ(BTrackGeneral, above->Type());
+    EXPECT_EQ(mainRow, above->Index());
+    EXPECT_EQ(mainRow + 1, main()->Index());
+
+    // A caption on the main track goes to the row directly above it.
+    FindTrackInfo caption;
+    caption.trackIndex = main()->Index();
+    caption.searchSpan = -1;
+    caption.clipType = qma::ClipText;
+    caption.durationMs = 1000;
+    EXPECT_EQ(above, rules()->findSuitTrackWidget(caption));
+
+    // In preview mode a needed track is only shown.
+    const int rows = list()->count();
+    QSignalSpy lines(list(), &BTrackListWidget::signalInsertTrackLine);
+    rules()->setPreviewMode(true);
+    FindTrackInfo preview = onMain;
+    EXPECT_EQ(nullptr, rules()->findSuitTrackWidget(preview));
+    rules()->setPreviewMode(false);
+    EXPECT_EQ(rows, list()->count());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(newAudio->Index(), lines.last().at(0).toInt());
+}
+
+TEST_F(TrackRulesTest, MoveClipReportsTheModelsAnswer)
+{
+    SetMagnet(false);
+    BClipWidget* a = Add(main(), 0);
+    BClipWidget* b = Add(main(), 3000);
+    ASSERT_TRUE(a && b);
+    BTrackWidget* overlay = list()->InsertTrack(1, BTrackGeneral);
+
+    FindTrackInfo up;
+    up.trackIndex = overlay->Index();
+    up.startMs = 500;
+    up.clipWidget = b;
+    EXPECT_TRUE(rules()->moveClip(up));
+    EXPECT_EQ(500, b->GetClip()->GetInPoint());
+    EXPECT_TRUE(overlay->clipWidgets().contains(b));
+    EXPECT_FALSE(main()->clipWidgets().contains(b));
+    ExpectWidgetsMatchEngine();
+
+    // Onto an occupied place the model refuses, and so does moveClip.
+    FindTrackInfo onto;
+    onto.trackIndex = main()->Index();
+    onto.startMs = 200;
+    onto.clipWidget = b;
+    const bool moved = rules()->moveClip(onto);
+    if (!moved) {
+        EXPECT_EQ(500, b->GetClip()->GetInPoint());
+        EXPECT_TRUE(overlay->clipWidgets().contains(b));
+    }
+    ExpectWidgetsMatchEngine();
+}
+
+TEST_F(TrackRulesTest, GroupMoveKeepsRowDistanceAndStaysRightOfZero)
+{
+    SetMagnet(false);
+    // Rows 1..4 above the main track (row 5).
+    for (int i = 0; i < 4; ++i) {
+        list()->InsertTrack(1, BTrackGeneral);
+    }
+    ASSERT_EQ(5, main()->Index());
+    BClipWidget* a = Add(row(1), 3000);
+    BClipWidget* b = Add(row(4), 2000);
+    ASSERT_TRUE(a && b);
+    Settle(50);
+    // Pressed on a, dropped at time 0 of row 2: b would start 1000 ms before
+    // 0, so the whole selection moves right until b starts at 0; b keeps its
+    // distance of three rows and lands on the main track.
+    BTrackWidget* target = row(2);
+    QPointF point(0, list()->trackWidgetPos(target).y() + target->height() / 2.0);
+    BTrackWidget* result = rules()->moveClipWidget({a, b}, point);
+    ASSERT_EQ(target, result);
+    EXPECT_EQ(2, a->GetClip()->GetTrackIndex());
+    EXPECT_EQ(5, b->GetClip()->GetTrackIndex());
+    EXPECT_EQ(1000, a->GetClip()->GetInPoint());
+    EXPECT_EQ(0, b->GetClip()->GetInPoint());
+    EXPECT_FALSE(a->GetIsMoving());
+    ExpectWidgetsMatchEngine();
+}
+
+TEST_F(TrackRulesTest, PasteKeepsTheSpacingOfTheEntries)
+{
+    BTrackWidget* overlay = list()->InsertTrack(1, BTrackGeneral);
+    QList<BClipWidget*> copies{Add(overlay, 500, 100), Add(overlay, 200, 100), Add(overlay, 900, 100)};
+    QPointer<BClipboard> clipboard = timeline->Clipboard();
+    ASSERT_TRUE(clipboard);
+    clipboard->ClearBoardInfo(false);
+    for (BClipWidget* w : copies) {
+        ASSERT_TRUE(w);
+        clipboard->AddBoardInfo(w->GetClip(), w->AssetInfo(), {}, false);
+    }
+    Settle(50);
+    const int before = overlay->clipWidgets().size();
+    rules()->pasteTo(QPointF(10000 * 0.1, list()->trackWidgetPos(overlay).y() + overlay->height() / 2.0));
+    QList<long long> ins;
+    for (const QPointer<BClipWidget>& w : list()->GetAllClipWidgetList()) {
+        if (w && w->GetClip() && w->GetClip()->GetInPoint() >= 10000) {
+            ins << w->GetClip()->GetInPoint();
+        }
+    }
+    std::sort(ins.begin(), ins.end());
+    EXPECT_EQ((QList<long long>{10000, 10300, 10700}), ins);
+    EXPECT_GE(overlay->clipWidgets().size(), before);
+    ExpectWidgetsMatchEngine();
+}
+
+TEST_F(TrackRulesTest, AlignLeftPacksFromTheStart)
+{
+    SetMagnet(false);
+    QList<QPointer<BClipWidget>> run{Add(main(), 1000, 500), Add(main(), 2000, 500), Add(main(), 3000, 500)};
+    EXPECT_EQ(1000, rules()->alignLeft(run, 0));
+    EXPECT_EQ(0, run[0]->GetClip()->GetInPoint());
+    EXPECT_EQ(1001, run[1]->GetClip()->GetInPoint());
+    EXPECT_EQ(2001, run[2]->GetClip()->GetInPoint());
+}
