@@ -11,6 +11,7 @@
 #include "BTrack.h"
 #include "CKvReminderWidget.h"
 #include "trackrules/BAutomaticAdsorption.h"
+#include "trackrules/BMaterilReplacement.h"
 #include "trackrules/BTrackRulesDelegate.h"
 
 using namespace timeline_test;
@@ -367,4 +368,78 @@ TEST_F(TrackRulesTest, AlignLeftPacksFromTheStart)
     EXPECT_EQ(0, run[0]->GetClip()->GetInPoint());
     EXPECT_EQ(1001, run[1]->GetClip()->GetInPoint());
     EXPECT_EQ(2001, run[2]->GetClip()->GetInPoint());
+}
+
+namespace {
+
+QString ShortVideo(int seconds)
+{
+    const QString path = MediaDir() + QStringLiteral("v%1.mp4").arg(seconds);
+    if (!QFile::exists(path)) {
+        bridge_test::Ffmpeg("-f lavfi -i testsrc2=size=640x360:rate=30:duration=" + std::to_string(seconds) +
+                            " -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" + path.toStdString() + "'");
+    }
+    return path;
+}
+
+}  // namespace
+
+TEST_F(TrackRulesTest, ReplacementKeepsThePlaceAndRefusesShorterMedia)
+{
+    SetMagnet(false);
+    BTrackWidget* overlay = list()->InsertTrack(1, BTrackGeneral);
+    BClipWidget* a = Add(overlay, 0, 1000);
+    BClipWidget* x = overlay->AddClipWidget(Asset(Video(), 1), 1001 * 0.1, 2000, 5000);
+    BClipWidget* b = Add(overlay, 4500, 1000);
+    ASSERT_TRUE(a && x && b);
+    const long long in = x->GetClip()->GetInPoint();
+    const long long out = x->GetClip()->GetOutPoint();
+    ASSERT_EQ(3000, out - in);
+    BMaterilReplacement replacement(list());
+
+    // Shorter than the clip: refused, nothing changes.
+    BAssetInfo two = Asset(ShortVideo(2), 1);
+    two.duration = 2000;
+    EXPECT_FALSE(replacement.replacemend(x, two));
+    ASSERT_TRUE(x);
+    EXPECT_EQ(Video(), x->GetClip()->GetSrcFilePath());
+
+    BAssetInfo five = Asset(ShortVideo(5), 1);
+    five.duration = 5000;
+    const QPointer<BClipWidget> old(x);
+    ASSERT_TRUE(replacement.replacemend(x, five));
+    EXPECT_FALSE(old);  // the old widget is gone
+    Settle(30);
+    BClipWidget* fresh = nullptr;
+    for (const QPointer<BClipWidget>& w : overlay->clipWidgets()) {
+        if (w && w != a && w != b) {
+            fresh = w;
+        }
+    }
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(ShortVideo(5), fresh->GetClip()->GetSrcFilePath());
+    EXPECT_EQ(in, fresh->GetClip()->GetInPoint());
+    EXPECT_EQ(out, fresh->GetClip()->GetOutPoint());
+    // The old trims 2000-5000 end inside the 5 s file and are kept.
+    EXPECT_EQ(2000, fresh->GetClip()->GetTrimIn());
+    EXPECT_EQ(0, a->GetClip()->GetInPoint());
+    EXPECT_EQ(4500, b->GetClip()->GetInPoint());
+    ExpectWidgetsMatchEngine();
+
+    // Trims 2000-5000 would end past a 4 s file: they move back to 1000-4000.
+    BAssetInfo four = Asset(ShortVideo(4), 1);
+    four.duration = 4000;
+    ASSERT_TRUE(replacement.replacemend(fresh, four));
+    int found = 0;
+    for (const QPointer<BClipWidget>& w : overlay->clipWidgets()) {
+        if (w && w->GetClip()->GetSrcFilePath() == ShortVideo(4)) {
+            ++found;
+            EXPECT_EQ(1000, w->GetClip()->GetTrimIn());
+            EXPECT_EQ(4000, w->GetClip()->GetTrimOut());
+            EXPECT_EQ(in, w->GetClip()->GetInPoint());
+            EXPECT_EQ(out, w->GetClip()->GetOutPoint());
+        }
+    }
+    EXPECT_EQ(1, found);
+    EXPECT_EQ(3, overlay->clipWidgets().size());
 }
