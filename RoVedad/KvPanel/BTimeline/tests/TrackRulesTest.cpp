@@ -443,3 +443,75 @@ TEST_F(TrackRulesTest, ReplacementKeepsThePlaceAndRefusesShorterMedia)
     EXPECT_EQ(1, found);
     EXPECT_EQ(3, overlay->clipWidgets().size());
 }
+
+TEST_F(TrackRulesTest, MaterialsFollowOneAnotherOnOneTrack)
+{
+    SetMagnet(false);
+    BTrackWidget* overlay = list()->InsertTrack(1, BTrackGeneral);
+    Settle(30);
+    QList<BAssetInfo> assets;
+    for (int i = 0; i < 3; ++i) {
+        BAssetInfo asset = Asset(ShortVideo(2), 1);
+        asset.duration = 2000;
+        assets << asset;
+    }
+    const QPointF at(1000 * 0.1, list()->trackWidgetPos(overlay).y() + overlay->height() / 2.0);
+    const QList<QPointer<BClipWidget>> placed = rules()->addClipToTimelineByAssetOrPaint(assets, at);
+    ASSERT_EQ(3, placed.size());
+    EXPECT_EQ(1000, placed[0]->GetClip()->GetInPoint());
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_NEAR(placed[i - 1]->GetClip()->GetOutPoint() + 5, placed[i]->GetClip()->GetInPoint(), 34) << i;
+        EXPECT_EQ(overlay->Index(), placed[i]->GetTrackIndex());
+    }
+    EXPECT_TRUE(placed[2]->GetSelected());
+    ExpectWidgetsMatchEngine();
+
+    // A missing-source material is refused with its message; nothing added.
+    BAssetInfo missing = assets.first();
+    missing.type = qma::ClipMissing;
+    QString message;
+    EXPECT_FALSE(rules()->checkAssetToAdd(missing, message));
+    EXPECT_EQ(QStringLiteral("The source missing file can't be added to timeline."), message);
+    EXPECT_TRUE(rules()->addClipToTimelineByAssetOrPaint({missing}, at).isEmpty());
+    EXPECT_EQ(3, overlay->clipWidgets().size());
+}
+
+TEST_F(TrackRulesTest, MagnetMainTrackOpensAGapForADroppedVideo)
+{
+    SetMagnet(true);
+    BClipWidget* a = Add(main(), 0, 5000);
+    BClipWidget* b = Add(main(), 5000, 5000);
+    ASSERT_TRUE(a && b);
+    list()->UpdateView();
+    ASSERT_FALSE(list()->IsEmpty());
+    Settle(30);
+    const long long bIn = b->GetClip()->GetInPoint();
+    // The drag of the material records the main track as it was.
+    widget->Config()->setDragMaterial(true);
+    widget->Config()->setDragMaterial(false);
+    ASSERT_EQ(2, rules()->MainTrackSnapshot().size());
+
+    BAssetInfo x = Asset(ShortVideo(2), 1);
+    x.duration = 2000;
+    const QPointF at(2500 * 0.1, list()->trackWidgetPos(main()).y() + main()->height() / 2.0);
+    const QList<QPointer<BClipWidget>> placed = rules()->addClipToTimelineByAssetOrPaint({x}, at);
+    ASSERT_EQ(1, placed.size());
+    Settle(50);
+    QList<QPointer<BClipWidget>> row = main()->clipWidgets();
+    BClipWidget::SortList(row);
+    QList<BClipWidget*> order;
+    for (const QPointer<BClipWidget>& w : row) {
+        if (w && w->Type() != qma::ClipBlack) {
+            order << w.data();
+        }
+    }
+    ASSERT_EQ(3, order.size());
+    EXPECT_EQ(a, order[0]);
+    EXPECT_EQ(placed[0].data(), order[1]);
+    EXPECT_EQ(b, order[2]);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_LE(order[i]->GetClip()->GetInPoint() - order[i - 1]->GetClip()->GetOutPoint(), 1) << i;
+    }
+    EXPECT_GT(b->GetClip()->GetInPoint(), bIn);
+    ExpectWidgetsMatchEngine();
+}
