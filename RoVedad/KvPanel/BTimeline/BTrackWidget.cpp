@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QMap>
 #include <QPainter>
 #include <QTimer>
 
@@ -98,6 +99,7 @@ void BTrackWidget::InitConnects()
         return;
     }
     connect(timeline, &BTimeline::sigUnselectAllClip, this, &BTrackWidget::SetUnSelectAll);
+    connect(timeline, &BTimeline::sigClipAudioEdited, this, &BTrackWidget::OnClipAudioChanged);
 }
 
 long long BTrackWidget::TrackId() const { return modelTrack ? modelTrack->TrackId() : -1; }
@@ -267,6 +269,175 @@ void BTrackWidget::paintEvent(QPaintEvent* event)
     painter.setPen(QColor(0x7086E9));
     painter.setBrush(QColor(0x70, 0x86, 0xE9, 60));
     painter.drawRect(dropTargetRect.adjusted(0, 4, -1, -5));
+}
+
+void BTrackWidget::Mute(bool mute)
+{
+    if (!modelTrack) {
+        return;
+    }
+    QList<QPointer<BClip>> muted;
+    for (const QPointer<BClipWidget>& w : QList<QPointer<BClipWidget>>(clipWidgetList)) {
+        if (!w) {
+            continue;
+        }
+        if (w->GetClip()) {
+            w->GetClip()->MuteAudio(mute);
+            muted.append(w->GetClip());
+        }
+        w->update();
+    }
+    if (!muted.isEmpty()) {
+        if (const QPointer<BTimeline> timeline = CurrentTimeline()) {
+            emit timeline->sigClipListAudioMute(muted, mute);
+        }
+    }
+}
+
+void BTrackWidget::OnClipAudioChanged(bool updateAll)
+{
+    QList<QPointer<BClipWidget>> sorted = clipWidgetList;
+    BClipWidget::SortList(sorted);
+    for (const QPointer<BClipWidget>& w : sorted) {
+        const bool av = w->Type() == qma::ClipAudio || w->Type() == qma::ClipVideo;
+        if (updateAll) {
+            if (av) {
+                w->update();
+            }
+        } else if (w->GetSelected()) {
+            if (av) {
+                w->update();
+            }
+            return;
+        }
+    }
+}
+
+void BTrackWidget::deleteSwitchWhenMoving()
+{
+    BClipWidget::SortList(clipWidgetList);
+    const QList<QPointer<BClipWidget>> list = clipWidgetList;
+    const int n = list.size();
+    QList<QPointer<BClipWidget>> doomed;
+    const auto isTransition = [](const QPointer<BClipWidget>& w) { return w && w->Type() == qma::ClipTransition; };
+    for (int j = 0; j < n; ++j) {
+        const QPointer<BClipWidget>& w = list.at(j);
+        if (!w) {
+            qDebug() << "deleteSwitchWhenMoving: gone at" << j;
+            continue;
+        }
+        if (!w->GetSelected()) {
+            continue;
+        }
+        const QPointer<BClipWidget> before = j > 0 ? list.at(j - 1) : QPointer<BClipWidget>();
+        const QPointer<BClipWidget> after = j < n - 1 ? list.at(j + 1) : QPointer<BClipWidget>();
+        if (!isTransition(w)) {
+            for (const QPointer<BClipWidget>& side : {before, after}) {
+                if (side && !side->GetSelected() && isTransition(side)) {
+                    doomed.append(side);
+                    qDebug() << "deleteSwitchWhenMoving" << side.data() << j;
+                }
+            }
+        } else {
+            for (const QPointer<BClipWidget>& side : {before, after}) {
+                if (side && !side->GetSelected()) {
+                    doomed.append(w);
+                    qDebug() << "deleteSwitchWhenMoving" << w.data() << j;
+                }
+            }
+        }
+    }
+    if (doomed.isEmpty()) {
+        return;
+    }
+    QMap<long long, QPointer<BClipWidget>> byIn;
+    for (const QPointer<BClipWidget>& w : list) {
+        if (w && w->GetClip()) {
+            byIn.insert(w->GetClip()->GetInPoint(), w);
+        }
+    }
+    for (const QPointer<BClipWidget>& w : doomed) {
+        delete w.data();
+    }
+    BTimelineWidgetConfig* config = Config();
+    const bool magnet = m_middleTrack && config && config->magnet();
+    const QPointer<BTimeline> timeline = CurrentTimeline();
+    for (auto it = byIn.begin(); it != byIn.end(); ++it) {
+        BClipWidget* w = it.value();
+        if (!w) {
+            continue;
+        }
+        if (magnet) {
+            w->UpdateGeo();
+        } else if (timeline && w->GetClip() && timeline->MoveClip(w->GetClip(), w->GetTrackIndex(), it.key(), true)) {
+            w->UpdateGeo();
+        }
+    }
+}
+
+void BTrackWidget::RemoveClipWidgetsByXPosRange(double fromMs, double toMs)
+{
+    for (const QPointer<BClipWidget>& w : QList<QPointer<BClipWidget>>(clipWidgetList)) {
+        if (w && w->GetClip() && double(w->GetClip()->GetInPoint()) >= fromMs &&
+            double(w->GetClip()->GetOutPoint()) <= toMs) {
+            delete w.data();
+        }
+    }
+}
+
+void BTrackWidget::TruncateClipWidgetsByXPosRange(double fromMs, double toMs)
+{
+    if (!modelTrack) {
+        KLOG_INFO("null sdk track!");
+        return;
+    }
+    const long long from = static_cast<long long>(fromMs);
+    const long long to = static_cast<long long>(toMs);
+    BClipWidget* w1 = GetClipWidgetByTimeStamp(fromMs);
+    BClipWidget* w2 = GetClipWidgetByTimeStamp(toMs);
+    const auto showNew = [this](const BAssetInfo& asset, BClip* clip) {
+        if (BClipWidget* w = NewWidgetView(asset, clip)) {
+            w->show();
+        }
+        if (clipWidgetList.size() == 1) {
+            updateTrackHeightSyn();
+        }
+    };
+    if (w1 && w1 == w2) {
+        const QPointer<BClip> left = w1->GetClip();
+        const long long trimOut = left->GetTrimOut();
+        const QPointer<BClip> right1 = modelTrack->SplitClip(left, from);
+        if (!right1) {
+            return;
+        }
+        const QPointer<BClip> right2 = modelTrack->SplitClip(right1, to);
+        if (!right2) {
+            // The second cut failed: the first one is taken back so that
+            // no part of the clip is left without a widget.
+            delete right1.data();
+            if (left) {
+                left->UpdateTrimOut(trimOut);
+                w1->UpdateGeo();
+            }
+            return;
+        }
+        delete right1.data();
+        showNew(w1->AssetInfo(), right2);
+        return;
+    }
+    if (w1) {
+        if (const QPointer<BClip> right = modelTrack->SplitClip(w1->GetClip(), from)) {
+            delete right.data();
+            w1->UpdateGeo();
+        }
+    }
+    if (w2) {
+        if (const QPointer<BClip> right = modelTrack->SplitClip(w2->GetClip(), to)) {
+            const BAssetInfo asset = w2->AssetInfo();
+            delete w2;
+            showNew(asset, right);
+        }
+    }
 }
 
 void BTrackWidget::SetDropTargetRect(const QRectF& rect)

@@ -96,7 +96,16 @@ public:
 
     // ---- painting
     virtual bool IsMainTrack() const { return false; }
-    virtual void Mute(bool) {}
+    // Mutes or unmutes every clip of the row.
+    virtual void Mute(bool mute);
+    // At the start of a drag: deletes the transitions that join a selected
+    // clip to one that stays, and puts the remaining clips back in place.
+    void deleteSwitchWhenMoving();
+    // Removes the clips lying wholly inside [fromMs, toMs] (ms, not px).
+    void RemoveClipWidgetsByXPosRange(double fromMs, double toMs);
+    // Cuts the clips reaching into [fromMs, toMs] at its edges and drops
+    // the parts inside. A cut that fails leaves the clip as it was.
+    void TruncateClipWidgetsByXPosRange(double fromMs, double toMs);
     virtual QJsonObject toJson();
     // 1 when some clip could not be rebuilt (trackErrors says which).
     virtual int fromJson(QJsonObject& track, QJsonObject& trackErrors);
@@ -118,6 +127,9 @@ public slots:
     void updateTrackHeightAsyn();
     void OnClipResized() { UpdateTrackWidgets(); }
     void slot_clipWidget_getBortherClipWidget(QList<QPointer<BClipWidget>>& list);
+    // Repaints the audio and video clips after an audio change: all of them,
+    // or only the first selected one.
+    void OnClipAudioChanged(bool updateAll = false);
 
 signals:
     void sigUpendVideo(bool bUpend);

@@ -515,3 +515,46 @@ TEST_F(TrackRulesTest, MagnetMainTrackOpensAGapForADroppedVideo)
     EXPECT_GT(b->GetClip()->GetInPoint(), bIn);
     ExpectWidgetsMatchEngine();
 }
+
+TEST_F(TrackRulesTest, RangeClearingCutsAndRemoves)
+{
+    BTrackWidget* overlay = list()->InsertTrack(1, BTrackGeneral);
+    BClipWidget* whole = Add(overlay, 0, 5000);
+    ASSERT_TRUE(whole);
+    const auto spans = [&] {
+        QList<QPair<long long, long long>> out;
+        QList<QPointer<BClipWidget>> row = overlay->clipWidgets();
+        BClipWidget::SortList(row);
+        for (const QPointer<BClipWidget>& w : row) {
+            out << qMakePair(w->GetClip()->GetInPoint(), w->GetClip()->GetOutPoint());
+        }
+        return out;
+    };
+    // An empty range inside the clip: the second cut cannot be made, and
+    // the first one is taken back.
+    overlay->TruncateClipWidgetsByXPosRange(1000, 1000);
+    EXPECT_EQ((QList<QPair<long long, long long>>{{0, 5000}}), spans());
+    EXPECT_EQ(1, overlay->ModelTrack()->GetClips().size());
+
+    overlay->TruncateClipWidgetsByXPosRange(1000, 3000);
+    EXPECT_EQ((QList<QPair<long long, long long>>{{0, 1000}, {3000, 5000}}), spans());
+    ExpectWidgetsMatchEngine();
+
+    // Removal takes clips lying wholly inside, both ends inclusive.
+    overlay->RemoveClipWidgetsByXPosRange(2999, 5000);
+    EXPECT_EQ((QList<QPair<long long, long long>>{{0, 1000}}), spans());
+    overlay->RemoveClipWidgetsByXPosRange(1, 1000);
+    EXPECT_EQ(1, spans().size());
+}
+
+TEST_F(TrackRulesTest, MuteReachesEveryClipOfTheRow)
+{
+    BTrackWidget* overlay = list()->InsertTrack(1, BTrackGeneral);
+    ASSERT_TRUE(Add(overlay, 0) && Add(overlay, 2000));
+    QSignalSpy spy(timeline.data(), &BTimeline::sigClipListAudioMute);
+    overlay->Mute(true);
+    ASSERT_EQ(1, spy.size());
+    for (const QPointer<BClipWidget>& w : overlay->clipWidgets()) {
+        EXPECT_TRUE(w->GetClip()->IsAudioMuted());
+    }
+}
