@@ -18,27 +18,6 @@
 
 namespace {
 
-QJsonObject AssetJson(const BAssetInfo& asset)
-{
-    QJsonObject json;
-    json.insert("type", asset.type);
-    json.insert("displayName", asset.displayName);
-    json.insert("itemName", asset.itemName);
-    json.insert("content", asset.content);
-    json.insert("srcPath", asset.srcPath);
-    json.insert("coverPath", asset.coverPath);
-    json.insert("duration", double(asset.duration));
-    json.insert("fontSrcPath", asset.fontSrcPath);
-    json.insert("originClipType", asset.originClipType);
-    json.insert("originSrcFile", asset.originSrcFile);
-    json.insert("originDuration", double(asset.originDuration));
-    json.insert("width", asset.width);
-    json.insert("height", asset.height);
-    json.insert("frameRateDen", asset.frameRateDen);
-    json.insert("frameRateNum", asset.frameRateNum);
-    return json;
-}
-
 // Keeps the clip's trims inside the new media: a range that would end past
 // the media's end is moved back (and cut at 0 when it is longer).
 void FitTrims(QJsonObject& json, long long mediaDuration)
@@ -160,7 +139,7 @@ bool BMaterilReplacement::replacemend(QPointer<BClipWidget> clipWidget, BAssetIn
     }
     QJsonObject json = oldJson;
     json.insert("fileNamePath", asset.srcPath);
-    json.insert("AssetInfo", AssetJson(asset));
+    json.insert("AssetInfo", BAssetInfoToJson(asset, asset.type, asset.duration));
     FitTrims(json, asset.duration);
 
     delete clipWidget.data();
