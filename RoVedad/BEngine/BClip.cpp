@@ -381,6 +381,11 @@ void BClip::SetMarkSet(const QSet<long long>& marks)
     m_markSet.detach();
 }
 
+long long BClip::MarkToTimeline(long long mark)
+{
+    return static_cast<long long>(double(GetInPoint()) + double(mark) - m_speedInfo.speedRate * double(GetTrimIn()));
+}
+
 void BClip::RemoveOverBorderMark()
 {
     const long long trimIn = GetTrimIn();

@@ -143,6 +143,10 @@ public:
     void ClearMarkPoint();
     void SetMarkSet(const QSet<long long>& marks);
     QSet<long long> GetMarkSet() const { return m_markSet; }
+    // Where a mark lies on the timeline: in point + mark - speed rate x
+    // trim-in. The pins drawn on the clip, their hover highlight and the
+    // snap points all place marks with this.
+    long long MarkToTimeline(long long mark);
     void RemoveOverBorderMark();
 
     // User data.

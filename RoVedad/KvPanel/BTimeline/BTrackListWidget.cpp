@@ -1,6 +1,8 @@
 #include "BTrackListWidget.h"
 
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -17,9 +19,13 @@
 #include "BTimelineWidgetMenuDelegate.h"
 #include "BTrack.h"
 #include "BTtvShotControl.h"
+#include "CKvReminderWidget.h"
 #include "KivoLog.h"
 #include "KvLocalSettings.h"
 #include "clipwidget/BClipWidget.h"
+#include "trackrules/BAutomaticAdsorption.h"
+#include "trackrules/BMaterilReplacement.h"
+#include "trackrules/BTrackListWidgetTrimDelegate.h"
 #include "trackrules/BTrackRulesDelegate.h"
 
 namespace {
@@ -320,6 +326,86 @@ void BTrackListWidget::RemoveTrackItem(QPointer<BTrackWidget> track)
     }
     emit signalRowCountChange();
 }
+
+void BTrackListWidget::TransferClipW(BClipWidget* widget, int fromRow, int toRow)
+{
+    BTrackWidget* from = GetTrackWByIndex(fromRow);
+    BTrackWidget* to = GetTrackWByIndex(toRow);
+    if (!widget || !to || from == to) {
+        if (widget) {
+            widget->UpdateGeo();
+        }
+        return;
+    }
+    if (from) {
+        from->DetachClipWidget(widget);
+    }
+    to->AttachClipWidget(widget);
+    widget->UpdateGeo();
+    widget->show();
+}
+
+namespace {
+
+bool IsMaterialDrag(const QMimeData* mime)
+{
+    return mime && (mime->hasFormat(BMaterialMime::kSingle) || mime->hasFormat(BMaterialMime::kDrag) ||
+                    mime->hasFormat(BMaterialMime::kVideo) || mime->hasFormat(BMaterialMime::kMulti));
+}
+
+}  // namespace
+
+void BTrackListWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    const bool material = IsMaterialDrag(event->mimeData());
+    if (!material && !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    if (material && Config()) {
+        Config()->setDragMaterial(true);
+    }
+    emit sigDragEnter();
+    event->acceptProposedAction();
+}
+
+void BTrackListWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_rulesDelegate) {
+        m_rulesDelegate->dragMoveEvent(event);
+    }
+    event->acceptProposedAction();
+}
+
+void BTrackListWidget::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    if (Config()) {
+        Config()->setDragMaterial(false);
+    }
+    if (m_rulesDelegate) {
+        m_rulesDelegate->ClearAllDrawLine();
+    }
+    emit signalAdsorptionPointChange(-1);
+    emit sigDragLeave();
+    event->accept();
+}
+
+void BTrackListWidget::dropEvent(QDropEvent* event)
+{
+    if (Config()) {
+        Config()->setDragMaterial(false);
+    }
+    if (m_rulesDelegate) {
+        m_rulesDelegate->ClearAllDrawLine();
+    }
+    if (m_rulesDelegate && m_rulesDelegate->addClipToTimeline(event->mimeData(), event->posF())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void BTrackListWidget::ShowReminder(const QString& text) { CKvReminderWidget::Show(text, this); }
 
 void BTrackListWidget::slot_listWidget_tryRemoveEmptyTrack()
 {

@@ -75,6 +75,10 @@ public:
     void CheckIfEmpty();
     void resizeTopAndBottomHeight();
     void RemoveTrackItem(QPointer<BTrackWidget> track);
+    // Moves a clip widget from one row to another (the model clip has moved).
+    void TransferClipW(BClipWidget* widget, int fromRow, int toRow);
+    // A toast over the track list.
+    void ShowReminder(const QString& text);
 
 public slots:
     void slot_listWidget_tryRemoveEmptyTrack();
@@ -107,6 +111,8 @@ signals:
     void sigDragEnter();
     void sigDragLeave();
     void signalDropFilesIn(QList<QString> list);
+    // A dropped material asks to replace the clip's material (preview first).
+    void sigOpenPreviewDialog(long long clipId, BAssetInfo assetInfo, long long startTime, long long duration);
     void sigGetConfigPointer(BTimelineWidgetConfig** v);
     void signalAdsorptionPointChange(int64_t value);
     void signalHoverNeedlePointChange(int64_t value);
@@ -119,6 +125,11 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Material drags are handed to the rules delegate.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ConnectTrack(BTrackWidget* track);

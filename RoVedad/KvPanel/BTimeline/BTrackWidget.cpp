@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QMap>
+#include <QPainter>
 #include <QTimer>
 
 #include <cmath>
@@ -97,6 +99,7 @@ void BTrackWidget::InitConnects()
         return;
     }
     connect(timeline, &BTimeline::sigUnselectAllClip, this, &BTrackWidget::SetUnSelectAll);
+    connect(timeline, &BTimeline::sigClipAudioEdited, this, &BTrackWidget::OnClipAudioChanged);
 }
 
 long long BTrackWidget::TrackId() const { return modelTrack ? modelTrack->TrackId() : -1; }
@@ -185,6 +188,265 @@ BClipWidget* BTrackWidget::GetClipWidgetByPos(double x)
         }
     }
     return nullptr;
+}
+
+QList<QPointer<BClipWidget>> BTrackWidget::GetOverlappedClipWidgt(double fromPx, double toPx)
+{
+    QList<QPointer<BClipWidget>> result;
+    const QPointer<BTimeline> timeline = CurrentTimeline();
+    if (!timeline || timeline->GetCurPixPerMsecond() <= 0) {
+        return result;
+    }
+    const double ppm = timeline->GetCurPixPerMsecond();
+    const qint64 from = qRound64(fromPx / ppm);
+    const qint64 to = qRound64(toPx / ppm);
+    for (const QPointer<BClipWidget>& w : QList<QPointer<BClipWidget>>(clipWidgetList)) {
+        if (!w || w->GetIsMoving() || !w->GetClip()) {
+            continue;
+        }
+        const qint64 in = w->GetClip()->GetInPoint();
+        const qint64 out = w->GetClip()->GetOutPoint();
+        // The two intervals share more than one instant; an empty or
+        // reversed range shares none.
+        if (from < to && std::max(from, in) < std::min(to, out)) {
+            result.append(w);
+        }
+    }
+    BClipWidget::SortList(result);
+    return result;
+}
+
+bool BTrackWidget::IsOverlappedAndExceptSwitch(double fromMs, double toMs)
+{
+    const QPointer<BTimeline> timeline = CurrentTimeline();
+    if (!timeline) {
+        return false;
+    }
+    const double ppm = timeline->GetCurPixPerMsecond();
+    for (const QPointer<BClipWidget>& w : GetOverlappedClipWidgt(fromMs * ppm, toMs * ppm)) {
+        if (w && w->Type() != qma::ClipTransition) {
+            return true;
+        }
+    }
+    return false;
+}
+
+BClip* BTrackWidget::GetCanSplitClip(qint64 timeMs)
+{
+    if (!CurrentTimeline()) {
+        return nullptr;
+    }
+    const double frame = BFrameGrid::FrameTime(1);
+    BClip* candidate = nullptr;
+    for (const QPointer<BClip>& clip : clips()) {
+        if (!clip) {
+            return nullptr;
+        }
+        const qint64 first = static_cast<qint64>(double(clip->GetInPoint()) + frame - 1.0);
+        const qint64 last = static_cast<qint64>(double(clip->GetOutPoint()) - frame + 1.0);
+        if (!(first < timeMs && timeMs < last)) {
+            continue;
+        }
+        const int kind = clip->GetClipType();
+        if (kind == qma::ClipTransition) {
+            return nullptr;
+        }
+        if (kind == qma::ClipThreeSeries || kind == qma::ClipBlack) {
+            continue;
+        }
+        candidate = clip;
+    }
+    return candidate;
+}
+
+void BTrackWidget::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (dropTargetRect.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(QColor(0x7086E9));
+    painter.setBrush(QColor(0x70, 0x86, 0xE9, 60));
+    painter.drawRect(dropTargetRect.adjusted(0, 4, -1, -5));
+}
+
+void BTrackWidget::Mute(bool mute)
+{
+    if (!modelTrack) {
+        return;
+    }
+    QList<QPointer<BClip>> muted;
+    for (const QPointer<BClipWidget>& w : QList<QPointer<BClipWidget>>(clipWidgetList)) {
+        if (!w) {
+            continue;
+        }
+        if (w->GetClip()) {
+            w->GetClip()->MuteAudio(mute);
+            muted.append(w->GetClip());
+        }
+        w->update();
+    }
+    if (!muted.isEmpty()) {
+        if (const QPointer<BTimeline> timeline = CurrentTimeline()) {
+            emit timeline->sigClipListAudioMute(muted, mute);
+        }
+    }
+}
+
+void BTrackWidget::OnClipAudioChanged(bool updateAll)
+{
+    QList<QPointer<BClipWidget>> sorted = clipWidgetList;
+    BClipWidget::SortList(sorted);
+    for (const QPointer<BClipWidget>& w : sorted) {
+        const bool av = w->Type() == qma::ClipAudio || w->Type() == qma::ClipVideo;
+        if (updateAll) {
+            if (av) {
+                w->update();
+            }
+        } else if (w->GetSelected()) {
+            if (av) {
+                w->update();
+            }
+            return;
+        }
+    }
+}
+
+void BTrackWidget::deleteSwitchWhenMoving()
+{
+    BClipWidget::SortList(clipWidgetList);
+    const QList<QPointer<BClipWidget>> list = clipWidgetList;
+    const int n = list.size();
+    QList<QPointer<BClipWidget>> doomed;
+    const auto isTransition = [](const QPointer<BClipWidget>& w) { return w && w->Type() == qma::ClipTransition; };
+    for (int j = 0; j < n; ++j) {
+        const QPointer<BClipWidget>& w = list.at(j);
+        if (!w) {
+            qDebug() << "deleteSwitchWhenMoving: gone at" << j;
+            continue;
+        }
+        if (!w->GetSelected()) {
+            continue;
+        }
+        const QPointer<BClipWidget> before = j > 0 ? list.at(j - 1) : QPointer<BClipWidget>();
+        const QPointer<BClipWidget> after = j < n - 1 ? list.at(j + 1) : QPointer<BClipWidget>();
+        if (!isTransition(w)) {
+            for (const QPointer<BClipWidget>& side : {before, after}) {
+                if (side && !side->GetSelected() && isTransition(side)) {
+                    doomed.append(side);
+                    qDebug() << "deleteSwitchWhenMoving" << side.data() << j;
+                }
+            }
+        } else {
+            for (const QPointer<BClipWidget>& side : {before, after}) {
+                if (side && !side->GetSelected()) {
+                    doomed.append(w);
+                    qDebug() << "deleteSwitchWhenMoving" << w.data() << j;
+                }
+            }
+        }
+    }
+    if (doomed.isEmpty()) {
+        return;
+    }
+    QMap<long long, QPointer<BClipWidget>> byIn;
+    for (const QPointer<BClipWidget>& w : list) {
+        if (w && w->GetClip()) {
+            byIn.insert(w->GetClip()->GetInPoint(), w);
+        }
+    }
+    for (const QPointer<BClipWidget>& w : doomed) {
+        delete w.data();
+    }
+    BTimelineWidgetConfig* config = Config();
+    const bool magnet = m_middleTrack && config && config->magnet();
+    const QPointer<BTimeline> timeline = CurrentTimeline();
+    for (auto it = byIn.begin(); it != byIn.end(); ++it) {
+        BClipWidget* w = it.value();
+        if (!w) {
+            continue;
+        }
+        if (magnet) {
+            w->UpdateGeo();
+        } else if (timeline && w->GetClip() && timeline->MoveClip(w->GetClip(), w->GetTrackIndex(), it.key(), true)) {
+            w->UpdateGeo();
+        }
+    }
+}
+
+void BTrackWidget::RemoveClipWidgetsByXPosRange(double fromMs, double toMs)
+{
+    for (const QPointer<BClipWidget>& w : QList<QPointer<BClipWidget>>(clipWidgetList)) {
+        if (w && w->GetClip() && double(w->GetClip()->GetInPoint()) >= fromMs &&
+            double(w->GetClip()->GetOutPoint()) <= toMs) {
+            delete w.data();
+        }
+    }
+}
+
+void BTrackWidget::TruncateClipWidgetsByXPosRange(double fromMs, double toMs)
+{
+    if (!modelTrack) {
+        KLOG_INFO("null sdk track!");
+        return;
+    }
+    const long long from = static_cast<long long>(fromMs);
+    const long long to = static_cast<long long>(toMs);
+    BClipWidget* w1 = GetClipWidgetByTimeStamp(fromMs);
+    BClipWidget* w2 = GetClipWidgetByTimeStamp(toMs);
+    const auto showNew = [this](const BAssetInfo& asset, BClip* clip) {
+        if (BClipWidget* w = NewWidgetView(asset, clip)) {
+            w->show();
+        }
+        if (clipWidgetList.size() == 1) {
+            updateTrackHeightSyn();
+        }
+    };
+    if (w1 && w1 == w2) {
+        const QPointer<BClip> left = w1->GetClip();
+        const long long trimOut = left->GetTrimOut();
+        const QPointer<BClip> right1 = modelTrack->SplitClip(left, from);
+        if (!right1) {
+            return;
+        }
+        const QPointer<BClip> right2 = modelTrack->SplitClip(right1, to);
+        if (!right2) {
+            // The second cut failed: the first one is taken back so that
+            // no part of the clip is left without a widget.
+            delete right1.data();
+            if (left) {
+                left->UpdateTrimOut(trimOut);
+                w1->UpdateGeo();
+            }
+            return;
+        }
+        delete right1.data();
+        showNew(w1->AssetInfo(), right2);
+        return;
+    }
+    if (w1) {
+        if (const QPointer<BClip> right = modelTrack->SplitClip(w1->GetClip(), from)) {
+            delete right.data();
+            w1->UpdateGeo();
+        }
+    }
+    if (w2) {
+        if (const QPointer<BClip> right = modelTrack->SplitClip(w2->GetClip(), to)) {
+            const BAssetInfo asset = w2->AssetInfo();
+            delete w2;
+            showNew(asset, right);
+        }
+    }
+}
+
+void BTrackWidget::SetDropTargetRect(const QRectF& rect)
+{
+    if (dropTargetRect == rect) {
+        return;
+    }
+    dropTargetRect = rect;
+    update();
 }
 
 // ------------------------------------------------------------------ changes
@@ -355,6 +617,18 @@ void BTrackWidget::AttachClipWidget(BClipWidget* widget)
     widget->setParent(this);
     clipWidgetList.append(widget);
     ConnectClip(widget);
+    updateTrackHeightAsyn();
+}
+
+void BTrackWidget::DetachClipWidget(BClipWidget* widget)
+{
+    const int at = clipWidgetList.indexOf(widget);
+    if (at >= 0) {
+        clipWidgetList.removeAt(at);
+    }
+    if (widget) {
+        disconnect(widget, nullptr, nullptr, nullptr);
+    }
     updateTrackHeightAsyn();
 }
 

@@ -62,6 +62,21 @@ public:
     // The clip under pixel x (snapped to the frame grid), unless the time
     // lies within 30 ms of one of its ends.
     BClipWidget* GetClipWidgetByPos(double x);
+    // The widgets (not moving, with a live clip) whose clips share more than
+    // one instant with the pixel range, sorted by start. Empty and reversed
+    // ranges overlap nothing; a range that only touches a clip misses it.
+    QList<QPointer<BClipWidget>> GetOverlappedClipWidgt(double fromPx, double toPx);
+    bool IsOverlapped(double fromPx, double toPx) { return !GetOverlappedClipWidgt(fromPx, toPx).isEmpty(); }
+    bool CanPlaceClip(double fromPx, double toPx) { return GetOverlappedClipWidgt(fromPx, toPx).isEmpty(); }
+    bool CanPlaceClip(double xPx) { return GetClipWidgetByPos(xPx) == nullptr; }
+    // Whether a clip other than a transition overlaps [fromMs, toMs].
+    bool IsOverlappedAndExceptSwitch(double fromMs, double toMs);
+    // The clip a split at timeMs cuts: the last one in list order holding
+    // timeMs at least one frame inside its edges; null under a transition.
+    BClip* GetCanSplitClip(qint64 timeMs);
+    // The rectangle where a dragged clip would land (zero when none).
+    void SetDropTargetRect(const QRectF& rect);
+    QRectF DropTargetRect() const { return dropTargetRect; }
 
     // ---- changes
     bool RemoveClipBySrcFile(const QString& path);
@@ -81,7 +96,16 @@ public:
 
     // ---- painting
     virtual bool IsMainTrack() const { return false; }
-    virtual void Mute(bool) {}
+    // Mutes or unmutes every clip of the row.
+    virtual void Mute(bool mute);
+    // At the start of a drag: deletes the transitions that join a selected
+    // clip to one that stays, and puts the remaining clips back in place.
+    void deleteSwitchWhenMoving();
+    // Removes the clips lying wholly inside [fromMs, toMs] (ms, not px).
+    void RemoveClipWidgetsByXPosRange(double fromMs, double toMs);
+    // Cuts the clips reaching into [fromMs, toMs] at its edges and drops
+    // the parts inside. A cut that fails leaves the clip as it was.
+    void TruncateClipWidgetsByXPosRange(double fromMs, double toMs);
     virtual QJsonObject toJson();
     // 1 when some clip could not be rebuilt (trackErrors says which).
     virtual int fromJson(QJsonObject& track, QJsonObject& trackErrors);
@@ -89,6 +113,8 @@ public:
 public slots:
     virtual void deleteLater();
     virtual void AttachClipWidget(BClipWidget* widget);
+    // Takes the widget off the row without destroying or reparenting it.
+    void DetachClipWidget(BClipWidget* widget);
     virtual BClipWidget* AddClipWidget(const BAssetInfo& asset, double x);
     virtual BClipWidget* AddClipWidget(const BAssetInfo& asset, double x, long long trimIn, long long trimOut);
     virtual BClipWidget* AddClipWidget(QJsonObject& clip);
@@ -101,6 +127,9 @@ public slots:
     void updateTrackHeightAsyn();
     void OnClipResized() { UpdateTrackWidgets(); }
     void slot_clipWidget_getBortherClipWidget(QList<QPointer<BClipWidget>>& list);
+    // Repaints the audio and video clips after an audio change: all of them,
+    // or only the first selected one.
+    void OnClipAudioChanged(bool updateAll = false);
 
 signals:
     void sigUpendVideo(bool bUpend);
@@ -112,6 +141,8 @@ signals:
     void sigTrackHeightChange(int height);
 
 protected:
+    // Paints the drop-target rectangle over the row while one is set.
+    void paintEvent(QPaintEvent* event) override;
     void InitConnects();
     // The connections of one clip widget to its row (and the selection to
     // the shared state).
@@ -131,6 +162,7 @@ protected:
     bool hasRecordingClip = false;
     bool sortPending = false;
     QJsonObject usageMarks;
+    QRectF dropTargetRect;
 };
 
 QDebug operator<<(QDebug debug, const BClipWidget* widget);

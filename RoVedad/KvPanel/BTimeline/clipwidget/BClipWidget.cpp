@@ -719,7 +719,7 @@ QRectF BClipWidget::MarkRect(long long mark, double& x, double& tipY) const
     const QPointer<BTimeline> main =
         BEngineManager::Inst() ? BEngineManager::Inst()->MainTimeline() : QPointer<BTimeline>();
     const double pm = main ? main->GetCurPixPerMsecond() : 0.0;
-    x = std::floor(double(mark - m_clip->GetTrimIn()) * pm + 0.5);
+    x = std::floor(double(m_clip->MarkToTimeline(mark) - m_clip->GetInPoint()) * pm + 0.5);
     tipY = height() >= 51 ? 42 : height();
     return QRectF(x - 3.5, tipY - 10, 7, 10);
 }
@@ -732,9 +732,6 @@ void BClipWidget::paintMarkPoint(QPainter* painter)
     painter->save();
     const QPoint mouse = mapFromGlobal(QCursor::pos());
     BTimelineWidgetConfig* config = Config();
-    const long long in = m_clip->GetInPoint();
-    const long long trimIn = m_clip->GetTrimIn();
-    const double rate = m_clip->SpeedInfo().speedRate;
     painter->setPen(QColor(0x0C0D13));
     painter->setBrush(QColor(0x7086E9));
     for (long long m : m_clip->GetMarkSet()) {
@@ -743,7 +740,7 @@ void BClipWidget::paintMarkPoint(QPainter* painter)
         const QRectF hit = MarkRect(m, x, b);
         bool hovered = hit.contains(mouse);
         if (!hovered && config) {
-            hovered = std::fabs(double(in + m) - double(trimIn) * rate - double(config->hoverNeedlePoint())) < 7;
+            hovered = std::fabs(double(m_clip->MarkToTimeline(m) - config->hoverNeedlePoint())) < 7;
         }
         QPolygonF pin;
         if (hovered) {
