@@ -253,7 +253,7 @@ bool CItemVideo::showsPictureAsIs(int64_t t, const qmaFrameTarget& target)
         return false;
     if (itemAnmt != 0 || inAnimation || outAnimation || comboAnimation || anmtItems.GetCount() > 0)
         return false;
-    if (maskOrKeyDraws())
+    if (HasMaskOrKey())
         return false;
     // Sound sub-items leave the picture alone; any other sub-item draws.
     for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
@@ -1329,14 +1329,7 @@ bool CItemVideo::opaqueAt(int64_t t)
     const AVPixFmtDescriptor* d = format >= 0 ? av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format)) : nullptr;
     if (!d || (d->flags & AV_PIX_FMT_FLAG_ALPHA))
         return false;
-    return !overlay && GetAlpha(t) == 100 && !maskOrKeyDraws();
-}
-
-bool CItemVideo::maskOrKeyDraws()
-{
-    // Any mask, keying or cutout part counts, even one set to leave the
-    // picture alone.
-    return maskItem || mattingItem || cutoutItem;
+    return !overlay && GetAlpha(t) == 100 && !HasMaskOrKey();
 }
 
 bool CItemVideo::CoversCanvas(int64_t t, int width, int height)

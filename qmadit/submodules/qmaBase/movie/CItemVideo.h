@@ -137,10 +137,6 @@ private:
     // The picture is drawn opaque at t: no alpha in it, full opacity, no
     // mask, keying or cutout, normal blending.
     bool opaqueAt(int64_t t);
-    // A mask, keying or colour cutout may change the picture: it can neither
-    // go straight to the encoder nor be taken as opaque. The one place that
-    // decides it for both.
-    bool maskOrKeyDraws();
     // The frame as the converter can bind it: itself, a software copy of a
     // hardware frame, or an NV12 / P010 copy of another format; null on failure.
     AVFrame* bindableFrame(AVFrame* frame);

@@ -279,8 +279,11 @@ CItemBase* CMovieTrackMedia::findVideoItem(long long llPos)
 
 bool CMovieTrackMedia::needFillVideo(CItemBase* pItem)
 {
+    // An export's consumer takes the frames in order and the decoder keeps
+    // well ahead of the encoder: two frames per clip are enough, and each
+    // one more keeps a decoder picture alive.
     const bool making = engineState() == QMA_STATE_MAKING;
-    const int limit = making ? 4 : 5;
+    const int limit = making ? 2 : 5;
     std::lock_guard<std::mutex> lock(m_frameLock);
     int n = 0;
     for (CMediaFrame* f : m_frameQueue)
@@ -821,7 +824,7 @@ int CMovieTrackMedia::onPlayMediaRes(CMovieMediaRes* res, long long llCurPos)
 {
     if (!res->item) {
         CItemBase* item = findVideoItem(-1);
-        if (!item)
+        if (!item || waitsForOtherClip(res, item))
             return QMA_ERR_RETRY;
         m_playedItems.push_back(item);
         startMediaRes(res, item, std::max<long long>(llCurPos, item->GetMoviePos()));
@@ -838,6 +841,18 @@ int CMovieTrackMedia::onPlayMediaRes(CMovieMediaRes* res, long long llCurPos)
     if (r == QMA_ERR_END)
         resetMediaRes(res);
     return covers || r == 0 ? 0 : QMA_ERR_RETRY;
+}
+
+bool CMovieTrackMedia::waitsForOtherClip(const CMovieMediaRes* res, CItemBase* next) const
+{
+    // An export reads the movie once, at the encoder's pace: the next clip's
+    // decoder opens when the clip before it has given its last picture, not
+    // a whole clip early, so that only one decoder and its frame threads hold
+    // pictures at a time. Clips that overlap still decode side by side.
+    if (engineState() != QMA_STATE_MAKING)
+        return false;
+    const CMovieMediaRes* other = res == &m_mediaRes[0] ? &m_mediaRes[1] : &m_mediaRes[0];
+    return other->item && other->item->GetMovieEnd() <= next->GetMoviePos();
 }
 
 long long CMovieTrackMedia::sourceStamp(CMovieMediaRes* res, const AVFrame* f, long long s)

@@ -168,6 +168,7 @@ protected:
     int fillEditList(CMovieMediaRes* res);
     int onWorkPlay();
     int onPlayMediaRes(CMovieMediaRes* res, long long llCurPos);
+    bool waitsForOtherClip(const CMovieMediaRes* res, CItemBase* next) const;
     int fillPlayList(CMovieMediaRes* res);
     int addPictureFrame(CItemBase* pItem, long long llPos);
     int addVideoFrame(CMediaFrame* pFrame);

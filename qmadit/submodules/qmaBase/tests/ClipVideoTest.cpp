@@ -21,6 +21,7 @@ extern "C" {
 #include "engine/CEngnEditor.h"
 #include "gl/TextureConvert.h"
 #include "movie/CItemVideo.h"
+#include "movie/CItemMatting.h"
 #include "movie/CItemVideoCutout.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
@@ -397,16 +398,42 @@ TEST(ClipDirectFrame, OnlyAPictureShownAsItIsGoesStraightToTheEncoder)
         {"twice as fast",
          [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->SetParam(QMA_IPARAM_SPEED, 0, 0, &twice); },
          false},
-        {"masked", [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->maskItem = sub(QMA_ITEM_VIDEO); },
+        // A video mask (selector 100), then the mask switched off again.
+        {"masked",
+         [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {
+             v->SetParam(0x10079, 0x0000FF00, 100, nullptr);
+         },
          false},
+        {"mask part left showing nothing",
+         [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {
+             v->SetParam(0x10079, 0x0000FF00, 100, nullptr);
+             v->SetParam(0x10075, 0, 0, nullptr);
+         },
+         true},
         {"keyed",
-         [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->mattingItem = sub(QMA_ITEM_VIDEO); },
+         [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {
+             auto* key = new CItemMatting(nullptr, v, nullptr);
+             key->tolerance = 0.5f;
+             v->mattingItem = key;
+         },
          false},
+        {"keying at tolerance 0",
+         [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {
+             v->mattingItem = new CItemMatting(nullptr, v, nullptr);
+         },
+         true},
         {"cut out",
+         [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {
+             auto* cutout = new CItemVideoCutout(nullptr);
+             cutout->key.cutoutDiff = 40;
+             v->cutoutItem = cutout;
+         },
+         false},
+        {"cutout part at tolerance 0",
          [](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) {
              v->cutoutItem = new CItemVideoCutout(nullptr);
          },
-         false},
+         true},
         {"captioned",
          [&](CItemVideo* v, CMovieMng*, CMovieTrack*, qmaFrameTarget*) { v->subItems.AddTail(sub(QMA_ITEM_CAPTION)); },
          false},

@@ -21,6 +21,7 @@ extern "C" {
 #include "MediaTestUtil.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrackMedia.h"
+#include "movie/CMovieVideoRes.h"
 #include "os/qmaOS.h"
 
 using cliptest::FileClip;
@@ -353,6 +354,48 @@ TEST_F(TrackMedia, ExportDecodesEveryFrameOnceInOrder)
         ASSERT_EQ(pictureMd5(f->frame), ref[k]) << k;
     }
     m_track->Stop();
+}
+
+TEST_F(TrackMedia, ExportOpensTheNextClipsDecoderWhenTheClipBeforeItIsDone)
+{
+    // Clips one after another decode one at a time (a decoder opened a whole
+    // clip early holds its frame threads' pictures meanwhile); clips that
+    // overlap decode side by side. Every frame still comes in its place.
+    std::string path = longGopClip();
+    std::vector<std::string> ref = referenceMd5(path);
+    ASSERT_EQ((int)ref.size(), kFrames);
+    const struct {
+        const char* name;
+        long long secondAt;  // ms; each clip is the file's first 2 s
+        int decoders;        // at most open at once
+    } cases[] = {{"back to back", 2000, 1}, {"overlapping", 1000, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto* a = new FileClip(m_track, &m_inst, path, 2000, 0);
+        auto* b = new FileClip(m_track, &m_inst, path, 2000, c.secondAt);
+        m_track->AddItemBarely(a, 0);
+        m_track->AddItemBarely(b, c.secondAt);
+        m_inst.m_llMovieDur = c.secondAt + 2000;
+        m_inst.m_nEngnState = QMA_STATE_MAKING;
+        m_track->Play(0);
+        int most = 0;
+        for (long long t = 0; t < c.secondAt + 2000; t += 40) {
+            m_inst.m_llCurPos = t;
+            for (FileClip* clip : {a, b}) {
+                const long long from = clip->GetMoviePos();
+                if (t < from || t >= from + 2000)
+                    continue;
+                CMediaFrame* f = m_track->GetVideoFrame(clip, t * 1000, 0);
+                ASSERT_NE(f, nullptr) << t;
+                ASSERT_EQ(pictureMd5(f->frame), ref[(t - from) / 40]) << t;
+            }
+            most = std::max(most, m_movie->GetVideoRes()->BusyCount());
+        }
+        m_track->Stop();
+        EXPECT_EQ(most, c.decoders);
+    }
 }
 
 TEST_F(TrackMedia, ExportOfAFileCutShortEndsInBoundedTime)
