@@ -115,7 +115,7 @@ public:
     int GetDeferredTrackCount() const { return m_deferredTracks.GetCount(); }
     int GetDeferredItemCount() const { return m_deferredItems.GetCount(); }
 
-    int m_nCreateThread = 0;  // movie parameter 15; stored only
+    int m_nCreateThread = 0;          // movie parameter 15; stored only
     std::atomic<int> m_nSearchID{0};  // movie parameter 336: the item key the next insertion takes back
 
 private:
