@@ -63,7 +63,8 @@ TEST_F(TimelineTest, RecordingGrowsThenTakesItsPlaceOverTheRow)
     EXPECT_EQ(100, audio->RecordingFrame()->x());
 
     timeline->SetCurPos(2500, false);
-    audio->repaint();
+    Settle();       // the row gets its width
+    audio->grab();  // and is painted
     EXPECT_EQ(150, audio->RecordingFrame()->width());
     auto* title = audio->RecordingFrame()->findChild<QLabel*>("recordingClipTitle");
     ASSERT_NE(nullptr, title);
