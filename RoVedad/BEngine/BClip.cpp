@@ -601,3 +601,5 @@ int BClip::fromJson(const std::string& json, QJsonObject& errors)
 }
 
 std::string BClip::toJson() { return m_draftClip ? m_draftClip->toJson() : std::string("{}"); }
+
+QJsonObject BClip::toJsonObject() { return m_draftClip ? m_draftClip->toJsonObject() : QJsonObject(); }

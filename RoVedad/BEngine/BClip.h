@@ -182,6 +182,8 @@ public:
     // Per-clip draft JSON: 0 success, 1 failure (errors collects what failed).
     int fromJson(const std::string& json, QJsonObject& errors);
     std::string toJson();
+    // The same record as an object (empty without a record).
+    QJsonObject toJsonObject();
 
 signals:
     void sigClearTransitionClip(void* item);

@@ -119,6 +119,40 @@ Json::Value ToJsonValue(const QJsonValue& v)
     }
 }
 
+// The value as the Qt JSON classes hold it after parsing its text: numbers
+// become doubles.
+QJsonValue ToQJsonValue(const Json::Value& v)
+{
+    switch (v.type()) {
+    case Json::nullValue: return QJsonValue(QJsonValue::Null);
+    case Json::intValue: return QJsonValue(static_cast<double>(v.asInt64()));
+    case Json::uintValue: return QJsonValue(static_cast<double>(v.asUInt64()));
+    case Json::realValue: return QJsonValue(v.asDouble());
+    case Json::stringValue: {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        v.getString(&begin, &end);
+        return QJsonValue(QString::fromUtf8(begin, static_cast<int>(end - begin)));
+    }
+    case Json::booleanValue: return QJsonValue(v.asBool());
+    case Json::arrayValue: {
+        QJsonArray out;
+        for (const Json::Value& e : v) {
+            out.append(ToQJsonValue(e));
+        }
+        return out;
+    }
+    case Json::objectValue: {
+        QJsonObject out;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            out.insert(QString::fromStdString(it.name()), ToQJsonValue(*it));
+        }
+        return out;
+    }
+    }
+    return QJsonValue();
+}
+
 // Reads every member of one draft type that a clip of this kind keeps; the
 // first failure is the answer (0 when none failed).
 template <class F>
@@ -157,6 +191,26 @@ std::string BDraftClip::toJson()
     if (!m_clip || !m_clip->IsValid()) {
         return "{}";
     }
+    // Compact: the text is parsed again at once (the snapshot is written by
+    // the draft manager).
+    static const Json::StreamWriterBuilder builder = [] {
+        Json::StreamWriterBuilder b;
+        b["indentation"] = "";
+        return b;
+    }();
+    return Json::writeString(builder, BuildRecord());
+}
+
+QJsonObject BDraftClip::toJsonObject()
+{
+    if (!m_clip || !m_clip->IsValid()) {
+        return QJsonObject();
+    }
+    return ToQJsonValue(BuildRecord()).toObject();
+}
+
+Json::Value BDraftClip::BuildRecord()
+{
     Json::Value root(Json::objectValue);
     ToJsonProperty(root);
     ToJsonAssetInfo(root);
@@ -174,9 +228,7 @@ std::string BDraftClip::toJson()
         ToJsonMattingInfo(root);
     }
     root["FreezeImage"] = m_clip->IsFreezeImage();
-
-    Json::StreamWriterBuilder builder;
-    return Json::writeString(builder, root);
+    return root;
 }
 
 void BDraftClip::ToJsonProperty(Json::Value& root)
@@ -810,35 +862,65 @@ int BDraftClip::FromJsonMaskInfo(const Json::Value& root)
             failed = true;
         }
     };
+    // The mask's setters wait for the engine's drawing thread: a value the
+    // clip already has (a clip made anew has no mask) is not set again.
+    auto current = [&](int id) {
+        int value = 0;
+        long long time = 0;
+        m_clip->GetMediaParam(id, &value, &time, nullptr);
+        return value;
+    };
+    auto currentPair = [&](int id, float pair[2]) {
+        int selector = kMaskSelector;
+        long long time = 0;
+        pair[0] = pair[1] = 0;
+        m_clip->GetMediaParam(id, &selector, &time, pair);
+    };
     if (!readInt("maskType", kParamMaskType, type)) {
         return kBadValue;  // nothing sensible can follow without the kind
     }
-    apply(kParamMaskType, type, nullptr, true);
+    if (current(kParamMaskType) != type) {
+        apply(kParamMaskType, type, nullptr, true);
+    }
 
     int32_t rotation = 0;
     if (readInt("maskRotation", kParamRotation, rotation)) {
         int selector = kMaskSelector;
-        apply(kParamRotation, rotation, &selector, true);
+        int now = 0;
+        long long time = 0;
+        m_clip->GetMediaParam(kParamRotation, &now, &time, &selector);
+        if (now != rotation) {
+            selector = kMaskSelector;
+            apply(kParamRotation, rotation, &selector, true);
+        }
     }
     int32_t reverse = 0;
-    if (readInt("maskReverse", kParamMaskReverse, reverse)) {
+    if (readInt("maskReverse", kParamMaskReverse, reverse) && current(kParamMaskReverse) != reverse) {
         apply(kParamMaskReverse, reverse, nullptr, type != 0);
     }
     float centre[2] = {0, 0};
     if (readFloat("maskCenterX", kParamPosition, centre[0]) && readFloat("maskCenterY", kParamPosition, centre[1])) {
-        apply(kParamPosition, kMaskSelector, centre, true);
+        float now[2];
+        currentPair(kParamPosition, now);
+        if (now[0] != centre[0] || now[1] != centre[1]) {
+            apply(kParamPosition, kMaskSelector, centre, true);
+        }
     }
     int32_t feather = 0;
-    if (readInt("maskFeather", kParamMaskFeather, feather)) {
+    if (readInt("maskFeather", kParamMaskFeather, feather) && current(kParamMaskFeather) != feather) {
         apply(kParamMaskFeather, feather, nullptr, type != 0);
     }
     float scale[2] = {0, 0};
     if (readFloat("maskScaleX", kParamScale, scale[0]) && readFloat("maskScaleY", kParamScale, scale[1])) {
-        apply(kParamScale, kMaskSelector, scale, true);
+        float now[2];
+        currentPair(kParamScale, now);
+        if (now[0] != scale[0] || now[1] != scale[1]) {
+            apply(kParamScale, kMaskSelector, scale, true);
+        }
     }
     if (type == 3) {
         int32_t round = 0;
-        if (readInt("maskRoundAngle", kParamMaskRoundAngle, round)) {
+        if (readInt("maskRoundAngle", kParamMaskRoundAngle, round) && current(kParamMaskRoundAngle) != round) {
             apply(kParamMaskRoundAngle, round, nullptr, true);
         }
     }

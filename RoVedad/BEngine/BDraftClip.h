@@ -27,14 +27,19 @@ public:
 
     // 0 for success, 1 for failure; failures are recorded in errors.
     virtual int fromJson(const std::string& json, QJsonObject& errors);
-    // The clip object as indented JSON text; "{}" without a clip or without
+    // The clip object as compact JSON text; "{}" without a clip or without
     // its engine item.
     virtual std::string toJson();
+    // The same object without going through its text (empty where toJson
+    // gives "{}"): what the timeline's snapshot takes for every clip.
+    QJsonObject toJsonObject();
 
     // Member name of a media parameter: lowercase hex without prefix.
     static std::string ToHex(int id);
 
     void update_error_info(const QString& key, const QString& value);
+    // The clip object; needs a valid clip.
+    Json::Value BuildRecord();
     static bool IsDBVolume(const Json::Value& root);
     QString GetCapText();
 

@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 
 #include <cmath>
@@ -20,6 +22,7 @@
 #include "CKvReminderWidget.h"
 #include "JsonHelper.h"
 #include "KivoLog.h"
+#include "KvUtils.h"
 #include "QmParams.h"
 #include "SensorsDataManager.h"
 #include "clipwidget/BClipWidget.h"
@@ -259,17 +262,6 @@ BClip* BTrackWidget::GetCanSplitClip(qint64 timeMs)
     return candidate;
 }
 
-void BTrackWidget::paintEvent(QPaintEvent* event)
-{
-    QFrame::paintEvent(event);
-    if (dropTargetRect.isEmpty()) {
-        return;
-    }
-    QPainter painter(this);
-    painter.setPen(QColor(0x7086E9));
-    painter.setBrush(QColor(0x70, 0x86, 0xE9, 60));
-    painter.drawRect(dropTargetRect.adjusted(0, 4, -1, -5));
-}
 
 void BTrackWidget::Mute(bool mute)
 {
@@ -664,6 +656,37 @@ BClipWidget* BTrackWidget::CreateClipWidget(const BAssetInfo& asset, double x)
         KLOG_INFO("null sdk track!");
         return nullptr;
     }
+    // The voice-over recorder speaks through the item name; none of its
+    // markers makes a widget here.
+    static const QString kRecording = QStringLiteral("kivo-recording");
+    static const QString kRecorded = QStringLiteral("kivo-recorded");
+    static const QString kRecordEnd = QStringLiteral("kivo-record-end");
+    if (asset.itemName == kRecording) {
+        recordingActive = true;
+        recordedClipMade = false;
+        hasRecordingClip = true;
+        CreateRecordingClip(0);
+        return nullptr;
+    }
+    if (asset.itemName.startsWith(kRecorded)) {
+        recordingActive = false;
+        hasRecordingClip = true;
+        recordedClipMade = CreateRecoredClip(asset);
+        return nullptr;
+    }
+    if (asset.itemName.startsWith(kRecordEnd)) {
+        const bool wasActive = recordingActive;
+        hasRecordingClip = true;
+        const bool made = CreateRecoredClip(asset);
+        recordedClipMade = made;
+        if (wasActive) {
+            recordingActive = made;
+        } else {
+            hasRecordingClip = !made && !asset.srcPath.isEmpty();
+            recordingActive = false;
+        }
+        return nullptr;
+    }
     const double zoom = timeline->GetCurPixPerMsecond();
     if (zoom <= 0) {
         return nullptr;
@@ -954,6 +977,268 @@ BClipWidget* BTrackWidget::AddClipWidget(QJsonObject& clip, int& error, QJsonObj
         BEngineManager::Inst()->MainTimeline()->GetDuration();
     }
     return widget;
+}
+
+// ---------------------------------------------------------- detached audio
+
+BClipWidget* BTrackWidget::AddDetachedAudioClipFrom(const BAssetInfo& asset, QPointer<BClip> source)
+{
+    Q_UNUSED(asset);
+    if (!modelTrack) {
+        KLOG_INFO("null sdk track!");
+        return nullptr;
+    }
+    if (!source) {
+        return nullptr;
+    }
+    usageMarks.insert(QStringLiteral("SeparateAudio"), true);
+    const QPointer<BClip> clip = modelTrack->DetachClipAudio(source);
+    if (!clip) {
+        return nullptr;
+    }
+    const BSpeedInfo speed = source->SpeedInfo();
+    if (speed.IsSpeeded()) {
+        clip->SetSpeed(speed, true);
+    }
+    clip->MuteAudio(false);
+    BClipWidget* widget = NewWidgetView(clip->AssetInfo(), clip);
+    if (widget) {
+        widget->show();
+        if (clipWidgetList.size() == 1) {
+            updateTrackHeightSyn();
+        }
+        clip->SetMarkSet(source->GetMarkSet());
+    }
+    UpdateTrackWidgets();
+    if (!widget) {
+        return nullptr;
+    }
+    SensorsDataManager::GetInstance()->AddEvent("editor.editor.track.all.click",
+                                                {{"Button_name", "22:分离音频"}, {"step", "succeed"}}, false);
+    return widget;
+}
+
+// ---------------------------------------------------------- voice-over recording
+
+void BTrackWidget::CreateRecordingClip(int)
+{
+    const QPointer<BTimeline> timeline = CurrentTimeline();
+    if (!timeline) {
+        return;
+    }
+    delete recordingFrame.data();
+    recordingStartMs = timeline->GetCurPos();
+    const double zoom = timeline->GetCurPixPerMsecond();
+    auto* frame = new QFrame(this);
+    frame->setStyleSheet(QStringLiteral("QFrame {border-radius: 2px;background-color: #223452;}"));
+    frame->setGeometry(static_cast<int>(zoom * recordingStartMs), 4, 0, 24);
+    auto* title = new QLabel(QStringLiteral("00:00"), frame);
+    title->setObjectName(QStringLiteral("recordingClipTitle"));
+    title->setGeometry(4, 0, 64, 20);
+    auto* strip = new QLabel(frame);
+    strip->setStyleSheet(QStringLiteral("QLabel {background-color: #666777;}"));
+    strip->setGeometry(0, 20, 0, 4);
+    recordingFrame = frame;
+    recordingTitle = title;
+    recordingStrip = strip;
+    frame->show();
+    title->show();
+    strip->show();
+}
+
+bool BTrackWidget::CreateRecoredClip(const BAssetInfo& asset)
+{
+    delete recordingFrame.data();
+    const QPointer<BTimeline> timeline = CurrentTimeline();
+    if (asset.srcPath.isEmpty() || !timeline || !modelTrack) {
+        return false;
+    }
+    if (asset.duration < 1000) {
+        CKvReminderWidget::Show(tr("Sorry! recording time is less than 1 s, cannot be added temporarily"), this);
+        return false;
+    }
+    // What lay under the recorded time gives way: clips inside it go, clips
+    // reaching into it are shortened to its edges.
+    const long long start = static_cast<long long>(recordingStartMs);
+    const long long end = start + asset.duration;
+    for (const QPointer<BClipWidget>& w : QList<QPointer<BClipWidget>>(clipWidgetList)) {
+        BClip* clip = w ? w->GetClip() : nullptr;
+        if (!clip) {
+            continue;
+        }
+        const long long in = clip->GetInPoint();
+        const long long out = clip->GetOutPoint();
+        if (out <= start || in >= end) {
+            continue;
+        }
+        const double rate = clip->SpeedInfo().speedRate > 0 ? clip->SpeedInfo().speedRate : 1.0;
+        if (in >= start && out <= end) {
+            delete w.data();
+        } else if (in < start) {
+            // Reaches in from the left (or spans the whole range): keep the head.
+            clip->UpdateTrimOut(clip->GetTrimOut() - static_cast<long long>((out - start) * rate));
+        } else {
+            clip->UpdateTrimIn(clip->GetTrimIn() + static_cast<long long>((end - in) * rate));
+            clip->UpdateInPoint(end);
+        }
+    }
+    const QPointer<BClip> clip = modelTrack->InsertClip(asset, start);
+    BClipWidget* widget = clip ? NewWidgetView(asset, clip) : nullptr;
+    if (!widget) {
+        return false;
+    }
+    widget->show();
+    if (clipWidgetList.size() == 1) {
+        updateTrackHeightSyn();
+    }
+    UpdateTrackWidgets();
+    timeline->SetCurPos(static_cast<double>(clip->GetOutPoint()), false);
+    if (asset.itemName.endsWith(QStringLiteral("needTranslate"))) {
+        emit sigTranslateClip(QPointer<BClipWidget>(widget));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------- lost files, clipboard
+
+void BTrackWidget::RestoreClipWidget(const QString& lostPath, const QString& newPath)
+{
+    const QFileInfo file(newPath);
+    if (!modelTrack || !file.exists() || !file.isFile()) {
+        return;
+    }
+    long long position = 0;
+    for (int i = clipWidgetList.size() - 1; i >= 0; --i) {
+        if (clipWidgetList[i] && clipWidgetList[i]->GetClip()) {
+            position = clipWidgetList[i]->GetClip()->GetOutPoint() + 1000;
+            break;
+        }
+    }
+    for (const QPointer<BClipWidget>& old : QList<QPointer<BClipWidget>>(clipWidgetList)) {
+        if (!old || old->OriginSrcFile() != lostPath) {
+            continue;
+        }
+        QJsonObject json = old->toJson();
+        const auto integer = [](const QJsonObject& o, const char* key) {
+            return static_cast<long long>(o.value(QLatin1String(key)).toDouble(0));
+        };
+        long long trimIn = integer(json, "trimIn");
+        long long trimOut = integer(json, "trimOut");
+        if (json.contains(QStringLiteral("originTrimIn"))) {
+            trimIn = integer(json, "originTrimIn");
+        }
+        if (json.contains(QStringLiteral("originTrimOut"))) {
+            trimOut = integer(json, "originTrimOut");
+        }
+        const QJsonObject saved = json.value(QStringLiteral("AssetInfo")).toObject();
+        BAssetInfo asset;
+        asset.type = static_cast<int>(integer(saved, "originClipType"));
+        asset.coverPath = saved.value(QStringLiteral("coverPath")).toString();
+        asset.content = saved.value(QStringLiteral("content")).toString();
+        asset.originSrcFile = saved.value(QStringLiteral("originSrcFile")).toString();
+        asset.realMaterialId = saved.value(QStringLiteral("realMaterialId")).toString();
+        asset.shotClipId = saved.value(QStringLiteral("shotClipId")).toString();
+        asset.duration = integer(saved, "duration");
+        asset.originClipType = static_cast<int>(integer(saved, "originClipType"));
+        asset.videoType = static_cast<int>(integer(saved, "videoType"));
+        asset.audioType = static_cast<int>(integer(saved, "audioType"));
+        asset.assetItemType = static_cast<int>(integer(saved, "assetItemType"));
+        asset.shotIndex = integer(saved, "shotIndex");
+        asset.originDuration = integer(saved, "originDuration");
+        asset.height = static_cast<int>(integer(saved, "height"));
+        asset.width = static_cast<int>(integer(saved, "width"));
+        asset.frameRateNum = static_cast<int>(integer(saved, "frameRateNum"));
+        asset.frameRateDen = static_cast<int>(integer(saved, "frameRateDen"));
+        asset.srcPath = newPath;
+        asset.itemName = file.fileName();
+        const int dot = asset.itemName.lastIndexOf(QLatin1Char('.'));
+        asset.displayName = dot < 0 ? asset.itemName : asset.itemName.left(dot);
+
+        const QPointer<BClip> clip = modelTrack->InsertClip(asset, position);
+        if (!clip) {
+            continue;
+        }
+        clip->UpdateTrimIn(trimIn);
+        clip->UpdateTrimOut(trimOut);
+        BClipWidget* widget = NewWidgetView(asset, clip);
+        if (!widget) {
+            continue;
+        }
+        const int oldX = old->x();
+        delete old.data();
+        QJsonObject ignored;
+        widget->fromJson(json, ignored);
+        widget->show();
+        widget->move(oldX, 4);
+    }
+    UpdateTrackWidgets();
+}
+
+void BTrackWidget::CloneClipJson(BClipWidget* widget, const std::string& clipJsonText)
+{
+    if (!widget || widget->Type() != qma::ClipMissing) {
+        return;
+    }
+    widget->SetLastJson(QJsonDocument::fromJson(QByteArray::fromStdString(clipJsonText)).object());
+}
+
+// ---------------------------------------------------------- painting
+
+void BTrackWidget::SetMovingBack(double x, double width)
+{
+    movingBackX = x;
+    movingBackWidth = width;
+    update();
+}
+
+void BTrackWidget::paintEvent(QPaintEvent* event)
+{
+    DrawClipMovingBack();
+    DrawRecordingClipWdiget();
+    QFrame::paintEvent(event);
+    if (dropTargetRect.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(QColor(0x7086E9));
+    painter.setBrush(QColor(0x70, 0x86, 0xE9, 60));
+    painter.drawRect(dropTargetRect.adjusted(0, 4, -1, -5));
+}
+
+void BTrackWidget::DrawClipMovingBack()
+{
+    BTimelineWidgetConfig* config = Config();
+    if (!config || !(config->movingClipWidget() || config->dragMaterial())) {
+        return;
+    }
+    if (movingBackX == 0 && movingBackWidth == 0) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(QStringLiteral("#CC7086E9")));
+    pen.setWidth(1);
+    pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(QColor(QStringLiteral("#297086E9")));
+    painter.drawRoundedRect(QRectF(movingBackX, 4, movingBackWidth, height() - 8), 2, 2, Qt::AbsoluteSize);
+}
+
+void BTrackWidget::DrawRecordingClipWdiget()
+{
+    const QPointer<BTimeline> timeline = CurrentTimeline();
+    if (!timeline || !recordingFrame) {
+        return;
+    }
+    const double elapsed = timeline->GetCurPos() - recordingStartMs;
+    const int width = static_cast<int>(timeline->GetCurPixPerMsecond() * elapsed);
+    recordingFrame->resize(std::max(width, 0), recordingFrame->height());
+    if (recordingTitle) {
+        recordingTitle->setText(utils::FormatMsToStringSimplify(static_cast<long long>(elapsed)));
+    }
+    if (recordingStrip) {
+        recordingStrip->resize(recordingFrame->width(), recordingStrip->height());
+    }
 }
 
 QDebug operator<<(QDebug debug, const BClipWidget* widget)

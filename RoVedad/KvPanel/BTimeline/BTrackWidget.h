@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QJsonObject>
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -93,6 +94,35 @@ public:
     // or replaced file makes it a missing-source asset (kind 13), a missing
     // source whose file is back gets its kind again.
     void ValidateAsset(BAssetInfo& asset, long long duration);
+    // The audio split off source (asset: the video's record turned into
+    // kind 2, "audioType" 5) as a new clip on this row; null when the model
+    // could not detach it.
+    BClipWidget* AddDetachedAudioClipFrom(const BAssetInfo& asset, QPointer<BClip> source);
+
+    // ---- voice-over recording
+    // Starts the growing recording clip at the needle (the argument is not
+    // used).
+    void CreateRecordingClip(int unused);
+    // Ends the growing clip and puts the recorded segment on the row at the
+    // recording's start, over what lay there; false when it cannot be a clip
+    // (no file, no timeline, or under one second, which the user is told).
+    bool CreateRecoredClip(const BAssetInfo& asset);
+    bool RecordingActive() const { return recordingActive; }
+    bool RecordedClipMade() const { return recordedClipMade; }
+    QFrame* RecordingFrame() const { return recordingFrame; }
+
+    // ---- lost files and the clipboard
+    // Rebuilds the row's clips whose file was lostPath from newPath, after
+    // the row's last clip, each brought back to its saved place.
+    void RestoreClipWidget(const QString& lostPath, const QString& newPath);
+    // Gives a pasted missing-source clip widget the JSON of the copied clip.
+    void CloneClipJson(BClipWidget* widget, const std::string& clipJsonText);
+
+    // ---- the drop shadow of a clip being moved or a material dragged in
+    // (pixels; both 0 clears it). Written by the edit rules.
+    void SetMovingBack(double x, double width);
+    double MovingBackX() const { return movingBackX; }
+    double MovingBackWidth() const { return movingBackWidth; }
 
     // ---- painting
     virtual bool IsMainTrack() const { return false; }
@@ -141,8 +171,11 @@ signals:
     void sigTrackHeightChange(int height);
 
 protected:
-    // Paints the drop-target rectangle over the row while one is set.
+    // Paints the drop shadow, the growing recording clip and the
+    // drop-target rectangle.
     void paintEvent(QPaintEvent* event) override;
+    void DrawClipMovingBack();
+    void DrawRecordingClipWdiget();
     void InitConnects();
     // The connections of one clip widget to its row (and the selection to
     // the shared state).
@@ -160,6 +193,14 @@ protected:
     int m_index = 0;
     long long lastSplitPos = 0;
     bool hasRecordingClip = false;
+    bool recordingActive = false;
+    bool recordedClipMade = false;
+    double recordingStartMs = 0;
+    QPointer<QFrame> recordingFrame;
+    QPointer<QLabel> recordingTitle;
+    QPointer<QLabel> recordingStrip;
+    double movingBackX = 0;
+    double movingBackWidth = 0;
     bool sortPending = false;
     QJsonObject usageMarks;
     QRectF dropTargetRect;

@@ -442,8 +442,7 @@ QJsonObject BClipWidget::toJson()
     if (!m_clip) {
         return QJsonObject();
     }
-    const std::string text = m_clip->toJson();
-    QJsonObject own = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    QJsonObject own = m_clip->toJsonObject();
     if (m_clipType != qma::ClipMissing || m_lastJson.isEmpty()) {
         return own;
     }

@@ -114,6 +114,9 @@ public:
     // Restores the clip from obj; 0 when nothing was recorded in errors.
     virtual int fromJson(QJsonObject& obj, QJsonObject& errors);
     static void AddDBVolumeTag(QJsonObject& obj);
+    // The record a missing-source clip keeps for when its file comes back
+    // (a pasted copy takes the copied clip's).
+    void SetLastJson(const QJsonObject& obj) { m_lastJson = obj; }
 
     // ---- painting and hit zones
     void setPaintRadius(QPainter* painter);

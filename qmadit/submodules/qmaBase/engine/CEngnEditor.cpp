@@ -189,7 +189,11 @@ int CEngnEditor::RemoveMovieTrack(CMovieTrack* pTrack)
 
 CItemBase* CEngnEditor::AddMovieItem(CMovieTrack* pTrack, const char* pPath, QMA_ITEM nType, long long llPos)
 {
-    return m_pMovieMng ? m_pMovieMng->AddItem(pTrack, pPath, nType, llPos) : nullptr;
+    if (!m_pMovieMng)
+        return nullptr;
+    // The key handed over by movie parameter 336 serves this one insertion.
+    m_pMovieMng->SetReuseKey(m_nSearchID.exchange(0));
+    return m_pMovieMng->AddItem(pTrack, pPath, nType, llPos);
 }
 
 int CEngnEditor::DelMovieItem(CItemBase* pItem) { return m_pMovieMng ? m_pMovieMng->DelItem(pItem) : QMA_ERR_STATUS; }

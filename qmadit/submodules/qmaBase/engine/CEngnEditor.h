@@ -10,6 +10,8 @@
 // engine's OpenGL context current on the calling thread.
 #pragma once
 
+#include <atomic>
+
 #include "base/CBaseObject.h"
 #include "base/CObjectList.h"
 #include "qmaCoreApi.h"
@@ -113,8 +115,8 @@ public:
     int GetDeferredTrackCount() const { return m_deferredTracks.GetCount(); }
     int GetDeferredItemCount() const { return m_deferredItems.GetCount(); }
 
-    int m_nCreateThread = 0;  // movie parameter 15; stored only
-    int m_nSearchID = 0;      // movie parameter 336
+    int m_nCreateThread = 0;          // movie parameter 15; stored only
+    std::atomic<int> m_nSearchID{0};  // movie parameter 336: the item key the next insertion takes back
 
 private:
     CMovieMng* m_pMovieMng = nullptr;

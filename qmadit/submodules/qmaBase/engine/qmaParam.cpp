@@ -211,6 +211,17 @@ int qmaSetMovieParam(CEngnEditor* pEngn, int nId, int nValue, long long llValue,
         // The media manager's list goes with the movie; there is none yet.
         return movie ? movie->Release(true) : QMA_ERR_STATUS;
     case QMA_MPARAM_RESET: return pEngn->ResetMovie();
+    // An undo or redo rebuild: what the reset releases waits for its clip.
+    case QMA_MPARAM_UNDO_BEGIN:
+    case QMA_MPARAM_REDO_BEGIN:
+        if (movie)
+            movie->BeginItemReuse();
+        return 0;
+    case QMA_MPARAM_UNDO_END:
+    case QMA_MPARAM_REDO_END:
+        if (movie)
+            movie->EndItemReuse();
+        return 0;
     case QMA_MPARAM_TRACK_AUDIO:
     case QMA_MPARAM_TRACK_VIDEO:
         return onLiveTrack(pData, [&](CMovieTrack* track) { return track->SetParam(nId, nValue, llValue, pData); });

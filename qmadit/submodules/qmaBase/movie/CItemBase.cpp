@@ -3,6 +3,7 @@
 #include <cJSON.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "base/CBaseInst.h"
 #include "movie/CItemVideoCutout.h"
+#include "movie/CMovieMng.h"
 #include "movie/ItemHost.h"
 
 namespace {
@@ -39,8 +41,18 @@ CItemBase::CItemBase(CMovieTrack* track, CBaseInst* inst) : CItemSpeed(inst)
     resetVertexParam();
 }
 
+namespace {
+std::atomic<uint64_t> g_membershipCount{0};
+}  // namespace
+
+void qmaItemMembershipChanged() { g_membershipCount.fetch_add(1, std::memory_order_acq_rel); }
+
+uint64_t qmaItemMembershipCount() { return g_membershipCount.load(std::memory_order_acquire); }
+
 CItemBase::~CItemBase()
 {
+    if (subItems.GetCount() > 0)
+        qmaItemMembershipChanged();
     while (CItemBase* sub = subItems.RemoveHead())
         releaseSubItem(sub);
     while (CItemBase* anim = anmtItems.RemoveHead())
@@ -56,6 +68,48 @@ CItemBase::~CItemBase()
     maskItem = mattingItem = nullptr;
     cutoutItem = nullptr;
     audioItem = nullptr;
+}
+
+void CItemBase::ResetForReuse(CMovieTrack* track)
+{
+    while (CItemBase* sub = subItems.RemoveHead())
+        releaseSubItem(sub);
+    while (CItemBase* anim = anmtItems.RemoveHead())
+        releaseSubItem(anim);
+    inAnimation = outAnimation = comboAnimation = nullptr;
+    if (mattingItem)
+        releaseSubItem(mattingItem);
+    mattingItem = nullptr;
+    qmaItemMembershipChanged();
+
+    // The settings of a new item of the kind, then the facts of the file.
+    const bool picture = isPicture.load();
+    const int64_t size = fileSize, fileLength = fileDur.load(), mediaLength = mediaDur.load();
+    const int width = videoWidth, height = videoHeight, rate = sampleRate, channelCount = channels;
+    const int frame = frameTime.load(), rotation = rotateAngle;
+    const float ratio[2] = {videoRatio[0], videoRatio[1]};
+    if (CItemBase* blank = CMovieMng::CreateNewItem(track, itemType)) {
+        CloneData(blank);
+        delete blank;
+    }
+    resetPropParam();
+    isPicture = picture;
+    fileSize = size;
+    fileDur = fileLength;
+    mediaDur = mediaLength;
+    videoWidth = width, videoHeight = height;
+    sampleRate = rate, channels = channelCount;
+    frameTime = frame;
+    rotateAngle = rotation;
+    videoRatio[0] = ratio[0], videoRatio[1] = ratio[1];
+    mediaPos = 0;
+    mediaEnd = openedEnd;
+    offsetPos = 0;
+    cutPos = -1;
+    ownerTrack = track;
+    parentItem = nullptr;
+    itemPrev = itemNext = nullptr;
+    itemPrevId = itemNextId = 0;
 }
 
 int CItemBase::OpenFile(const char* path, int)

@@ -20,6 +20,13 @@ struct qmaFrameTarget {
     int fpsNum = 25, fpsDen = 1;
 };
 
+// Counts every change to which items a movie holds: an item joining or
+// leaving a track, a sub-item joining or leaving an item, a track joining or
+// leaving a movie. A movie's answer to "is this item mine" holds while the
+// count stands still.
+void qmaItemMembershipChanged();
+uint64_t qmaItemMembershipCount();
+
 class CItemBase : public CItemSpeed {
 public:
     CItemBase(CMovieTrack* track, CBaseInst* inst);
@@ -38,6 +45,10 @@ public:
     virtual int GetParamLocked(int id, int* value, int64_t* time, void* data);
 
     int OpenFile(const char* path, int flags) override;
+    // Makes a released item as a fresh one of the same file on track: every
+    // setting back to its default, attachments and keys dropped, what its
+    // file told at opening kept (so nothing is opened again).
+    virtual void ResetForReuse(CMovieTrack* track);
     virtual int LoadResource() { return 0; }
     virtual int LoadSubText(const char*, int) { return 0; }
     virtual bool IsVideo() { return false; }
@@ -117,6 +128,8 @@ public:
     CItemVideoCutout* cutoutItem = nullptr;
     bool overlay = false;
     int64_t cutPos = -1;
+    // The media end that opening the file left (the untrimmed length).
+    int64_t openedEnd = 0;
 
     // Guards the plain properties between the editor's parameter calls and the
     // canvas thread's draw (timing and key lists need no lock).

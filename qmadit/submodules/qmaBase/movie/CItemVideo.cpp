@@ -182,6 +182,22 @@ int CItemVideo::OpenFile(const char* path, int mode)
     return 0;
 }
 
+void CItemVideo::ResetForReuse(CMovieTrack* track)
+{
+    CItemBase::ResetForReuse(track);
+    if (auto* a = static_cast<CItemAudio*>(audioItem)) {
+        a->ResetForReuse(track);
+        a->volume = volume;
+        a->repeat = repeat;
+        a->fadeIn = fadeIn;
+        a->fadeOut = fadeOut;
+        a->moviePos = moviePos.load();
+        a->mediaPos = mediaPos.load();
+        a->mediaEnd = mediaEnd.load();
+        a->SetItemVideo(this);
+    }
+}
+
 bool CItemVideo::makeAudio()
 {
     delete audioItem;
@@ -806,8 +822,10 @@ int CItemVideo::SetParamLocked(int id, int value, int64_t time, void* data)
     case QMA_IPARAM_SUB_ADD: return addSubItem(static_cast<qmaSubItemData*>(data));
     case QMA_IPARAM_SUB_REMOVE: {
         auto* sub = static_cast<CItemBase*>(data);
-        if (sub && subItems.RemoveObject(sub))
+        if (sub && subItems.RemoveObject(sub)) {
+            qmaItemMembershipChanged();
             releaseSubItem(sub);
+        }
         return 0;
     }
     case QMA_IPARAM_SUB_ATTACH: return attachSubItem(static_cast<CItemBase*>(data), time);
@@ -1017,6 +1035,7 @@ int CItemVideo::addSubItem(qmaSubItemData* rec)
     if (sub->GetMovieEnd() > GetMovieEnd())
         sub->SetMediaEnd(GetMovieEnd() - sub->GetMoviePos());
     subItems.AddTail(sub);
+    qmaItemMembershipChanged();
     rec->hItem = sub;
     itemChanged();
     return 0;
@@ -1033,6 +1052,7 @@ int CItemVideo::attachSubItem(CItemBase* item, int64_t time)
     item->ownerTrack = ownerTrack;
     item->parentItem = this;
     subItems.AddTail(item);
+    qmaItemMembershipChanged();
     item->SetMoviePos(time);
     itemChanged();
     return 0;
@@ -1055,6 +1075,7 @@ int CItemVideo::setCaption(const char* path)
     }
     caption->SetMoviePos(GetMoviePos());
     subItems.AddTail(caption);
+    qmaItemMembershipChanged();
     caption->LoadSubText(path, 0);
     if (m_pBaseInst)
         m_pBaseInst->NotifyEvent(QMA_EVENT_LOAD_SUBITEM, 0, 0, caption, 0);

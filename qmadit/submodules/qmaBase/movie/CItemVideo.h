@@ -26,6 +26,8 @@ public:
     // Opens the clip: 0, QMA_ERR_POINTER for null, QMA_ERR_FAILED when the
     // file cannot be opened (nothing else changes then).
     int OpenFile(const char* path, int mode) override;
+    // The base reset, and the item's sound set up as opening the file does.
+    void ResetForReuse(CMovieTrack* track) override;
     bool IsVideo() override { return !isPicture; }
     void* GetPictureFrame() override { return pictureFrame; }
     // Makes the item a still picture of a copy of the frame.

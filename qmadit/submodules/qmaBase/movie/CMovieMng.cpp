@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/CBaseInst.h"
@@ -73,6 +74,7 @@ CMovieMng::CMovieMng(CBaseInst* pInst) : CBaseObject(pInst), m_movieLock(pInst),
 CMovieMng::~CMovieMng()
 {
     StopThread();
+    EndItemReuse();
     Release(true);
     if (qmaItemHostOf(m_pBaseInst) == this)
         qmaSetItemHost(m_pBaseInst, nullptr);
@@ -104,6 +106,7 @@ int CMovieMng::AddTrack(CMovieTrack* pTrack)
     CAutoLock edit(&m_editLock);
     m_trackList.AddTail(pTrack);
     sortTrackByIndex();
+    qmaItemMembershipChanged();
     return 0;
 }
 
@@ -118,6 +121,7 @@ int CMovieMng::DelTrack(CMovieTrack* pTrack)
     if (!m_trackList.RemoveObject(pTrack))
         return QMA_ERR_FAILED;
     m_removedTracks.AddTail(pTrack);
+    qmaItemMembershipChanged();
     UpdateDur();
     return 0;
 }
@@ -214,6 +218,7 @@ void CMovieMng::DetachTracks(CObjectList<CMovieTrack>* pTracks)
         pTracks->AddTail(track);
     while (CMovieTrack* track = m_removedTracks.RemoveHead())
         pTracks->AddTail(track);
+    qmaItemMembershipChanged();
     UpdateDur();
 }
 
@@ -286,16 +291,21 @@ CItemBase* CMovieMng::AddItem(CMovieTrack* pTrack, const char* pPath, QMA_ITEM n
         return m_pPreviewTrack->AddItem(pPath, nType, llPos);
     }
     CAutoLock edit(&m_editLock);
+    const int reuseKey = std::exchange(m_reuseKey, 0);
     if (!m_trackList.Find(pTrack))
         return nullptr;
     if (nType == QMA_ITEM_JSON) {
         AddItemByJson(pPath);
         return nullptr;
     }
-    CItemBase* item = CreateNewItem(pTrack, nType);
-    if (!item)
-        return nullptr;
-    item->OpenFile(pPath, 0);
+    CItemBase* item = reuseKey ? takeReusable(pTrack, reuseKey, nType, pPath) : nullptr;
+    if (!item) {
+        item = CreateNewItem(pTrack, nType);
+        if (!item)
+            return nullptr;
+        item->OpenFile(pPath, 0);
+        item->openedEnd = item->mediaEnd.load();
+    }
     if (pTrack->AddItem(item, llPos) != 0) {
         delete item;
         return nullptr;
@@ -307,6 +317,63 @@ CItemBase* CMovieMng::AddItem(CMovieTrack* pTrack, const char* pPath, QMA_ITEM n
 }
 
 CItemBase* CMovieMng::AddItemByJson(const char*) { return nullptr; }
+
+void CMovieMng::BeginItemReuse()
+{
+    CAutoLock movie(&m_movieLock);
+    m_reuseOpen = true;
+}
+
+void CMovieMng::EndItemReuse()
+{
+    CAutoLock movie(&m_movieLock);
+    m_reuseOpen = false;
+    m_reuseKey = 0;
+    while (CItemBase* item = m_reuseItems.RemoveHead())
+        freeItem(item);
+}
+
+int CMovieMng::GetReusableCount()
+{
+    CAutoLock movie(&m_movieLock);
+    return m_reuseItems.GetCount();
+}
+
+bool CMovieMng::parkItem(CItemBase* pItem)
+{
+    // Only clips that open a file are worth keeping; a transition belongs to
+    // its two neighbours, and an item the host holds stays as it is.
+    const bool opensFile = pItem->itemType == QMA_ITEM_VIDEO || pItem->itemType == QMA_ITEM_AUDIO;
+    if (!m_reuseOpen || !opensFile || pItem->itemID == 0 || !pItem->filePath || m_heldItems.Find(pItem))
+        return false;
+    pItem->itemPrev = pItem->itemNext = nullptr;
+    m_reuseItems.AddTail(pItem);
+    return true;
+}
+
+void CMovieMng::parkItems(CMovieTrack* pTrack)
+{
+    while (CItemBase* item = pTrack->TakeHeadItem()) {
+        if (!parkItem(item))
+            freeItem(item);
+    }
+}
+
+CItemBase* CMovieMng::takeReusable(CMovieTrack* pTrack, int nKey, int nType, const char* pPath)
+{
+    QMA_POSITION pos = m_reuseItems.GetHeadPosition();
+    while (pos) {
+        QMA_POSITION at = pos;
+        CItemBase* item = m_reuseItems.GetNext(pos);
+        if (item->itemID == static_cast<uint32_t>(nKey) && item->itemType == nType && item->filePath &&
+            std::strcmp(item->filePath, pPath) == 0) {
+            m_reuseItems.Remove(at);
+            item->ResetForReuse(pTrack);
+            return item;
+        }
+    }
+    return nullptr;
+}
 
 int CMovieMng::ModItemByJson(const char*) { return QMA_ERR_FAILED; }
 
@@ -328,12 +395,32 @@ bool CMovieMng::HasItem(const CItemBase* pItem, bool bSubItems)
 {
     if (!pItem)
         return false;
+    // Every call through the engine's entry points proves its item this way,
+    // a walk over all items: answers are kept while the movies' items stay
+    // where they are, so reading a clip's hundred parameters walks once.
+    const uint64_t count = qmaItemMembershipCount();
+    if (bSubItems) {
+        std::lock_guard<std::mutex> lock(m_ownedLock);
+        if (m_ownedCount == count) {
+            auto it = m_owned.find(pItem);
+            if (it != m_owned.end())
+                return it->second;
+        }
+    }
     CAutoLock movie(&m_movieLock);
+    bool found = false;
     QMA_POSITION pos = m_trackList.GetHeadPosition();
-    while (pos)
-        if (m_trackList.GetNext(pos)->HasItem(pItem, bSubItems))
-            return true;
-    return false;
+    while (pos && !found)
+        found = m_trackList.GetNext(pos)->HasItem(pItem, bSubItems);
+    if (bSubItems && qmaItemMembershipCount() == count) {
+        std::lock_guard<std::mutex> lock(m_ownedLock);
+        if (m_ownedCount != count || m_owned.size() >= kOwnedAnswers) {
+            m_owned.clear();
+            m_ownedCount = count;
+        }
+        m_owned.emplace(pItem, found);
+    }
+    return found;
 }
 
 void CMovieMng::freeItem(CItemBase* pItem)
@@ -366,7 +453,8 @@ int CMovieMng::DelItem(CItemBase* pItem)
         return QMA_ERR_POINTER;
     track->DelItem(pItem);
     UpdateDur();
-    freeItem(pItem);
+    if (!parkItem(pItem))
+        freeItem(pItem);
     return 0;
 }
 
@@ -478,6 +566,7 @@ int CMovieMng::copySubItems(CItemBase* pFrom, CItemBase* pTo)
         }
         copy->CloneData(sub);
         pTo->subItems.AddTail(copy);
+        qmaItemMembershipChanged();
     }
     return 0;
 }
@@ -995,10 +1084,14 @@ int CMovieMng::Release(bool bResetMovie)
     CAutoLock edit(&m_editLock);
     delete m_pPreviewTrack;
     m_pPreviewTrack = nullptr;
-    while (CMovieTrack* track = m_trackList.RemoveHead())
+    while (CMovieTrack* track = m_trackList.RemoveHead()) {
+        if (m_reuseOpen)
+            parkItems(track);
         delete track;
+    }
     while (CMovieTrack* track = m_removedTracks.RemoveHead())
         delete track;
+    qmaItemMembershipChanged();
     while (CItemBase* item = m_deletedItems.RemoveHead())
         delete item;
     if (bResetMovie && m_pBaseInst) {

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "base/CBaseObject.h"
 #include "base/CObjectList.h"
@@ -75,6 +76,14 @@ public:
     // item kind this build cannot make). A null track means the preview
     // track.
     virtual CItemBase* AddItem(CMovieTrack* pTrack, const char* pPath, QMA_ITEM nType, long long llPos);
+    // A snapshot rebuild: from Begin to End, the items that a reset releases
+    // wait, and the next AddItem after SetReuseKey(k) takes back the waiting
+    // item with id k when it is of the same kind and file, instead of opening
+    // the file again. End frees the items nobody took.
+    void BeginItemReuse();
+    void EndItemReuse();
+    void SetReuseKey(int nKey) { m_reuseKey = nKey; }
+    int GetReusableCount();
     // Builds the item class of a kind for the track (owned by the caller
     // until placed), or null for a kind without a class.
     static CItemBase* CreateNewItem(CMovieTrack* pTrack, int nType);
@@ -195,6 +204,24 @@ private:
     CObjectList<CMovieTrack> m_removedTracks{10};
     CObjectList<CItemBase> m_deletedItems{10};
     CObjectList<CItemBase> m_heldItems{10};
+
+    // Items released while the host rebuilds the movie from a snapshot
+    // (between BeginItemReuse and EndItemReuse), waiting to be taken back by
+    // the clip they belonged to.
+    bool m_reuseOpen = false;
+    int m_reuseKey = 0;
+    CItemBase* takeReusable(CMovieTrack* pTrack, int nKey, int nType, const char* pPath);
+    // Keeps a released item for the rebuild; false when it is not kept.
+    bool parkItem(CItemBase* pItem);
+    void parkItems(CMovieTrack* pTrack);
+    CObjectList<CItemBase> m_reuseItems{10};
+
+    // HasItem's answers with sub-items, valid while qmaItemMembershipCount()
+    // equals m_ownedCount.
+    static constexpr size_t kOwnedAnswers = 65536;
+    std::mutex m_ownedLock;
+    std::unordered_map<const CItemBase*, bool> m_owned;
+    uint64_t m_ownedCount = ~0ULL;
 
     // Readiness, guarded by m_readyLock (the condition variable wakes the
     // worker when a request is armed or the worker must stop).

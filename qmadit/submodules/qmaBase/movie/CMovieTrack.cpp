@@ -99,6 +99,7 @@ int CMovieTrack::release()
     while (CItemBase* item = m_trackItems.RemoveHead())
         delete item;
     m_itemArray.clear();
+    qmaItemMembershipChanged();
     return 0;
 }
 
@@ -159,6 +160,7 @@ int CMovieTrack::AddItem(CItemBase* pItem, long long llPos)
         SortAllItems();
         AdjustPos();
     }
+    qmaItemMembershipChanged();
     mediaAdd(pItem);
     return 0;
 }
@@ -172,6 +174,7 @@ int CMovieTrack::AddItemBarely(CItemBase* pItem, long long llPos)
         m_trackItems.AddTail(pItem);
         pItem->SetMoviePosBarely(llPos);
     }
+    qmaItemMembershipChanged();
     mediaAdd(pItem);
     return 0;
 }
@@ -185,6 +188,7 @@ int CMovieTrack::delItem(CItemBase* pItem, bool bAdjust)
         if (!m_trackItems.RemoveObject(pItem))
             return QMA_ERR_FAILED;
     }
+    qmaItemMembershipChanged();
     if (isTransition(pItem)) {
         // The clips lose their links to it; it keeps its own two.
         if (CItemBase* prev = prevOf(pItem); prev && prev->itemNext == pItem)
@@ -212,7 +216,10 @@ int CMovieTrack::DelItemDisconnectSibling(CItemBase* pItem) { return delItem(pIt
 CItemBase* CMovieTrack::TakeHeadItem()
 {
     CAutoLock lock(&m_trackLock);
-    return m_trackItems.RemoveHead();
+    CItemBase* item = m_trackItems.RemoveHead();
+    if (item)
+        qmaItemMembershipChanged();
+    return item;
 }
 
 int CMovieTrack::DelItemBarely(CItemBase* pItem)
@@ -222,6 +229,7 @@ int CMovieTrack::DelItemBarely(CItemBase* pItem)
         if (!pItem || !m_trackItems.RemoveObject(pItem))
             return QMA_ERR_FAILED;
     }
+    qmaItemMembershipChanged();
     mediaDel(pItem);
     return 0;
 }
@@ -313,6 +321,7 @@ int CMovieTrack::cutSubItems(CItemBase* pLeft, CItemBase* pRight, long long llPo
             sub->parentItem = pRight;
         }
     }
+    qmaItemMembershipChanged();
     return 0;
 }
 

@@ -222,6 +222,56 @@ TEST_F(EntryPoint, MovieParametersRoundTrip)
     EXPECT_EQ(setParam(QMA_MPARAM_SEARCH_ID, 7), 0);
 }
 
+TEST_F(EntryPoint, SnapshotRebuildTakesItemsBackByKey)
+{
+    const std::string clip = mediatest::SmallAvClip();
+    ASSERT_FALSE(clip.empty());
+    void* track = t.qma_CreateTrack(t.hEngine, 0);
+    void* first = t.qma_AddMedia(t.hEngine, track, clip.c_str(), QMA_ITEM_VIDEO, 0);
+    void* second = t.qma_AddMedia(t.hEngine, track, clip.c_str(), QMA_ITEM_VIDEO, 5000);
+    ASSERT_TRUE(track && first && second);
+    int key1 = 0, key2 = 0;
+    ASSERT_EQ(t.qma_GetMediaParam(first, QMA_IPARAM_ITEM_ID, &key1, nullptr, nullptr), 0);
+    ASSERT_EQ(t.qma_GetMediaParam(second, QMA_IPARAM_ITEM_ID, &key2, nullptr, nullptr), 0);
+    ASSERT_EQ(t.qma_SetMediaParam(first, QMA_IPARAM_FLIP_X, 1, 0, nullptr), 0);
+
+    // (rebuild announced, key handed over, same file) -> the old item's id
+    // comes back, with its settings as a new item's.
+    ASSERT_EQ(setParam(QMA_MPARAM_UNDO_BEGIN, 0), 0);
+    ASSERT_EQ(setParam(QMA_MPARAM_RESET, 0), 0);
+    track = t.qma_CreateTrack(t.hEngine, 0);
+    ASSERT_EQ(setParam(QMA_MPARAM_SEARCH_ID, key1), 0);
+    void* again = t.qma_AddMedia(t.hEngine, track, clip.c_str(), QMA_ITEM_VIDEO, 1000);
+    ASSERT_NE(again, nullptr);
+    int id = 0, flip = -1;
+    EXPECT_EQ(t.qma_GetMediaParam(again, QMA_IPARAM_ITEM_ID, &id, nullptr, nullptr), 0);
+    EXPECT_EQ(id, key1);
+    EXPECT_EQ(t.qma_GetMediaParam(again, QMA_IPARAM_FLIP_X, &flip, nullptr, nullptr), 0);
+    EXPECT_EQ(flip, 0);
+    EXPECT_EQ(t.qma_GetTrackItemNum(t.hEngine, track), 1);
+
+    // A key already taken, or one without a key, makes a new item; the key
+    // serves one insertion only.
+    ASSERT_EQ(setParam(QMA_MPARAM_SEARCH_ID, key1), 0);
+    void* twice = t.qma_AddMedia(t.hEngine, track, clip.c_str(), QMA_ITEM_VIDEO, 9000);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(t.qma_GetMediaParam(twice, QMA_IPARAM_ITEM_ID, &id, nullptr, nullptr), 0);
+    EXPECT_NE(id, key1);
+    void* plain = t.qma_AddMedia(t.hEngine, track, clip.c_str(), QMA_ITEM_VIDEO, 13000);
+    EXPECT_EQ(t.qma_GetMediaParam(plain, QMA_IPARAM_ITEM_ID, &id, nullptr, nullptr), 0);
+    EXPECT_NE(id, key2);
+    ASSERT_EQ(setParam(QMA_MPARAM_UNDO_END, 0), 0);
+
+    // Outside a rebuild a reset frees its items: a key finds nothing.
+    ASSERT_EQ(setParam(QMA_MPARAM_RESET, 0), 0);
+    track = t.qma_CreateTrack(t.hEngine, 0);
+    ASSERT_EQ(setParam(QMA_MPARAM_SEARCH_ID, key1), 0);
+    void* fresh = t.qma_AddMedia(t.hEngine, track, clip.c_str(), QMA_ITEM_VIDEO, 0);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(t.qma_GetMediaParam(fresh, QMA_IPARAM_ITEM_ID, &id, nullptr, nullptr), 0);
+    EXPECT_NE(id, key1);
+}
+
 TEST_F(EntryPoint, TrackNumberParameterResortsAndReleaseEmptiesTheMovie)
 {
     void* a = t.qma_CreateTrack(t.hEngine, 0);

@@ -6,7 +6,8 @@
 //   - undo: one snapshot restoration at 50, 200 and 500 clips (median of 5);
 //   - rss: the resident size after 300 recorded steps at 500 clips.
 // Media are made with the ffmpeg program in a temporary folder. Run under
-// Xvfb: xvfb-run -a build/tools/timeline_bench
+// Xvfb: xvfb-run -a build/tools/timeline_bench ("--quick": 200 clips only,
+// fewer runs, for profiling).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -151,6 +152,9 @@ int main(int argc, char** argv)
     BDraftManager* drafts = BEngineManager::Inst()->getDraftManager();
     drafts->initDraftPath(QString(), QStringLiteral("bench"), QStringLiteral("bench"));
 
+    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    const std::vector<int> sizes = quick ? std::vector<int>{200} : std::vector<int>{50, 200, 500};
+    const int saveRuns = quick ? 10 : 50;
     int code = 0;
     {
         BTimelineWidget widget;
@@ -160,7 +164,7 @@ int main(int argc, char** argv)
 
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         std::printf("timeline_bench  load %s\n", Load().c_str());
-        for (int n : {50, 200, 500}) {
+        for (int n : sizes) {
             Fill(widget, video, sound, n);
             BEngineManager::Inst()->saveOperator(QStringLiteral("fill %1").arg(n));
             widget.ruler()->AddMark(n);
@@ -184,7 +188,7 @@ int main(int argc, char** argv)
         }
 
         std::vector<double> save;
-        for (int r = 0; r < 50; ++r) {
+        for (int r = 0; r < saveRuns; ++r) {
             QElapsedTimer t;
             t.start();
             if (widget.JsonHelper()->saveDraft(false) != 0) {
@@ -215,11 +219,12 @@ int main(int argc, char** argv)
         std::printf("serialise: median %.1f ms, of which the clip records %.1f ms\n", Median(serialise),
                     Median(clipJson));
         const double saveMs = Median(save);
-        std::printf("save  %3d clips: median %.1f ms (50 runs), target <= 100 ms: %s\n",
-                    int(widget.trackList()->GetAllClipWidgetList().size()), saveMs, saveMs <= 100 ? "met" : "NOT met");
+        std::printf("save  %3d clips: median %.1f ms (%d runs), target <= 100 ms: %s\n",
+                    int(widget.trackList()->GetAllClipWidgetList().size()), saveMs, saveRuns,
+                    saveMs <= 100 ? "met" : "NOT met");
 
         const long before = RssKb();
-        for (int s = 0; s < 300; ++s) {
+        for (int s = 0; s < (quick ? 0 : 300); ++s) {
             widget.ruler()->AddMark(100000 + s);
             BEngineManager::Inst()->saveOperator(QStringLiteral("step %1").arg(s));
         }
