@@ -21,5 +21,10 @@ void BPendingWrites::flush()
         std::function<void()> write = std::move(it.value());
         m_pending.erase(it);
         write();
+        m_unsettled = true;
+    }
+    if (m_unsettled && m_settle) {
+        m_unsettled = false;
+        m_settle();
     }
 }

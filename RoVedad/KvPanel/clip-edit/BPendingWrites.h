@@ -1,8 +1,10 @@
 #pragma once
-// Writes that wait on the engine's canvas worker (mask and keying values):
+// Writes that go to the engine's canvas worker (mask and keying values):
 // while a drag produces values faster than the worker takes them, only the
 // newest value of each parameter is kept; it is written when the event loop
-// next runs, or at once by flush() (before an undo step is named).
+// next runs, or at once by flush() (before an undo step is named). A write
+// may itself be queued by the worker; flush() then also waits, through the
+// settle function, until the engine has it.
 
 #include <QMap>
 #include <QObject>
@@ -19,6 +21,8 @@ public:
     void post(int key, std::function<void()> write);
     // Runs every pending write, in key order.
     void flush();
+    // Called by flush() after writes ran, to wait until the engine has them.
+    void setSettle(std::function<void()> settle) { m_settle = std::move(settle); }
     // Drops what is pending (the clip went away).
     void drop() { m_pending.clear(); }
     bool pending() const { return !m_pending.isEmpty(); }
@@ -26,4 +30,6 @@ public:
 private:
     QMap<int, std::function<void()>> m_pending;
     bool m_scheduled = false;
+    bool m_unsettled = false;
+    std::function<void()> m_settle;
 };
