@@ -19,15 +19,18 @@ public:
     // Replaces the pending write of the key (a parameter id) and schedules
     // a flush.
     void post(int key, std::function<void()> write);
-    // Runs every pending write, in key order.
+    // Runs every pending write, in key order, then settles.
     void flush();
-    // Called by flush() after writes ran, to wait until the engine has them.
+    // Called by flush() when writes ran since the last flush, to wait until
+    // the engine has them (the event loop's runs do not wait).
     void setSettle(std::function<void()> settle) { m_settle = std::move(settle); }
     // Drops what is pending (the clip went away).
     void drop() { m_pending.clear(); }
     bool pending() const { return !m_pending.isEmpty(); }
 
 private:
+    void runPending();
+
     QMap<int, std::function<void()>> m_pending;
     bool m_scheduled = false;
     bool m_unsettled = false;
