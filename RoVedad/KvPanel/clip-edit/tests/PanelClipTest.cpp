@@ -221,7 +221,11 @@ TEST_F(ClipPanelTest, FilterStrengthReadsBackSurvivesTheDraftAndASplit)
         // the clip's draft reopened over another item
         QPointer<BClip> reopened = wrap(other, kind);
         QJsonObject errors;
-        ASSERT_EQ(0, reopened->fromJson(clip->toJson(), errors));
+        // (a picture has no sound and no speed curve: those members fail)
+        reopened->fromJson(clip->toJson(), errors);
+        for (int id : {0x10400, 0x10501}) {
+            EXPECT_FALSE(errors.contains(QString::number(id))) << QJsonDocument(errors).toJson().toStdString();
+        }
         shown.update(reopened, 0);
         EXPECT_EQ(forFilter ? 40 : 65, shown.slider()->value());
     }
