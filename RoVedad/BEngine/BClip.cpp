@@ -201,6 +201,18 @@ bool BClip::SetPropMattingRadius(float value)
     return qma::QmClip::SetPropMattingRadius(value);
 }
 
+void BClip::PostPropMatting(int paramId, float value)
+{
+    switch (paramId) {
+    case qma::ParamId(MediaParam::ChromaTolerance): m_mattingInfo.mattingTolerance = value; break;
+    case qma::ParamId(MediaParam::ChromaSoftness): m_mattingInfo.mattingSoftness = value; break;
+    case qma::ParamId(MediaParam::ChromaRadius): m_mattingInfo.mattingRadius = value; break;
+    default: return;
+    }
+    PostMediaParam(paramId, 0, 0, &value, sizeof value);
+    Raise(qma::EventPropMatting, 0);
+}
+
 // ---------------------------------------------------------------- structure
 
 void BClip::ChangeParent(QPointer<BTrack> track)

@@ -72,6 +72,10 @@ public:
     bool SetPropMattingTolerance(float value) override;
     bool SetPropMattingSoftness(float value) override;
     bool SetPropMattingRadius(float value) override;
+    // The chroma key's tolerance, softness or radius (paramId) while it is
+    // dragged: the clip's record changes at once, the engine's copy through
+    // the canvas worker's queue (FlushPostedWrites waits for it).
+    void PostPropMatting(int paramId, float value);
 
     // Structure.
     void ChangeParent(QPointer<BTrack> track);

@@ -52,6 +52,11 @@ BFramePanel::BFramePanel(QWidget* parent) : BPanelInterface(parent)
 {
     panelutil::SetStyleSheetFile(this, QStringLiteral(":/res/styles/base/BrowerPanel.qss"));
     buildForm();
+    m_writes.setSettle([this] {
+        if (m_postedClip) {
+            m_postedClip->FlushPostedWrites();
+        }
+    });
     m_currentTabButton = button("baseButton");
     m_tabGroup = new QButtonGroup(this);
     m_tabGroup->setExclusive(true);

@@ -142,6 +142,7 @@ private:
 
     BKeyframeContainer m_keyframes;
     BPendingWrites m_writes;
+    QPointer<BClip> m_postedClip;  // the clip of the last queued write
     QAbstractButton* m_currentTabButton = nullptr;
     QButtonGroup* m_tabGroup = nullptr;
     QHash<CKvIntSlider*, int> m_sliderParams;

@@ -155,9 +155,10 @@ void BFramePanel::showCutOutState(bool open)
 void BFramePanel::writeMatting(int paramId, std::function<void(BClip*)> write)
 {
     QPointer<BClip> clip = m_clip;
-    m_writes.post(paramId, [clip, write] {
+    m_writes.post(paramId, [this, clip, write] {
         if (clip) {
             write(clip);
+            m_postedClip = clip;
         }
     });
 }
@@ -200,13 +201,9 @@ void BFramePanel::onCutOutSliderValueChanged(int value)
         return;
     }
     const float v = value / 100.f;
-    if (id == pp::ChromaTolerance) {
-        writeMatting(id, [v](BClip* c) { c->SetPropMattingTolerance(v); });
-    } else if (id == pp::ChromaSoftness) {
-        writeMatting(id, [v](BClip* c) { c->SetPropMattingSoftness(v); });
-    } else if (id == pp::ChromaRadius) {
-        writeMatting(id, [v](BClip* c) { c->SetPropMattingRadius(v); });
-    }
+    // Queued for the canvas worker: the drag does not wait for the frame
+    // being drawn.
+    writeMatting(id, [id, v](BClip* c) { c->PostPropMatting(id, v); });
 }
 
 void BFramePanel::onCutOutPencilClicked(bool checked)

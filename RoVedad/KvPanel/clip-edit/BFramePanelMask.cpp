@@ -243,10 +243,13 @@ void BFramePanel::writeMask(int paramId, int value, const QByteArray& extra)
 {
     QPointer<BClip> clip = m_clip;
     const qint64 at = m_timeStamp;
-    m_writes.post(paramId, [clip, paramId, value, extra, at] {
+    // Queued for the canvas worker: the drag does not wait for the frame
+    // being drawn.
+    m_writes.post(paramId, [this, clip, paramId, value, extra, at] {
         if (clip) {
-            QByteArray data = extra;
-            clip->SetMediaParam(paramId, value, at, data.isEmpty() ? nullptr : data.data(), true);
+            clip->PostMediaParam(paramId, value, at, extra.isEmpty() ? nullptr : extra.constData(),
+                                 static_cast<size_t>(extra.size()), true);
+            m_postedClip = clip;
         }
     });
 }

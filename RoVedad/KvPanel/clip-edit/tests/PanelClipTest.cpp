@@ -197,6 +197,52 @@ TEST_F(ClipPanelTest, FilterAndEffectNameTheirSteps)
     delete filter.data();
 }
 
+TEST_F(ClipPanelTest, FilterStrengthReadsBackSurvivesTheDraftAndASplit)
+{
+    const std::string png = Media("s.png", "-f lavfi -i color=green:size=64x64 -frames:v 1");
+    BClip* picture = AddClip(0, qma::ClipPicture, png);
+    BClip* other = AddClip(0, qma::ClipPicture, png, timeline->InsertTrack(2));
+    std::vector<QPointer<BClip>> wrappers;
+    auto wrap = [&](BClip* c, int kind) {
+        wrappers.push_back(track->CreateClip(c->Item(), "warm", kind, c->AssetInfo(), false, true));
+        return wrappers.back();
+    };
+    for (int kind : {qma::ClipFilter, qma::ClipEffect}) {
+        const bool forFilter = kind == qma::ClipFilter;
+        QPointer<BClip> clip = wrap(picture, kind);
+        ASSERT_TRUE(clip);
+        BFilterPanel panel(forFilter);
+        panel.update(clip, 0);
+        panel.slider()->setValue(forFilter ? 40 : 65);
+        BFilterPanel shown(forFilter);
+        shown.update(clip, 0);
+        EXPECT_EQ(forFilter ? 40 : 65, shown.slider()->value());
+
+        // the clip's draft reopened over another item
+        QPointer<BClip> reopened = wrap(other, kind);
+        QJsonObject errors;
+        // (a picture has no sound and no speed curve: those members fail)
+        reopened->fromJson(clip->toJson(), errors);
+        for (int id : {0x10400, 0x10501}) {
+            EXPECT_FALSE(errors.contains(QString::number(id))) << QJsonDocument(errors).toJson().toStdString();
+        }
+        shown.update(reopened, 0);
+        EXPECT_EQ(forFilter ? 40 : 65, shown.slider()->value());
+    }
+
+    // both halves of a split keep the strength
+    const long long middle = (picture->GetInPoint() + picture->GetOutPoint()) / 2;
+    QPointer<BClip> right = track->SplitClip(QPointer<BClip>(picture), middle);
+    ASSERT_TRUE(right);
+    for (BClip* half : {picture, right.data()}) {
+        EXPECT_EQ(65, Int(half, 0x10501));
+    }
+    for (QPointer<BClip>& c : wrappers) {
+        c->setParent(nullptr);
+        delete c.data();
+    }
+}
+
 TEST_F(ClipPanelTest, TransitionLimitsStepsAndApplyAllWithoutClip)
 {
     BTransitionPanel panel;

@@ -72,6 +72,8 @@ bool takesTimeIn(int id)
     case QMA_IPARAM_ROTATION:
     case QMA_IPARAM_OPACITY:
     case QMA_IPARAM_VALUE:
+    case QMA_IPARAM_FILTER_INTENSITY:
+    case QMA_IPARAM_EFFECT_INTENSITY:
     case QMA_IPARAM_VOLUME: return true;
     default:
         return (id >= QMA_IPARAM_COLOR_TEMP && id <= QMA_IPARAM_COLOR_VIGNETTE) ||

@@ -416,6 +416,12 @@ int CItemBase::SetParamLocked(int id, int v, int64_t time, void* data)
     case QMA_IPARAM_ROTATION: return keyed(&angleKeys, &angle);
     case QMA_IPARAM_OPACITY: return keyed(&alphaKeys, &alpha);
     case QMA_IPARAM_VALUE: return keyed(&valueKeys, &value);
+    case QMA_IPARAM_FILTER_INTENSITY:
+    case QMA_IPARAM_EFFECT_INTENSITY:
+        // A filter's or an effect's strength in percent is the item's value.
+        if (v < 0 || v > 100)
+            return QMA_ERR_FAILED;
+        return keyed(&valueKeys, &value);
     case QMA_IPARAM_SPEED:
     case QMA_IPARAM_UPEND:
     case QMA_IPARAM_SPEED_CURVE: return CItemSpeed::SetParam(id, v, time, data);
@@ -567,6 +573,12 @@ int CItemBase::GetParamLocked(int id, int* v, int64_t* time, void* data)
     case QMA_IPARAM_VALUE:
         if (v && time)
             *v = getKeyValue(&valueKeys, *time, value);
+        return 0;
+    case QMA_IPARAM_FILTER_INTENSITY:
+    case QMA_IPARAM_EFFECT_INTENSITY:
+        if (v == nullptr)
+            return QMA_ERR_POINTER;
+        *v = time ? getKeyValue(&valueKeys, *time, value) : value;
         return 0;
     case QMA_IPARAM_ANCHOR:
         if (data)

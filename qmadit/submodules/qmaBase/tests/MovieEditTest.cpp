@@ -161,6 +161,34 @@ TEST_F(MovieEdit, ThreeClipsATransitionAndASplitAt4000)
     EXPECT_EQ(items[2], t);
 }
 
+TEST_F(MovieEdit, SplitKeepsFilterAndEffectStrength)
+{
+    CItemBase* a = clip(6000, 0);
+    ASSERT_NE(a, nullptr);
+    int v = -1;
+    ASSERT_EQ(a->GetParam(QMA_IPARAM_FILTER_INTENSITY, &v, nullptr, nullptr), 0);
+    EXPECT_EQ(v, 100) << "full strength until set";
+    EXPECT_EQ(a->SetParam(QMA_IPARAM_FILTER_INTENSITY, 40, 0, nullptr), 0);
+    for (int bad : {-1, 101})
+        EXPECT_EQ(a->SetParam(QMA_IPARAM_EFFECT_INTENSITY, bad, 0, nullptr), QMA_ERR_FAILED) << bad;
+    EXPECT_EQ(a->GetParam(QMA_IPARAM_EFFECT_INTENSITY, nullptr, nullptr, nullptr), QMA_ERR_POINTER);
+
+    CItemBase* right = m_movie->CutItem(a, 2000, 0);
+    ASSERT_NE(right, nullptr);
+    for (CItemBase* part : {a, right}) {
+        for (int id : {QMA_IPARAM_FILTER_INTENSITY, QMA_IPARAM_EFFECT_INTENSITY}) {
+            int64_t t = part->GetMoviePos() + 500;
+            v = -1;
+            ASSERT_EQ(part->GetParam(id, &v, &t, nullptr), 0);
+            EXPECT_EQ(v, 40) << std::hex << id;
+        }
+    }
+    // The halves are independent afterwards.
+    EXPECT_EQ(right->SetParam(QMA_IPARAM_FILTER_INTENSITY, 0, 0, nullptr), 0);
+    a->GetParam(QMA_IPARAM_FILTER_INTENSITY, &v, nullptr, nullptr);
+    EXPECT_EQ(v, 40);
+}
+
 TEST_F(MovieEdit, TransitionSideLengthAndRefusals)
 {
     CItemBase* a = clip(4000, 0);

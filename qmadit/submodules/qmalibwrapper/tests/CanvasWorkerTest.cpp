@@ -297,6 +297,36 @@ TEST_F(CanvasWorkerTest, EditsDuringPlaybackRunOnceAndEndedPlaybackStaysEnded)
     EXPECT_EQ(CCanvasWorker::StateEdit, worker->State());
 }
 
+TEST_F(CanvasWorkerTest, QueuedWritesKeepTheNewestValueAndComeBeforeLaterRequests)
+{
+    Start();
+    ASSERT_EQ(0, worker->SetPreviewSize(16.f / 9.f, 180));
+    void* item = AddClip();
+    ASSERT_NE(nullptr, item);
+    ASSERT_EQ(0, worker->SetMediaParam(item, QMA_IPARAM_CHROMA_ON, 1, 0x00ff00, nullptr, true));
+    auto tolerance = [&] {
+        float f = -1;
+        worker->GetMediaParam(item, QMA_IPARAM_CHROMA_TOLERANCE, nullptr, nullptr, &f, false);
+        return f;
+    };
+    worker->SetState(CCanvasWorker::StatePlay);
+    ASSERT_TRUE(PumpQueue([&] { return owner.lastPos.load() >= 0; }, 5000));
+    for (float f : {0.1f, 0.3f, 0.5f}) {
+        worker->PostMediaParam(item, QMA_IPARAM_CHROMA_TOLERANCE, 0, 0, &f, sizeof f);
+        f = 9;  // the queue keeps its own copy
+    }
+    worker->FlushPostedWrites();
+    EXPECT_FLOAT_EQ(0.5f, tolerance());
+    // a request posted after a queued write sees it made first
+    const float queued = 0.7f, later = 0.2f;
+    worker->PostMediaParam(item, QMA_IPARAM_CHROMA_TOLERANCE, 0, 0, &queued, sizeof queued);
+    ASSERT_EQ(0, worker->SetMediaParam(item, QMA_IPARAM_CHROMA_TOLERANCE, 0, 0, const_cast<float*>(&later), true));
+    EXPECT_FLOAT_EQ(0.2f, tolerance());
+    worker->FlushPostedWrites();  // nothing queued: returns at once
+    EXPECT_FLOAT_EQ(0.2f, tolerance());
+    EXPECT_EQ(CCanvasWorker::StatePlay, worker->State());
+}
+
 TEST_F(CanvasWorkerTest, TimedOutRequestIsNeverCarriedOutLater)
 {
     Start();

@@ -193,6 +193,9 @@ void CCanvasWorker::run()
         {
             std::lock_guard<std::mutex> lock(m_stateMutex);
             qmaEngineTable* t = m_table.load();
+            if (t) {
+                ApplyPostedWrites(t);
+            }
             switch (m_state) {
             case StateEdit: OnEdit(t); break;
             case StatePlay: OnPlay(t); break;
@@ -217,6 +220,11 @@ void CCanvasWorker::run()
     {
         std::lock_guard<std::mutex> lock(m_textureMutex);
         av_frame_free(&m_canvasFrame);
+    }
+    {
+        // Their items go with the engine.
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        m_posted.clear();
     }
     UninitEngine();
 }
@@ -334,6 +342,7 @@ void CCanvasWorker::ExecuteOp(qmaEngineTable* t)
     case OpMoveMedias: m_opResult = t->qma_MovMovieItems(h, m_opMoves, m_opCount, m_opFlag); break;
     case OpCutMovieItem: m_opResult = t->qma_CutMovieItem(h, m_opItem, m_opPos, m_opFlag, m_opItemOut); break;
     case OpUpdateView: GenAndUpdateCanvas(t->qma_GetMoviePos(h)); break;
+    case OpFlushWrites: m_opResult = 0; break;  // the pass made the queued writes first
     default: m_opResult = QMA_ERR_FAILED; break;
     }
 }
@@ -428,6 +437,48 @@ int CCanvasWorker::SetMediaParam(void* item, int id, int value, long long llValu
     }
     CANVAS_POST(OpSetMediaParam, QMA_ERR_FAILED,
                 (m_opItem = item, m_opId = id, m_opInt = value, m_opLong = llValue, m_opPtr = data), m_opResult);
+}
+
+void CCanvasWorker::PostMediaParam(void* item, int id, int value, long long llValue, const void* data, size_t size)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    PostedWrite write{item, id, value, llValue, bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>()};
+    std::lock_guard<std::mutex> lock(m_postedMutex);
+    for (PostedWrite& w : m_posted) {
+        if (w.item == item && w.id == id) {
+            w = std::move(write);
+            return;
+        }
+    }
+    m_posted.push_back(std::move(write));
+}
+
+void CCanvasWorker::FlushPostedWrites()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        if (m_posted.empty() || !m_table.load()) {
+            return;
+        }
+    }
+    auto post = [this]() -> int { CANVAS_POST(OpFlushWrites, QMA_ERR_FAILED, (void)0, m_opResult); };
+    post();
+}
+
+void CCanvasWorker::ApplyPostedWrites(qmaEngineTable* t)
+{
+    std::vector<PostedWrite> writes;
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        writes.swap(m_posted);
+    }
+    for (PostedWrite& w : writes) {
+        const int rc =
+            t->qma_SetMediaParam(w.item, w.id, w.value, w.llValue, w.data.empty() ? nullptr : w.data.data());
+        if (rc != 0) {
+            KLOG_WARN("queued write of parameter {:#x} failed: {:#x}", w.id, static_cast<uint32_t>(rc));
+        }
+    }
 }
 
 int CCanvasWorker::GetMediaParam(void* item, int id, int* value, long long* llValue, void* data, bool onWorker)
@@ -923,6 +974,11 @@ int qmaEngineProxy::GetMediaParam(void* item, int id, int* value, long long* llV
 {
     return m_worker->GetMediaParam(item, id, value, llValue, data, onWorker);
 }
+void qmaEngineProxy::PostMediaParam(void* item, int id, int value, long long llValue, const void* data, size_t size)
+{
+    m_worker->PostMediaParam(item, id, value, llValue, data, size);
+}
+void qmaEngineProxy::FlushPostedWrites() { m_worker->FlushPostedWrites(); }
 int qmaEngineProxy::GetMovieParam(int id, int* value, long long* llValue, void* data)
 {
     return m_worker->GetMovieParam(id, value, llValue, data);

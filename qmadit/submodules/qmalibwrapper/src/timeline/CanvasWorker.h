@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "qmaCoreApi.h"
 
@@ -107,6 +108,7 @@ public:
         OpMoveMedias = 10,
         OpCutMovieItem = 11,
         OpUpdateView = 12,
+        OpFlushWrites = 13,
     };
 
     explicit CCanvasWorker(ICanvasOwner* owner, QObject* parent = nullptr);
@@ -128,6 +130,13 @@ public:
     int SetMovieParam(int id, int value, long long llValue, void* data, bool onWorker);
     int SetMediaParam(void* item, int id, int value, long long llValue, void* data, bool onWorker);
     int GetMediaParam(void* item, int id, int* value, long long* llValue, void* data, bool onWorker);
+    // Queues a media parameter write and returns at once: the worker makes it
+    // at the start of its next pass, before any request posted later. A
+    // queued write of the same item and id is replaced (only the newest value
+    // counts); size bytes of data are copied. Any thread.
+    void PostMediaParam(void* item, int id, int value, long long llValue, const void* data, size_t size);
+    // Waits until the worker has made every queued write (no wait when none is).
+    void FlushPostedWrites();
     int GetMovieParam(int id, int* value, long long* llValue, void* data);
     long long SetMoviePos(long long pos);
     long long GetMoviePos();
@@ -183,6 +192,8 @@ private:
     void OnPending(qmaEngineTable* t);
     void OnGetImage(qmaEngineTable* t);
     void ExecuteOp(qmaEngineTable* t);
+    // Makes the queued writes; worker thread, holding m_stateMutex.
+    void ApplyPostedWrites(qmaEngineTable* t);
     int FillCanvas(long long pos, uint32_t* texture, int* width, int* height);
     void GenAndUpdateCanvas(long long pos);
     uint8_t* DoGetImage(long long pos, int* width, int* height);
@@ -208,6 +219,16 @@ private:
     std::condition_variable m_opCond;
     std::atomic<bool> m_opDone{false};
     bool m_opPosted = false;
+
+    struct PostedWrite {
+        void* item;
+        int id;
+        int value;
+        long long llValue;
+        std::vector<uint8_t> data;
+    };
+    std::mutex m_postedMutex;
+    std::vector<PostedWrite> m_posted;
 
     std::atomic<uint8_t*> m_grabImage{nullptr};
     long long m_grabPos = -1;
@@ -307,6 +328,8 @@ public:
     int SetMovieParam(int id, int value, long long llValue, void* data, bool onWorker);
     int SetMediaParam(void* item, int id, int value, long long llValue, void* data, bool onWorker);
     int GetMediaParam(void* item, int id, int* value, long long* llValue, void* data, bool onWorker);
+    void PostMediaParam(void* item, int id, int value, long long llValue, const void* data, size_t size);
+    void FlushPostedWrites();
     int GetMovieParam(int id, int* value, long long* llValue, void* data);
     long long SetMoviePos(long long pos);
     long long GetMoviePos();

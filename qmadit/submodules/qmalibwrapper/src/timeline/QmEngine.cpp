@@ -611,6 +611,26 @@ int QmEngine::SetMediaParam(void* item, int id, int value, long long llValue, vo
     return rc;
 }
 
+int QmEngine::PostMediaParam(void* item, int id, int value, long long llValue, const void* data, size_t size)
+{
+    if (!m_proxy) {
+        return QMA_ERR_FAILED;
+    }
+    if (MediaParamRoute(id) != ParamRoute::Worker) {
+        return SetMediaParam(item, id, value, llValue, const_cast<void*>(data));
+    }
+    m_proxy->PostMediaParam(item, id, value, llValue, data, size);
+    RequestFrame();
+    return 0;
+}
+
+void QmEngine::FlushPostedWrites()
+{
+    if (m_proxy) {
+        m_proxy->FlushPostedWrites();
+    }
+}
+
 int QmEngine::GetMediaParam(void* item, int id, int* value, long long* llValue, void* data, bool onWorker)
 {
     return m_proxy ? m_proxy->GetMediaParam(item, id, value, llValue, data, onWorker) : QMA_ERR_FAILED;

@@ -116,6 +116,12 @@ public:
     int FillThumbData(void* item, long long from, long long to, int step, qmaVideoData* data);
     int SetMediaParam(void* item, int id, int value, long long llValue, void* data);
     int GetMediaParam(void* item, int id, int* value, long long* llValue, void* data, bool onWorker = false);
+    // As SetMediaParam, except that a write routed to the canvas worker is
+    // queued there and the call returns at once (0); see
+    // CCanvasWorker::PostMediaParam. size bytes of data are copied.
+    int PostMediaParam(void* item, int id, int value, long long llValue, const void* data, size_t size);
+    // Returns once the worker has made every queued write.
+    void FlushPostedWrites();
     bool IsUpended(void* item);
     bool IsAudioMuted(void* item);
     bool IsAudioDetached(void* item);

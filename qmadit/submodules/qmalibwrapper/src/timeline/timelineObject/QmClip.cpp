@@ -128,6 +128,26 @@ int QmClip::SetMediaParam(int id, int value, long long llValue, void* data, bool
     return rc;
 }
 
+int QmClip::PostMediaParam(int id, int value, long long llValue, const void* data, size_t size, bool notify)
+{
+    int rc = QMA_ERR_FAILED;
+    if (IsValid()) {
+        if (notify) {
+            OnParamChanging(id, value, llValue, const_cast<void*>(data));
+        }
+        rc = m_engine->PostMediaParam(m_item, id, value, llValue, data, size);
+    }
+    Raise(EventMediaParam, id);
+    return rc;
+}
+
+void QmClip::FlushPostedWrites()
+{
+    if (IsValid()) {
+        m_engine->FlushPostedWrites();
+    }
+}
+
 int QmClip::GetMediaParam(int id, int* value, long long* llValue, void* data)
 {
     return IsValid() ? m_engine->GetMediaParam(m_item, id, value, llValue, data, false) : QMA_ERR_FAILED;

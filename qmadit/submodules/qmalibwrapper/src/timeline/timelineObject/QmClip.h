@@ -118,6 +118,11 @@ public:
 
     int SetMediaParam(int id, int value, long long llValue, void* data, bool notify = false);
     int GetMediaParam(int id, int* value, long long* llValue, void* data);
+    // As SetMediaParam, but a write that goes to the canvas worker is queued
+    // and the call returns without waiting for the frame being drawn (size
+    // bytes of data are copied); the engine has it after FlushPostedWrites.
+    int PostMediaParam(int id, int value, long long llValue, const void* data, size_t size, bool notify = false);
+    void FlushPostedWrites();
     int SetMediaParam(MediaParam id, int value, long long llValue, void* data, bool notify = false)
     {
         return SetMediaParam(ParamId(id), value, llValue, data, notify);
