@@ -21,6 +21,7 @@
 #include "BDraftManager.h"
 #include "BEngineManager.h"
 #include "BMiddleTrackWidget.h"
+#include "BThumbRender.h"
 #include "BTimeLineRuler.h"
 #include "BTimeLineWidgetButton.h"
 #include "BTimeline.h"
@@ -34,6 +35,7 @@
 #include "KvLocalSettings.h"
 #include "KvShortCutManager.h"
 #include "KvUtils.h"
+#include "QmParams.h"
 #include "ScrollArea.h"
 #include "SensorsDataManager.h"
 #include "ToolTips.h"
@@ -86,6 +88,13 @@ BTimelineWidget::BTimelineWidget(QWidget* parent) : QFrame(parent)
 BTimelineWidget::~BTimelineWidget()
 {
     KLOG_INFO("");
+    // Clips removed while the list goes change the timeline's duration:
+    // nothing of that reaches this half-destroyed widget.
+    if (const QPointer<BTimeline> timeline = CurTimeline()) {
+        timeline->disconnect(this);
+    }
+    m_scrollAreaMain->horizontalScrollBar()->disconnect(this);
+    m_scrollAreaMain->verticalScrollBar()->disconnect(this);
     // The document reads the list while it goes; it goes first, and the
     // list goes before the state its rows ask for.
     delete m_jsonHelper;
@@ -421,6 +430,10 @@ void BTimelineWidget::InitDraftPath()
     QDir().mkpath(folder);
     if (const QPointer<BTimeline> timeline = CurTimeline()) {
         timeline->SetDraftPath(folder.toUtf8().constData());
+        // The engine makes a file's first thumbnail as soon as a clip of it
+        // is added: it must already have the strip's cell size.
+        timeline->SetMovieParam(qma::ParamId(qma::MovieParam::ThumbWidth), BThumbRender::kCellWidth, 0, nullptr);
+        timeline->SetMovieParam(qma::ParamId(qma::MovieParam::ThumbHeight), BThumbRender::kCellHeight, 0, nullptr);
     }
 }
 

@@ -38,14 +38,7 @@ QPointer<BTimeline> CurrentTimeline()
 
 BMediaSingleton* MediaCache()
 {
-    BMediaSingleton* cache = BMediaSingleton::instance();
-    if (!cache) {
-        // Nobody made one yet (the launcher usually does): the engine
-        // manager's lifetime is the program's, so the cache lives under it.
-        cache = new BMediaSingleton(BEngineManager::Inst());
-        BMediaSingleton::setInstance(cache);
-    }
-    return cache;
+    return BMediaSingleton::obtain();
 }
 
 // The property names a track object may set on the model track: none.

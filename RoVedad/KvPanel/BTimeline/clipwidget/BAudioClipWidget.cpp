@@ -37,8 +37,8 @@ BAudioClipWidget::BAudioClipWidget(QFrame* parent, QPointer<BClip> clip, const B
     : BClipWidget(parent, clip, asset)
 {
     KLOG_SCOPE();
-    if (m_clip && BMediaSingleton::instance()) {
-        BMediaSingleton::instance()->GetMediaInfo(m_clip->GetFileNamePath(), m_mediaInfo);
+    if (m_clip) {
+        BMediaSingleton::obtain()->GetMediaInfo(m_clip->GetFileNamePath(), m_mediaInfo);
     }
     InitThumbnail();
     m_runnable = new BAudioClipWidgetRunnable([this] { GetAudioWavePixData(); });
@@ -76,7 +76,7 @@ void BAudioClipWidget::InitThumbnail()
     m_waveHeight = video ? 14 : 24;
     m_warnHeight = static_cast<int>(0.65 * m_waveHeight);
     m_clipHeight = static_cast<int>(0.9 * m_waveHeight);
-    m_duration = m_clip->GetDuration();
+    m_duration = SourceDuration();
     m_thumbRender = std::make_shared<BThumbRender>(nullptr, m_clip.data(), m_mediaInfo);
 }
 
@@ -106,6 +106,17 @@ void BAudioClipWidget::DisAudioConnects()
     m_connections.clear();
 }
 
+long long BAudioClipWidget::SourceDuration() const
+{
+    // The engine knows an audio item's source length only once it is open.
+    const long long engine = m_clip ? m_clip->GetDuration() : 0;
+    if (engine > 0) {
+        return engine;
+    }
+    return m_mediaInfo.nAudioStreams > 0 && m_mediaInfo.audios[0].llDuration > 0 ? m_mediaInfo.audios[0].llDuration
+                                                                                 : m_mediaInfo.llDuration;
+}
+
 bool BAudioClipWidget::IsInVisibleRange() const
 {
     const QPointer<BTimeline> timeline = MainTimeline();
@@ -129,7 +140,7 @@ void BAudioClipWidget::StartThread()
     if (!timeline || !IsInVisibleRange()) {
         return;
     }
-    m_duration = m_clip->GetDuration();
+    m_duration = SourceDuration();
     m_inputPixPerMs = timeline->GetCurPixPerMsecond();
     if (m_runnable) {
         m_runnable->Schedule(Pool(0));

@@ -51,6 +51,8 @@ protected:
     void paintAudioThumb(QPaintEvent* event, QPainter* painter);
     // Whether the clip meets the visible time range of the main timeline.
     bool IsInVisibleRange() const;
+    // The source's length in ms.
+    long long SourceDuration() const;
     void InitAudioConnects();
     void DisAudioConnects();
 

@@ -1,6 +1,8 @@
 #include "BThumbRender.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QThread>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
@@ -161,6 +163,7 @@ void BThumbRender::Cancel()
     m_cancelled = true;
     m_stopRequested = true;
     if (m_entry) {
+        std::lock_guard<std::mutex> lock(m_entry->mutex);
         m_entry->done.notify_all();
     }
 }
@@ -182,6 +185,9 @@ bool BThumbRender::FillVideoThumb(long long start, long long end, double pxPerMs
 {
     if (!m_engine || !m_item || m_cancelled) {
         return false;
+    }
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        ++m_guiThreadFills;
     }
     if (m_mediaInfo.nVideoStreams < 1) {
         KLOG_ERROR("FillVideoThumb: m_mediaInfo.nVideoStreams < 1");
@@ -231,7 +237,10 @@ bool BThumbRender::FillVideoThumb(long long start, long long end, double pxPerMs
     // cells side by side, which is QImage's RGB32 in memory.
     const int spanCells = static_cast<int>(lastMissing - firstMissing + 1);
     const int spanWidth = spanCells * kCellWidth;
-    const int stride = ((spanWidth + 7) / 8) * 32;
+    // The engine's scaler writes whole 8-pixel blocks, up to 4 pixels past a
+    // 60-pixel cell: each row gets 8 spare pixels, or the last cell's overrun
+    // would land on the first cell of the next row.
+    const int stride = ((spanWidth + 8 + 7) / 8) * 32;
     std::vector<uint8_t> buffer(static_cast<size_t>(stride) * kCellHeight, 0);
     qmaVideoData data;
     std::memset(&data, 0, sizeof(data));

@@ -83,6 +83,9 @@ public:
     void NoteEngineThumbsReady() { ++m_engineReadyNotices; }
     // Engine thumbnail calls made by this renderer (tests and benchmarks).
     int EngineThumbCalls() const { return m_engineCalls.load(); }
+    // Strips rendered on the GUI thread (the material preview does; the
+    // timeline's clip widgets never should).
+    int GuiThreadFills() const { return m_guiThreadFills.load(); }
 
     // Fills out (pre-sized, one value per pixel) with the series resampled
     // by area, and max with the largest value; true when out holds a
@@ -126,4 +129,5 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_engineReadyNotices{0};
     std::atomic<int> m_engineCalls{0};
+    std::atomic<int> m_guiThreadFills{0};
 };
