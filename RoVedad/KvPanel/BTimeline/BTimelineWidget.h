@@ -1,53 +1,96 @@
-// The timeline view: toolbar, ruler and track list, with the shared state
-// (BTimelineWidgetConfig) and the draft document (BTimelineWidgetJsonHelper).
+// The timeline panel: a toolbar of edit buttons, switches and zoom
+// controls above a scroll area that holds the time ruler, the 80-pixel left
+// control column with the main-track mute button and the track list, with
+// a transparent overlay (BTimelineWidgetPainterHelper) over it all.
 //
-// This is the frame the other timeline parts hang on: the toolbar holds
-// only Undo, Redo, the magnet switch and the main-track mute; scrolling,
-// zoom, needles and the overlay come with the full view.
+// Time is horizontal at a zoom in pixels per ms that the current timeline
+// holds (SetCurPixPerMSecond), so ruler, rows, overlay and clip widgets read
+// one value. A time t lies at content x = 80 + t * zoom. The zoom slider's
+// value v maps to the zoom by a fourth-power curve between the full view
+// (the content span fills the view) and 1.8 px/ms; the content span is
+// max(3000, 1.5 x the timeline's duration) ms. Zooming keeps the play
+// needle at its screen x. The visible range (ms) goes to the timeline on
+// every scroll and zoom.
 //
-// Owns the shared state and the draft document (deleted first, before any
-// child widget), answers sigGetConfigPointer synchronously, and keeps the
-// usage flags ("audio_record", "screen_record", "rotate") the snapshot
-// carries. GUI thread only.
+// Owns the shared state (BTimelineWidgetConfig, no Qt parent), the draft
+// document and the overlay, deleted in that order before the children.
+// GUI thread only.
 #pragma once
 
+#include <QFrame>
 #include <QJsonObject>
+#include <QMap>
 #include <QPointer>
-#include <QWidget>
 
 class BTimeLineRuler;
+class BTimeLineWidgetButton;
+class BTimeLineWidgetCombobox;
 class BTimelineWidgetConfig;
 class BTimelineWidgetJsonHelper;
+class BTimelineWidgetPainterHelper;
 class BTrackListWidget;
 class QAbstractButton;
+class QLabel;
 class QPushButton;
+class QScrollArea;
+class QSlider;
+class QTimer;
+class QWheelEvent;
+class ToolTips;
 
-class BTimelineWidget : public QWidget {
+class BTimelineWidget : public QFrame {
     Q_OBJECT
 public:
     explicit BTimelineWidget(QWidget* parent = nullptr);
     ~BTimelineWidget() override;
 
-    // Makes the shared state and the draft document; call once the engine
-    // manager has its current timeline.
+    // Builds the companions and wires them; the constructor calls it, and a
+    // second call does nothing.
     void Init();
 
     BTimelineWidgetConfig* Config() const { return m_config; }
     BTimelineWidgetJsonHelper* JsonHelper() const { return m_jsonHelper; }
+    BTimelineWidgetPainterHelper* painterHelper() const { return m_painterHelper; }
     BTimeLineRuler* ruler() const { return m_ruler; }
     BTrackListWidget* trackList() const { return m_trackList; }
+    QScrollArea* scrollArea() const { return m_scrollAreaMain; }
+    QWidget* scrollContents() const { return m_scrollContents; }
+    QWidget* needleArea() const { return m_playNeedleAndScrollWidget; }
+    QSlider* rulerSlider() const { return m_rulerSlider; }
     QAbstractButton* magnetSwitch() const;
-    QPushButton* undoButton() const { return m_btnUndo; }
-    QPushButton* redoButton() const { return m_btnRedo; }
+    QPushButton* adsorbSwitch() const;
+    QPushButton* hoverLineSwitch() const;
+    QPushButton* undoButton() const;
+    QPushButton* redoButton() const;
     QPushButton* muteButton() const { return m_btnMute; }
+    BTimeLineWidgetCombobox* arrowButton() const { return m_btnArrow; }
+    ToolTips* adsorbTip() const { return m_adsorbTip; }
+    ToolTips* hoverLineTip() const { return m_hoverLineTip; }
+    ToolTips* magnetTip() const { return m_magnetTip; }
+    long long contentDurationMs() const { return m_contentDurationMs; }
     // The usage flags of the open draft.
     QJsonObject& usageFlags() { return m_usageFlags; }
     // The last message the view showed the user (tests read it).
     QString lastNotice() const { return m_lastNotice; }
 
     int saveDraft(bool makeCover);
-    void UpdateScrollView() {}
     void storylineOrTtvStart();
+
+    // ---- zoom and scrolling
+    void UpdatePixPerMSec(int value);
+    void UpdateRulerView();
+    bool ShouldUpdateRuler(long long duration);
+    void UpdateScrollView();
+    void setScrollContentsSize(int width, int height);
+    void BigSlider(int n);
+    void SmallSlider(int n);
+    void AdjustRulerSliderByMousePos(const QPoint& pos);
+    // Scrolls so that the needle at time stays in view; non-zero when it
+    // scrolled.
+    int dragNeedlePos(long long time);
+
+    // The toolbar's analytics event, sent only while a clip is selected.
+    void AddTimelineBtnClickedSensorEvent(const QString& code);
 
 public slots:
     void slot_getTimeWidgetConfigPointer(BTimelineWidgetConfig** v);
@@ -55,7 +98,26 @@ public slots:
     void redo();
     void on_btn_undo_clicked();
     void on_btn_redo_clicked();
-    void on_btn_expandAll_clicked() {}
+    void on_btn_expandAll_clicked();
+    void on_bigSlider_clicked();
+    void on_smallSlider_clicked();
+    void on_rulerSlider_valueChanged(int value);
+    void slot_listWidget_sliderZoom(int value);
+    void slot_scrollAreaHorizontalScrollBar_valueChanged();
+    void slot_scrollAreaVerticalScrollBar_rangeChanged();
+    void slot_scrollAreaVerticalScrollBar_valueChanged();
+    void OnTimelinePosChanged(double position);
+    void OnTimelineDurationChanged(long long duration = -1);
+    void slot_listWidget_addClipWidgetFormOutSide(QPointer<class BClip> clip);
+    void slot_listwidget_rowCountChange();
+    void updateBtnStateAsyn();
+    void updateBtnStateSyn();
+    // ---- switches
+    void on_btn_adsorbSwitch_clicked();
+    void on_btn_hoverLineSwitch_clicked();
+    void on_btn_magnet_switch_toggled(bool on);
+    void OnAlignLeft();
+    void slot_playWidget_tailorChange(bool on);
     // Shows a message for the user over the timeline.
     void ShowNotice(const QString& text);
 
@@ -63,16 +125,56 @@ signals:
     void sigSaveDraft(QJsonObject& object);
     void sigReadDraft(QJsonObject& object);
     void sigAutoSaveDraft(int result);
+    void sigUpendVideo(bool bUpend);
+    void signalDropFilesIn(QList<QString> list);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    BTimelineWidgetConfig* m_config = nullptr;
-    BTimelineWidgetJsonHelper* m_jsonHelper = nullptr;
-    BTimeLineRuler* m_ruler = nullptr;
-    BTrackListWidget* m_trackList = nullptr;
-    QPushButton* m_btnUndo = nullptr;
-    QPushButton* m_btnRedo = nullptr;
-    QPushButton* m_btnMagnet = nullptr;
+    void setupUi();
+    void loadQSSFile();
+    void InitConnects();
+    void InitRuler();
+    void InitUI();
+    void ResetPreviewLine();
+    void InitDraftPath();
+    void HandleWheelByMouse(QWheelEvent* event);
+    void HandleWheelByTrackpad(QWheelEvent* event);
+    void HandleWheel(QWheelEvent* event);
+    void ExitPreview();
+
+    // ---- form
+    QWidget* m_toolBar = nullptr;
+    BTimeLineWidgetCombobox* m_btnArrow = nullptr;
+    QMap<QString, BTimeLineWidgetButton*> m_buttons;
+    QSlider* m_rulerSlider = nullptr;
+    QWidget* m_playNeedleAndScrollWidget = nullptr;
+    QScrollArea* m_scrollAreaMain = nullptr;
+    QWidget* m_scrollContents = nullptr;
+    QFrame* m_frameLeftCtrlArea = nullptr;
     QPushButton* m_btnMute = nullptr;
+    BTrackListWidget* m_trackList = nullptr;
+
+    bool m_inNativeGesture = false;
+    bool m_initialised = false;
+    BTimelineWidgetPainterHelper* m_painterHelper = nullptr;
+    BTimelineWidgetJsonHelper* m_jsonHelper = nullptr;
+    BTimelineWidgetConfig* m_config = nullptr;
+    BTimeLineRuler* m_ruler = nullptr;
+    QPointer<QTimer> m_btnStateTimer;
+    long long m_contentDurationMs = 12600000;
+    QMap<long long, long long> m_adsorbPoints;
     QJsonObject m_usageFlags;
+    ToolTips* m_adsorbTip = nullptr;
+    ToolTips* m_hoverLineTip = nullptr;
+    ToolTips* m_magnetTip = nullptr;
+    ToolTips* m_expandAllTip = nullptr;
+    ToolTips* m_markTip = nullptr;
     QString m_lastNotice;
 };

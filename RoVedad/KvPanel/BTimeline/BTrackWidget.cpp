@@ -28,6 +28,10 @@
 #include "clipwidget/BClipWidget.h"
 #include "clipwidget/BMediaSingleton.h"
 #include "clipwidget/BResizableClipWidget.h"
+#include "clipwidget/BAudioClipWidget.h"
+#include "clipwidget/BImageClipWidget.h"
+#include "clipwidget/BMissClipWidget.h"
+#include "clipwidget/BVideoClipWidget.h"
 #include "resources_path.h"
 
 namespace {
@@ -39,14 +43,7 @@ QPointer<BTimeline> CurrentTimeline()
 
 BMediaSingleton* MediaCache()
 {
-    BMediaSingleton* cache = BMediaSingleton::instance();
-    if (!cache) {
-        // Nobody made one yet (the launcher usually does): the engine
-        // manager's lifetime is the program's, so the cache lives under it.
-        cache = new BMediaSingleton(BEngineManager::Inst());
-        BMediaSingleton::setInstance(cache);
-    }
-    return cache;
+    return BMediaSingleton::obtain();
 }
 
 // The property names a track object may set on the model track: none.
@@ -631,13 +628,27 @@ BClipWidget* BTrackWidget::NewWidgetView(const BAssetInfo& asset, BClip* clip)
     }
     BClipWidget* widget = nullptr;
     switch (asset.type) {
+    case qma::ClipVideo: widget = new BVideoClipWidget(this, clip, asset); break;
+    case qma::ClipAudio: widget = new BAudioClipWidget(this, clip, asset); break;
+    case qma::ClipPicture: widget = new BImageClipWidget(this, clip, asset); break;
+    case qma::ClipSticker: {
+        auto* sticker = new BImageClipWidget(this, clip, asset);
+        if (sticker->IsImageThumbInvalid()) {
+            // The sticker's cover is still downloading: no clip yet.
+            delete sticker;
+            CKvReminderWidget::Show(tr("add sticker fail, waiting for cover image download finish please"), this);
+            return nullptr;
+        }
+        widget = sticker;
+        break;
+    }
+    case qma::ClipThreeSeries: widget = new BThreeSeriesClipWidget(this, clip, asset); break;
+    case qma::ClipBlack: widget = new BPlaceholderClipWidget(this, clip, asset); break;
+    case qma::ClipMissing: widget = new BMissClipWidget(this, clip, asset); break;
     case qma::ClipFilter:
     case qma::ClipEffect:
     case qma::ClipColor: widget = new BResizableClipWidget(this, clip, asset); break;
-    default:
-        // The kinds with widgets of their own come with the timeline view.
-        widget = new BClipWidget(this, clip, asset);
-        break;
+    default: widget = new BClipWidget(this, clip, asset); break;
     }
     clipWidgetList.append(widget);
     ConnectClip(widget);

@@ -514,6 +514,7 @@ void BClipWidget::setParent(QWidget* parent)
 
 void BClipWidget::OnClear()
 {
+    CancelJobs();
     m_clip = nullptr;
     deleteLater();
 }

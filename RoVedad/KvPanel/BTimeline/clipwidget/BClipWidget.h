@@ -157,6 +157,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // Stops and waits for the widget's background jobs; called when the clip
+    // goes away before the widget (OnClear) and by the kinds' destructors.
+    virtual void CancelJobs() {}
     void resizeEvent(QResizeEvent* event) override;
 
     void paintTitle(QPainter* painter);

@@ -20,6 +20,14 @@ BMediaSingleton* BMediaSingleton::instance() { return gInstance.data(); }
 
 void BMediaSingleton::setInstance(BMediaSingleton* instance) { gInstance = instance; }
 
+BMediaSingleton* BMediaSingleton::obtain()
+{
+    if (!gInstance) {
+        gInstance = new BMediaSingleton(BEngineManager::Inst());
+    }
+    return gInstance.data();
+}
+
 QString BMediaSingleton::KeyOf(const QString& path)
 {
     if (path.isEmpty())

@@ -28,6 +28,9 @@ public:
 
     // The current instance, or null.
     static BMediaSingleton* instance();
+    // The instance, made under the engine manager when nobody made one yet
+    // (the launcher usually does; the manager lives as long as the program).
+    static BMediaSingleton* obtain();
     static void setInstance(BMediaSingleton* instance);
 
     // Fills info for the file at path; false when the file does not exist or

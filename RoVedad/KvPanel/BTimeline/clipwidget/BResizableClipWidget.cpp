@@ -6,7 +6,8 @@
 #include "BClip.h"
 #include "BTimelineSingle.h"
 
-const char* const kDefaultFontFamily = "PingFang SC";
+// "PingFang SC" is not on Linux; the CJK family Debian ships stands in.
+const char* const kDefaultFontFamily = "Noto Sans CJK SC";
 
 namespace {
 

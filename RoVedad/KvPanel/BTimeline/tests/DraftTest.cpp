@@ -364,6 +364,37 @@ TEST_F(DraftOpenTest, MovedFileReopensAsMissingAndComesBack)
     EXPECT_EQ(640, back->AssetInfo().width);
 }
 
+TEST_F(DraftOpenTest, MissingFileClipKeepsItsExtraAssetKeys)
+{
+    const QString moved = MediaDir() + "extra.mp4";
+    const QString hidden = MediaDir() + "extra.hidden";
+    QFile::remove(moved);
+    QFile::remove(hidden);
+    ASSERT_TRUE(QFile::copy(Video(), moved));
+    ASSERT_NE(nullptr, list()->MiddleTrackWidget()->AddClipWidget(Asset(moved, 1), 0));
+    QJsonObject snapshot = helper()->toJson();
+    SetAssetKey(snapshot, 0, 0, "realMaterialId", "m-42");
+    SetAssetKey(snapshot, 0, 0, "shotIndex", 3);
+    SetAssetKey(snapshot, 0, 0, "extraValues", QJsonObject{{"a", 1}});
+    ASSERT_EQ(0, drafts->saveDraft(snapshot, false));
+    ASSERT_TRUE(QFile::rename(moved, hidden));
+    EXPECT_EQ(0, Open());
+    ASSERT_EQ(1, LiveClipWidgets(list()));
+    ASSERT_EQ(qma::ClipMissing, list()->GetAllClipWidgetList().first()->Type());
+    // Saved twice: the keys the record has no field for stay as they were.
+    for (int i = 0; i < 2; ++i) {
+        QJsonObject saved = helper()->toJson();
+        const QJsonObject asset = saved.value("tracks").toArray().at(0).toObject().value("clips").toArray().at(0)
+                                      .toObject().value("AssetInfo").toObject();
+        EXPECT_EQ("m-42", asset.value("realMaterialId").toString());
+        EXPECT_EQ(3, asset.value("shotIndex").toInt());
+        EXPECT_EQ((QJsonObject{{"a", 1}}), asset.value("extraValues").toObject());
+        ASSERT_EQ(0, drafts->saveDraft(saved, false));
+        EXPECT_EQ(0, Open());
+    }
+    ASSERT_TRUE(QFile::rename(hidden, moved));
+}
+
 TEST_F(DraftOpenTest, FileThatIsNotJsonLeavesTheTimelineAndHistory)
 {
     const QString path = root->filePath("broken.json");

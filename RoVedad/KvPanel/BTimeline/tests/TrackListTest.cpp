@@ -22,7 +22,10 @@ TEST_F(TimelineTest, AddsVideoAtPixelAndPlacesItsWidget)
     EXPECT_EQ(3000, clip->GetClip()->GetInPoint());
     Settle();
     EXPECT_EQ(66, general->property("trackHeight").toInt());
-    EXPECT_EQ(QRect(300, 4, 1001, 58), clip->geometry());
+    // The first clip sets the zoom to the full view.
+    const double z = timeline->GetCurPixPerMsecond();
+    const int x = static_cast<int>(qRound64(3000 * z));
+    EXPECT_EQ(QRect(x, 4, static_cast<int>(qRound64(13000 * z)) - x + 1, 58), clip->geometry());
 
     BTrackWidget* audio = list()->InsertTrack(3, BTrackAudio);
     ASSERT_NE(nullptr, audio->AddClipWidget(Asset(Sound(), 2), 0));

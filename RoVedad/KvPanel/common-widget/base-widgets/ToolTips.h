@@ -58,6 +58,7 @@ public:
 
     // A new text while shown rebuilds the bubble in place.
     void SetText(const QString& text);
+    QString Text() const { return m_text; }
     // These take effect the next time the bubble is built or placed.
     void SetBGColor(const QString& color) { m_bgColor = color; }
     void SetShortcuts(const KvShortCutManager::Shortcuts& shortcuts) { m_shortcuts = shortcuts; }

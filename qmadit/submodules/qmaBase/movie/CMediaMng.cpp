@@ -230,16 +230,40 @@ void CMediaVideo::onAddVideo(const AVFrame* pFrame)
         av_frame_free(&thumb);
         return;
     }
+    // An upright file is cut to the thumbnail's shape around its centre, as
+    // the strip shows it; a turned one is cut later, once turned.
+    AVFrame* src = av_frame_clone(pFrame);
+    if (!src) {
+        av_frame_free(&thumb);
+        return;
+    }
+    if (m_pSource && (m_pSource->GetRotateAng() + 45) / 90 % 2 == 0) {
+        const int fw = src->width, fh = src->height;
+        if ((long long)fw * h > (long long)w * fh) {
+            const int cw = static_cast<int>((long long)w * fh / h);
+            src->crop_left = static_cast<size_t>((fw - cw) / 2);
+            src->crop_right = static_cast<size_t>(fw - cw) - src->crop_left;
+        } else {
+            const int ch = static_cast<int>((long long)h * fw / w);
+            src->crop_top = static_cast<size_t>((fh - ch) / 2);
+            src->crop_bottom = static_cast<size_t>(fh - ch) - src->crop_top;
+        }
+        if (av_frame_apply_cropping(src, AV_FRAME_CROP_UNALIGNED) < 0) {
+            src->crop_left = src->crop_right = src->crop_top = src->crop_bottom = 0;
+        }
+    }
     // Area averaging: thumbnails are much smaller than their source, and a
     // plain bilinear pick aliases fine detail.
-    SwsContext* sws = sws_getContext(pFrame->width, pFrame->height, static_cast<AVPixelFormat>(pFrame->format), w, h,
+    SwsContext* sws = sws_getContext(src->width, src->height, static_cast<AVPixelFormat>(src->format), w, h,
                                      AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
-    if (!sws || sws_scale(sws, pFrame->data, pFrame->linesize, 0, pFrame->height, thumb->data, thumb->linesize) <= 0) {
+    if (!sws || sws_scale(sws, src->data, src->linesize, 0, src->height, thumb->data, thumb->linesize) <= 0) {
         sws_freeContext(sws);
+        av_frame_free(&src);
         av_frame_free(&thumb);
         return;
     }
     sws_freeContext(sws);
+    av_frame_free(&src);
     thumb->pts = pFrame->pts;
     std::lock_guard<std::mutex> lock(m_thumbLock);
     if (!m_thumbs.emplace(pFrame->pts, thumb).second)

@@ -1,0 +1,62 @@
+// The transparent overlay over the timeline's tracks area. It draws what
+// belongs to no single row, on top of all rows: the snap line of a move,
+// drag or trim, the line where a new track would go, the hover needle (or
+// the split tool's cut line), the pictures of the clips being dragged and
+// the play needle with its head. It only draws: the preview follows the
+// hover needle through a single-run 100 ms timer (at most one seek per
+// 100 ms), and goes back to the play needle when the hover needle hides.
+// A time t is drawn at x = qRound(t * zoom) - horizontal scroll + 80.
+// GUI thread only.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+
+class BTimelineWidget;
+
+class BTimelineWidgetPainterHelper : public QWidget {
+    Q_OBJECT
+public:
+    explicit BTimelineWidgetPainterHelper(QWidget* parent);
+    ~BTimelineWidgetPainterHelper() override;
+
+    // Over playNeedleAndScrollWidget, raised.
+    void changeSize();
+    long long whiteNeedlePosX() const { return m_whiteNeedlePosX; }
+    void setWhiteNeedlePosX(long long x) { m_whiteNeedlePosX = x; }
+    long long hoverNeedlePoint() const { return m_hoverNeedlePoint; }
+    bool containsNeedle(long long time) const;
+    // Screen x of a time in the overlay.
+    int TimeToX(long long time) const;
+
+    void slot_automaticAdsorption_pointChange(long long time);
+    void slot_hoverNeedle_pointChange(long long time);
+    void slot_tracklist_insertTrackLine(int row);
+
+public slots:
+    void slot_hoverNeedleSeekTimer_timeOut();
+    void slot_hoverNeedle_hoverNeedleVisiableChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintAdsorbLine(QPainter* painter);
+    void paintInsertTrackLine(QPainter* painter);
+    void paintHoverNeedle(QPainter* painter);
+    bool paintSplitLine(QPainter* painter);
+    void paintMovingClips(QPainter* painter);
+    void paintPlayNeedle(QPainter* painter);
+    void SetHoverPoint(long long time);
+    void SetHoverVisible(bool visible);
+
+    BTimelineWidget* m_timelineWidget = nullptr;
+    int m_insertRow = -1;
+    long long m_whiteNeedlePosX = -1;
+    long long m_adsorbPoint = -1;
+    long long m_hoverPoint = -1;
+    long long m_hoverNeedlePoint = -1;
+    QTimer* m_hoverSeekTimer = nullptr;
+};
