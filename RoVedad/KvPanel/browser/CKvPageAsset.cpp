@@ -667,10 +667,10 @@ void CKvPageAsset::dropEvent(QDropEvent* event)
         const QString path = url.toLocalFile();
         // A name that is not valid in the file system's encoding cannot be
         // spelled back: it would name another file, so it is refused.
-        const QByteArray raw = QByteArray::fromPercentEncoding(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+        const QByteArray raw = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
         if (!path.isEmpty() && QFile::encodeName(path) != raw) {
             KLOG_WARN("Dropped file name is not valid text, refused: {}", path.toStdString());
-            paths.append(QString());
+            m_refusedDropNames.append(url.toDisplayString(QUrl::PreferLocalFile));
             continue;
         }
         paths.append(path);

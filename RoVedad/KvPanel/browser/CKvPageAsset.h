@@ -199,6 +199,7 @@ private:
     QStringList m_failedFiles;
     QStringList m_tooLongFiles;
     QStringList m_tooShortFiles;
+    QStringList m_refusedDropNames;
     QPointer<CKvMenu> m_blankMenu;
     QPointer<CKvMenu> m_itemMenu;
     QButtonGroup* m_filterGroup = nullptr;

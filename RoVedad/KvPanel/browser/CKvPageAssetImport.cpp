@@ -334,7 +334,9 @@ void CKvPageAsset::importFiles(QStringList filePaths_)
 {
     if (auto* dialog = qobject_cast<QFileDialog*>(sender()))
         dialog->hide();
-    if (filePaths_.isEmpty())
+    // Names a page drop refused before the batch (reported with it).
+    const QStringList refused = std::exchange(m_refusedDropNames, {});
+    if (filePaths_.isEmpty() && refused.isEmpty())
         return;
     struct Counts {
         int videos = 0, audios = 0, pictures = 0, others = 0;
@@ -343,8 +345,8 @@ void CKvPageAsset::importFiles(QStringList filePaths_)
     auto counts = std::make_shared<Counts>();
     auto job = std::make_shared<ImportJob>();
     job->cancellable = true;
-    job->build = [this, filePaths_, counts] {
-        m_failedFiles.clear();
+    job->build = [this, filePaths_, counts, refused] {
+        m_failedFiles = refused;
         m_tooLongFiles.clear();
         m_tooShortFiles.clear();
         const int n = filePaths_.size();

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 #include "CKvPageAsset.h"
 #include "SensorsDataManager.h"
 #include "testsupport/KvEngineTestSupport.h"
@@ -120,7 +122,7 @@ struct ModalCloser {
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
+            if (!dialog || dialog->inherits("QFileDialog"))
                 return;
             QStringList texts;
             for (QLabel* label : dialog->findChildren<QLabel*>())
@@ -165,8 +167,12 @@ inline QStringList OpenPaths()
 {
     QStringList paths;
     const QDir fds("/proc/self/fd");
-    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
-        paths.append(QFile::symLinkTarget(fds.filePath(fd)));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof(target) - 1);
+        if (n > 0)
+            paths.append(QFile::decodeName(QByteArray(target, int(n))));
+    }
     return paths;
 }
 

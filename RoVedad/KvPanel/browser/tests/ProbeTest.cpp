@@ -20,6 +20,7 @@ AssetItemInfo Record(int kind, qint64 duration, int w, int h)
 
 TEST(ProbeRules, SameMaterialRule)
 {
+    MediaDir();  // records hold pixmaps: the application comes first
     struct Case {
         AssetItemInfo a, b;
         bool same;
@@ -46,7 +47,7 @@ TEST(ProbeRules, FileTypeRanksAndNames)
         EXPECT_EQ(KvFileTypeRank(r.first), r.second) << r.first.toStdString();
     EXPECT_EQ(KvNameOfFileName("a.b.mp4"), "a.b");
     EXPECT_EQ(KvNameOfFileName("noext"), "");
-    EXPECT_EQ(KvDurationText(3723000), "01:03:43");
+    EXPECT_EQ(KvDurationText(3723000), "01:02:03");
 }
 
 TEST(ProbeRules, ProbeKindsAndRefusals)
