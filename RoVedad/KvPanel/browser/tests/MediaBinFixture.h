@@ -34,6 +34,7 @@ inline QString MediaDir()
         QDir().mkpath(root + "/tmp");
         qputenv("TMPDIR", (root + "/tmp").toUtf8());
         QDir().mkpath(root + "/media");
+        QDir().mkpath(qEnvironmentVariable("HOME"));  // the trash needs a home
         return root + "/media";
     }();
     return dir;

@@ -130,7 +130,10 @@ TEST_F(WatchTest, MonitorFollowsRenamesDeletionsAndPutBacks)
     EXPECT_EQ(page->tileOf(m)->info().importTime, imported);
 
     // The trash and a restore.
-    ASSERT_EQ(QProcess::execute("gio", {"trash", m}), 0);
+    QProcess gio;
+    gio.start("gio", {"trash", m});
+    ASSERT_TRUE(gio.waitForFinished(30000));
+    ASSERT_EQ(gio.exitCode(), 0) << gio.readAllStandardError().toStdString();
     ASSERT_TRUE(kivotest::WaitFor([&] { return deleted.count() == 2; }, 1000));
     const QString trashed = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/m.mp4";
     ASSERT_TRUE(QFile::exists(trashed));
