@@ -178,7 +178,8 @@ TEST_F(WatchTest, RelinkAcceptsTheSameMaterialOnlyAndRemovalReleasesTheFile)
     // Removing the tile closes its file and stops watching it.
     page->removeItem(page->tileOf(remux)->row(), false);
     EXPECT_TRUE(Tiles(page).isEmpty());
-    EXPECT_FALSE(OpenPaths().contains(remux));
+    // (The tile's cover may still be read on a worker for a moment.)
+    EXPECT_TRUE(kivotest::WaitFor([&] { return !OpenPaths().contains(remux); }, 2000));
     EXPECT_FALSE(FSMonitor::GetInstance()->watchedPaths().contains(remux));
 
     // A lost path imported again brings its record back: one tile.
