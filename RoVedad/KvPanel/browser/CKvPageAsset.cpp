@@ -44,16 +44,11 @@ CKvIconItem* TileOfRow(CKvListWidget* list, QListWidgetItem* row)
 QString SortOrderText(quint64 kind)
 {
     switch (kind) {
-    case KvStoryPanelMaterialSortMenu::CreateDate:
-        return "1";
-    case KvStoryPanelMaterialSortMenu::RecentlyUsed:
-        return "2";
-    case KvStoryPanelMaterialSortMenu::ImportDate:
-        return "3";
-    case KvStoryPanelMaterialSortMenu::FileType:
-        return "4";
-    default:
-        return "5";
+    case KvStoryPanelMaterialSortMenu::CreateDate: return "1";
+    case KvStoryPanelMaterialSortMenu::RecentlyUsed: return "2";
+    case KvStoryPanelMaterialSortMenu::ImportDate: return "3";
+    case KvStoryPanelMaterialSortMenu::FileType: return "4";
+    default: return "5";
     }
 }
 }  // namespace
@@ -245,9 +240,9 @@ void CKvPageAsset::onbtnClicked(QAbstractButton* button)
 {
     emit signalExitPreview();
     const int index = int(std::find(m_filterButtons.begin(), m_filterButtons.end(), button) - m_filterButtons.begin());
-    SensorsDataManager::GetInstance()->AddEvent("editor.homepage.banner.class-2.click",
-                                                {{"function1_name", "1"}, {"function2_name", std::to_string(index + 1)}},
-                                                false);
+    SensorsDataManager::GetInstance()->AddEvent(
+        "editor.homepage.banner.class-2.click",
+        {{"function1_name", "1"}, {"function2_name", std::to_string(index + 1)}}, false);
     const int shown[] = {0, assetItemTypeLocalVideo, assetItemTypeLocalImage, assetItemTypeLocalAudio};
     for (int i = 1; i < m_listWidget->count(); ++i) {
         CKvIconItem* tile = m_listWidget->tileAt(i);
@@ -397,8 +392,7 @@ void CKvPageAsset::showItemMenu(const QPoint& pos, QListWidgetItem* rowItem, boo
     }
     const QString del = tr("Delete"), add = tr("add to track"), rel = tr("Reload");
     const QFontMetrics fm(m_itemMenu->font());
-    const int width =
-        qMax(fm.horizontalAdvance(del), qMax(fm.horizontalAdvance(add), fm.horizontalAdvance(rel))) + 36;
+    const int width = qMax(fm.horizontalAdvance(del), qMax(fm.horizontalAdvance(add), fm.horizontalAdvance(rel))) + 36;
     QList<CKvMenuTextHintItem*> rows{MenuRow(m_itemMenu, del, "1", width)};
     if (tile->info().isMissing && reload)
         rows.append(MenuRow(m_itemMenu, rel, "3", width));
@@ -421,28 +415,19 @@ void CKvPageAsset::on_actionTriggered()
         m_itemMenu->Close();
     KLOG_INFO("Action {} is triggered", action);
     switch (action) {
-    case 0:
-        on_assetImport();
-        break;
-    case 1:
-        deleteAllSelectedItems();
-        break;
-    case 2:
-        addAllSelectedToTimeline();
-        break;
-    case 3:
-        reloadItem();
-        break;
-    default:
-        break;
+    case 0: on_assetImport(); break;
+    case 1: deleteAllSelectedItems(); break;
+    case 2: addAllSelectedToTimeline(); break;
+    case 3: reloadItem(); break;
+    default: break;
     }
 }
 
 namespace {
-const char* kUsedText = QT_TRANSLATE_NOOP("CKvPageAsset",
-                                          "The selected material has already been used in the track, continue to "
-                                          "delete the track material will be deleted at the same time, this "
-                                          "operation is irreversible, do you want to continue?");
+const char* kUsedText =
+    QT_TRANSLATE_NOOP("CKvPageAsset", "The selected material has already been used in the track, continue to "
+                                      "delete the track material will be deleted at the same time, this "
+                                      "operation is irreversible, do you want to continue?");
 const char* kDeleteText = QT_TRANSLATE_NOOP(
     "CKvPageAsset",
     "Are you sure to delete? This operation cannot be withdrawn. Exercise caution when performing this operation.");
@@ -450,8 +435,8 @@ const char* kDeleteText = QT_TRANSLATE_NOOP(
 
 static bool ConfirmDelete(CKvPageAsset* page, bool used)
 {
-    QPointer<CKvMsgDialog> dialog = new CKvMsgDialog(
-        CKvPageAsset::tr("warning"), CKvPageAsset::tr(used ? kUsedText : kDeleteText), page, true);
+    QPointer<CKvMsgDialog> dialog =
+        new CKvMsgDialog(CKvPageAsset::tr("warning"), CKvPageAsset::tr(used ? kUsedText : kDeleteText), page, true);
     dialog->setTitleVisible(false);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setIconVisable(true);
@@ -541,29 +526,18 @@ void CKvPageAsset::on_sortTypeChange(KvStoryPanelMaterialSortMenu::SORT_TYPE typ
         if (!(m_sortType & kind))
             continue;
         switch (kind) {
-        case KvStoryPanelMaterialSortMenu::CreateDate:
-            sortByCreateDate(m_sortType);
-            break;
-        case KvStoryPanelMaterialSortMenu::RecentlyUsed:
-            sortByRecentlyUsedDate(m_sortType);
-            break;
-        case KvStoryPanelMaterialSortMenu::ImportDate:
-            sortByImportDate(m_sortType);
-            break;
-        case KvStoryPanelMaterialSortMenu::FileType:
-            sortByFileType(m_sortType);
-            break;
-        default:
-            sortByDuration(m_sortType);
-            break;
+        case KvStoryPanelMaterialSortMenu::CreateDate: sortByCreateDate(m_sortType); break;
+        case KvStoryPanelMaterialSortMenu::RecentlyUsed: sortByRecentlyUsedDate(m_sortType); break;
+        case KvStoryPanelMaterialSortMenu::ImportDate: sortByImportDate(m_sortType); break;
+        case KvStoryPanelMaterialSortMenu::FileType: sortByFileType(m_sortType); break;
+        default: sortByDuration(m_sortType); break;
         }
         BEngineManager* engine = BEngineManager::Inst();
         BDraftManager* drafts = engine ? engine->getDraftManager() : nullptr;
-        SensorsDataManager::GetInstance()->AddEvent(
-            "editor.editor.local-material.sort.click",
-            {{"draft_id", drafts ? drafts->uid().toStdString() : std::string()},
-             {"sort_order", SortOrderText(kind).toStdString()}},
-            false);
+        SensorsDataManager::GetInstance()->AddEvent("editor.editor.local-material.sort.click",
+                                                    {{"draft_id", drafts ? drafts->uid().toStdString() : std::string()},
+                                                     {"sort_order", SortOrderText(kind).toStdString()}},
+                                                    false);
         return;
     }
 }
@@ -622,22 +596,26 @@ void CKvPageAsset::sortByCreateDate(quint64 type)
 
 void CKvPageAsset::sortByRecentlyUsedDate(quint64 type)
 {
-    applySort(type, [](CKvIconItem* t) { return QVariant(t->info().recentlyUsedTime); }, false);
+    applySort(
+        type, [](CKvIconItem* t) { return QVariant(t->info().recentlyUsedTime); }, false);
 }
 
 void CKvPageAsset::sortByImportDate(quint64 type)
 {
-    applySort(type, [](CKvIconItem* t) { return QVariant(t->info().importTime); }, false);
+    applySort(
+        type, [](CKvIconItem* t) { return QVariant(t->info().importTime); }, false);
 }
 
 void CKvPageAsset::sortByFileType(quint64 type)
 {
-    applySort(type, [](CKvIconItem* t) { return QVariant(qint64(KvFileTypeRank(t->info().srcPath))); }, true);
+    applySort(
+        type, [](CKvIconItem* t) { return QVariant(qint64(KvFileTypeRank(t->info().srcPath))); }, true);
 }
 
 void CKvPageAsset::sortByDuration(quint64 type)
 {
-    applySort(type, [](CKvIconItem* t) { return QVariant(t->info().duration); }, false);
+    applySort(
+        type, [](CKvIconItem* t) { return QVariant(t->info().duration); }, false);
 }
 
 // ---- drops on the page -----------------------------------------------------

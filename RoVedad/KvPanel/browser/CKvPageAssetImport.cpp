@@ -36,9 +36,9 @@
 namespace {
 constexpr int kApplySliceMs = 8;
 
-const char* kFailedText = QT_TRANSLATE_NOOP("CKvPageAsset",
-                                            "Failed to import files %1, please check if this file is intact or the "
-                                            "encode format of this file is supported");
+const char* kFailedText =
+    QT_TRANSLATE_NOOP("CKvPageAsset", "Failed to import files %1, please check if this file is intact or the "
+                                      "encode format of this file is supported");
 const char* kTooLongText = QT_TRANSLATE_NOOP(
     "CKvPageAsset", "Failed to import files %1, could not import media files whose duration is longer than 8 hours");
 const char* kTooShortText = QT_TRANSLATE_NOOP(
@@ -165,7 +165,8 @@ void CKvPageAsset::startNextJob()
                 std::lock_guard<std::mutex> lock(state->mutex);
                 state->results[i] = std::move(result);
             }
-            QMetaObject::invokeMethod(this, [this] { pumpJob(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { pumpJob(); }, Qt::QueuedConnection);
         });
     }
     pumpJob();
@@ -232,17 +233,10 @@ int CKvPageAsset::doImportAsset(const QString& path, const KvProbeResult& probe,
     switch (info.itemType) {
     case assetItemTypeLocalVideo:
     case assetItemTypeLocalAudio:
-    case assetItemTypeLocalImage:
-        break;
-    case assetItemTypeTooShort:
-        m_tooShortFiles.append(path);
-        return assetItemTypeDefault;
-    case assetItemTypeTooLong:
-        m_tooLongFiles.append(path);
-        return assetItemTypeDefault;
-    default:
-        m_failedFiles.append(path);
-        return assetItemTypeDefault;
+    case assetItemTypeLocalImage: break;
+    case assetItemTypeTooShort: m_tooShortFiles.append(path); return assetItemTypeDefault;
+    case assetItemTypeTooLong: m_tooLongFiles.append(path); return assetItemTypeDefault;
+    default: m_failedFiles.append(path); return assetItemTypeDefault;
     }
     holdFileHandle(path);
     info.importTime = QDateTime::currentDateTime();
@@ -264,8 +258,8 @@ int CKvPageAsset::doImportAsset(const QString& path, const KvProbeResult& probe,
     return info.itemType;
 }
 
-CKvPageAsset::ImportStep CKvPageAsset::importStep(const QString& path, bool recorded, bool countUse,
-                                                  bool recentlyUsed, const QString& from, std::function<void(int)> done)
+CKvPageAsset::ImportStep CKvPageAsset::importStep(const QString& path, bool recorded, bool countUse, bool recentlyUsed,
+                                                  const QString& from, std::function<void(int)> done)
 {
     ImportStep step;
     step.recorded = recorded;
@@ -353,8 +347,8 @@ void CKvPageAsset::importFiles(QStringList filePaths_)
         m_loadingWidget->setRange(0, n);
         m_loadingWidget->setContinue(true);
         m_loadingWidget->setValue(0);
-        const int known =
-            int(std::count_if(filePaths_.begin(), filePaths_.end(), [this](const QString& p) { return isAssetExisted(p); }));
+        const int known = int(std::count_if(filePaths_.begin(), filePaths_.end(),
+                                            [this](const QString& p) { return isAssetExisted(p); }));
         if (known < n)
             m_loadingWidget->show();
         std::vector<ImportStep> steps;
@@ -425,10 +419,9 @@ void CKvPageAsset::showImportResults()
         const QStringList paths = *entry.first;
         entry.first->clear();
         for (const QString& path : paths) {
-            QPointer<SuerMessageBox> box =
-                new SuerMessageBox(tr("Failed to import files"),
-                                   tr(entry.second).arg(metrics.elidedText(path, Qt::ElideMiddle, 800)),
-                                   SuerMessageBox::BoxTypeWideNotice, parent);
+            QPointer<SuerMessageBox> box = new SuerMessageBox(
+                tr("Failed to import files"), tr(entry.second).arg(metrics.elidedText(path, Qt::ElideMiddle, 800)),
+                SuerMessageBox::BoxTypeWideNotice, parent);
             box->setObjectName(QStringLiteral("ImportFailedBox"));
             box->exec();
             delete box.data();

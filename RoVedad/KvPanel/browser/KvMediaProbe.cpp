@@ -17,9 +17,10 @@ const QStringList IMAGE_FORMAT = {"jpg", "jpeg", "png"};
 
 namespace BCodec {
 using namespace qma;
-const CodecSet MP4_VIDEO_CODEC = {CodecH261, CodecH263, CodecH264, CodecH265, CodecVP8,
+const CodecSet MP4_VIDEO_CODEC = {CodecH261, CodecH263,  CodecH264,  CodecH265, CodecVP8,
                                   CodecVP9,  CodecMPEG1, CodecMPEG2, CodecMPEG4};
-const CodecSet MP4_AUDIO_CODEC = {CodecPCM, CodecAAC, CodecAC3, CodecMP1, CodecMP2, CodecMP3, CodecDTS, CodecFLAC, CodecOPUS};
+const CodecSet MP4_AUDIO_CODEC = {CodecPCM, CodecAAC, CodecAC3,  CodecMP1, CodecMP2,
+                                  CodecMP3, CodecDTS, CodecFLAC, CodecOPUS};
 const CodecSet MPG_VIDEO_CODEC = {CodecH264, CodecH265, CodecMPEG1, CodecMPEG2, CodecMPEG4};
 const CodecSet MPG_AUDIO_CODEC = {CodecPCM, CodecAAC, CodecMP1, CodecMP2, CodecMP3};
 const CodecSet M4V_VIDEO_CODEC = {CodecH264, CodecMPEG4};
@@ -42,10 +43,10 @@ const std::map<QString, const CodecSet*> VIDEO_CODEC_MAP = {
     {"gif", &GIF_VIDEO_CODEC}, {"jpg", &IMAGE_CODEC},     {"jpeg", &IMAGE_CODEC},    {"png", &IMAGE_CODEC},
 };
 const std::map<QString, const CodecSet*> AUDIO_CODEC_MAP = {
-    {"mp4", &MP4_AUDIO_CODEC}, {"mov", &MP4_AUDIO_CODEC},  {"avi", &MP4_AUDIO_CODEC}, {"mkv", &MP4_AUDIO_CODEC},
-    {"flv", &MP4_AUDIO_CODEC}, {"f4v", &MP4_AUDIO_CODEC},  {"mpg", &MPG_AUDIO_CODEC}, {"m4v", &M4V_AUDIO_CODEC},
-    {"aac", &AAC_AUDIO_CODEC}, {"m4a", &AAC_AUDIO_CODEC},  {"mp3", &MP3_AUDIO_CODEC}, {"wma", &WMA_AUDIO_CODEC},
-    {"wav", &WAV_AUDIO_CODEC}, {"ogg", &OGG_AUDIO_CODEC},  {"flac", &FLAC_AUDIO_CODEC},
+    {"mp4", &MP4_AUDIO_CODEC}, {"mov", &MP4_AUDIO_CODEC}, {"avi", &MP4_AUDIO_CODEC},   {"mkv", &MP4_AUDIO_CODEC},
+    {"flv", &MP4_AUDIO_CODEC}, {"f4v", &MP4_AUDIO_CODEC}, {"mpg", &MPG_AUDIO_CODEC},   {"m4v", &M4V_AUDIO_CODEC},
+    {"aac", &AAC_AUDIO_CODEC}, {"m4a", &AAC_AUDIO_CODEC}, {"mp3", &MP3_AUDIO_CODEC},   {"wma", &WMA_AUDIO_CODEC},
+    {"wav", &WAV_AUDIO_CODEC}, {"ogg", &OGG_AUDIO_CODEC}, {"flac", &FLAC_AUDIO_CODEC},
 };
 }  // namespace BCodec
 
@@ -113,12 +114,9 @@ bool KvIsSameMaterial(const AssetItemInfo& a, const AssetItemInfo& b)
     switch (a.itemType) {
     case assetItemTypeLocalVideo:
         return qAbs(a.duration - b.duration) <= 999 && a.height == b.height && a.width == b.width;
-    case assetItemTypeLocalImage:
-        return a.height == b.height && a.width == b.width;
-    case assetItemTypeLocalAudio:
-        return a.duration == b.duration;
-    default:
-        return false;
+    case assetItemTypeLocalImage: return a.height == b.height && a.width == b.width;
+    case assetItemTypeLocalAudio: return a.duration == b.duration;
+    default: return false;
     }
 }
 

@@ -122,8 +122,8 @@ TEST_F(ImportTest, DialogImportsAcceptedFilesAndRefusesTheRestInOrder)
 TEST_F(ImportTest, DroppedAwkwardNamesKeepTheirExactPaths)
 {
     const QString dir = MediaDir() + "/awkward";
-    const QStringList names = {"a b.mp4", "q\"t.mp4", "h#1.mp4", "p%41.mp4", "-x.mp4", "新 文件.mp4", "new\nline.mp4",
-                               QString(246, QChar('n')) + ".mp4"};
+    const QStringList names = {"a b.mp4", "q\"t.mp4",    "h#1.mp4",       "p%41.mp4",
+                               "-x.mp4",  "新 文件.mp4", "new\nline.mp4", QString(246, QChar('n')) + ".mp4"};
     QList<QUrl> urls;
     QStringList paths;
     for (const QString& n : names) {

@@ -99,8 +99,9 @@ struct Events {
     Events()
     {
         auto list = events;
-        SensorsDataManager::GetInstance()->SetEventSink(
-            [list](const SensorsEvent& e) { list->push_back({e.eventId, e.fields}); });
+        SensorsDataManager::GetInstance()->SetEventSink([list](const SensorsEvent& e) {
+            list->push_back({e.eventId, e.fields});
+        });
     }
     ~Events() { SensorsDataManager::GetInstance()->SetEventSink({}); }
     std::vector<Event> named(const std::string& id) const
@@ -187,20 +188,22 @@ struct PageFixture : ::testing::Test {
         ASSERT_TRUE(kivotest::EnsureEngine());
         window = std::make_unique<QWidget>();
         window->resize(900, 700);
-        page = new CKvPageAsset(window.get());
-        page->resize(900, 700);
+        build();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    // Makes the page inside the window.
+    virtual void build()
+    {
+        page = new CKvPageAsset(window.get());
+        page->resize(900, 700);
     }
     void TearDown() override
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    void Snapshot(const QString& name)
-    {
-        window->grab().save(kivotest::ArtifactDir("mediabin") + "/" + name + ".png");
-    }
+    void Snapshot(const QString& name) { window->grab().save(kivotest::ArtifactDir("mediabin") + "/" + name + ".png"); }
 };
 
 }  // namespace mediabin_test

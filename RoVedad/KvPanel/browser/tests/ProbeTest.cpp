@@ -41,7 +41,7 @@ TEST(ProbeRules, SameMaterialRule)
 
 TEST(ProbeRules, FileTypeRanksAndNames)
 {
-    const QList<QPair<QString, int>> ranks = {{"a.mp4", 0}, {"A.MOV", 1}, {"x.rm", 10}, {"p.jpg", 11},
+    const QList<QPair<QString, int>> ranks = {{"a.mp4", 0},  {"A.MOV", 1},  {"x.rm", 10},   {"p.jpg", 11},
                                               {"p.png", 13}, {"s.mp3", 14}, {"s.flac", 21}, {"x.txt", 0}};
     for (const auto& r : ranks)
         EXPECT_EQ(KvFileTypeRank(r.first), r.second) << r.first.toStdString();
@@ -69,10 +69,20 @@ TEST(ProbeRules, ProbeKindsAndRefusals)
         int kind;
     };
     const Case cases[] = {
-        {Media("ok.mp4"), 4},     {Media("UPPER.MP4"), 4},  {Media("tone.wav"), 5}, {Media("pic.png"), 6},
-        {audioOnly, 5},           {Media("vorb.mkv"), 1},   {Media("junk.mp4"), 1}, {Media("empty.mp4"), 1},
-        {Media("short.mp4"), 3},  {dir + "/missing.mp4", 1}, {fifo, 1},             {dir, 1},
-        {CopyOf("ok.mp4", dir, "ok.rmvb"), 1},               {CopyOf("tone.wav", dir, "t.txt"), 1},
+        {Media("ok.mp4"), 4},
+        {Media("UPPER.MP4"), 4},
+        {Media("tone.wav"), 5},
+        {Media("pic.png"), 6},
+        {audioOnly, 5},
+        {Media("vorb.mkv"), 1},
+        {Media("junk.mp4"), 1},
+        {Media("empty.mp4"), 1},
+        {Media("short.mp4"), 3},
+        {dir + "/missing.mp4", 1},
+        {fifo, 1},
+        {dir, 1},
+        {CopyOf("ok.mp4", dir, "ok.rmvb"), 1},
+        {CopyOf("tone.wav", dir, "t.txt"), 1},
     };
     Events events;
     for (const Case& c : cases) {

@@ -198,29 +198,18 @@ TEST_F(WatchTest, RelinkAcceptsTheSameMaterialOnlyAndRemovalReleasesTheFile)
 }
 
 namespace {
-struct TimelineTest : ::testing::Test {
-    std::unique_ptr<QWidget> window;
+// The page inside the browser panel, whose use counts follow the current
+// timeline's clips.
+struct TimelineTest : PageFixture {
     CKvBrowserPanel* panel = nullptr;
-    CKvPageAsset* page = nullptr;
-    void SetUp() override
+    void build() override
     {
-        MediaDir();
-        ASSERT_TRUE(kivotest::EnsureEngine());
-        window = std::make_unique<QWidget>();
-        window->resize(900, 700);
         panel = new CKvBrowserPanel(window.get());
         panel->resize(900, 700);
         page = panel->pageAsset();
         BTimeline* timeline = BEngineManager::Inst()->CurTimeline();
         QObject::connect(timeline, &BTimeline::sigClipAdd, panel, &CKvBrowserPanel::OnClipAdded);
         QObject::connect(timeline, &BTimeline::sigClipToRemove, panel, &CKvBrowserPanel::OnClipToRemove);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QPoint centre(CKvIconItem* tile) { return page->listWidget()->visualItemRect(tile->row()).center(); }
 };
@@ -288,11 +277,13 @@ TEST_F(TimelineTest, FileTypeSortRunsAgainstItsDirectionBitAndRecordsItsOrder)
             s.append(QFileInfo(t->info().srcPath).suffix());
         return s;
     };
-    QMetaObject::invokeMethod(page, "on_sortTypeChange",
-                              Q_ARG(KvStoryPanelMaterialSortMenu::SORT_TYPE, KvStoryPanelMaterialSortMenu::SORT_TYPE(0x88)));
+    QMetaObject::invokeMethod(
+        page, "on_sortTypeChange",
+        Q_ARG(KvStoryPanelMaterialSortMenu::SORT_TYPE, KvStoryPanelMaterialSortMenu::SORT_TYPE(0x88)));
     EXPECT_EQ(suffixes(), QStringList({"wav", "png", "mov", "mp4"}));
-    QMetaObject::invokeMethod(page, "on_sortTypeChange",
-                              Q_ARG(KvStoryPanelMaterialSortMenu::SORT_TYPE, KvStoryPanelMaterialSortMenu::SORT_TYPE(0x108)));
+    QMetaObject::invokeMethod(
+        page, "on_sortTypeChange",
+        Q_ARG(KvStoryPanelMaterialSortMenu::SORT_TYPE, KvStoryPanelMaterialSortMenu::SORT_TYPE(0x108)));
     EXPECT_EQ(suffixes(), QStringList({"mp4", "mov", "png", "wav"}));
     EXPECT_EQ(page->listWidget()->tileAt(0)->row(), nullptr);  // the add tile stays first
     const auto sorts = events.named("editor.editor.local-material.sort.click");
