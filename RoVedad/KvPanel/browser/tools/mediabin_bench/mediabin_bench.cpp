@@ -11,6 +11,7 @@
 // time over the bin's, so above 1 means the bin is faster) and the load.
 // Run under Xvfb: xvfb-run -a build/tools/mediabin_bench [rounds]
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -91,6 +92,17 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     kivo::InitResources();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A refused file would open a modal box: close it and count it.
+    int boxes = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->done(0);
+        }
+    });
+    closer.start(50);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     if (!BEngineManager::Register()) {
         std::fprintf(stderr, "engine registration failed\n");
@@ -139,8 +151,9 @@ int main(int argc, char** argv)
         binMs.push_back(bin);
         ratios.push_back(ff / std::max(1.0, bin));
         stalls.push_back(double(worst));
-        std::printf("round %d: ffprobe %.0f ms, media bin %.0f ms (%d tiles), ratio %.2f, stall %lld ms\n", round + 1,
-                    ff, bin, tiles, ff / std::max(1.0, bin), static_cast<long long>(worst));
+        std::printf("round %d: ffprobe %.0f ms, media bin %.0f ms (%d tiles, %d refused), ratio %.2f, stall %lld ms\n",
+                    round + 1, ff, bin, tiles, boxes, ff / std::max(1.0, bin), static_cast<long long>(worst));
+        boxes = 0;
     }
     std::printf("median: ffprobe %.0f ms, media bin %.0f ms, rate ratio bin/ffprobe %.2f (target >= 0.8), "
                 "longest GUI stall %.0f ms (target < 100); load %s\n",
