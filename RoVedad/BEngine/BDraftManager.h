@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -90,6 +91,11 @@ public:
 
     QString draftName() const { return m_draftName; }
     QString uid() const { return m_uid; }
+
+    // Paths of materials found missing while the open draft was read (the
+    // media bin adds them); nothing else reads or clears them here.
+    void addMissingPath(const QString& path) { m_missingPaths.insert(path); }
+    const QSet<QString>& missingPaths() const { return m_missingPaths; }
 
     // --- Class-wide project facts ---------------------------------------------
 
@@ -196,6 +202,7 @@ private:
     int m_minor = 0;
     int m_patch = 0;
     QString m_damagedUid;
+    QSet<QString> m_missingPaths;
     // The read of readDraft in progress, if any.
     bool m_reading = false;
     QString m_readingUid;
