@@ -1,5 +1,6 @@
 #include "BExportReleaseDialog.h"
 
+#include "BClip.h"
 #include "BDraftManager.h"
 #include "BEngineManager.h"
 #include "BExportBannerWidget.h"
@@ -31,7 +32,94 @@ QString currentDraftId()
     return engine && engine->getDraftManager() ? engine->getDraftManager()->uid() : QString();
 }
 
+// The opacity an overlay clip had before the export hid it.
+const char* const kHiddenOpacity = "kivoOpacityBeforeExport";
+
+QList<QPointer<BClip>> overlayClips()
+{
+    QList<QPointer<BClip>> clips;
+    if (!BEngineManager::IsCurrentTimelineUseable())
+        return clips;
+    for (const QPointer<BClip>& clip : BEngineManager::Inst()->CurTimeline()->GetClipsByType(qma::ClipThreeSeries))
+        if (clip && clip->GetClipType() == qma::ClipThreeSeries)
+            clips.append(clip);
+    return clips;
+}
+
 }  // namespace
+
+void BExportReleaseDialog::HideThreeTrips()
+{
+    for (const QPointer<BClip>& clip : overlayClips()) {
+        if (!clip->property(kHiddenOpacity).isValid()) {
+            int opacity = 100;
+            long long at = 0;
+            if (clip->GetMediaParam(qma::MediaParam::Opacity, &opacity, &at, nullptr) != 0)
+                opacity = 100;
+            clip->setProperty(kHiddenOpacity, opacity);
+        }
+        clip->SetMediaParam(qma::MediaParam::Opacity, 0, 0, nullptr, true);
+    }
+}
+
+void BExportReleaseDialog::ResetThreeTrips()
+{
+    for (const QPointer<BClip>& clip : overlayClips()) {
+        const QVariant before = clip->property(kHiddenOpacity);
+        if (!before.isValid())
+            continue;
+        clip->SetMediaParam(qma::MediaParam::Opacity, before.toInt(), 0, nullptr, true);
+        clip->setProperty(kHiddenOpacity, QVariant());
+    }
+}
+
+QSize BExportReleaseDialog::GetVideoResolutionSize()
+{
+    if (!BEngineManager::IsCurrentTimelineUseable())
+        return QSize(1920, 1080);
+    const float r = BEngineManager::Inst()->CurTimeline()->AspectRatio();
+    if (r >= 1.0f)
+        return QSize(static_cast<int>(r * 720.0f), 720);
+    return QSize(720, static_cast<int>(720.0f / r));
+}
+
+std::vector<QPointF> BExportReleaseDialog::GetBoundingRectVertices(const std::vector<QPointF>& corners)
+{
+    std::vector<QPointF> result;
+    if (corners.size() < 4 || !BEngineManager::IsCurrentTimelineUseable())
+        return result;
+    float ratio = 1.7777778f;
+    int height = 360;
+    BEngineManager::Inst()->CurTimeline()->GetPreviewSize(ratio, height);
+    const float wp = float(height) * ratio;
+    for (size_t i = 0; i < 4; ++i)
+        result.emplace_back(corners[i].x() * wp, -corners[i].y() * height);
+    return result;
+}
+
+QList<ThreeTrip> BExportReleaseDialog::GetThreeTrips()
+{
+    m_overlays.clear();
+    HideThreeTrips();
+    for (const QPointer<BClip>& clip : overlayClips()) {
+        ThreeTrip trip;
+        trip.progress = static_cast<int32_t>(clip->GetInPoint());
+        const QString name = clip->AssetInfo().displayName;
+        trip.type = name == tr("Focus + 3 series") ? 2 : name == tr("Add focus") ? 0 : 1;
+        const QSize reference = GetVideoResolutionSize();
+        const QList<QPointF> rect = clip->GetVertexRect(0);
+        const std::vector<QPointF> corners =
+            GetBoundingRectVertices(std::vector<QPointF>(rect.begin(), rect.end()));
+        if (corners.size() == 4) {
+            const double w = reference.width();
+            const double h = reference.height();
+            trip.posX = float(((corners[0].x() + corners[3].x()) * 0.5 / w + 0.5) * 677);
+            trip.posY = float(static_cast<int>(h / w * 677) * (0.5 - (corners[0].y() + corners[2].y()) * 0.5 / h));
+        }
+        m_overlays.append(trip);
+    }
+    return m_overlays;
+}
 
 BExportReleaseDialog::BExportReleaseDialog(const QString& workId, QString draftId, const QString& videoPath,
                                            const QString& fileName, const QString& workName,
@@ -64,6 +152,7 @@ BExportReleaseDialog::BExportReleaseDialog(const SReleaseTexportParams& params, 
     m_videoPath = params.exportPath;
     m_fileName = params.exportPath.split(QLatin1Char('/')).last();
     m_workName = params.workName;
+    GetThreeTrips();
     m_imageRatio = params.firstFrame.isNull()
                        ? 0.0f
                        : static_cast<float>(double(params.firstFrame.width()) / double(params.firstFrame.height()));
@@ -203,6 +292,8 @@ bool BExportReleaseDialog::DeleteDirectory(const QString& draftRoot, const QStri
 
 void BExportReleaseDialog::closeWith(int reason)
 {
+    // Back to the main edit page: the overlays show again.
+    ResetThreeTrips();
     m_exitReason = reason;
     done(reason);
 }

@@ -17,6 +17,7 @@
 #include <QRect>
 
 #include <functional>
+#include <vector>
 
 #include "BaseCustomDialog.h"
 #include "ExportOptions.h"
@@ -70,6 +71,16 @@ public:
     bool isExporting() const { return m_exporting; }
     BExportProgressWidget* progressWidget() const { return m_progress; }
     ExportTitleRow* titleRow() const { return m_titleRow; }
+
+    // The three-series overlay clips (type 7) of the current timeline: hidden
+    // during an export, shown again with the opacity each had before.
+    QList<ThreeTrip> GetThreeTrips();
+    static void HideThreeTrips();
+    static void ResetThreeTrips();
+    // The reference size of the video (720 on the short side).
+    static QSize GetVideoResolutionSize();
+    // The first four corners of a clip's picture in preview pixels.
+    static std::vector<QPointF> GetBoundingRectVertices(const std::vector<QPointF>& corners);
 
     // Removes a work's folder under the works root of the draft root; see
     // exportworks::DeleteWorkFolder.

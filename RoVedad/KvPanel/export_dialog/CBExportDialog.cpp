@@ -99,12 +99,14 @@ CBExportDialog::CBExportDialog(QWidget* parent, QString name, bool hideMinimise)
     m_initialTexts = {QStringLiteral("1080P"), QStringLiteral("30fps"), exportoptions::BitRateTexts().at(1)};
     if (!BEngineManager::Inst())
         return;
+    BExportReleaseDialog::HideThreeTrips();
     setStyle(new ProxyStyle);
     exportglue::MakeExportWindow(this, parent);
     connect(this, &CBExportDialog::viewIsAppear, this, &CBExportDialog::onViewAppeared);
     connect(this, &CBExportDialog::closeBtnClicked, this, [this] {
         m_resultCode = 0;
         close();
+        BExportReleaseDialog::ResetThreeTrips();
     });
     connect(this, &CBExportDialog::minBtnClicked, this, [this] {
         showMinimized();
@@ -126,6 +128,8 @@ CBExportDialog::~CBExportDialog()
 {
     if (m_exportButton)
         m_exportButton->disconnect();
+    // However the dialog is left, the overlays it hid show again.
+    BExportReleaseDialog::ResetThreeTrips();
 }
 
 void CBExportDialog::buildForm()

@@ -361,3 +361,42 @@ TEST_F(ExportRunTest, ReleaseDialogKeysAndTitleButtons)
     QTest::qWait(100);
     EXPECT_EQ(recovers.count(), 1);
 }
+
+// Overlays keep their own opacity: hidden (0) while the export dialogs are
+// open, back to 60 afterwards, also after a second hide.
+TEST_F(ExportRunTest, OverlaysAreHiddenDuringTheExportAndComeBackAsTheyWere)
+{
+    // The engine has no image item class yet: a video item wrapped as kind 7.
+    BTimeline* timeline = BEngineManager::Inst()->MainTimeline();
+    BTrack* track = timeline->InsertTrack(timeline->trackCount() + 1);
+    void* item = track->qma::QmTrack::InsertClip(source.toUtf8().constData(), "overlay", qma::ClipVideo, 0);
+    ASSERT_TRUE(item);
+    BAssetInfo asset;
+    asset.type = qma::ClipThreeSeries;
+    asset.srcPath = source;
+    QPointer<BClip> overlay =
+        track->CreateClip(item, QStringLiteral("overlay"), qma::ClipThreeSeries, asset, true, true);
+    ASSERT_TRUE(overlay);
+    ASSERT_EQ(overlay->SetMediaParam(qma::MediaParam::Opacity, 60, 0, nullptr, true), 0);
+    auto opacity = [&] {
+        int value = -1;
+        long long at = 0;
+        overlay->GetMediaParam(qma::MediaParam::Opacity, &value, &at, nullptr);
+        return value;
+    };
+    {
+        CBExportDialog dialog(host.get(), "t1", false);
+        EXPECT_EQ(opacity(), 0);
+        BExportReleaseDialog::HideThreeTrips();
+        EXPECT_EQ(opacity(), 0);
+    }
+    EXPECT_EQ(opacity(), 60);
+    {
+        SReleaseTexportParams job;
+        job.exportPath = target("overlay.mp4");
+        BExportReleaseDialog release(job, {}, QRect(), host.get(), false);
+        EXPECT_EQ(opacity(), 0);
+        release.OnCancleExport(false);
+        EXPECT_EQ(opacity(), 60);
+    }
+}
