@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QtTest/QtTest>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <mutex>
 #include <set>
 
@@ -399,4 +401,48 @@ TEST_F(ExportRunTest, OverlaysAreHiddenDuringTheExportAndComeBackAsTheyWere)
         release.OnCancleExport(false);
         EXPECT_EQ(opacity(), 60);
     }
+}
+
+// Run by FullDiskFailsAndRecordsNothing in a child process whose files may
+// not grow past 256 KiB.
+TEST_F(ExportRunTest, FullDiskChild)
+{
+    if (qEnvironmentVariableIsEmpty("KIVO_EXPORT_FULL_DISK"))
+        GTEST_SKIP() << "run by FullDiskFailsAndRecordsNothing";
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{256 * 1024, 256 * 1024};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Events events;
+    CBExportDialog dialog(host.get(), "t1", false);
+    bool failed = false;
+    Script script([&] {
+        BExportReleaseDialog* release = dialog.releaseDialog();
+        if (!release || failed || release->progressWidget()->statusText() != "Export failed!")
+            return;
+        failed = true;
+        EXPECT_EQ(release->progressWidget()->retryButton()->text(), "重试");
+        QTimer::singleShot(0, release, [release] { emit release->closeBtnClicked(); });
+    });
+    dialog.onExportSlots();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(events.count("editor.export.export.fail.show"), 1);
+    EXPECT_EQ(events.count("editor.export.export.success.show"), 0);
+    EXPECT_FALSE(BEngineManager::Inst()->getDraftManager()->IsExported());
+    EXPECT_FALSE(QFileInfo::exists(worksindex::IndexPath(BDraftManager::draftFolderPath())));
+    EXPECT_FALSE(QFileInfo::exists(target("t1.mp4")));
+    EXPECT_TRUE(partFiles().isEmpty());
+}
+
+TEST(ExportRunFullDisk, FullDiskFailsAndRecordsNothing)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KIVO_EXPORT_FULL_DISK", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ExportRunTest.FullDiskChild"});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.right(3000).toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.right(3000).toStdString();
 }
