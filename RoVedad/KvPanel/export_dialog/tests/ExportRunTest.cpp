@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest/QtTest>
 
@@ -445,4 +446,58 @@ TEST(ExportRunFullDisk, FullDiskFailsAndRecordsNothing)
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.right(3000).toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.right(3000).toStdString();
+}
+
+// The settings dialog on its own: first opening with an empty store, the
+// name checks, keys that must not close it, and the change events.
+TEST_F(ExportRunTest, SettingsDialogDefaultsNameChecksAndEvents)
+{
+    QFile::remove(KvLocalSettings::FilePathOf("export"));
+    Events events;
+    CBExportDialog dialog(host.get(), "draft", false);
+    EXPECT_EQ(dialog.slider(0)->value(), 200);
+    EXPECT_EQ(dialog.slider(1)->value(), 200);
+    EXPECT_EQ(dialog.slider(2)->value(), 100);
+    EXPECT_EQ(dialog.formatIndex(), 0);
+    EXPECT_EQ(dialog.codecIndex(), 0);
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    EXPECT_EQ(dialog.exportFolder(), QFileInfo(movies).canonicalFilePath().isEmpty()
+                                         ? movies
+                                         : QFileInfo(movies).canonicalFilePath());
+    EXPECT_EQ(dialog.durationText(), "duration:10s");
+    EXPECT_EQ(dialog.estimateText(), "Estimated export duration:00:00:03");
+
+    const std::vector<std::pair<QString, bool>> names{
+        {"", true}, {"a/b", true}, {"a\\b", true}, {"a:b", true}, {"a*b", true}, {"a?b", true},
+        {"a\"b", true}, {"a<b", true}, {"a>b", true}, {"a|b", true}, {"t1", false}, {"作品 1", false}};
+    for (const auto& n : names) {
+        QString message = "untouched";
+        EXPECT_EQ(dialog.IsFileNameInvalid(n.first, message), n.second) << n.first.toStdString();
+        EXPECT_EQ(message == "untouched", !n.second);
+    }
+
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const auto key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space})
+        QTest::keyClick(&dialog, key);
+    EXPECT_TRUE(dialog.isVisible());
+
+    // A change event only for a step off the opening text, and only once.
+    dialog.slider(0)->setValue(150);
+    dialog.slider(0)->setValue(200);
+    EXPECT_EQ(events.count("editor.export.set.resolving-power.click"), 0);
+    dialog.slider(0)->setValue(300);
+    dialog.slider(0)->setValue(400);
+    EXPECT_EQ(events.count("editor.export.set.resolving-power.click"), 1);
+    dialog.checkBox(4, 1)->click();
+    dialog.checkBox(4, 0)->click();
+    dialog.checkBox(4, 1)->click();
+    EXPECT_EQ(events.count("editor.export.set.code_type.click"), 1);
+    EXPECT_EQ(dialog.codecIndex(), 1);
+
+    // The target path: one slash between folder and name.
+    setSetting("exportPath", out.path() + "/");
+    CBExportDialog slashed(host.get(), "t1", false);
+    EXPECT_EQ(slashed.currentJob().exportPath, out.path() + "/t1.mp4");
+    EXPECT_EQ(slashed.currentJob().workName, "t1.mp4");
 }
