@@ -441,7 +441,8 @@ TEST(ExportRunFullDisk, FullDiskFailsAndRecordsNothing)
     env.insert("KIVO_EXPORT_FULL_DISK", "1");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ExportRunTest.FullDiskChild"});
+    kivotest::App();
+    child.start(QFileInfo("/proc/self/exe").canonicalFilePath(), {"--gtest_filter=ExportRunTest.FullDiskChild"});
     ASSERT_TRUE(child.waitForFinished(300000));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.right(3000).toStdString();
