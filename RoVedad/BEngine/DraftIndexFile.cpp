@@ -63,7 +63,7 @@ QJsonArray SalvageEntries(const QByteArray& damaged)
 }
 
 bool ModifyIndexFile(const QString& path, const QString& key, const std::function<bool(QJsonArray&)>& change,
-                     const Rebuild& rebuild)
+                     const Rebuild& rebuild, bool keepOtherKeys)
 {
     // A linked index would be read from and written to wherever it leads.
     if (draftfiles::IsSymLink(path)) {
@@ -71,6 +71,7 @@ bool ModifyIndexFile(const QString& path, const QString& key, const std::functio
         return false;
     }
     QJsonArray array;
+    QJsonObject root;
     QByteArray bytes;
     switch (draftfiles::ReadBounded(path, &bytes)) {
     case draftfiles::ReadResult::Missing: break;
@@ -88,6 +89,8 @@ bool ModifyIndexFile(const QString& path, const QString& key, const std::functio
         const QJsonValue value = document.object().value(key);
         if (document.isObject() && value.isArray()) {
             array = value.toArray();
+            if (keepOtherKeys)
+                root = document.object();
             break;
         }
         // Unparsable, or of another shape: what it lists is not thrown away.
@@ -103,7 +106,6 @@ bool ModifyIndexFile(const QString& path, const QString& key, const std::functio
 
     if (!change(array))
         return true;
-    QJsonObject root;
     root.insert(key, array);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {

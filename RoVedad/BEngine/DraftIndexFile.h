@@ -17,13 +17,14 @@ using Rebuild = std::function<QJsonArray(const QByteArray&)>;
 
 // The one read-modify-write of an index file: reads the array under key,
 // lets change edit it and, when change returns true, writes a file holding
-// only key, atomically. A missing file starts empty. A file that does not
+// key (and, with keepOtherKeys, the file's other top-level keys as they
+// were), atomically. A missing file starts empty. A file that does not
 // parse, is not an object whose key holds an array, or is larger than a
 // draft file may be, is kept aside ("<name>.damaged-<time>") and the array
 // starts from rebuild(its bytes). A file that is a symbolic link is neither
 // read nor written through (logged). False when it could not be written.
 bool ModifyIndexFile(const QString& path, const QString& key, const std::function<bool(QJsonArray&)>& change,
-                     const Rebuild& rebuild);
+                     const Rebuild& rebuild, bool keepOtherKeys = false);
 
 // Puts entry into the array under key of the index file at path: the first
 // element with the same "id" is replaced in place, otherwise the entry goes to

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -31,13 +32,21 @@ QJsonArray rebuild(const QByteArray& damaged)
     return entries;
 }
 
-bool modify(const QString& root, const std::function<bool(QJsonArray&)>& change)
+}  // namespace
+
+bool Modify(const QString& root, const std::function<bool(QJsonArray&)>& change)
 {
     QMutexLocker locker(&indexLock());
-    return draftindex::ModifyIndexFile(IndexPath(root), kKey, change, rebuild);
+    // Other processes (a second editor, the start page of another instance)
+    // write the same file.
+    QLockFile lock(IndexPath(root) + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(10000)) {
+        KLOG_ERROR("works index {} is locked by another writer", IndexPath(root).toStdString());
+        return false;
+    }
+    return draftindex::ModifyIndexFile(IndexPath(root), kKey, change, rebuild, true);
 }
-
-}  // namespace
 
 QString IndexPath(const QString& root) { return root + QLatin1Char('/') + QLatin1String(kFileName); }
 
@@ -59,7 +68,7 @@ bool Update(const QString& root, const QString& id, const std::function<bool(QJs
         KLOG_ERROR("works index not changed: work id {} is not a UUID", id.toStdString());
         return false;
     }
-    return modify(root, [&](QJsonArray& entries) {
+    return Modify(root, [&](QJsonArray& entries) {
         for (int i = 0; i < entries.size(); ++i) {
             QJsonObject entry = entries.at(i).toObject();
             if (!entries.at(i).isObject() || entry.value("id").toString() != id)
@@ -80,7 +89,7 @@ bool Update(const QString& root, const QString& id, const std::function<bool(QJs
 
 bool Remove(const QString& root, const QString& id)
 {
-    return modify(root, [&](QJsonArray& entries) {
+    return Modify(root, [&](QJsonArray& entries) {
         bool removed = false;
         for (int i = entries.size() - 1; i >= 0; --i) {
             if (entries.at(i).toObject().value("id").toString() == id) {

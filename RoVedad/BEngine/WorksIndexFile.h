@@ -10,9 +10,12 @@
 // kept aside and rebuilt from what can still be read of it (see
 // draftindex::ModifyIndexFile).
 //
-// Any thread; the lock serialises the writers of this process.
+// Any thread; a mutex serialises the writers of this process and a lock file
+// ("worksInfo.json.lock") those of other processes. Top-level keys other
+// than "worksInfos" are kept.
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -38,6 +41,11 @@ QString WorkFolderOf(const QString& root, const QString& id);
 // "id" set. Refuses an id that is not a UUID. False when refused or the file
 // could not be written.
 bool Update(const QString& root, const QString& id, const std::function<bool(QJsonObject&)>& change);
+
+// The general read-modify-write: change edits the whole array (false leaves
+// the file untouched). False when the lock was not had in time or the file
+// could not be written.
+bool Modify(const QString& root, const std::function<bool(QJsonArray&)>& change);
 
 // Removes every entry whose "id" equals id; true when the file holds none
 // afterwards (also when there was none to remove).

@@ -2,6 +2,8 @@
 // router, the shortcut texts of the menus, the window's keyboard shortcuts,
 // and the hardware switches handed to the engine.
 #include "CKvMainEditWindow.h"
+
+#include "CBExportDialog.h"
 #include "crash_report_manager.h"
 
 #include "BEngineManager.h"
@@ -149,7 +151,45 @@ void CKvMainEditWindow::saveWithReminder()
     CKvReminderWidget::Show(result == 0 ? tr("Saved to draft!") : tr("The draft could not be saved"), this);
 }
 
-void CKvMainEditWindow::on_exportClicked() { showNotAvailable(); }
+void CKvMainEditWindow::on_exportClicked()
+{
+    leavePreview();
+    BEngineManager* engine = BEngineManager::Inst();
+    if (!engine)
+        return;
+    BDraftManager* drafts = engine->getDraftManager();
+    QPointer<CKvMainEditWindow> self(this);
+    QPointer<CBExportDialog> dialog = new CBExportDialog(this, drafts ? drafts->draftName() : QString(), false);
+    ExportQuitHooks hooks;
+    hooks.setCloseAllowed = [self](bool allowed) {
+        if (self)
+            self->closeAllowed = allowed;
+    };
+    hooks.quitRequested = [self] { return self && self->quitRequested; };
+    hooks.clearQuitRequest = [self] {
+        if (self)
+            self->quitRequested = false;
+    };
+    hooks.terminate = [self] {
+        if (!self)
+            return;
+        self->closeAllowed = true;
+        self->RequestQuit();
+    };
+    dialog->SetQuitHooks(hooks);
+    connect(this, &CKvMainEditWindow::shouldQuit, dialog.data(), &CBExportDialog::handleExportDialogQuitApp);
+    connect(dialog.data(), &CBExportDialog::sigSynMin, this, &QWidget::showMinimized);
+    connect(dialog.data(), &CBExportDialog::sigSynRecover, this, &QWidget::showMaximized);
+    do {
+        dialog->m_resultCode = 0;
+        dialog->exec();
+    } while (self && dialog && dialog->m_resultCode == 1);
+    if (!self || !dialog)
+        return;
+    if (dialog->m_resultCode == 2)
+        emit uploadReleaseVideo(dialog->m_resultPublishText, dialog->m_resultVideoPath);
+    dialog->deleteLater();
+}
 
 void CKvMainEditWindow::on_btnShortcutClicked()
 {

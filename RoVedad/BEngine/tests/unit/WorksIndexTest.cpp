@@ -1,6 +1,12 @@
 #include "DraftFixture.h"
 #include "WorksIndexFile.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <memory>
+#include <vector>
+
 using WorksIndexTest = drafttest::DraftFixture;
 
 namespace {
@@ -58,4 +64,36 @@ TEST_F(WorksIndexTest, UpdateChangesOneEntryAndKeepsKeysItDoesNotKnow)
     entries = worksEntries(root);
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries.at(0).toObject().value("name").toString(), "odd");
+}
+
+// One writer process of the test below: 50 new entries, one at a time.
+TEST(WorksIndexWriter, AddFiftyEntries)
+{
+    const QString root = qEnvironmentVariable("KIVO_WORKS_WRITER_ROOT");
+    if (root.isEmpty())
+        GTEST_SKIP() << "run by WritersInTwoProcessesLoseNothing";
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(worksindex::Update(root, BDraftManager::newDraftId(), [i](QJsonObject& e) {
+            e.insert("name", i);
+            return true;
+        }));
+}
+
+TEST_F(WorksIndexTest, WritersInTwoProcessesLoseNothing)
+{
+    QDir().mkpath(root);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KIVO_WORKS_WRITER_ROOT", root);
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int i = 0; i < 2; ++i) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->setProcessEnvironment(env);
+        writers.back()->start(QCoreApplication::applicationFilePath(),
+                              {"--gtest_filter=WorksIndexWriter.AddFiftyEntries"});
+    }
+    for (auto& writer : writers) {
+        ASSERT_TRUE(writer->waitForFinished(120000));
+        EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardOutput().toStdString();
+    }
+    EXPECT_EQ(worksEntries(root).size(), 100);
 }

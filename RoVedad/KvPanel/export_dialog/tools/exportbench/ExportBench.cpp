@@ -1,0 +1,202 @@
+// Wall time of a 60 s 1080p30 export made through the release dialog's
+// progress panel (BExportProgressWidget) against the same make started from
+// a bare program (BEngineManager::MakeTimeline), in paired runs of
+// alternating order; and how late a 10 ms timer of the GUI thread gets
+// meanwhile and during a 4K first-frame grab.
+//
+// usage: kivo_export_bench [pairs]   (default 3; needs an X display)
+#include "BAssetInfo.h"
+#include "BClip.h"
+#include "BEngineManager.h"
+#include "BExportProgressWidget.h"
+#include "BTimeline.h"
+#include "BTrack.h"
+#include "CKvGlobalApp.h"
+#include "ExportOptions.h"
+#include "KvStartup.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The largest lateness of a 10 ms timer while it runs.
+struct LatenessProbe {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
+    LatenessProbe()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last - 10);
+            last = now;
+        });
+        clock.start();
+        timer.start(10);
+    }
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QString loadAverage()
+{
+    QFile file("/proc/loadavg");
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll()).section(' ', 0, 2);
+}
+
+SReleaseTexportParams job(const QString& path)
+{
+    SReleaseTexportParams params;
+    params.resolutionIndex = 2;
+    params.resolution = "1080P";
+    params.frameRateIndex = 2;
+    params.frameRate = "30fps";
+    params.bitRateIndex = 1;
+    params.bitRate = "middle";
+    params.encodeIndex = 0;
+    params.encode = "H.264";
+    params.format = "mp4";
+    params.duration = 60000;
+    params.exportPath = path;
+    params.workName = QFileInfo(path).fileName();
+    return params;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    CKvGlobalApp app(argc, argv);
+    setlocale(LC_NUMERIC, "C");
+    kivo::InitResources();
+    kivo::InitLogging();
+    const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+
+    QTemporaryDir dir;
+    const QString source = dir.path() + "/src.mp4";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc2=size=1920x1080:rate=30:duration=60", "-f", "lavfi", "-i",
+                            "sine=frequency=440:duration=60", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                            "yuv420p", "-c:a", "aac", "-shortest", source});
+    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the source\n");
+        return 1;
+    }
+    if (!BEngineManager::Register()) {
+        std::fprintf(stderr, "engine registration failed: 0x%x\n", BEngineManager::m_lastError);
+        return 1;
+    }
+    BTimeline* timeline = BEngineManager::Inst()->MainTimeline();
+    BAssetInfo asset;
+    asset.type = 1;
+    asset.srcPath = source;
+    asset.displayName = asset.itemName = "src";
+    if (!timeline->InsertTrack(timeline->trackCount() + 1)->InsertClip(asset, 0)) {
+        std::fprintf(stderr, "the source could not be placed\n");
+        return 1;
+    }
+    timeline->SetPreviewSize(16.0f / 9.0f, 1080);
+
+    auto bare = [&](const QString& path) {
+        QEventLoop loop;
+        const auto done = QObject::connect(timeline, &BTimeline::sigMakeDone, &loop, &QEventLoop::quit);
+        QElapsedTimer clock;
+        clock.start();
+        BEngineManager::Inst()->MakeTimeline(path, exportoptions::MakeConfigFor(job(path), timeline->AspectRatio()),
+                                            timeline);
+        loop.exec();
+        QObject::disconnect(done);
+        return timeline->LastExportRes() == qma::MakeSucceeded ? clock.elapsed() / 1000.0 : -1.0;
+    };
+    qint64 worstLateness = 0;
+    auto throughDialog = [&](const QString& path) {
+        BExportProgressWidget panel(job(path), false, nullptr);
+        QEventLoop loop;
+        int result = 0;
+        QObject::connect(&panel, &BExportProgressWidget::sigEngineExportFinished, &loop, [&](int code) {
+            result = code;
+            loop.quit();
+        });
+        LatenessProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(0, &panel, &BExportProgressWidget::OnStartExportFileByTimeline);
+        loop.exec();
+        worstLateness = std::max(worstLateness, probe.worst);
+        return result == 1 ? clock.elapsed() / 1000.0 : -1.0;
+    };
+
+    std::vector<double> bareTimes, dialogTimes, ratios;
+    for (int i = 0; i < pairs; ++i) {
+        const QString a = dir.path() + QStringLiteral("/bare%1.mp4").arg(i);
+        const QString b = dir.path() + QStringLiteral("/dialog%1.mp4").arg(i);
+        double tb = 0, td = 0;
+        if (i % 2 == 0) {
+            tb = bare(a);
+            td = throughDialog(b);
+        } else {
+            td = throughDialog(b);
+            tb = bare(a);
+        }
+        if (tb <= 0 || td <= 0) {
+            std::fprintf(stderr, "export %d failed\n", i);
+            return 1;
+        }
+        bareTimes.push_back(tb);
+        dialogTimes.push_back(td);
+        ratios.push_back(td / tb);
+        QFile::remove(a);
+        QFile::remove(b);
+        std::printf("pair %d: bare %.2f s, dialog %.2f s, ratio %.3f (load %s)\n", i, tb, td, td / tb,
+                    loadAverage().toUtf8().constData());
+        std::fflush(stdout);
+    }
+
+    qint64 grabLateness = 0;
+    {
+        LatenessProbe probe;
+        QTimer::singleShot(50, [&] {
+            QImage image;
+            BEngineManager::Inst()->GetTimelineImgae(0, 3840, 2160, image, timeline);
+        });
+        QEventLoop wait;
+        QTimer::singleShot(500, &wait, &QEventLoop::quit);
+        wait.exec();
+        grabLateness = probe.worst;
+    }
+    std::printf("median bare %.2f s, median dialog %.2f s, median ratio dialog/bare %.3f\n", median(bareTimes),
+                median(dialogTimes), median(ratios));
+    std::printf("10 ms timer: worst lateness %lld ms during the dialog exports, %lld ms around a 4K grab\n",
+                static_cast<long long>(worstLateness), static_cast<long long>(grabLateness));
+    std::printf("load average %s\n", loadAverage().toUtf8().constData());
+    BEngineManager::UnRegister();
+    return 0;
+}
