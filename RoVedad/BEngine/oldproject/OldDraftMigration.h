@@ -29,7 +29,7 @@ MigrationPaths DefaultMigrationPaths();
 
 // What a migration did.
 struct MigrationResult {
-    QString earlierFolder;  // "" when there was nothing to migrate; null when the record did not open
+    QString earlierFolder = QString("");  // "" when there was nothing to migrate; null when the record did not open
     QString draftRoot;      // the draft root to store; empty = leave it as it is
     int copied = 0;         // draft and works folders copied
 };

@@ -136,7 +136,7 @@ int AlignCode(const QString& align, bool vertical)
 // third group, from the first, is a point).
 bool HasSpeedCurve(const QString& text)
 {
-    const QStringList pieces = text.split(QLatin1Char(')'), QString::SkipEmptyParts);
+    const QStringList pieces = text.split(QLatin1Char(')'), Qt::SkipEmptyParts);
     return pieces.size() >= 3;
 }
 
