@@ -46,6 +46,7 @@ bool BTimeline::Init()
     qRegisterMetaType<BTailorType>("BTailorType");
     qRegisterMetaType<BClipOperateParas>("BClipOperateParas");
     qRegisterMetaType<QSet<int>>("QSet<int>");
+    qRegisterMetaType<qma::QmTimelineState>("qma::QmTimelineState");
 
     connect(this, &BTimeline::sigEnginePlayTime, this, &BTimeline::OnEnginePlayTime, Qt::QueuedConnection);
     connect(this, &BTimeline::sigEnginePlayStopped, this, &BTimeline::OnEnginePlayStopped, Qt::QueuedConnection);
