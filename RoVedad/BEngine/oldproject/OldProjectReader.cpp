@@ -269,10 +269,9 @@ private:
     int Tracks(bool video);
     int VideoTrack(Track& track);
     int AudioTrack(Track& track);
-    int Videos(Track& track);
+    int Clips(Track& track, const char* element, int (Reader::*clip)(Track&));
     int Video(Track& track);
     void VideoChildren(QJsonObject& clip);
-    int Audios(Track& track);
     int Audio(Track& track);
     int Transitions();
     void Attachment(QJsonObject& target, int kind);
@@ -438,7 +437,7 @@ int Reader::VideoTrack(Track& track)
             continue;
         int code = kOk;
         if (IsStart("videos"))
-            code = Videos(track);
+            code = Clips(track, "video", &Reader::Video);
         else if (IsStart("transitions"))
             code = Transitions();
         else if (IsStart("trackCaptions"))
@@ -460,7 +459,7 @@ int Reader::AudioTrack(Track& track)
         if (!IsStart())
             continue;
         if (IsStart("audios")) {
-            if (const int code = Audios(track))
+            if (const int code = Clips(track, "audio", &Reader::Audio))
                 return code;
         } else {
             Skip();
@@ -469,17 +468,19 @@ int Reader::AudioTrack(Track& track)
     return kOk;
 }
 
-int Reader::Videos(Track& track)
+// A clip list ("videos", "audios"): each element of the clip kind becomes a
+// clip, anything else is skipped.
+int Reader::Clips(Track& track, const char* element, int (Reader::*clip)(Track&))
 {
     const int level = Level();
     while (Inside(level)) {
         if (!IsStart())
             continue;
-        if (!IsStart("video")) {
+        if (!IsStart(element)) {
             Skip();
             continue;
         }
-        if (const int code = Video(track))
+        if (const int code = (this->*clip)(track))
             return code;
     }
     return kOk;
@@ -577,22 +578,6 @@ void Reader::VideoChildren(QJsonObject& clip)
         else
             Skip();
     }
-}
-
-int Reader::Audios(Track& track)
-{
-    const int level = Level();
-    while (Inside(level)) {
-        if (!IsStart())
-            continue;
-        if (!IsStart("audio")) {
-            Skip();
-            continue;
-        }
-        if (const int code = Audio(track))
-            return code;
-    }
-    return kOk;
 }
 
 int Reader::Audio(Track& track)

@@ -22,6 +22,13 @@ QByteArray Clip(const QByteArray& attributes)
     return "<video volume=\"1\" inPoint=\"0\" outPoint=\"1000000\" " + attributes + "/>";
 }
 
+// Resident memory of this process in bytes.
+qint64 Rss()
+{
+    const QList<QByteArray> fields = ReadFile("/proc/self/statm").split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
 struct Refusal {
     const char* name;
     QByteArray xml;  // "@MEDIA@" is the media folder, "@DRAFT@" the draft folder
@@ -42,9 +49,11 @@ TEST_P(OldProjectRefusalTest, RefusesAndWritesNothing)
     const QStringList draftBefore = QDir(draft).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     QElapsedTimer timer;
+    const qint64 rss = Rss();
     timer.start();
     EXPECT_EQ(convert(xml), GetParam().code);
     EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(Rss() - rss, 50 << 20);
     EXPECT_EQ(ReadFile(draft + "/old.xml"), xml);
     EXPECT_FALSE(QFileInfo::exists(draft + "/project.json"));
     EXPECT_FALSE(QFileInfo::exists(draft + "/TransformOldDraft.ini"));

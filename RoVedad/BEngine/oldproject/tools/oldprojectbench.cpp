@@ -1,6 +1,6 @@
 // Speed of the old-project reader against `xmllint --stream --noout` on the
 // same file: a generated 10 MB project of 5,000 clips, paired runs, medians.
-// Prints the ratio (reader / xmllint) and the number of progress signals.
+// Prints the ratio (reader / xmllint) and the number of progress signalCount.
 //   oldprojectbench [runs]
 
 #include "OldProjectReader.h"
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     file.close();
 
     std::vector<double> ratios;
-    int signals = 0;
+    int signalCount = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
@@ -83,11 +83,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "conversion failed: %d\n", result.code);
             return 1;
         }
-        signals = count;
+        signalCount = count;
         ratios.push_back(readMs / lintMs);
         std::printf("run %d: reader %.1f ms, xmllint %.1f ms\n", i + 1, readMs, lintMs);
     }
-    std::printf("file %.1f MB, 5000 clips; median ratio reader/xmllint %.2f; progress signals %d\n",
-                xml.size() / 1048576.0, Median(ratios), signals);
+    std::printf("file %.1f MB, 5000 clips; median ratio reader/xmllint %.2f; progress signalCount %d\n",
+                xml.size() / 1048576.0, Median(ratios), signalCount);
     return 0;
 }
