@@ -338,8 +338,10 @@ void KIVO_v1::InitCtrls()
     connect(migration, &QFutureWatcher<QString>::finished, this, [this, migration] {
         const QString earlier = migration->result();
         BDraftManager::UnableToGetThroughPromptOldDraft(earlier);
-        if (!earlier.isEmpty() && m_draftWorksWidget)
-            m_draftWorksWidget->refreshDrafts();
+        if (!earlier.isEmpty() && m_draftWorksWidget) {
+            m_draftWorksWidget->flush();
+            m_draftWorksWidget->flushWorks();
+        }
         migration->deleteLater();
     });
     migration->setFuture(QtConcurrent::run(&BDraftManager::QuerySVDraftPath));
