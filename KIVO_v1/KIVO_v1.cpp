@@ -21,6 +21,7 @@
 #include "PCSystemInfo.h"
 #include "SensorsDataManager.h"
 #include "SuerMessageBox.h"
+#include "TransformOldDraft.h"
 #include "UserProfile.h"
 #include "crash_report_manager.h"
 #include "register_manager.h"
@@ -32,6 +33,8 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -291,7 +294,6 @@ KIVO_v1::~KIVO_v1()
 
 void KIVO_v1::InitCtrls()
 {
-    BDraftManager::UnableToGetThroughPromptOldDraft(QString());
     ui.max->hide();
     ui.label->setStyleSheet(QStringLiteral("image:url(:/res/images/Kivo_logo.svg)"));
     const struct {
@@ -329,6 +331,20 @@ void KIVO_v1::InitCtrls()
             [this](const QString&, const TtvDetail& detail) { SwitchToMainWindowFromTtv(detail); });
     connect(m_draftWorksWidget, &DraftWorksWidget::itemOpen, this, &KIVO_v1::slot_draftWorksWidget_itemopen);
     connect(m_draftWorksWidget, &DraftWorksWidget::sigReleaseDialogMin, this, &QWidget::hide);
+    // Drafts of the earlier product: converted when opened, and taken over
+    // once off the window thread; the start page shows them afterwards.
+    BDraftManager::SetOldDraftConverter(&oldproject::UpgradeOldDraft);
+    auto* migration = new QFutureWatcher<QString>(this);
+    connect(migration, &QFutureWatcher<QString>::finished, this, [this, migration] {
+        const QString earlier = migration->result();
+        BDraftManager::UnableToGetThroughPromptOldDraft(earlier);
+        if (!earlier.isEmpty() && m_draftWorksWidget) {
+            m_draftWorksWidget->flush();
+            m_draftWorksWidget->flushWorks();
+        }
+        migration->deleteLater();
+    });
+    migration->setFuture(QtConcurrent::run(&BDraftManager::QuerySVDraftPath));
     connect(m_draftWorksWidget, &DraftWorksWidget::sigReleaseDialogRecover, this, &QWidget::show);
     layout->addWidget(m_draftWorksWidget);
 }

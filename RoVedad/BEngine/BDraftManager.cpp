@@ -4,6 +4,7 @@
 #include "DraftFiles.h"
 #include "DraftIndexFile.h"
 #include "KivoLog.h"
+#include "OldDraftMigration.h"
 #include "KvLocalSettings.h"
 #include "PosUtil.h"
 #include "ProjectInfo.h"
@@ -610,13 +611,36 @@ QStringList BDraftManager::isHaveOldDraftXmlFile(const QString& uid)
     return files;
 }
 
+namespace {
+BDraftManager::OldDraftConverter& oldDraftConverter()
+{
+    static BDraftManager::OldDraftConverter converter;
+    return converter;
+}
+}  // namespace
+
+void BDraftManager::SetOldDraftConverter(OldDraftConverter converter) { oldDraftConverter() = std::move(converter); }
+
 bool BDraftManager::tryToTransformOldDraft(const QString& uid, QString& failure)
 {
-    if (isHaveOldDraftXmlFile(uid).isEmpty())
+    const QStringList xmlFiles = isHaveOldDraftXmlFile(uid);
+    if (xmlFiles.isEmpty())
         return true;
-    KLOG_WARN("draft {} is in the earlier product's format; its converter is not available", uid.toStdString());
-    failure = QStringLiteral("not available");
-    return false;
+    if (!oldDraftConverter()) {
+        KLOG_WARN("draft {} is in the earlier product's format; no converter is installed", uid.toStdString());
+        failure = QStringLiteral("not available");
+        return false;
+    }
+    const QFileInfo newest(xmlFiles.first());
+    return oldDraftConverter()(newest.absolutePath(), newest.fileName(), failure);
+}
+
+QString BDraftManager::QuerySVDraftPath()
+{
+    const oldproject::MigrationResult result = oldproject::MigrateEarlierDrafts(oldproject::DefaultMigrationPaths());
+    if (!result.draftRoot.isEmpty())
+        setDraftFolderPath(result.draftRoot);
+    return result.earlierFolder;
 }
 
 bool BDraftManager::UnableToGetThroughPromptOldDraft(const QString&) { return false; }

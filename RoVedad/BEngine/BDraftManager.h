@@ -16,6 +16,8 @@
 // does. Everything here runs on the Qt main thread.
 #pragma once
 
+#include <functional>
+
 #include <QImage>
 #include <QJsonObject>
 #include <QObject>
@@ -165,10 +167,22 @@ public:
     // modification first (absolute paths); empty when there is none, or when
     // uid names no folder under the draft root.
     static QStringList isHaveOldDraftXmlFile(const QString& uid);
-    // Converts the earlier product's project of draft uid. True when there is
-    // nothing to convert. The converter is not part of this build yet: with an
-    // XML project it fails with the failure text "not available".
+    // Converts the earlier product's project of draft uid (its newest XML
+    // file) with the converter the launcher installed. True when there is
+    // nothing to convert or the conversion succeeded; false with a failure
+    // text otherwise (without a converter: "not available").
     bool tryToTransformOldDraft(const QString& uid, QString& failure);
+    // The converter: folder and file name of the XML project; true on
+    // success, else false with the failure text. Installed by the launcher,
+    // which owns the progress dialog and the message boxes.
+    using OldDraftConverter = std::function<bool(const QString& folder, const QString& xmlName, QString& failure)>;
+    static void SetOldDraftConverter(OldDraftConverter converter);
+    // Takes over the earlier product's drafts once (see OldDraftMigration.h):
+    // copies its drafts, works and index entries into the default draft root,
+    // or adopts the folder the user had chosen there, and stores the new
+    // draft root. The earlier folder; "" when there is nothing to migrate; a
+    // null string when the folder record does not open. Any thread.
+    static QString QuerySVDraftPath();
     // Whether a folder of the earlier product holds drafts this version cannot
     // take over; this version takes over none, so always false.
     static bool UnableToGetThroughPromptOldDraft(const QString& folder);
