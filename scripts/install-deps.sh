@@ -8,10 +8,14 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git file
   # tests
   googletest libgtest-dev libgmock-dev xvfb xauth ffmpeg
+  # media bin tests: moving a file to the trash (gio)
+  libglib2.0-bin
   # crash reporting tests (loopback HTTPS server, test CA, reading cores)
   python3 openssl elfutils
   # benchmark peers (zip -r -6, gcore)
   zip gdb
+  # old-project reader benchmark peer (xmllint)
+  libxml2-utils
   # desktop integration and package checks
   desktop-file-utils appstream xdg-utils x11-utils lintian
   # benchmarks (cold start: waiting for the first window)
