@@ -38,6 +38,17 @@ void answerNextDialog(int code, QString* seenName = nullptr)
     });
 }
 
+// Answers the next modal dialog of that object name, leaving others alone.
+void answerDialogNamed(const QString& name, int code)
+{
+    QTimer::singleShot(50, [name, code] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != name)
+            return answerDialogNamed(name, code);
+        dialog->done(code);
+    });
+}
+
 QStringList openFailures(Events& events)
 {
     QStringList codes;
@@ -206,6 +217,9 @@ TEST_F(Launcher, EarlierProductDraftAsksBeforeItOpens)
     for (const auto& c : cases) {
         QString seen;
         answerNextDialog(c.answer, &seen);
+        // Agreeing runs the upgrade, which refuses this project and says so.
+        if (c.answer == 1)
+            answerDialogNamed(QStringLiteral("oldDraftFailureBox"), 0);
         launcher->draftWorksWidget()->openItem(uid);
         expected << c.code;
         EXPECT_EQ(openFailures(events), expected);

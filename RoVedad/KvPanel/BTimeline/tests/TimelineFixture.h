@@ -166,6 +166,13 @@ protected:
         widget->Init();
         widget->show();
     }
+    // Keeps the zoom at 0.1 px per ms: the widget otherwise fits the view to
+    // the content whenever the timeline's length changes.
+    void HoldZoom()
+    {
+        QObject::disconnect(timeline, &BTimeline::sigTimelineDurationChanged, widget.get(), nullptr);
+        timeline->SetCurPixPerMSecond(0.1);
+    }
     void TearDown() override
     {
         widget.reset();
