@@ -197,7 +197,7 @@ TEST_F(TrackEditsTest, PastedMissingClipKeepsTheCopiedRecord)
     EXPECT_FALSE(video->toJson().contains("copiedSetting"));
 }
 
-TEST_F(TrackEditsTest, DISABLED_DetachedAudioLandsOnTheRowWithTheSourceMarks)
+TEST_F(TrackEditsTest, DetachedAudioLandsOnTheRowWithTheSourceMarks)
 {
     BClipWidget* video = list()->MiddleTrackWidget()->AddClipWidget(Asset(Video(), 1), 0);
     ASSERT_NE(nullptr, video);

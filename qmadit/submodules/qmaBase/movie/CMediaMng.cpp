@@ -485,8 +485,9 @@ int CMediaMng::FillThumb(CItemBase* pItem, long long llStart, long long llEnd, i
         // Never past the caller's strip.
         if ((needed + 1) * thumbW > pStrip->nWidth)
             break;
-        AVFrame* pic = pItem->IsVideo() ? media->GetVideo(sourceTime(t))
-                                        : av_frame_clone(static_cast<AVFrame*>(pItem->GetPictureFrame()));
+        // An item without a picture of its own (sound only) has no thumbnail.
+        const AVFrame* still = static_cast<const AVFrame*>(pItem->GetPictureFrame());
+        AVFrame* pic = pItem->IsVideo() ? media->GetVideo(sourceTime(t)) : still ? av_frame_clone(still) : nullptr;
         if (!pic)
             return QMA_ERR_STATUS;
         column.data[0] = pStrip->pData[0] + static_cast<size_t>(needed) * thumbW * 4;
