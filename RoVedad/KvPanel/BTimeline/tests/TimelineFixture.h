@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSlider>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -171,6 +172,9 @@ protected:
     void HoldZoom()
     {
         QObject::disconnect(timeline, &BTimeline::sigTimelineDurationChanged, widget.get(), nullptr);
+        if (auto* slider = widget->findChild<QAbstractSlider*>(QStringLiteral("rulerSlider"))) {
+            slider->blockSignals(true);
+        }
         timeline->SetCurPixPerMSecond(0.1);
     }
     void TearDown() override

@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST_F(TrackEditsTest, DISABLED_RecordingGrowsThenTakesItsPlaceOverTheRow)
+TEST_F(TrackEditsTest, RecordingGrowsThenTakesItsPlaceOverTheRow)
 {
     BTrackWidget* audio = list()->InsertTrack(2, BTrackAudio);
     // [before 0 .. 1500] [inside 1600 .. 2000] [after 3500 .. 6500]

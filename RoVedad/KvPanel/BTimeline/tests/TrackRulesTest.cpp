@@ -281,7 +281,7 @@ TEST_F(TrackRulesTest, TargetTrackTable)
     EXPECT_EQ(newAudio->Index(), lines.last().at(0).toInt());
 }
 
-TEST_F(TrackRulesTest, DISABLED_MoveClipReportsTheModelsAnswer)
+TEST_F(TrackRulesTest, MoveClipReportsTheModelsAnswer)
 {
     SetMagnet(false);
     BClipWidget* a = Add(main(), 0);
@@ -312,7 +312,7 @@ TEST_F(TrackRulesTest, DISABLED_MoveClipReportsTheModelsAnswer)
     ExpectWidgetsMatchEngine();
 }
 
-TEST_F(TrackRulesTest, DISABLED_GroupMoveKeepsRowDistanceAndStaysRightOfZero)
+TEST_F(TrackRulesTest, GroupMoveKeepsRowDistanceAndStaysRightOfZero)
 {
     SetMagnet(false);
     // Rows 1..4 above the main track (row 5).
@@ -339,7 +339,7 @@ TEST_F(TrackRulesTest, DISABLED_GroupMoveKeepsRowDistanceAndStaysRightOfZero)
     ExpectWidgetsMatchEngine();
 }
 
-TEST_F(TrackRulesTest, DISABLED_PasteKeepsTheSpacingOfTheEntries)
+TEST_F(TrackRulesTest, PasteKeepsTheSpacingOfTheEntries)
 {
     BTrackWidget* overlay = list()->InsertTrack(1, BTrackGeneral);
     QList<BClipWidget*> copies{Add(overlay, 500, 100), Add(overlay, 200, 100), Add(overlay, 900, 100)};
@@ -389,7 +389,7 @@ QString ShortVideo(int seconds)
 
 }  // namespace
 
-TEST_F(TrackRulesTest, DISABLED_ReplacementKeepsThePlaceAndRefusesShorterMedia)
+TEST_F(TrackRulesTest, ReplacementKeepsThePlaceAndRefusesShorterMedia)
 {
     SetMagnet(false);
     BTrackWidget* overlay = list()->InsertTrack(1, BTrackGeneral);
@@ -449,7 +449,7 @@ TEST_F(TrackRulesTest, DISABLED_ReplacementKeepsThePlaceAndRefusesShorterMedia)
     EXPECT_EQ(3, overlay->clipWidgets().size());
 }
 
-TEST_F(TrackRulesTest, DISABLED_MaterialsFollowOneAnotherOnOneTrack)
+TEST_F(TrackRulesTest, MaterialsFollowOneAnotherOnOneTrack)
 {
     SetMagnet(false);
     BTrackWidget* overlay = list()->InsertTrack(1, BTrackGeneral);
@@ -481,7 +481,7 @@ TEST_F(TrackRulesTest, DISABLED_MaterialsFollowOneAnotherOnOneTrack)
     EXPECT_EQ(3, overlay->clipWidgets().size());
 }
 
-TEST_F(TrackRulesTest, DISABLED_MagnetMainTrackOpensAGapForADroppedVideo)
+TEST_F(TrackRulesTest, MagnetMainTrackOpensAGapForADroppedVideo)
 {
     SetMagnet(true);
     BClipWidget* a = Add(main(), 0, 5000);
@@ -521,7 +521,7 @@ TEST_F(TrackRulesTest, DISABLED_MagnetMainTrackOpensAGapForADroppedVideo)
     ExpectWidgetsMatchEngine();
 }
 
-TEST_F(TrackRulesTest, DISABLED_RangeClearingCutsAndRemoves)
+TEST_F(TrackRulesTest, RangeClearingCutsAndRemoves)
 {
     BTrackWidget* overlay = list()->InsertTrack(1, BTrackGeneral);
     BClipWidget* whole = Add(overlay, 0, 5000);
