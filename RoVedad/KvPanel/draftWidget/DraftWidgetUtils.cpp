@@ -1,6 +1,8 @@
 #include "DraftWidgetUtils.h"
 
+#include <QFutureWatcher>
 #include <QImageReader>
+#include <QtConcurrent>
 
 namespace kivo {
 namespace startpage {
@@ -28,6 +30,17 @@ QImage ReadCover(const QString& path, qreal devicePixelRatio)
     if (target.width() < reader.size().width() && !target.isEmpty())
         reader.setScaledSize(target);
     return reader.read();
+}
+
+void ReadCoverLater(QObject* owner, const QString& path, qreal devicePixelRatio,
+                    std::function<void(const QImage&)> apply)
+{
+    auto* watcher = new QFutureWatcher<QImage>(owner);
+    QObject::connect(watcher, &QFutureWatcher<QImage>::finished, owner, [watcher, apply = std::move(apply)] {
+        apply(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([path, devicePixelRatio] { return ReadCover(path, devicePixelRatio); }));
 }
 
 QPixmap FitCover(const QImage& picture, qreal devicePixelRatio, QSize* shown)

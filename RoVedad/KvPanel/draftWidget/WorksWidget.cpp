@@ -174,7 +174,8 @@ void WorksWidget::setCover(WorksItem* tile, const QString& id)
 {
     const QString path =
         QDir(BDraftManager::draftFolderPath() + QStringLiteral("/works/") + id).absolutePath() + "/cover.jpg";
-    tile->SetPreviewImage(kivo::startpage::ReadCover(path, tile->devicePixelRatioF()));
+    kivo::startpage::ReadCoverLater(tile, path, tile->devicePixelRatioF(),
+                                    [tile](const QImage& image) { tile->SetPreviewImage(image); });
 }
 
 WorksItem* WorksWidget::makeTile(const SSVWorksInfo& work, bool relayLogin)
