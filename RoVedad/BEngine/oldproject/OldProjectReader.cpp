@@ -3,6 +3,7 @@
 #include "BClipRecords.h"
 #include "BFrameGrid.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -164,8 +165,14 @@ struct Track {
 class Reader {
 public:
     Reader(const QByteArray& xml, const QString& draftDir, const Services& services)
-        : m_xml(xml), m_draftDir(draftDir), m_services(services), m_size(xml.size())
+        : m_draftDir(draftDir), m_services(services), m_size(xml.size())
     {
+        // Read through a device: the stream reader then decodes the text a
+        // block at a time, several times faster than when it is handed the
+        // whole byte array.
+        m_buffer.setData(xml);
+        m_buffer.open(QIODevice::ReadOnly);
+        m_xml.setDevice(&m_buffer);
         m_xml.setNamespaceProcessing(false);
         m_xml.setEntityExpansionLimit(0);
     }
@@ -290,6 +297,7 @@ private:
     QJsonObject Draft(int& code);
     QJsonArray OrderedTracks();
 
+    QBuffer m_buffer;
     QXmlStreamReader m_xml;
     QString m_draftDir;
     const Services& m_services;

@@ -74,13 +74,20 @@ int main(int argc, char** argv)
         paths.home = dir.path();
         QProcess::execute("sync", {});
 
+        // The peer goes first in even runs and last in odd ones, so neither
+        // always meets the other's writeback.
+        auto runCp = [&] {
+            QElapsedTimer t;
+            t.start();
+            QProcess cp;
+            cp.start("cp", {"-r", old, copy});
+            cp.waitForFinished(-1);
+            const double ms = t.nsecsElapsed() / 1e6;
+            QProcess::execute("sync", {});
+            return ms;
+        };
+        double cpMs = run % 2 == 0 ? runCp() : 0;
         QElapsedTimer t;
-        t.start();
-        QProcess cp;
-        cp.start("cp", {"-r", old, copy});
-        cp.waitForFinished(-1);
-        const double cpMs = t.nsecsElapsed() / 1e6;
-        QProcess::execute("sync", {});
 
         qint64 lastTick = 0, longestGap = 0;
         QElapsedTimer ticks;
@@ -102,6 +109,9 @@ int main(int argc, char** argv)
         const double migrateMs = t.nsecsElapsed() / 1e6;
         timer.stop();
         const oldproject::MigrationResult result = watcher.result();
+        QProcess::execute("sync", {});
+        if (run % 2 == 1)
+            cpMs = runCp();
         if (result.copied != 4) {
             std::fprintf(stderr, "migration copied %d of 4 drafts\n", result.copied);
             return 1;
