@@ -17,6 +17,7 @@
 #include "KIVO_v1.h"
 #include "KvMainTitleCenterWidget.h"
 #include "mainwindow/tests/MainWindowFixture.h"
+#include "PosUtil.h"
 #include "SuerMessageBox.h"
 #include "register_manager.h"
 
@@ -350,6 +351,54 @@ TEST_F(Launcher, UpgradedEarlierDraftOpensInTheEditorAndIsNotAskedAgain)
     QFile after(DraftFolder(missing) + "/old.xml");
     after.open(QIODevice::ReadOnly);
     EXPECT_EQ(after.readAll(), xmlBefore);
+}
+
+// The tests run under a temporary HOME: the earlier product's trigger and
+// default draft folder are faked there, and the launcher takes the drafts
+// over on its worker, then shows them.
+TEST_F(Launcher, TakesOverEarlierDraftsFromTheFakeHomeAndShowsThem)
+{
+    const QString trigger = PosUtil::GetLocalDataPos() + "/config/CSVPageAsset.ini";
+    const QString earlier =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/DIRuzivUradari";
+    ASSERT_TRUE(trigger.startsWith(QDir::homePath()) || trigger.startsWith(kivotest::TempRoot()));
+    const QString old = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(earlier + '/' + old);
+    QDir().mkpath(earlier + "/other");
+    QDir().mkpath(QFileInfo(trigger).absolutePath());
+    QFile(trigger).open(QIODevice::WriteOnly);
+    QFile snapshot(earlier + '/' + old + "/10-00-00-0--{" + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                   "}.json");
+    ASSERT_TRUE(snapshot.open(QIODevice::WriteOnly));
+    snapshot.write(QJsonDocument(TimelineSnapshot()).toJson());
+    snapshot.close();
+    QFile index(earlier + "/draftInfo.json");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(QJsonDocument(QJsonObject{{"draftInfos", QJsonArray{QJsonObject{{"id", old},
+                                                                              {"name", "from before"},
+                                                                              {"duration", 1000000},
+                                                                              {"modifyTime", 1600000000000.0}}}}})
+                    .toJson());
+    index.close();
+
+    start();
+    DraftWorksWidget* page = launcher->draftWorksWidget();
+    auto listed = [page, &old] {
+        for (const SSVDraftInfo& d : page->drafts())
+            if (d.id == old)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(kivotest::WaitFor(listed, 20000));
+    const QString root = PosUtil::GetDefaultDraftRoot();
+    EXPECT_EQ(BDraftManager::draftFolderPath(), root);
+    EXPECT_TRUE(QFileInfo(root + '/' + old).isDir());
+    EXPECT_FALSE(QFileInfo::exists(root + "/other"));
+    EXPECT_FALSE(QFileInfo::exists(trigger));
+    EXPECT_TRUE(QFileInfo(earlier + '/' + old).isDir());  // the earlier folder is only read
+    for (const SSVDraftInfo& d : page->drafts())
+        if (d.id == old)
+            EXPECT_EQ(d.name, "from before");
 }
 
 TEST_F(Launcher, OnlyAWholeCloudDraftMessageIsActedOn)
