@@ -1,5 +1,9 @@
 #include "DraftWidgetUtils.h"
 
+#include "CKvWidgetContainer.h"
+#include "SuerMessageBox.h"
+#include "UserProfile.h"
+
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QtConcurrent>
@@ -41,6 +45,39 @@ void ReadCoverLater(QObject* owner, const QString& path, qreal devicePixelRatio,
         watcher->deleteLater();
     });
     watcher->setFuture(QtConcurrent::run([path, devicePixelRatio] { return ReadCover(path, devicePixelRatio); }));
+}
+
+bool CheckPublishLogin(const PublishLoginTexts& texts, const std::function<void()>& relogin)
+{
+    const auto profile = UserProfile::GetProfile();
+    auto ask = [](const QString (&text)[2]) {
+        SuerMessageBox box(text[0], text[1], SuerMessageBox::BoxTypeConfirmNotice,
+                           CKvWidgetContainer::GetInstance()->startWindow);
+        return box.exec();
+    };
+    auto askThenRelogin = [&](const QString (&text)[2]) {
+        if (ask(text) == 1) {
+            profile->Logout();
+            relogin();
+        }
+    };
+    if (profile->GetLoginState() != QLatin1String("success")) {
+        askThenRelogin(texts.notLoggedIn);
+        return false;
+    }
+    switch (profile->CheckNetAndCookieValidation()) {
+    case 1:
+        ask(texts.network);
+        return false;
+    case 2:
+        askThenRelogin(texts.expired);
+        return false;
+    case 3:
+        ask(texts.service);
+        return false;
+    default:
+        return true;
+    }
 }
 
 QPixmap FitCover(const QImage& picture, qreal devicePixelRatio, QSize* shown)

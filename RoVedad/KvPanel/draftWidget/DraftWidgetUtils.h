@@ -34,6 +34,22 @@ QImage ReadCover(const QString& path, qreal devicePixelRatio);
 void ReadCoverLater(QObject* owner, const QString& path, qreal devicePixelRatio,
                     std::function<void(const QImage&)> apply);
 
+// The texts of the login check before an upload or a publication: the box
+// when nobody is logged in, when the login expired, on a network failure and
+// when the account service cannot be reached (headline, detail).
+struct PublishLoginTexts {
+    QString notLoggedIn[2];
+    QString expired[2];
+    QString network[2];
+    QString service[2];
+};
+
+// True when the user is logged in with a valid session. Otherwise a
+// confirm box (parented to the launcher window) says why; when the user
+// confirms the not-logged-in or expired box, the profile logs out and
+// relogin runs.
+bool CheckPublishLogin(const PublishLoginTexts& texts, const std::function<void()>& relogin);
+
 // The picture scaled smoothly to its shown size times the device pixel
 // ratio, as a pixmap of that ratio; *shown gets the logical size. A null or
 // empty picture gives a null pixmap and an empty size.

@@ -6,13 +6,10 @@
 #include "CKvLineEdit.h"
 #include "CKvMenu.h"
 #include "CKvReminderWidget.h"
-#include "CKvWidgetContainer.h"
 #include "DraftWidgetUtils.h"
 #include "KvLocalSettings.h"
 #include "SensorsDataManager.h"
-#include "SuerMessageBox.h"
 #include "ToolTips.h"
-#include "UserProfile.h"
 #include "WorksIndexFile.h"
 
 #include <KivoLog.h>
@@ -373,35 +370,16 @@ void WorksItem::setItemStatus(EWorksStatus status, bool store)
 
 bool WorksItem::CheckLoginStatusOK()
 {
-    const auto profile = UserProfile::GetProfile();
-    QWidget* parent = CKvWidgetContainer::GetInstance()->startWindow;
-    auto ask = [parent](const QString& text, const QString& info) {
-        SuerMessageBox box(text, info, SuerMessageBox::BoxTypeConfirmNotice, parent);
-        return box.exec();
-    };
-    auto relogin = [this, profile] {
-        profile->Logout();
-        emit open_login(QString::fromLatin1(kLoginAvatar));
-    };
-    if (profile->GetLoginState() != QLatin1String("success")) {
-        if (ask(tr("Account not logged in"), tr("After successful login, you can upload your works")) == 1)
-            relogin();
-        return false;
-    }
-    switch (profile->CheckNetAndCookieValidation()) {
-    case 3:
-        ask(tr("Service connection failed"), tr("Please restart the software to try"));
-        return false;
-    case 2:
-        if (ask(tr("Account login information has expired"), tr("Please log out and log in again")) == 1)
-            relogin();
-        return false;
-    case 1:
-        ask(tr("Network exception"), tr("Please check the network and try again"));
-        return false;
-    default:
-        return true;
-    }
+    kivo::startpage::PublishLoginTexts texts;
+    texts.notLoggedIn[0] = tr("Account not logged in");
+    texts.notLoggedIn[1] = tr("After successful login, you can upload your works");
+    texts.expired[0] = tr("Account login information has expired");
+    texts.expired[1] = tr("Please log out and log in again");
+    texts.network[0] = tr("Network exception");
+    texts.network[1] = tr("Please check the network and try again");
+    texts.service[0] = tr("Service connection failed");
+    texts.service[1] = tr("Please restart the software to try");
+    return kivo::startpage::CheckPublishLogin(texts, [this] { emit open_login(QString::fromLatin1(kLoginAvatar)); });
 }
 
 void WorksItem::OnManagerBtn()

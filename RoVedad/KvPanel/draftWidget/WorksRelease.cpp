@@ -6,10 +6,9 @@
 #include "BExportReleaseDialog.h"
 #include "CKvReminderWidget.h"
 #include "CKvWidgetContainer.h"
+#include "DraftWidgetUtils.h"
 #include "DraftWorksWidget.h"
-#include "SuerMessageBox.h"
 #include "TabBarWidget.h"
-#include "UserProfile.h"
 #include "WorksWidget.h"
 
 #include <KivoLog.h>
@@ -71,35 +70,17 @@ void DraftWorksWidget::OnReleaseLocalWork(const QString& id, const QString& name
 
 bool DraftWorksWidget::CheckLoginInfo()
 {
-    const auto profile = UserProfile::GetProfile();
-    QWidget* parent = CKvWidgetContainer::GetInstance()->startWindow;
-    auto ask = [parent](const QString& text, const QString& info) {
-        SuerMessageBox box(text, info, SuerMessageBox::BoxTypeConfirmNotice, parent);
-        return box.exec();
-    };
-    auto relogin = [this, profile] {
-        profile->Logout();
-        emit open_login(QStringLiteral(":/img-back-loginBtn.svg"));
-    };
-    if (profile->GetLoginState() != QLatin1String("success")) {
-        if (ask(tr("You have not logged into your account."), tr("You can post works after logging in.")) == 1)
-            relogin();
-        return false;
-    }
-    switch (profile->CheckNetAndCookieValidation()) {
-    case 1:
-        ask(tr("Network exception"), tr("Please check the network and try again"));
-        return false;
-    case 2:
-        if (ask(tr("Account login information is invalid."), tr("Please log out and log in again.")) == 1)
-            relogin();
-        return false;
-    case 3:
-        ask(tr("Service connection failed"), tr("Please restart the software to try"));
-        return false;
-    default:
-        return true;
-    }
+    kivo::startpage::PublishLoginTexts texts;
+    texts.notLoggedIn[0] = tr("You have not logged into your account.");
+    texts.notLoggedIn[1] = tr("You can post works after logging in.");
+    texts.expired[0] = tr("Account login information is invalid.");
+    texts.expired[1] = tr("Please log out and log in again.");
+    texts.network[0] = tr("Network exception");
+    texts.network[1] = tr("Please check the network and try again");
+    texts.service[0] = tr("Service connection failed");
+    texts.service[1] = tr("Please restart the software to try");
+    return kivo::startpage::CheckPublishLogin(texts,
+                                              [this] { emit open_login(QStringLiteral(":/img-back-loginBtn.svg")); });
 }
 
 void DraftWorksWidget::OpenExportReleaseDialog(const SSVWorksInfo& work, bool isLocal)
