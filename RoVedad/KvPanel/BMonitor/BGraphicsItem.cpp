@@ -528,9 +528,12 @@ void BGraphicsItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         ClearPress();
         return;
     }
-    const QPointF dItem = event->pos() - lastItemPos;
+    // The event's own item position can lag behind a rotation made by the
+    // previous step; map the scene position with the current transform.
+    const QPointF itemPos = mapFromScene(event->scenePos());
+    const QPointF dItem = itemPos - lastItemPos;
     const QPointF dScene = event->scenePos() - lastScenePos;
-    lastItemPos = event->pos();
+    lastItemPos = itemPos;
     lastScenePos = event->scenePos();
     isMoved = true;
     emit SignalItemPropertyChanged();

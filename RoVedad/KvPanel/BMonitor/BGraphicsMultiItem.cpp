@@ -151,7 +151,9 @@ void BGraphicsMultiItem::ReCalcMultiClipItemRect(QList<QPointer<BClip>> clips)
             frame->UpdateItemRect(static_cast<int>(sr.width()), static_cast<int>(sr.height()), false);
         }
         pendingItems << frame;
-        clipItems.insert(clip->GetId(), frame);
+        const long long id = clip->GetId();
+        clipItems.insert(id, frame);
+        connect(clip.data(), &QObject::destroyed, this, [this, id] { DropGoneMember(id); });
         const QRectF b = frame->boundingRect();
         for (const QPointF& corner : {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()}) {
             const QPointF s = frame->mapToScene(corner);
@@ -179,9 +181,24 @@ void BGraphicsMultiItem::ReCalcMultiClipItemRect(QList<QPointer<BClip>> clips)
     update();
 }
 
+void BGraphicsMultiItem::DropGoneMember(long long id)
+{
+    QPointer<BSelectedRectItem> frame = clipItems.value(id);
+    if (!frame || frame->Clip()) {
+        return;  // another live clip holds the id now
+    }
+    clipItems.remove(id);
+    pendingItems.removeAll(frame);
+    removeFromGroup(frame);
+    delete frame.data();
+}
+
 void BGraphicsMultiItem::RemoveAllSingleItem()
 {
     for (const QPointer<BSelectedRectItem>& frame : qAsConst(clipItems)) {
+        if (frame && frame->Clip()) {
+            disconnect(frame->Clip().data(), &QObject::destroyed, this, nullptr);
+        }
         if (frame) {
             removeFromGroup(frame);
             pendingItems.removeAll(frame);
@@ -368,7 +385,9 @@ void BGraphicsMultiItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     case 3:
     case 4: ProcessHandleMove(delta, {}); break;
     case 5: {
-        const QPointF p = event->pos();
+        // Mapped with the current transform: the event's own item position
+        // can lag behind the rotation of the previous step.
+        const QPointF p = mapFromScene(event->scenePos());
         const double a = AngleOf(static_cast<float>(p.x()), static_cast<float>(p.y()));
         const double a0 = AngleOf(0.f, static_cast<float>(frameRect.height() * 0.5));
         const int newRotation = static_cast<int>(rotation() + a - a0) % 360;

@@ -72,6 +72,8 @@ private:
     // members a selection state other than 0.
     QList<BSelectedRectItem*> ActiveMembers() const;
     static float PreviewRatio();
+    // Forgets the member of a clip that was destroyed.
+    void DropGoneMember(long long id);
     // Top-left corner of the rotation icon and of its hit square.
     QPointF RotateIconPos() const;
     QPointF SceneDeltaToEngine(QPointF delta) const;
@@ -93,6 +95,7 @@ private:
     QSvgRenderer svgRenderer;
     bool hoverIcon = false;
     CQmPreviewWidget* previewWidget = nullptr;
+    // The members by clip id; a member goes when its clip is destroyed.
     QMap<long long, QPointer<BSelectedRectItem>> clipItems;
     QList<QPointer<BClip>> currentClips;
     QList<QPointer<BSelectedRectItem>> pendingItems;

@@ -13,6 +13,7 @@
 
 BGraphicsScene::BGraphicsScene(QObject* parent) : QGraphicsScene(parent)
 {
+    qRegisterMetaType<QList<QPointer<BClip>>>("QList<QPointer<BClip>>");
     clearFocus();
     setItemIndexMethod(QGraphicsScene::NoIndex);
 }
@@ -553,7 +554,9 @@ bool BGraphicsScene::AddSingleClipToMultiItem(QPointer<BClip> clip)
 void BGraphicsScene::NoticeCurrentSelectedClipsChanged()
 {
     currentClips.clear();
-    if (multiSelectItem) {
+    // A multi-selection taken out of the scene by a single press is no longer
+    // what is shown; only one in the scene reports its clips.
+    if (multiSelectItem && multiSelectItem->scene() == this) {
         currentClips = multiSelectItem->CurrentClips();
     } else if (selectedItem && selectedItemClip) {
         currentClips.append(selectedItemClip);

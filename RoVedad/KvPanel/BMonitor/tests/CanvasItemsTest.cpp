@@ -56,9 +56,11 @@ class CropRectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        scene.setSceneRect(0, 0, 600, 400);
+        ASSERT_TRUE(kivotest::EnsureEngine());
+        scene = std::make_unique<QGraphicsScene>();
+        scene->setSceneRect(0, 0, 600, 400);
         item = new BTailorRectItem(nullptr, nullptr);
-        scene.addItem(item);
+        scene->addItem(item);
         item->SetSelectState(1);
         item->SetLimitRect(QRectF(300, 200, 200, 100));
         item->SetInitItemSize(QSizeF(200, 100));
@@ -82,7 +84,7 @@ protected:
         e.setScenePos(item->mapToScene(itemPos));
         e.setButton(Qt::LeftButton);
         e.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
-        scene.sendEvent(item, &e);
+        scene->sendEvent(item, &e);
     }
     void Drag(QPointF from, QPointF by)
     {
@@ -92,7 +94,7 @@ protected:
     }
     QPointF LeftEdge() const { return {item->TailorRect().left(), item->TailorRect().center().y()}; }
 
-    QGraphicsScene scene;
+    std::unique_ptr<QGraphicsScene> scene;  // made once the application exists
     BTailorRectItem* item = nullptr;
     std::array<float, 4> last{-1, -1, -1, -1};
 };
@@ -269,42 +271,36 @@ protected:
 
 TEST_F(CanvasTest, PressSelectsTheUppermostPictureAndEmptyCanvasNothing)
 {
-    QPointer<BClip> a = Place(1.0f);
-    QPointer<BClip> b = Place(0.5f);
-    QPointer<BClip> c = Place(0.3f, {0.6, 0});
-    ASSERT_TRUE(a && b && c);
-    ASSERT_NE(a->GetTrackIndex(), b->GetTrackIndex());
+    // The first clip placed lies on the lower track index, drawn on top.
+    QPointer<BClip> small = Place(0.3f);
+    QPointer<BClip> full = Place(1.0f);
+    ASSERT_TRUE(small && full);
+    ASSERT_LT(small->GetTrackIndex(), full->GetTrackIndex());
     QSignalSpy clicked(scene, &BGraphicsScene::SignalGraphicsItemClicked);
+    auto lastClicked = [&clicked] { return clicked.last().first().value<QList<QPointer<BClip>>>(); };
 
-    // The full-frame clip's frame sits on the draw area.
-    scene->SetCurrentSelectedClips({a});
+    // The full-frame clip's frame covers the draw area, centred.
+    body->SetCurrentClip({full});
     BGraphicsItem* frame = scene->SelectedItem();
     ASSERT_TRUE(frame);
+    EXPECT_EQ(full, frame->Clip());
     EXPECT_NEAR(DrawWidth(), frame->GetItemSize().width(), 1);
     EXPECT_NEAR(SceneOf({0, 0}).x(), frame->scenePos().x(), 1);
     EXPECT_NEAR(SceneOf({0, 0}).y(), frame->scenePos().y(), 1);
-    scene->SetCurrentSelectedClips({});
 
-    // a and b overlap at the centre: the one on the lower track index wins,
-    // also while the other is the selection.
-    BClip* upper = a->GetTrackIndex() < b->GetTrackIndex() ? a.data() : b.data();
-    BClip* lower = upper == a ? b.data() : a.data();
-    scene->SetCurrentSelectedClips({lower});
+    // Where both show, the upper one wins although the lower is selected.
     Click(SceneOf({0, 0}));
     ASSERT_EQ(1, clicked.count());
-    EXPECT_EQ(QList<QPointer<BClip>>{upper}, clicked.last().first().value<QList<QPointer<BClip>>>());
-
-    // Only c's picture lies at x = 0.6 + 0.25: a press there is c's, and a
-    // press just outside c (where only a shows) is not c's.
-    Click(SceneOf({0.6 + 0.25, 0}));
-    EXPECT_EQ(QList<QPointer<BClip>>{c}, clicked.last().first().value<QList<QPointer<BClip>>>());
-
+    EXPECT_EQ(QList<QPointer<BClip>>{small}, lastClicked());
+    // Just outside the upper picture the lower one is hit.
+    Click(SceneOf({0.35, 0}));
+    EXPECT_EQ(QList<QPointer<BClip>>{full}, lastClicked());
     // Outside every picture: nothing.
-    a->SetVertexScale(0.2f, 0.2f, 0, false);
+    full->SetVertexScale(0.8f, 0.8f, 0, false);
     Settle();
     const QRectF r = scene->sceneRect();
     Click(QPointF(r.left() + 2, r.top() + 2));
-    EXPECT_TRUE(clicked.last().first().value<QList<QPointer<BClip>>>().isEmpty());
+    EXPECT_TRUE(lastClicked().isEmpty());
     EXPECT_FALSE(scene->SelectedItem());
 }
 
@@ -345,6 +341,7 @@ TEST_F(CanvasTest, CornerRotationAndArrowEditsReachTheEngine)
     const double a = 110.4 * M_PI / 180;
     Drag(handle, frame->mapToScene(QPointF(std::cos(a), std::sin(a)) * (h / 2 + 20)));
     EXPECT_EQ(10, Rotation(clip));
+
 
     // Right arrow: one scene pixel, 2 / DW in engine units.
     Settle();
@@ -446,10 +443,11 @@ TEST_F(CanvasTest, CircleMaskCornerAndFeatherDragsReachTheEngine)
 
     // Bottom-right corner outwards by a fifth of the size.
     const QSizeF size = circle->GetItemSize();
+    const double before = size.width() / circle->GetInitItemSize().width();
     const QPointF corner = circle->mapToScene(QPointF(size.width() / 2, size.height() / 2));
     Drag(corner, circle->scenePos() + (corner - circle->scenePos()) * 1.2);
     const float drawn = static_cast<float>(circle->GetItemSize().width() / circle->GetInitItemSize().width());
-    EXPECT_GT(drawn, 1.1f);
+    EXPECT_NEAR(before * 1.2, drawn, 0.02);
     Flush();
     float scale[2] = {0, 0};
     int selector = 100;
