@@ -741,15 +741,22 @@ void BGraphicsItem::ChangeItemClipMaskPos(QPointF)
     emit SignalMaskItemValueChanged(maskInfo, lastMaskParamId);
 }
 
+bool BGraphicsItem::ArrowKeyDelta(Qt::Key key, QPointF& delta)
+{
+    switch (key) {
+    case Qt::Key_Left: delta = {-1, 0}; return true;
+    case Qt::Key_Up: delta = {0, -1}; return true;
+    case Qt::Key_Right: delta = {1, 0}; return true;
+    case Qt::Key_Down: delta = {0, 1}; return true;
+    default: return false;
+    }
+}
+
 void BGraphicsItem::ChangeSingleItemPos(Qt::Key key)
 {
     QPointF d;
-    switch (key) {
-    case Qt::Key_Left: d = {-1, 0}; break;
-    case Qt::Key_Up: d = {0, -1}; break;
-    case Qt::Key_Right: d = {1, 0}; break;
-    case Qt::Key_Down: d = {0, 1}; break;
-    default: return;
+    if (!ArrowKeyDelta(key, d)) {
+        return;
     }
     setPos(pos() + d);
     ChangeItemClipPos(d);

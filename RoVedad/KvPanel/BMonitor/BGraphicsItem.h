@@ -118,6 +118,9 @@ public:
     // Half the difference between the canvas and the preview widget.
     QPointF CentringOffset() const;
 
+    // The one-pixel scene movement of an arrow key; false for other keys.
+    static bool ArrowKeyDelta(Qt::Key key, QPointF& delta);
+
     // The timeline the item reads: the engine manager's current one.
     static BTimeline* CurrentTimeline();
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "BClip.h"
+#include "BGraphicsItem.h"
 #include "BEngineManager.h"
 #include "BSelectedRectItem.h"
 #include "BTimeline.h"
@@ -607,12 +608,9 @@ void BGraphicsMultiItem::ChangeMultiItemsPos(Qt::Key key)
         return;
     }
     QPointF d;
-    switch (key) {
-    case Qt::Key_Left: d = {-1, 0}; break;
-    case Qt::Key_Up: d = {0, -1}; break;
-    case Qt::Key_Right: d = {1, 0}; break;
-    case Qt::Key_Down: d = {0, 1}; break;
-    default: operateType = 0; return;
+    if (!BGraphicsItem::ArrowKeyDelta(key, d)) {
+        operateType = 0;
+        return;
     }
     setPos(pos() + d);
     AdjustSingleItemPos(d);

@@ -36,6 +36,17 @@ void BMaskShapeItem::AddHandle(PositionType type, BHandleItem::BHandleType kind,
     handlePos.insert(type, QPointF());
 }
 
+// Rotation, feather and the four edge handles of the rectangle and circle.
+void BMaskShapeItem::AddBoxHandles()
+{
+    const std::pair<PositionType, BHandleItem::BHandleType> kinds[] = {
+        {Rotate, BHandleItem::Rotate}, {Feather, BHandleItem::Feather}, {Top, BHandleItem::UpDown},
+        {Bottom, BHandleItem::UpDown}, {Left, BHandleItem::LeftRight}, {Right, BHandleItem::LeftRight}};
+    for (const auto& k : kinds) {
+        AddHandle(k.first, k.second, HandleSize(k.second));
+    }
+}
+
 void BMaskShapeItem::SetCustomRect(float x, float y, float w, float h)
 {
     prepareGeometryChange();
@@ -232,10 +243,10 @@ void BMaskLinearItem::DrawOutline(QPainter* painter, const QColor& colour)
 BMaskMirrorItem::BMaskMirrorItem(BClip* clip_, CQmPreviewWidget* preview, QObject* parent)
     : BMaskShapeItem(clip_, preview, BGraphicsScene::ItemMaskMirror, parent)
 {
-    AddHandle(Rotate, BHandleItem::Rotate, {20, 20});
-    AddHandle(Feather, BHandleItem::Feather, {20, 20});
-    AddHandle(Top, BHandleItem::UpDown, {28, 6});
-    AddHandle(Bottom, BHandleItem::UpDown, {28, 6});
+    AddHandle(Rotate, BHandleItem::Rotate, HandleSize(BHandleItem::Rotate));
+    AddHandle(Feather, BHandleItem::Feather, HandleSize(BHandleItem::Feather));
+    AddHandle(Top, BHandleItem::UpDown, HandleSize(BHandleItem::UpDown));
+    AddHandle(Bottom, BHandleItem::UpDown, HandleSize(BHandleItem::UpDown));
 }
 
 void BMaskMirrorItem::DrawOutline(QPainter* painter, const QColor& colour)
@@ -253,12 +264,7 @@ void BMaskMirrorItem::DrawOutline(QPainter* painter, const QColor& colour)
 BMaskRectItem::BMaskRectItem(BClip* clip_, CQmPreviewWidget* preview, QObject* parent)
     : BMaskShapeItem(clip_, preview, BGraphicsScene::ItemMaskRect, parent)
 {
-    AddHandle(Rotate, BHandleItem::Rotate, {20, 20});
-    AddHandle(Feather, BHandleItem::Feather, {20, 20});
-    AddHandle(Top, BHandleItem::UpDown, {28, 6});
-    AddHandle(Bottom, BHandleItem::UpDown, {28, 6});
-    AddHandle(Left, BHandleItem::LeftRight, {6, 28});
-    AddHandle(Right, BHandleItem::LeftRight, {6, 28});
+    AddBoxHandles();
     AddHandle(RoundCorner, BHandleItem::RoundCorner, {28, 6});
 }
 
@@ -303,12 +309,7 @@ void BMaskRectItem::DrawOutline(QPainter* painter, const QColor& colour)
 BMaskCircleItem::BMaskCircleItem(BClip* clip_, CQmPreviewWidget* preview, QObject* parent)
     : BMaskShapeItem(clip_, preview, BGraphicsScene::ItemMaskCircle, parent)
 {
-    AddHandle(Rotate, BHandleItem::Rotate, {20, 20});
-    AddHandle(Feather, BHandleItem::Feather, {20, 20});
-    AddHandle(Top, BHandleItem::UpDown, {28, 6});
-    AddHandle(Bottom, BHandleItem::UpDown, {28, 6});
-    AddHandle(Left, BHandleItem::LeftRight, {6, 28});
-    AddHandle(Right, BHandleItem::LeftRight, {6, 28});
+    AddBoxHandles();
 }
 
 QRectF BMaskCircleItem::boundingRect() const

@@ -33,6 +33,7 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
     void AddHandle(PositionType type, BHandleItem::BHandleType kind, QSize size);
+    void AddBoxHandles();
     void PlaceHandles(qreal opacity);
     void HideHandles();
     // Whether a move of the item's centre is kept inside the picture.
