@@ -237,6 +237,11 @@ protected:
         Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
         QCoreApplication::processEvents();
     }
+    void Shot(const QString& name)
+    {
+        QTest::qWait(50);
+        panel->grab().save(kivotest::ArtifactDir(QStringLiteral("monitor")) + QLatin1Char('/') + name);
+    }
     // Mask writes wait for the panel's next pass; settle them now.
     void Flush()
     {
@@ -312,6 +317,7 @@ TEST_F(CanvasTest, CornerRotationAndArrowEditsReachTheEngine)
     BGraphicsItem* frame = scene->SelectedItem();
     ASSERT_TRUE(frame);
     ASSERT_EQ(clip, frame->Clip());
+    Shot(QStringLiteral("canvas_frame.png"));
     const int dw = DrawWidth();
 
     // Bottom-right corner from scale 0.5 to 0.75: one undo step.
@@ -324,6 +330,21 @@ TEST_F(CanvasTest, CornerRotationAndArrowEditsReachTheEngine)
     EXPECT_EQ(1, steps->count());
     Settle();
     EXPECT_NEAR(0.75 * dw, frame->GetItemSize().width(), 2);
+    // The engine draws the picture as wide as the frame.
+    int drawW = 0, drawH = 0;
+    body->Preview()->GetEngineDrawArea(drawW, drawH);
+    QImage still;
+    ASSERT_TRUE(BEngineManager::Inst()->GetTimelineImgae(500, drawW, drawH, still));
+    const QImage rgb = still.convertToFormat(QImage::Format_RGB32);
+    int first = -1, last = -1;
+    for (int x = 0; x < rgb.width(); ++x) {
+        const QRgb c = rgb.pixel(x, rgb.height() / 2);
+        if (qRed(c) + qGreen(c) + qBlue(c) > 24) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    EXPECT_NEAR(0.75 * dw, last - first + 1, 2);
 
     // A left corner dragged past the centre leaves the floor scale, not 0.
     const QPointF topLeft = frame->mapToScene(QPointF(-frame->GetItemSize().width() / 2,
@@ -368,6 +389,7 @@ TEST_F(CanvasTest, MultiSelectionMovesAllAndRefusesKeyFramesAndLimits)
     const QRectF frame = group->mapRectToScene(group->FrameRect());
     EXPECT_NEAR(SceneOf({-0.5 - 0.3, 0}).x(), frame.left(), 2);
     EXPECT_NEAR(SceneOf({0.5 + 0.3, 0}).x(), frame.right(), 2);
+    Shot(QStringLiteral("canvas_multi_select.png"));
 
     // A 20 px body drag moves both by 20 / (DW / 2): one undo step.
     steps->clear();
@@ -415,6 +437,7 @@ TEST_F(CanvasTest, CropEdgeDragWritesTheEngineCrop)
     Settle();
     auto* crop = qobject_cast<BTailorRectItem*>(scene->SelectedItem());
     ASSERT_TRUE(crop);
+    Shot(QStringLiteral("canvas_crop.png"));
     QSignalSpy margins(scene, &BGraphicsScene::SignalGraphicsTailorItemtChanged);
     const QRectF r = crop->TailorRect();
     const QPointF left = crop->mapToScene(QPointF(r.left(), r.center().y()));
@@ -440,6 +463,7 @@ TEST_F(CanvasTest, CircleMaskCornerAndFeatherDragsReachTheEngine)
     auto* circle = qobject_cast<BMaskCircleItem*>(scene->SelectedItem());
     ASSERT_TRUE(circle);
     ASSERT_GT(circle->GetItemSize().width(), 10);
+    Shot(QStringLiteral("canvas_mask_circle.png"));
 
     // Bottom-right corner outwards by a fifth of the size.
     const QSizeF size = circle->GetItemSize();
