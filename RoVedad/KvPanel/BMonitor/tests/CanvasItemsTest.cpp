@@ -309,6 +309,29 @@ TEST_F(CanvasTest, PressSelectsTheUppermostPictureAndEmptyCanvasNothing)
     EXPECT_FALSE(scene->SelectedItem());
 }
 
+TEST_F(CanvasTest, DestroyedClipsLeaveNoItemsBehind)
+{
+    QPointer<BClip> a = Place(0.5f);
+    QPointer<BClip> b = Place(1.0f);
+    ASSERT_TRUE(a && b);
+    Click(SceneOf({0, 0}));
+    ASSERT_TRUE(scene->SelectedItem());
+    QPointer<BGraphicsItem> item = scene->ItemOf(a);
+    ASSERT_TRUE(item);
+    qDeleteAll(timeline->Tracks());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(item) << "the gone clip's item is deleted";
+    EXPECT_FALSE(scene->SelectedItem());
+
+    QPointer<BClip> c = Place(0.5f);
+    ASSERT_TRUE(c);
+    QSignalSpy clicked(scene, &BGraphicsScene::SignalGraphicsItemClicked);
+    Click(SceneOf({0, 0}));
+    ASSERT_EQ(1, clicked.count());
+    EXPECT_EQ(QList<QPointer<BClip>>{c}, clicked.last().first().value<QList<QPointer<BClip>>>());
+}
+
 TEST_F(CanvasTest, CornerRotationAndArrowEditsReachTheEngine)
 {
     QPointer<BClip> clip = Place(0.5f);
@@ -489,6 +512,27 @@ TEST_F(CanvasTest, CircleMaskCornerAndFeatherDragsReachTheEngine)
     t = 500;
     clip->GetMediaParam(qma::ParamId(qma::MediaParam::MaskFeather), &value, &t, nullptr);
     EXPECT_EQ(100, value);
+
+    // Both survive the clip's draft record, read into another clip.
+    QPointer<BClip> reopened = Place(1.0f);
+    ASSERT_TRUE(reopened);
+    QJsonObject errors;
+    // The item refuses a few audio parameters of the record (0x103xx); the
+    // mask's own are not among them.
+    reopened->fromJson(clip->toJson(), errors);
+    for (const QString& id : errors.keys()) {
+        EXPECT_GE(id.toInt(), 0x10300) << id.toStdString();
+    }
+    value = 0;
+    t = 500;
+    reopened->GetMediaParam(qma::ParamId(qma::MediaParam::MaskFeather), &value, &t, nullptr);
+    EXPECT_EQ(100, value);
+    float kept[2] = {0, 0};
+    selector = 100;
+    t = 500;
+    ASSERT_EQ(0, reopened->GetMediaParam(qma::ParamId(qma::MediaParam::Scale), &selector, &t, kept));
+    EXPECT_NEAR(scale[0], kept[0], 1e-3);
+    EXPECT_NEAR(scale[1], kept[1], 1e-3);
 }
 
 }  // namespace
