@@ -205,6 +205,14 @@ BGraphicsItem* BGraphicsScene::CreateGraphicsItem(QPointer<BClip> clip, ClickedI
     const long long id = clip->GetId();
     Entry& entry = clipItems[id];
     if (entry.clip != clip) {
+        // Another clip held this id before (ids can come from a record):
+        // its item goes with the entry.
+        if (entry.item && entry.item != item) {
+            if (entry.item == selectedItem) {
+                CancelSingleSelectedItem();
+            }
+            delete entry.item;
+        }
         entry.clip = clip;
         connect(clip.data(), &QObject::destroyed, this, [this, id] { ForgetClip(id); });
     }
