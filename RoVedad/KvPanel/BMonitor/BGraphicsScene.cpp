@@ -562,9 +562,7 @@ bool BGraphicsScene::AddSingleClipToMultiItem(QPointer<BClip> clip)
 void BGraphicsScene::NoticeCurrentSelectedClipsChanged()
 {
     currentClips.clear();
-    // A multi-selection taken out of the scene by a single press is no longer
-    // what is shown; only one in the scene reports its clips.
-    if (multiSelectItem && multiSelectItem->scene() == this) {
+    if (multiSelectItem) {
         currentClips = multiSelectItem->CurrentClips();
     } else if (selectedItem && selectedItemClip) {
         currentClips.append(selectedItemClip);

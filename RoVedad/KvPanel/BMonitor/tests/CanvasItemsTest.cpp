@@ -190,6 +190,14 @@ protected:
         if (clip) {
             clip->SetVertexScale(scale, scale, 0, false);
             clip->SetVertexPos(static_cast<float>(pos.x()), static_cast<float>(pos.y()), 0, false);
+            // The corners follow once the engine has applied both writes.
+            QTest::qWaitFor(
+                [&] {
+                    const QList<QPointF> v = clip->GetVertexRect(500);
+                    return v.size() == 4 && std::abs(v[3].x() - v[0].x() - 2 * scale) < 1e-3 &&
+                           std::abs((v[0].x() + v[3].x()) / 2 - pos.x()) < 1e-3;
+                },
+                5000);
         }
         Settle();
         return clip;
@@ -403,6 +411,8 @@ TEST_F(CanvasTest, MultiSelectionMovesAllAndRefusesKeyFramesAndLimits)
     QSignalSpy clicked(scene, &BGraphicsScene::SignalGraphicsItemClicked);
     Click(SceneOf({-0.5, 0}), Qt::ControlModifier);
     Click(SceneOf({0.5, -0.2}), Qt::ControlModifier);
+    // A preview refresh lays the members out again from the clips.
+    Settle();
     BGraphicsMultiItem* group = scene->MultiSelectItem();
     ASSERT_TRUE(group);
     EXPECT_EQ(2, group->Members().size());
