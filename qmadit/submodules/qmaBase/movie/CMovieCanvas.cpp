@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include "base/CBaseInst.h"
+#include "engine/CEngnEditor.h"
 #include "movie/ItemHost.h"
 
 CMovieCanvas::CMovieCanvas(CBaseInst* inst) : CBaseObject(inst)
@@ -54,5 +55,8 @@ int CMovieCanvas::UpdateBuffer(qmaVideoData* frame)
     IItemHost* host = qmaItemHostOf(inst);
     if (host == nullptr)
         return QMA_ERR_STATUS;
+    // Drawing is where the engine first needs OpenGL.
+    if (inst->m_pEditor != nullptr && inst->m_pEditor->EnsureOpenGL() != 0)
+        return QMA_ERR_OPENGL;
     return host->FillVideoData(frame, imageFrame);
 }
