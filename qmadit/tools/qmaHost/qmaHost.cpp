@@ -1,8 +1,9 @@
 // qmaHost: a small host of the engine library. It loads libqmaCore.so by
-// path, makes an off-screen OpenGL context, creates an engine through
-// qmaCreateEngine and runs an edit script against the engine table, one
-// command per line (from a file with --script, or as arguments where ";"
-// separates commands). Each command prints one result line.
+// path, creates an engine through qmaCreateEngineDeferredGL (making its
+// off-screen OpenGL context when the engine first draws) and runs an edit
+// script against the engine table, one command per line (from a file with
+// --script, or as arguments where ";" separates commands). Each command
+// prints one result line.
 //
 //   track N                      create (or find) track number N
 //   removetrack N
