@@ -32,6 +32,8 @@ CEngnEditor::CEngnEditor() : CBaseObject(nullptr)
     m_pMovieMng = m_pBaseInst->m_pMovieMng;
     m_pMediaMng = m_pBaseInst->m_pMediaMng;
     m_pBaseInst->m_pEditor = this;
+    m_pBaseInst->m_pEnsureGL = [](void* editor) { return static_cast<CEngnEditor*>(editor)->EnsureOpenGL(); };
+    m_pBaseInst->m_pEnsureGLUser = this;
     m_pCanvas = new CMovieCanvas(m_pBaseInst);
     m_pOpenGL = new COpenGLObject(m_pBaseInst);
     // The first engine of the process sets the engine log level, once.

@@ -5,7 +5,6 @@ extern "C" {
 }
 
 #include "base/CBaseInst.h"
-#include "engine/CEngnEditor.h"
 #include "movie/ItemHost.h"
 
 CMovieCanvas::CMovieCanvas(CBaseInst* inst) : CBaseObject(inst)
@@ -56,7 +55,7 @@ int CMovieCanvas::UpdateBuffer(qmaVideoData* frame)
     if (host == nullptr)
         return QMA_ERR_STATUS;
     // Drawing is where the engine first needs OpenGL.
-    if (inst->m_pEditor != nullptr && inst->m_pEditor->EnsureOpenGL() != 0)
+    if (inst->EnsureOpenGL() != 0)
         return QMA_ERR_OPENGL;
     return host->FillVideoData(frame, imageFrame);
 }
