@@ -30,6 +30,7 @@
 #include "BTimelineWidgetPainterHelper.h"
 #include "BTrackListWidget.h"
 #include "BTrackWidget.h"
+#include "BTtvShotControl.h"
 #include "CKvReminderWidget.h"
 #include "KivoLog.h"
 #include "KvLocalSettings.h"
@@ -324,6 +325,10 @@ void BTimelineWidget::InitConnects()
         connect(timeline, &BTimeline::sigCheckIfEmpty, m_trackList, &BTrackListWidget::OnCheckIfEmpty);
         connect(timeline, &BTimeline::sigClipSpeedEdited, this, [this] { update(); });
     }
+    if (BDraftManager* drafts = BEngineManager::Inst() ? BEngineManager::Inst()->getDraftManager() : nullptr) {
+        connect(drafts, &BDraftManager::sigReadDraft, this, &BTimelineWidget::slotTrackStarted);
+    }
+    connect(m_trackList, &BTrackListWidget::sigTrackFinished, this, &BTimelineWidget::slotTrackFinished);
     connect(m_trackList, &BTrackListWidget::sigMarkRemoved, this, &BTimelineWidget::updateBtnStateAsyn,
             Qt::QueuedConnection);
     connect(m_trackList, &BTrackListWidget::sigAddClipWidgetFormOutSide, this,
@@ -331,6 +336,8 @@ void BTimelineWidget::InitConnects()
     connect(m_trackList, &BTrackListWidget::sigListEmpty, this, &BTimelineWidget::updateBtnStateAsyn);
     connect(m_trackList, &BTrackListWidget::sigUpendVideo, this, &BTimelineWidget::sigUpendVideo);
     connect(m_trackList, &BTrackListWidget::signalRowCountChange, this, &BTimelineWidget::slot_listwidget_rowCountChange);
+    connect(m_trackList, &BTrackListWidget::sigFirstItemRectChange, this,
+            &BTimelineWidget::slot_listWidget_fristItemRectChange);
     connect(m_trackList, &BTrackListWidget::sigUpdateCaptionBtnState, m_trackList, [this](bool enable) {
         m_buttons.value(QStringLiteral("btn_CaptionIdentify"))->setEnabled(enable);
     });
@@ -495,6 +502,19 @@ void BTimelineWidget::ShowNotice(const QString& text)
     CKvReminderWidget::Show(text, this);
 }
 
+void BTimelineWidget::slotTrackStarted(const QString& fileNamePath, const QString&)
+{
+    // Shot links are not re-evaluated while the rows are being built.
+    BTtvShotControl::instance()->StartTtvShotOperation(QStringLiteral("track"));
+    emit sigTrackStarted(fileNamePath);
+}
+
+void BTimelineWidget::slotTrackFinished(int trackCounts, int clipCount)
+{
+    BTtvShotControl::instance()->EndTtvShotOperation(QStringLiteral("track"));
+    emit sigTrackFinished(trackCounts, clipCount);
+}
+
 void BTimelineWidget::AddTimelineBtnClickedSensorEvent(const QString& code)
 {
     const QList<QPointer<BClipWidget>> selected = m_trackList ? m_trackList->GetSelectClipWidgets() : QList<QPointer<BClipWidget>>();
@@ -532,6 +552,12 @@ void BTimelineWidget::updateBtnStateSyn()
         m_buttons.value(QLatin1String(name))->setEnabled(hasClip);
     }
     m_rulerSlider->setEnabled(hasClip);
+}
+
+void BTimelineWidget::slot_listWidget_fristItemRectChange(QRect& rect)
+{
+    m_btnMute->move(m_frameLeftCtrlArea->width() / 2 - m_btnMute->width() / 2,
+                    rect.top() + rect.height() / 2 - m_btnMute->height() / 2);
 }
 
 void BTimelineWidget::slot_listwidget_rowCountChange()
