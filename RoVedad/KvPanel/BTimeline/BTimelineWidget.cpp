@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QNativeGestureEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -649,10 +650,16 @@ void BTimelineWidget::UpdatePixPerMSec(int value)
 
 void BTimelineWidget::UpdateRulerView()
 {
-    if (!isVisible() || !m_config || !BEngineManager::Inst() || m_config->undoing() || m_config->redoing() ||
+    if (!isVisible()) {
+        // A draft read while the panel is hidden is fitted when it shows.
+        m_rulerViewPending = true;
+        return;
+    }
+    if (!m_config || !BEngineManager::Inst() || m_config->undoing() || m_config->redoing() ||
         m_config->maticadSorption()) {
         return;
     }
+    m_rulerViewPending = false;
     double x = (m_scrollAreaMain->width() - kLeft) / double(m_contentDurationMs) * 1000000.0;
     if (x >= kSliderTop) {
         return;
@@ -1033,8 +1040,29 @@ bool BTimelineWidget::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+void BTimelineWidget::showEvent(QShowEvent* event)
+{
+    slot_listwidget_rowCountChange();
+    m_ruler->changeSize();
+    QFrame::showEvent(event);
+    if (m_rulerViewPending) {
+        // After the layout has given the panel its size.
+        QTimer::singleShot(0, this, [this] {
+            if (m_rulerViewPending) {
+                UpdateRulerView();
+            }
+        });
+    }
+}
+
 void BTimelineWidget::resizeEvent(QResizeEvent* event)
 {
+    // A full view fitted while the panel was still being laid out (no wider
+    // than its control column, which gives the smallest zoom) is fitted
+    // again to the width the panel has now.
+    if (event->oldSize().width() != event->size().width() && m_rulerSlider->value() == m_rulerSlider->minimum()) {
+        UpdateRulerView();
+    }
     UpdateScrollView();
     slot_listwidget_rowCountChange();
     slot_scrollAreaHorizontalScrollBar_valueChanged();

@@ -149,6 +149,7 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupUi();
@@ -183,6 +184,8 @@ private:
     BTimeLineRuler* m_ruler = nullptr;
     QPointer<QTimer> m_btnStateTimer;
     long long m_contentDurationMs = 12600000;
+    // A fit to the content asked for while the panel was hidden.
+    bool m_rulerViewPending = false;
     QMap<long long, long long> m_adsorbPoints;
     QJsonObject m_usageFlags;
     ToolTips* m_adsorbTip = nullptr;

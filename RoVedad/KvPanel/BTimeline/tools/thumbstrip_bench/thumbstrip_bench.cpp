@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "BClip.h"
 #include "BDraftManager.h"
 #include "BEngineManager.h"
 #include "BMediaSingleton.h"
