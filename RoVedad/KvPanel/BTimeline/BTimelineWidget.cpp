@@ -1046,9 +1046,10 @@ void BTimelineWidget::showEvent(QShowEvent* event)
     m_ruler->changeSize();
     QFrame::showEvent(event);
     if (m_rulerViewPending) {
-        // After the layout has given the panel its size.
+        // After the layout has given the panel its size; an empty timeline
+        // keeps the zoom it has.
         QTimer::singleShot(0, this, [this] {
-            if (m_rulerViewPending) {
+            if (m_rulerViewPending && !m_trackList->GetAllClipWidgetList().isEmpty()) {
                 UpdateRulerView();
             }
         });

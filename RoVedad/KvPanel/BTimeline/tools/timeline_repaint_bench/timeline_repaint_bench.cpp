@@ -148,7 +148,7 @@ int main(int argc, char** argv)
 
         QScrollBar* bar = widget.scrollArea()->horizontalScrollBar();
         QSlider* zoom = widget.rulerSlider();
-        std::vector<double> frames;
+        std::vector<double> frames, zoomFrames, scrollFrames;
         for (int f = 0; f < 200; ++f) {
             if (f % 2 == 0) {
                 // Zoom in and out across the slider's range.
@@ -162,12 +162,15 @@ int main(int argc, char** argv)
             t.start();
             widget.repaint();
             frames.push_back(t.nsecsElapsed() / 1e6);
+            (f % 2 == 0 ? zoomFrames : scrollFrames).push_back(frames.back());
             QCoreApplication::processEvents();
         }
         const double median = Percentile(frames, 0.5);
         std::printf("full repaint, 200 scroll/zoom frames: median %.2f ms, p90 %.2f ms, max %.2f ms; "
                     "target median <= 16 ms: %s\n",
                     median, Percentile(frames, 0.9), Percentile(frames, 1.0), median <= 16 ? "met" : "NOT met");
+        std::printf("of which zoom frames: median %.2f ms; scroll frames: median %.2f ms\n", Percentile(zoomFrames, 0.5),
+                    Percentile(scrollFrames, 0.5));
         std::printf("load  %s\n", Load().c_str());
     }
     BEngineManager::UnRegister();
