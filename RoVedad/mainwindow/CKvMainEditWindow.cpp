@@ -312,12 +312,9 @@ void CKvMainEditWindow::initCenterWidget()
     // The timeline view and the draft document.
     connect(timelineWidget, &BTimelineWidget::sigTrackStarted, this, &CKvMainEditWindow::OnTrackStart);
     connect(timelineWidget, &BTimelineWidget::sigTrackFinished, this, &CKvMainEditWindow::OnTrackFinished);
-    connect(timelineWidget, &BTimelineWidget::sigAutoSaveDraft, this,
-            &CKvMainEditWindow::slot_engine_autosavedraft);
-    connect(timelineWidget, &BTimelineWidget::sigSaveDraft, this,
-            &CKvMainEditWindow::slot_timeLineWidget_saveDraft);
-    connect(timelineWidget, &BTimelineWidget::sigReadDraft, this,
-            &CKvMainEditWindow::slot_timeLineWidget_readDraft);
+    connect(timelineWidget, &BTimelineWidget::sigAutoSaveDraft, this, &CKvMainEditWindow::slot_engine_autosavedraft);
+    connect(timelineWidget, &BTimelineWidget::sigSaveDraft, this, &CKvMainEditWindow::slot_timeLineWidget_saveDraft);
+    connect(timelineWidget, &BTimelineWidget::sigReadDraft, this, &CKvMainEditWindow::slot_timeLineWidget_readDraft);
     connect(timelineWidget, &BTimelineWidget::sigDisableWholeViewExceptTimeline, this,
             &CKvMainEditWindow::OnDisableWholeViewExceptTimeline);
     connect(timelineWidget->JsonHelper(), &BTimelineWidgetJsonHelper::sigDraftOpened, this,

@@ -239,10 +239,10 @@ TEST_F(Materials, TrimmedMaterialsArriveAsAssetsWithTheirPoints)
     Events events;
     QList<const AssetItemInfo*> items;
     QList<BAssetInfo> assets;
-    QObject::connect(window()->timeline(), QOverload<const AssetItemInfo*>::of(&BTimelineWidget::sigAddItem),
-                     window(), [&items](const AssetItemInfo* item) { items << item; });
-    QObject::connect(window()->timeline(), QOverload<const BAssetInfo&>::of(&BTimelineWidget::sigAddItem),
-                     window(), [&assets, &events](const BAssetInfo& asset) {
+    QObject::connect(window()->timeline(), QOverload<const AssetItemInfo*>::of(&BTimelineWidget::sigAddItem), window(),
+                     [&items](const AssetItemInfo* item) { items << item; });
+    QObject::connect(window()->timeline(), QOverload<const BAssetInfo&>::of(&BTimelineWidget::sigAddItem), window(),
+                     [&assets, &events](const BAssetInfo& asset) {
                          assets << asset;
                          // From the preview the event comes first.
                          if (asset.srcPath == "/m/preview.mp4") {

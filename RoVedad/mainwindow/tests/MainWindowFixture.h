@@ -182,10 +182,12 @@ inline QString MediaFile(const QString& name)
     const QString path = dir.filePath(name);
     if (QFile::exists(path))
         return path;
-    const QStringList input = name.endsWith(QLatin1String(".wav"))
-                                  ? QStringList{"-f", "lavfi", "-i", "sine=frequency=330:duration=2"}
-                                  : QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=2",
-                                                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+    const QStringList input =
+        name.endsWith(QLatin1String(".wav"))
+            ? QStringList{"-f", "lavfi", "-i", "sine=frequency=330:duration=2"}
+            : QStringList{"-f",       "lavfi",   "-i",      "testsrc2=size=320x180:rate=30:duration=2",
+                          "-c:v",     "libx264", "-preset", "ultrafast",
+                          "-pix_fmt", "yuv420p"};
     EXPECT_EQ(QProcess::execute("ffmpeg", QStringList{"-v", "error", "-y"} + input + QStringList{path}), 0);
     return path;
 }

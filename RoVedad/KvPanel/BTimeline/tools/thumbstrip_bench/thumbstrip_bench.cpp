@@ -93,7 +93,8 @@ int main(int argc, char** argv)
     const QString clip = dir.filePath("hd60.mp4");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!Ffmpeg("-f lavfi -i testsrc2=size=1920x1080:rate=30:duration=60 -c:v libx264 -preset ultrafast -g 18 "
-                "-pix_fmt yuv420p '" + clip.toStdString() + "'")) {
+                "-pix_fmt yuv420p '" +
+                clip.toStdString() + "'")) {
         std::fprintf(stderr, "ffmpeg failed\n");
         return 1;
     }
@@ -200,8 +201,7 @@ int main(int argc, char** argv)
             const double ratio = Median(build) / Median(peer);
             std::printf("%-8.2f %6d %12.1f %12.1f %8.2f %12.1f %14.1f %10d  %s\n", zoom, cells, Median(build),
                         Median(peer), ratio, Median(stall), Median(reopen), decodes,
-                        ratio <= 1.5 && Median(stall) < 50 && Median(reopen) <= 50 && decodes == 0 ? "met"
-                                                                                                   : "NOT met");
+                        ratio <= 1.5 && Median(stall) < 50 && Median(reopen) <= 50 && decodes == 0 ? "met" : "NOT met");
         }
         std::printf("load  %s\n", Load().c_str());
     }

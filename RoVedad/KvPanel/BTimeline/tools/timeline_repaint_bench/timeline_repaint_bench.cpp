@@ -98,7 +98,8 @@ int main(int argc, char** argv)
     const QString sound = dir.filePath("s2.wav");
     const QString image = dir.filePath("i.png");
     if (!Ffmpeg("-f lavfi -i testsrc2=size=320x180:rate=30:duration=2 -c:v libx264 -preset ultrafast "
-                "-pix_fmt yuv420p '" + video.toStdString() + "'") ||
+                "-pix_fmt yuv420p '" +
+                video.toStdString() + "'") ||
         !Ffmpeg("-f lavfi -i sine=duration=2 '" + sound.toStdString() + "'") ||
         !Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1 '" + image.toStdString() + "'")) {
         std::fprintf(stderr, "ffmpeg failed\n");
@@ -169,8 +170,8 @@ int main(int argc, char** argv)
         std::printf("full repaint, 200 scroll/zoom frames: median %.2f ms, p90 %.2f ms, max %.2f ms; "
                     "target median <= 16 ms: %s\n",
                     median, Percentile(frames, 0.9), Percentile(frames, 1.0), median <= 16 ? "met" : "NOT met");
-        std::printf("of which zoom frames: median %.2f ms; scroll frames: median %.2f ms\n", Percentile(zoomFrames, 0.5),
-                    Percentile(scrollFrames, 0.5));
+        std::printf("of which zoom frames: median %.2f ms; scroll frames: median %.2f ms\n",
+                    Percentile(zoomFrames, 0.5), Percentile(scrollFrames, 0.5));
         std::printf("load  %s\n", Load().c_str());
     }
     BEngineManager::UnRegister();
