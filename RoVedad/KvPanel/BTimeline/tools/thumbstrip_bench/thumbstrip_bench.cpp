@@ -34,37 +34,18 @@
 #include "BMediaSingleton.h"
 #include "BThumbRender.h"
 #include "BTimeline.h"
-#include "BTimelineSingle.h"
 #include "BTimelineWidget.h"
 #include "BTimelineWidgetJsonHelper.h"
 #include "BTrackListWidget.h"
 #include "BTrackWidget.h"
-#include "CanvasWorker.h"
 #include "KvUtils.h"
 #include "NotifyManager.h"
+#include "../TimelineBench.h"
 #include "clipwidget/BVideoClipWidget.h"
 
 namespace {
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
-bool Ffmpeg(const std::string& args)
-{
-    const std::string command = "ffmpeg -nostdin -loglevel error -y " + args;
-    return std::system(command.c_str()) == 0;
-}
+using namespace timelinebench;
 
 // One pass of the event loop and the engine's notices, in ms.
 double Pass()
@@ -80,14 +61,7 @@ double Pass()
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    kivo::InitTimelineResources();
-    qma::CCanvasWorker::SetBindTimeoutMs(20000);
+    const auto app = timelinebench::MakeApp(argc, argv);
 
     QTemporaryDir dir;
     const QString clip = dir.filePath("hd60.mp4");

@@ -24,40 +24,16 @@
 #include "BDraftManager.h"
 #include "BEngineManager.h"
 #include "BTimeline.h"
-#include "BTimelineSingle.h"
 #include "BTimelineWidget.h"
 #include "BTimelineWidgetJsonHelper.h"
 #include "BTrackListWidget.h"
 #include "BTrackWidget.h"
-#include "CanvasWorker.h"
-#include "NotifyManager.h"
+#include "../TimelineBench.h"
 #include "clipwidget/BClipWidget.h"
 
 namespace {
 
-double Percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
-}
-
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
-void Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        qma::CNotifyManager::checkEvent();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
+using namespace timelinebench;
 
 BAssetInfo Asset(const QString& path, int kind)
 {
@@ -74,24 +50,11 @@ BAssetInfo Asset(const QString& path, int kind)
     return asset;
 }
 
-bool Ffmpeg(const std::string& args)
-{
-    const std::string command = "ffmpeg -nostdin -loglevel error -y " + args;
-    return std::system(command.c_str()) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    kivo::InitTimelineResources();
-    qma::CCanvasWorker::SetBindTimeoutMs(20000);
+    const auto app = timelinebench::MakeApp(argc, argv);
 
     QTemporaryDir dir;
     const QString video = dir.filePath("v2.mp4");
