@@ -14,6 +14,7 @@
 // xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/thumbstrip_bench
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -124,7 +125,10 @@ int main(int argc, char** argv)
                 for (int i = 0; i < 200; ++i) {
                     Pass();
                 }
-                QDir(thumbs.path()).removeRecursively();
+                // The cells only: the renderer makes the folder once.
+                for (const QString& name : QDir(thumbs.path()).entryList(QDir::Files)) {
+                    QFile::remove(thumbs.filePath(name));
+                }
                 QElapsedTimer t;
                 t.start();
                 timeline->SetCurPixPerMSecond(zoom);
