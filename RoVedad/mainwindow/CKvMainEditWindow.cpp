@@ -7,6 +7,8 @@
 #include "BIconButton.h"
 #include "BMaterialInst.h"
 #include "BSplitter.h"
+#include "BTimelineWidget.h"
+#include "BTimelineWidgetJsonHelper.h"
 #include "CKvCommonDialogs.h"
 #include "CKvGlobalApp.h"
 #include "CKvReminderWidget.h"
@@ -281,7 +283,7 @@ void CKvMainEditWindow::initCenterWidget()
     panelManager->setMinimumHeight(239);
 
     auto* vertical = new BSplitter(Qt::Vertical, this);
-    timelineWidget = new KvTimelinePlaceholder(drafts, vertical);
+    timelineWidget = new BTimelineWidget(vertical);
     vertical->addWidget(upper);
     vertical->addWidget(timelineWidget);
     vertical->setSizes({90000, 110000});
@@ -308,16 +310,15 @@ void CKvMainEditWindow::initCenterWidget()
     panelManager->installEventFilter(this);
 
     // The timeline view and the draft document.
-    connect(timelineWidget, &KvTimelinePlaceholder::sigTrackStarted, this, &CKvMainEditWindow::OnTrackStart);
-    connect(timelineWidget, &KvTimelinePlaceholder::sigTrackFinished, this, &CKvMainEditWindow::OnTrackFinished);
-    connect(timelineWidget, &KvTimelinePlaceholder::sigAutoSaveDraft, this,
-            &CKvMainEditWindow::slot_engine_autosavedraft);
-    connect(timelineWidget, &KvTimelinePlaceholder::sigSaveDraft, this,
-            &CKvMainEditWindow::slot_timeLineWidget_saveDraft);
-    connect(timelineWidget, &KvTimelinePlaceholder::sigReadDraft, this,
-            &CKvMainEditWindow::slot_timeLineWidget_readDraft);
-    connect(timelineWidget, &KvTimelinePlaceholder::sigDisableWholeViewExceptTimeline, this,
+    connect(timelineWidget, &BTimelineWidget::sigTrackStarted, this, &CKvMainEditWindow::OnTrackStart);
+    connect(timelineWidget, &BTimelineWidget::sigTrackFinished, this, &CKvMainEditWindow::OnTrackFinished);
+    connect(timelineWidget, &BTimelineWidget::sigAutoSaveDraft, this, &CKvMainEditWindow::slot_engine_autosavedraft);
+    connect(timelineWidget, &BTimelineWidget::sigSaveDraft, this, &CKvMainEditWindow::slot_timeLineWidget_saveDraft);
+    connect(timelineWidget, &BTimelineWidget::sigReadDraft, this, &CKvMainEditWindow::slot_timeLineWidget_readDraft);
+    connect(timelineWidget, &BTimelineWidget::sigDisableWholeViewExceptTimeline, this,
             &CKvMainEditWindow::OnDisableWholeViewExceptTimeline);
+    connect(timelineWidget->JsonHelper(), &BTimelineWidgetJsonHelper::sigDraftOpened, this,
+            [this] { timelineOpening = false; });
     if (drafts)
         connect(drafts, &BDraftManager::sigDraftDamaged, this, &CKvMainEditWindow::onDraftDamaged);
 
@@ -570,8 +571,7 @@ void CKvMainEditWindow::initEditWindowByDraft(const QString& draftId, const QStr
     if (BEngineManager* engine = BEngineManager::Inst())
         engine->initDraftPath(draftId, name, flowId);
     // A new draft has nothing on disk that its snapshots could replace.
-    if (draftId.isEmpty())
-        timelineWidget->startNewDraft();
+    timelineOpening = !draftId.isEmpty();
     if (!name.isEmpty()) {
         titleCenterWidget->SetProjectName(name, true);
         if (editingClock)

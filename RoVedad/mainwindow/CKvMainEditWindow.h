@@ -45,7 +45,7 @@ class KvMainTitleCenterWidget;
 class KvBrowserPlaceholder;
 class KvPlayerPlaceholder;
 class KvPanelManagerPlaceholder;
-class KvTimelinePlaceholder;
+class BTimelineWidget;
 class PerformanceInsights;
 struct AssetItemInfo;
 struct BAssetInfo;
@@ -97,7 +97,7 @@ public:
     // The window's panels (stand-ins until their modules exist) and menus.
     KvBrowserPlaceholder* browser() const { return browserPanel; }
     KvPlayerPlaceholder* player() const { return playerPanel; }
-    KvTimelinePlaceholder* timeline() const { return timelineWidget; }
+    BTimelineWidget* timeline() const { return timelineWidget; }
     KvMainTitleCenterWidget* titleCenter() const { return titleCenterWidget; }
     QMenuBar* menuBarWidget() const { return nativeMenuBar; }
     // The action whose command key (the translated item text) is key.
@@ -174,6 +174,9 @@ private:
     void reportTrackData(int status, int trackCount, int clipCount);
     void onDraftDamaged(const QString& uid, const QString& folder);
     void showNotAvailable();
+    // Runs one of the timeline's edit commands by its slot name; false
+    // (and a warning) when the timeline has no such command.
+    bool timelineCommand(const char* name, QGenericArgument argument = QGenericArgument());
 
     QLabel* stdBtnLabel = nullptr;
     QMenuBar* nativeMenuBar = nullptr;
@@ -192,7 +195,10 @@ private:
     KvBrowserPlaceholder* browserPanel = nullptr;
     KvPlayerPlaceholder* playerPanel = nullptr;
     KvPanelManagerPlaceholder* panelManager = nullptr;
-    KvTimelinePlaceholder* timelineWidget = nullptr;
+    BTimelineWidget* timelineWidget = nullptr;
+    // True from the opening of a saved draft until the timeline has read it:
+    // a save before then would replace the draft with an empty timeline.
+    bool timelineOpening = false;
     QList<QAction*> actions;
     QPointer<QWidget> screenCover;
     QPointer<CKvCoverWidget> upperCover;

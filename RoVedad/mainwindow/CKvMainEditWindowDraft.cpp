@@ -8,6 +8,7 @@
 #include "BClip.h"
 #include "BEngineManager.h"
 #include "BMaterialInst.h"
+#include "BTimelineWidget.h"
 #include "KvPanelPlaceholders.h"
 #include "KvRecords.h"
 #include "KvUtils.h"

@@ -22,6 +22,8 @@
 #include <QMap>
 #include <QPointer>
 
+struct AssetItemInfo;
+struct BAssetInfo;
 class BTimeLineRuler;
 class BTimeLineWidgetButton;
 class BTimeLineWidgetCombobox;
@@ -32,6 +34,7 @@ class BTrackListWidget;
 class QAbstractButton;
 class QLabel;
 class QPushButton;
+class QRect;
 class QScrollArea;
 class QSlider;
 class QTimer;
@@ -110,6 +113,9 @@ public slots:
     void OnTimelineDurationChanged(long long duration = -1);
     void slot_listWidget_addClipWidgetFormOutSide(QPointer<class BClip> clip);
     void slot_listwidget_rowCountChange();
+    // Keeps the main-track mute button beside the main track (rect: the
+    // main track's row in the track list).
+    void slot_listWidget_fristItemRectChange(QRect& rect);
     void updateBtnStateAsyn();
     void updateBtnStateSyn();
     // ---- switches
@@ -120,13 +126,21 @@ public slots:
     void slot_playWidget_tailorChange(bool on);
     // Shows a message for the user over the timeline.
     void ShowNotice(const QString& text);
+    // ---- draft loading: a draft starts being read, its rows are built
+    void slotTrackStarted(const QString& fileNamePath, const QString& flowId);
+    void slotTrackFinished(int trackCounts, int clipCount);
 
 signals:
+    void sigAddItem(const AssetItemInfo* info);
+    void sigAddItem(const BAssetInfo& info);
     void sigSaveDraft(QJsonObject& object);
     void sigReadDraft(QJsonObject& object);
     void sigAutoSaveDraft(int result);
     void sigUpendVideo(bool bUpend);
     void signalDropFilesIn(QList<QString> list);
+    void sigDisableWholeViewExceptTimeline(bool disable, QPointer<QWidget>& widget);
+    void sigTrackStarted(QString draftFilePath);
+    void sigTrackFinished(int trackCounts, int clipCount);
 
 protected:
     bool event(QEvent* event) override;
@@ -135,6 +149,7 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupUi();
@@ -169,6 +184,8 @@ private:
     BTimeLineRuler* m_ruler = nullptr;
     QPointer<QTimer> m_btnStateTimer;
     long long m_contentDurationMs = 12600000;
+    // A fit to the content asked for while the panel was hidden.
+    bool m_rulerViewPending = false;
     QMap<long long, long long> m_adsorbPoints;
     QJsonObject m_usageFlags;
     ToolTips* m_adsorbTip = nullptr;

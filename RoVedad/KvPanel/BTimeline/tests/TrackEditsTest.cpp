@@ -138,7 +138,7 @@ TEST_F(TrackEditsTest, RecordingMarkersSetTheRowState)
     }
 }
 
-TEST_F(TrackEditsTest, DISABLED_LostClipComesBackFromTheFoundFile)
+TEST_F(TrackEditsTest, LostClipComesBackFromTheFoundFile)
 {
     const QString lost = MediaDir() + "lost.mp4";
     const QString found = MediaDir() + "found.clip.mp4";
