@@ -13,6 +13,7 @@
 #include "CKvReminderWidget.h"
 #include "KvLocalSettings.h"
 #include "KvMainTitleCenterWidget.h"
+#include "CKvBrowserPanel.h"
 #include "KvPanelPlaceholders.h"
 #include "KvUtils.h"
 #include "SensorsDataManager.h"

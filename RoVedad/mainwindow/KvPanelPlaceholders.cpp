@@ -1,7 +1,6 @@
 #include "KvPanelPlaceholders.h"
 
 #include "BDraftManager.h"
-#include "CKvReminderWidget.h"
 
 #include <KivoLog.h>
 
@@ -29,27 +28,11 @@ void KvPanelPlaceholder::command(const QString& name)
     emit commandReceived(name);
 }
 
-KvBrowserPlaceholder::KvBrowserPlaceholder(QWidget* parent)
-    : KvPanelPlaceholder(QStringLiteral("browserPanel"), tr("Materials"), parent)
-{}
-
-void KvBrowserPlaceholder::importByAction()
-{
-    command(QStringLiteral("import"));
-    CKvReminderWidget::Show(tr("Not available yet"), window());
-}
-
-void KvBrowserPlaceholder::deleteAllSelectedItems() { command(QStringLiteral("delete")); }
-
 KvPlayerPlaceholder::KvPlayerPlaceholder(QWidget* parent)
     : KvPanelPlaceholder(QStringLiteral("PlayerPanel"), tr("Player"), parent)
 {}
 
 QRect KvPlayerPlaceholder::GetGlobalRenderViewRect() const { return QRect(mapToGlobal(QPoint(0, 0)), size()); }
-
-KvPanelManagerPlaceholder::KvPanelManagerPlaceholder(QWidget* parent)
-    : KvPanelPlaceholder(QStringLiteral("panelManager"), tr("Properties"), parent)
-{}
 
 KvTimelinePlaceholder::KvTimelinePlaceholder(BDraftManager* drafts, QWidget* parent)
     : KvPanelPlaceholder(QStringLiteral("timelineWidget"), tr("Timeline"), parent), m_drafts(drafts)

@@ -1,8 +1,7 @@
-// Stand-ins for the four panels of the main editing window until their
-// modules exist: the material browser, the monitor, the property panels and
-// the timeline. Each is a named, labelled frame that answers the calls the
-// window makes and reports each command it receives (commandReceived), so
-// the window's routing can be seen.
+// Stand-ins for panels of the main editing window until their modules
+// exist: the monitor and the timeline. Each is a named, labelled frame that
+// answers the calls the window makes and reports each command it receives
+// (commandReceived), so the window's routing can be seen.
 //
 // The timeline stand-in also stands in for the timeline's draft document:
 // it keeps the snapshot the draft manager reads when a draft opens,
@@ -40,23 +39,6 @@ private:
     QStringList m_commands;
 };
 
-class KvBrowserPlaceholder : public KvPanelPlaceholder {
-    Q_OBJECT
-public:
-    explicit KvBrowserPlaceholder(QWidget* parent);
-
-    void importByAction();
-    void deleteAllSelectedItems();
-    void OnTimelineDidLoad() { command(QStringLiteral("timelineDidLoad")); }
-    void OnShotClipSelected(const QString& clipId) { command(QStringLiteral("shotClipSelected:") + clipId); }
-    // The media bin's file list: kept as the draft gave it.
-    QJsonArray getAssetsJsonArray() const { return m_assets; }
-    void initListByDraft(const QJsonArray& assets) { m_assets = assets; }
-
-private:
-    QJsonArray m_assets;
-};
-
 class KvPlayerPlaceholder : public KvPanelPlaceholder {
     Q_OBJECT
 public:
@@ -71,13 +53,6 @@ public:
     void OnShorcutToCloseMattingStraw() {}
     // The render view's rectangle in global coordinates: the whole stand-in.
     QRect GetGlobalRenderViewRect() const;
-};
-
-class KvPanelManagerPlaceholder : public KvPanelPlaceholder {
-    Q_OBJECT
-public:
-    explicit KvPanelManagerPlaceholder(QWidget* parent);
-    void onDraftPathChange(const QString& path) { command(QStringLiteral("draftPath:") + path); }
 };
 
 class KvTimelinePlaceholder : public KvPanelPlaceholder {
