@@ -10,6 +10,8 @@
 #include <QtTest/QtTest>
 
 #include "BUploadVideoManager.h"
+#include "CKvBrowserPanel.h"
+#include "CKvPageAsset.h"
 #include "CKvWidgetContainer.h"
 #include "DraftItem.h"
 #include "DraftWidget.h"
@@ -20,6 +22,7 @@
 #include "PosUtil.h"
 #include "SuerMessageBox.h"
 #include "register_manager.h"
+#include "testsupport/KvEngineTestSupport.h"
 
 namespace {
 
@@ -202,6 +205,25 @@ TEST_F(Launcher, NewDraftFromTheEditorOpensANewWindowWithoutTheLauncher)
         10000));
     EXPECT_FALSE(launcherSeen);
     EXPECT_TRUE(BEngineManager::IsRegisterd());
+}
+
+TEST_F(Launcher, FinishedRecordingOpensANewDraftWithTheFileInItsMediaBin)
+{
+    const QString recording = kivotest::TestVideo("recording.mp4", "320x180", 2);
+    ASSERT_FALSE(recording.isEmpty());
+    start();
+    // While a work's release dialog runs only a reminder is shown.
+    launcher->draftWorksWidget()->OpenExportReleaseDialog = true;
+    launcher->OnCaptureFinish(recording);
+    EXPECT_EQ(launcher->mainWindow(), nullptr);
+    launcher->draftWorksWidget()->OpenExportReleaseDialog = false;
+
+    launcher->OnCaptureFinish(recording);
+    ASSERT_TRUE(kivotest::WaitFor([this] { return editorOpen(); }, 10000));
+    CKvPageAsset* bin = launcher->mainWindow()->browser()->pageAsset();
+    // The recording lies under the temporary folder: the bin holds its copy.
+    ASSERT_TRUE(kivotest::WaitFor([&] { return bin->importsIdle() && bin->assetList().size() == 1; }, 10000));
+    EXPECT_TRUE(QFileInfo(bin->assetList().first().srcPath).fileName().startsWith("recording"));
 }
 
 TEST_F(Launcher, EarlierProductDraftAsksBeforeItOpens)

@@ -16,6 +16,8 @@
 #include "CKvWidgetContainer.h"
 #include "KvDevTools.h"
 #include "KvMainTitleCenterWidget.h"
+#include "BPanelManager.h"
+#include "CKvBrowserPanel.h"
 #include "KvPanelPlaceholders.h"
 #include "KvRecords.h"
 #include "KvUtils.h"
@@ -274,7 +276,7 @@ void CKvMainEditWindow::initCenterWidget()
 
     auto* upper = new BSplitter(Qt::Horizontal, this);
     playerPanel = new KvPlayerPlaceholder(upper);
-    panelManager = new KvPanelManagerPlaceholder(upper);
+    panelManager = new BPanelManager(upper);
     upper->addWidget(playerPanel);
     upper->addWidget(panelManager);
     upper->setSizes({20000, 10000});
@@ -291,7 +293,8 @@ void CKvMainEditWindow::initCenterWidget()
     timelineWidget->setMinimumHeight(206);
 
     auto* horizontal = new BSplitter(Qt::Horizontal, this);
-    browserPanel = new KvBrowserPlaceholder(horizontal);
+    browserPanel = new CKvBrowserPanel(horizontal);
+    browserPanel->setObjectName(QStringLiteral("browserPanel"));
     horizontal->addWidget(browserPanel);
     horizontal->addWidget(vertical);
     horizontal->setSizes({10000, 30000});
@@ -308,6 +311,8 @@ void CKvMainEditWindow::initCenterWidget()
     setCentralWidget(centralContainer);
     browserPanel->installEventFilter(this);
     panelManager->installEventFilter(this);
+    connectBrowser(current);
+    connectProperties(current, upper);
 
     // The timeline view and the draft document.
     connect(timelineWidget, &BTimelineWidget::sigTrackStarted, this, &CKvMainEditWindow::OnTrackStart);

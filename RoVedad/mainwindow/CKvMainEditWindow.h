@@ -42,9 +42,10 @@ class QTimer;
 class BIconButton;
 class CKvCoverWidget;
 class KvMainTitleCenterWidget;
-class KvBrowserPlaceholder;
+class CKvBrowserPanel;
 class KvPlayerPlaceholder;
-class KvPanelManagerPlaceholder;
+class BPanelManager;
+class BTimeline;
 class BTimelineWidget;
 class PerformanceInsights;
 struct AssetItemInfo;
@@ -95,7 +96,8 @@ public:
     bool quitRequested = false;
 
     // The window's panels (stand-ins until their modules exist) and menus.
-    KvBrowserPlaceholder* browser() const { return browserPanel; }
+    CKvBrowserPanel* browser() const { return browserPanel; }
+    BPanelManager* properties() const { return panelManager; }
     KvPlayerPlaceholder* player() const { return playerPanel; }
     BTimelineWidget* timeline() const { return timelineWidget; }
     KvMainTitleCenterWidget* titleCenter() const { return titleCenterWidget; }
@@ -156,6 +158,10 @@ protected:
 private:
     void initTitleWidget();
     void initCenterWidget();
+    // The connections of the material browser and of the property panels
+    // (CKvMainEditWindowPanels.cpp); timeline is the current one, or null.
+    void connectBrowser(BTimeline* timeline);
+    void connectProperties(BTimeline* timeline, QWidget* upperSplitter);
     void initFileMenu();
     void initEditMenu();
     void initHelpMenu();
@@ -192,9 +198,9 @@ private:
     // Edge under the pointer while resizing by the window's border.
     Qt::Edges resizeEdges;
     QRect minimumRect;
-    KvBrowserPlaceholder* browserPanel = nullptr;
+    CKvBrowserPanel* browserPanel = nullptr;
     KvPlayerPlaceholder* playerPanel = nullptr;
-    KvPanelManagerPlaceholder* panelManager = nullptr;
+    BPanelManager* panelManager = nullptr;
     BTimelineWidget* timelineWidget = nullptr;
     // True from the opening of a saved draft until the timeline has read it:
     // a save before then would replace the draft with an empty timeline.

@@ -14,6 +14,7 @@
 #include "KvLocalSettings.h"
 #include "KvMainTitleCenterWidget.h"
 #include "BTimelineWidget.h"
+#include "CKvBrowserPanel.h"
 #include "KvPanelPlaceholders.h"
 #include "KvUtils.h"
 #include "SensorsDataManager.h"

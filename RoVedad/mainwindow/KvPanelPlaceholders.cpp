@@ -1,7 +1,5 @@
 #include "KvPanelPlaceholders.h"
 
-#include "CKvReminderWidget.h"
-
 #include <KivoLog.h>
 
 #include <QLabel>
@@ -28,24 +26,9 @@ void KvPanelPlaceholder::command(const QString& name)
     emit commandReceived(name);
 }
 
-KvBrowserPlaceholder::KvBrowserPlaceholder(QWidget* parent)
-    : KvPanelPlaceholder(QStringLiteral("browserPanel"), tr("Materials"), parent)
-{}
-
-void KvBrowserPlaceholder::importByAction()
-{
-    command(QStringLiteral("import"));
-    CKvReminderWidget::Show(tr("Not available yet"), window());
-}
-
-void KvBrowserPlaceholder::deleteAllSelectedItems() { command(QStringLiteral("delete")); }
-
 KvPlayerPlaceholder::KvPlayerPlaceholder(QWidget* parent)
     : KvPanelPlaceholder(QStringLiteral("PlayerPanel"), tr("Player"), parent)
 {}
 
 QRect KvPlayerPlaceholder::GetGlobalRenderViewRect() const { return QRect(mapToGlobal(QPoint(0, 0)), size()); }
 
-KvPanelManagerPlaceholder::KvPanelManagerPlaceholder(QWidget* parent)
-    : KvPanelPlaceholder(QStringLiteral("panelManager"), tr("Properties"), parent)
-{}

@@ -1,8 +1,7 @@
-// Stand-ins for the panels of the main editing window until their modules
-// exist: the material browser, the monitor and the property panels. Each is
-// a named, labelled frame that answers the calls the window makes and
-// reports each command it receives (commandReceived), so the window's
-// routing can be seen.
+// Stand-in for the monitor panel of the main editing window until its
+// module exists: a named, labelled frame that answers the calls the window
+// makes and reports each command it receives (commandReceived), so the
+// window's routing can be seen.
 #pragma once
 
 #include <QFrame>
@@ -33,23 +32,6 @@ private:
     QStringList m_commands;
 };
 
-class KvBrowserPlaceholder : public KvPanelPlaceholder {
-    Q_OBJECT
-public:
-    explicit KvBrowserPlaceholder(QWidget* parent);
-
-    void importByAction();
-    void deleteAllSelectedItems();
-    void OnTimelineDidLoad() { command(QStringLiteral("timelineDidLoad")); }
-    void OnShotClipSelected(const QString& clipId) { command(QStringLiteral("shotClipSelected:") + clipId); }
-    // The media bin's file list: kept as the draft gave it.
-    QJsonArray getAssetsJsonArray() const { return m_assets; }
-    void initListByDraft(const QJsonArray& assets) { m_assets = assets; }
-
-private:
-    QJsonArray m_assets;
-};
-
 class KvPlayerPlaceholder : public KvPanelPlaceholder {
     Q_OBJECT
 public:
@@ -66,9 +48,4 @@ public:
     QRect GetGlobalRenderViewRect() const;
 };
 
-class KvPanelManagerPlaceholder : public KvPanelPlaceholder {
-    Q_OBJECT
-public:
-    explicit KvPanelManagerPlaceholder(QWidget* parent);
-    void onDraftPathChange(const QString& path) { command(QStringLiteral("draftPath:") + path); }
 };

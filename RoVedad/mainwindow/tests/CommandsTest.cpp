@@ -8,6 +8,8 @@
 #include "BIconButton.h"
 #include "BMaterialInst.h"
 #include "BShortcutEditDialog.h"
+#include "CKvBrowserPanel.h"
+#include "CKvPageAsset.h"
 #include "BasicVariables.h"
 #include "CKvCommonDialogs.h"
 #include "CKvLineEdit.h"
@@ -17,10 +19,14 @@
 #include "KvMainTitleCenterWidget.h"
 #include "KvPanelPlaceholders.h"
 #include "KvRecords.h"
+#include "KvMediaBinWidgets.h"
 #include "KvWidgetUtils.h"
 #include "PosUtil.h"
 
 #include <QAction>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -98,10 +104,20 @@ TEST_F(Shortcuts, DeleteGoesWhereTheFocusIs)
     window()->timeline()->trackList()->setFocus();
     press(Qt::Key_Delete);
     press(Qt::Key_Backspace);
-    EXPECT_EQ(window()->browser()->commands().count("delete"), 0);
-    window()->browser()->setFocus();
+
+    // A tile of the media bin (a lost file, from the draft), current and
+    // focused: Delete asks, then removes the tile and leaves the timeline.
+    CKvPageAsset* page = window()->browser()->pageAsset();
+    const QString gone = QDir::temp().filePath("kivo-commands-gone.mp4");
+    QJsonArray files{QJsonObject{{"srcPath", gone}, {"itemType", 4}, {"duration", 5000}}};
+    page->initListByDraft(files);
+    ASSERT_TRUE(kivotest::WaitFor([&] { return page->importsIdle() && page->tileOf(gone); }));
+    page->listWidget()->setCurrentItem(page->tileOf(gone)->row());
+    page->listWidget()->setFocus();
+    answerNextDialog(true);
     press(Qt::Key_Delete);
-    EXPECT_EQ(window()->browser()->commands().count("delete"), 1);
+    EXPECT_EQ(page->tileOf(gone), nullptr);
+    EXPECT_TRUE(page->assetList().isEmpty());
 }
 
 TEST_F(Shortcuts, APresetSwitchInTheEditorRebuildsShortcutsAndMenuTexts)
