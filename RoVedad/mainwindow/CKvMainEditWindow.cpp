@@ -6,6 +6,7 @@
 #include "BEngineManager.h"
 #include "BIconButton.h"
 #include "BMaterialInst.h"
+#include "BPlayerPanel.h"
 #include "BSplitter.h"
 #include "CKvCommonDialogs.h"
 #include "CKvGlobalApp.h"
@@ -271,7 +272,7 @@ void CKvMainEditWindow::initCenterWidget()
     QPointer<BTimeline> current = engine ? engine->CurTimeline() : QPointer<BTimeline>();
 
     auto* upper = new BSplitter(Qt::Horizontal, this);
-    playerPanel = new KvPlayerPlaceholder(upper);
+    playerPanel = new BPlayerPanel(upper);
     panelManager = new KvPanelManagerPlaceholder(upper);
     upper->addWidget(playerPanel);
     upper->addWidget(panelManager);
@@ -320,6 +321,21 @@ void CKvMainEditWindow::initCenterWidget()
             &CKvMainEditWindow::OnDisableWholeViewExceptTimeline);
     if (drafts)
         connect(drafts, &BDraftManager::sigDraftDamaged, this, &CKvMainEditWindow::onDraftDamaged);
+
+    // The monitor panel.
+    connect(playerPanel, &BPlayerPanel::SignalTitleChanged, titleCenterWidget,
+            &KvMainTitleCenterWidget::OnChangeTitleText);
+    connect(playerPanel, &BPlayerPanel::SignalAddItem, this, &CKvMainEditWindow::OnSignalPlayerAddItem);
+    connect(playerPanel, &BPlayerPanel::SignalPreviewTrimChanged, this,
+            [this](const int64_t& trimIn, const int64_t& trimOut) {
+                const QString path = playerPanel->PreviewedMaterialPath();
+                if (!path.isEmpty())
+                    BMaterialInst::Inst()->UpdateInOutPoints(path, {path, trimIn, trimOut});
+            });
+    connect(this, &CKvMainEditWindow::beforeShortcutTrigger, playerPanel,
+            [this](KvShortCutManager::EditedShortcut) { playerPanel->OnShorcutToCloseMattingStraw(); });
+    if (current)
+        connect(playerPanel, &BPlayerPanel::SignalExitPreview, current.data(), &BTimeline::ExitPreview);
 
     // The export signals of the timeline current now; the export dialog
     // that would show them does not exist yet.

@@ -43,7 +43,7 @@ class BIconButton;
 class CKvCoverWidget;
 class KvMainTitleCenterWidget;
 class KvBrowserPlaceholder;
-class KvPlayerPlaceholder;
+class BPlayerPanel;
 class KvPanelManagerPlaceholder;
 class KvTimelinePlaceholder;
 class PerformanceInsights;
@@ -96,7 +96,7 @@ public:
 
     // The window's panels (stand-ins until their modules exist) and menus.
     KvBrowserPlaceholder* browser() const { return browserPanel; }
-    KvPlayerPlaceholder* player() const { return playerPanel; }
+    BPlayerPanel* player() const { return playerPanel; }
     KvTimelinePlaceholder* timeline() const { return timelineWidget; }
     KvMainTitleCenterWidget* titleCenter() const { return titleCenterWidget; }
     QMenuBar* menuBarWidget() const { return nativeMenuBar; }
@@ -190,7 +190,7 @@ private:
     Qt::Edges resizeEdges;
     QRect minimumRect;
     KvBrowserPlaceholder* browserPanel = nullptr;
-    KvPlayerPlaceholder* playerPanel = nullptr;
+    BPlayerPanel* playerPanel = nullptr;
     KvPanelManagerPlaceholder* panelManager = nullptr;
     KvTimelinePlaceholder* timelineWidget = nullptr;
     QList<QAction*> actions;

@@ -13,6 +13,7 @@
 #include "CKvReminderWidget.h"
 #include "KvLocalSettings.h"
 #include "KvMainTitleCenterWidget.h"
+#include "BPlayerPanel.h"
 #include "KvPanelPlaceholders.h"
 #include "KvUtils.h"
 #include "SensorsDataManager.h"
@@ -388,7 +389,7 @@ void CKvMainEditWindow::runShortcut(KvShortCutManager::EditedShortcut id)
     BEngineManager* engine = BEngineManager::Inst();
     QPointer<BTimeline> timeline = engine ? engine->CurTimeline() : QPointer<BTimeline>();
     auto nudge = [this](int key) {
-        playerPanel->OnMoveSelectedClipsPosition(key);
+        playerPanel->OnMoveSelectedClipsPosition(static_cast<Qt::Key>(key));
         nudgeTimer->start();
     };
     switch (id) {

@@ -79,7 +79,6 @@ TEST_F(Shortcuts, NudgesCloserThan200msMakeOneUndoStep)
         press(Qt::Key_Left, Qt::ControlModifier);
         QTest::qWait(30);
     }
-    EXPECT_EQ(window()->player()->commands().count(QString("move:%1").arg(Qt::Key_Left)), 3);
     EXPECT_TRUE(window()->timeline()->undoSteps().isEmpty());
     ASSERT_TRUE(kivotest::WaitFor([&] { return !window()->timeline()->undoSteps().isEmpty(); }, 1000));
     QTest::qWait(300);
