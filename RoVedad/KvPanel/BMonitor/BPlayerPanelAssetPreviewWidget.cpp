@@ -567,7 +567,9 @@ void BAssetPreviewWidget::ShowPicture(const QImage& picture, unsigned generation
 void BAssetPreviewWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    SetRoundedRectangleWidget(m_pictureLabel, 2);
+    if (!m_pictureLabel->size().isEmpty()) {
+        SetRoundedRectangleWidget(m_pictureLabel, 2);
+    }
     m_bandHeight = m_pictureLabel->height();
     m_lowBandTop = static_cast<int>(0.65 * m_bandHeight);
     m_highBandTop = static_cast<int>(0.9 * m_bandHeight);
@@ -745,6 +747,8 @@ QPixmap BAssetPreviewWidget::GetDragCursor(const QRect& range, const QString& te
 
 BPlayerPanelAssetPreviewWidget::BPlayerPanelAssetPreviewWidget(QWidget* parent) : QWidget(parent)
 {
+    // 12 px above and below the 32 px trim handles.
+    setFixedHeight(56);
     setAcceptDrops(true);
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(0);
@@ -872,6 +876,19 @@ bool BPlayerPanelAssetPreviewWidget::eventFilter(QObject* watched, QEvent* event
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+std::function<void(QDrag*)>& DragRunner()
+{
+    static std::function<void(QDrag*)> runner;
+    return runner;
+}
+}  // namespace
+
+void BPlayerPanelAssetPreviewWidget::SetDragRunner(std::function<void(QDrag*)> runner)
+{
+    DragRunner() = std::move(runner);
+}
+
 void BPlayerPanelAssetPreviewWidget::StartRangeDrag()
 {
     static const char* const kTransparent[] = {"1 1 1 1", "a c None", "a"};
@@ -886,6 +903,9 @@ void BPlayerPanelAssetPreviewWidget::StartRangeDrag()
     QRect box;
     const QString text = m_trimBar->GetTrimTime(box);
     drag->setDragCursor(m_picture->GetDragCursor(m_trimBar->GetPreviewAssetTrimRect(), text, box), Qt::MoveAction);
-    emit SignalDragStarting();
-    drag->exec(Qt::MoveAction);
+    if (DragRunner()) {
+        DragRunner()(drag);
+    } else {
+        drag->exec(Qt::MoveAction);
+    }
 }

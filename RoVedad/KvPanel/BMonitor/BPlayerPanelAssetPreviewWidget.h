@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "KvRecords.h"
 #include "QmMediaUtil.h"
 
+class QDrag;
 class QLabel;
 
 namespace qma {
@@ -192,14 +194,15 @@ public:
     bool HasMaterial() const { return m_hasMaterial; }
     int64_t TrimIn() const;
     int64_t TrimOut() const;
+    // Runs a drag of the range (by default QDrag::exec with the move action;
+    // tests look at the drag instead of running the platform's drag loop).
+    static void SetDragRunner(std::function<void(QDrag*)> runner);
 
 signals:
     void SignalPreviewAssetTimeChanged(const int64_t& current_time, bool is_record_status, bool is_recover_play);
     void SignalPreviewAssetSeekTimeChanged(const int64_t& current_time);
     void SignalPreviewAssetCurrentTimeUpdated(const int64_t& current_time);
     void SignalPreviewAssetTrimChanged(const int64_t& trim_in, const int64_t& trim_out, bool is_emit_sig);
-    // A drag of the range is about to run (tests answer the drag loop).
-    void SignalDragStarting();
 
 public slots:
     void OnResetPreviewAssetTrim();

@@ -147,6 +147,8 @@ void BAspectRatioMenu::OnActionTriggered(const AspectRatio& type)
 BPlayerPanelControlWidget::BPlayerPanelControlWidget(QWidget* parent) : QWidget(parent)
 {
     kivo::InitMonitorResources();
+    qRegisterMetaType<CQmPreviewWidget::EPreferredAspectRatio>("CQmPreviewWidget::EPreferredAspectRatio");
+    qRegisterMetaType<AspectRatio>("AspectRatio");
     setObjectName(QStringLiteral("controlWidget"));
     InitUI();
 

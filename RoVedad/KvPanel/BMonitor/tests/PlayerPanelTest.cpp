@@ -35,7 +35,7 @@ TEST_F(PlayerPanelTest, RelaysSplitTheCropAndForwardTimelineNotices)
     // The timeline's position reaches the bar's label (frames at 30 fps).
     ASSERT_TRUE(kivotest::PlaceClip(timeline, Video(QStringLiteral("640x360"), 2), qma::ClipVideo));
     timeline->SetCurPos(1500, true);
-    EXPECT_EQ(QStringLiteral("00:00:01:15"), bar->CurrentTimeLabel()->text());
+    EXPECT_EQ(QStringLiteral("00:00:01:15"), bar->CurrentTimeLabel()->timeText());
 
     // A preview size without a ratio or a height changes nothing.
     body->SetPreviewAspectRatio(1.7777778f, 0);
@@ -207,7 +207,7 @@ TEST_F(PlayerPanelTest, PortraitWithThreeSeriesAsksAndAcceptingRecordsTheBodysSt
     menu->Rows()[2]->trigger();
     EXPECT_TRUE(asked);
     ASSERT_EQ(1, chosen.count());
-    EXPECT_EQ(PA::PreferredAspectRatio9v16, chosen[0][0].value<PA::EPreferredAspectRatio>());
+    EXPECT_EQ(PA::PreferredAspectRatio9v16, chosen[0][0].toInt());
     EXPECT_EQ(AspectRatio9v16, menu->CheckedValue());
     EXPECT_EQ(QStringLiteral("9:16"), bar->AspectButton()->text());
     EXPECT_EQ(1, undo.count());

@@ -117,8 +117,12 @@ protected:
         MonitorFixture::TearDown();
     }
     BPlayerPanelAssetPreviewWidget* Strip() const { return body->AssetPreviewPanel(); }
+    // The material record holds a pixmap: it is made once the application is.
     void Preview(const QString& path, AssetItemType type, long long duration)
     {
+        if (!held)
+            held.reset(new AssetItemInfo);
+        AssetItemInfo& item = *held;
         item.itemType = type;
         item.srcPath = path;
         item.displayName = QFileInfo(path).fileName();
@@ -127,7 +131,7 @@ protected:
         timeline->OnAssetPreview(&item);
         timeline->Stop(false);
     }
-    AssetItemInfo item;
+    std::unique_ptr<AssetItemInfo> held;
 };
 
 TEST_F(PreviewStripTest, HandleDragsChooseTheRangeThatDragsOut)
@@ -156,19 +160,19 @@ TEST_F(PreviewStripTest, HandleDragsChooseTheRangeThatDragsOut)
     // range out: the record holds the range and the source "player".
     BAssetInfo dragged;
     bool resolved = false;
-    connect(Strip(), &BPlayerPanelAssetPreviewWidget::SignalDragStarting, Strip(), [&] {
-        QDrag* drag = Strip()->findChild<QDrag*>();
-        ASSERT_NE(nullptr, drag);
+    BPlayerPanelAssetPreviewWidget::SetDragRunner([&](QDrag* drag) {
         const QByteArray token = drag->mimeData()->data(QLatin1String(BMaterialMime::kDrag));
         QVariant payload;
         resolved = kivo::DragPayloadRegistry::Resolve(token, &payload);
         dragged = payload.value<BAssetInfo>();
-        QTimer::singleShot(50, [] { QDrag::cancel(); });
+        EXPECT_FALSE(drag->dragCursor(Qt::MoveAction).isNull());
+        drag->deleteLater();
     });
     const QPoint from(qRound(trim->XOfTime(4500)), y);
     SendMouse(trim, QEvent::MouseButtonPress, from, Qt::LeftButton);
     SendMouse(trim, QEvent::MouseMove, from + QPoint(QApplication::startDragDistance() + 10, 0), Qt::LeftButton);
     SendMouse(trim, QEvent::MouseButtonRelease, from, Qt::NoButton);
+    BPlayerPanelAssetPreviewWidget::SetDragRunner(nullptr);
     ASSERT_TRUE(resolved);
     EXPECT_EQ(Strip()->TrimIn(), dragged.properties.value(BMaterialMime::kTrimIn).toLongLong());
     EXPECT_EQ(Strip()->TrimOut(), dragged.properties.value(BMaterialMime::kTrimOut).toLongLong());
@@ -209,7 +213,7 @@ TEST_F(PreviewStripTest, MaterialWithoutLengthShowsNoStrip)
     const QString video = Video(QStringLiteral("640x360"), 2);
     Preview(video, assetItemTypeLocalVideo, 2000);
     ASSERT_NE(nullptr, timeline->PreviewClip());
-    Strip()->UpdatePreviewAssetItemInfo(&item, 0, 0, timeline->PreviewClip(), 0, 0);
+    Strip()->UpdatePreviewAssetItemInfo(held.get(), 0, 0, timeline->PreviewClip(), 0, 0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(Strip()->Picture()->Picture().isNull());
     EXPECT_FALSE(Strip()->Picture()->IsBuilding());
