@@ -61,10 +61,13 @@ protected:
     void Build()
     {
         ShowPanel();
-        const QString green = kivotest::MediaFolder() + QStringLiteral("/green.mp4");
+        const QString green = kivotest::MediaFolder() + QStringLiteral("/green709.mp4");
         if (!QFile::exists(green)) {
+            // Converted and tagged BT.709, the matrix the engine reads it with.
             ASSERT_TRUE(kivotest::Ffmpeg({"-f", "lavfi", "-i", "color=c=0x00FF00:size=640x360:rate=30:duration=2",
-                                          "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", green}));
+                                          "-vf", "scale=out_color_matrix=bt709", "-colorspace", "bt709",
+                                          "-color_primaries", "bt709", "-color_trc", "bt709", "-c:v", "libx264",
+                                          "-preset", "ultrafast", "-pix_fmt", "yuv420p", green}));
         }
         under = kivotest::PlaceClip(timeline, Video(QStringLiteral("640x360"), 4), qma::ClipVideo);
         clip = kivotest::PlaceClip(timeline, green, qma::ClipVideo);
