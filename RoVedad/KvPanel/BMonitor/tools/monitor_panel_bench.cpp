@@ -14,7 +14,7 @@
 //   monitor_panel_bench [--runs N] [--long file.mp4]
 //
 // Media is made with the ffmpeg program in a temporary folder (the 60-minute
-// file takes a few minutes; pass --long to reuse one). Run under Xvfb
+// file is a one-minute segment repeated; pass --long to use another). Run under Xvfb
 // (xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX").
 #include <QApplication>
 #include <QElapsedTimer>
@@ -220,8 +220,11 @@ int main(int argc, char** argv)
         longFile = home.path() + QStringLiteral("/long1080p.mp4");
         std::printf("making a 60-minute 1080p file ...\n");
         std::fflush(stdout);
-        if (!Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=3600", "-c:v", "libx264", "-preset",
-                     "ultrafast", "-crf", "45", "-g", "300", "-pix_fmt", "yuv420p", longFile})) {
+        // A one-minute segment repeated sixty times (stream copy).
+        const QString segment = home.path() + QStringLiteral("/segment1080p.mp4");
+        if (!Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=60", "-c:v", "libx264", "-preset",
+                     "ultrafast", "-g", "300", "-pix_fmt", "yuv420p", segment}) ||
+            !Ffmpeg({"-stream_loop", "59", "-i", segment, "-c", "copy", longFile})) {
             std::fprintf(stderr, "ffmpeg failed\n");
             return 1;
         }
