@@ -150,6 +150,7 @@ BPlayerPanelControlWidget::BPlayerPanelControlWidget(QWidget* parent) : QWidget(
     qRegisterMetaType<CQmPreviewWidget::EPreferredAspectRatio>("CQmPreviewWidget::EPreferredAspectRatio");
     qRegisterMetaType<AspectRatio>("AspectRatio");
     setObjectName(QStringLiteral("controlWidget"));
+    setFixedHeight(32);
     InitUI();
 
     connect(m_lastFrameBtn, &QPushButton::clicked, this, &BPlayerPanelControlWidget::SignalLastFrameBtnClicked);
