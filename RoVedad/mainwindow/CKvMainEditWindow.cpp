@@ -6,6 +6,7 @@
 #include "BEngineManager.h"
 #include "BIconButton.h"
 #include "BMaterialInst.h"
+#include "BPlayerPanel.h"
 #include "BSplitter.h"
 #include "BTimelineWidget.h"
 #include "BTimelineWidgetJsonHelper.h"
@@ -18,7 +19,6 @@
 #include "KvMainTitleCenterWidget.h"
 #include "BPanelManager.h"
 #include "CKvBrowserPanel.h"
-#include "KvPanelPlaceholders.h"
 #include "KvRecords.h"
 #include "KvUtils.h"
 #include "PerformanceInsights.h"
@@ -275,7 +275,7 @@ void CKvMainEditWindow::initCenterWidget()
     QPointer<BTimeline> current = engine ? engine->CurTimeline() : QPointer<BTimeline>();
 
     auto* upper = new BSplitter(Qt::Horizontal, this);
-    playerPanel = new KvPlayerPlaceholder(upper);
+    playerPanel = new BPlayerPanel(upper);
     panelManager = new BPanelManager(upper);
     upper->addWidget(playerPanel);
     upper->addWidget(panelManager);
@@ -326,6 +326,21 @@ void CKvMainEditWindow::initCenterWidget()
             [this] { timelineOpening = false; });
     if (drafts)
         connect(drafts, &BDraftManager::sigDraftDamaged, this, &CKvMainEditWindow::onDraftDamaged);
+
+    // The monitor panel.
+    connect(playerPanel, &BPlayerPanel::SignalTitleChanged, titleCenterWidget,
+            &KvMainTitleCenterWidget::OnChangeTitleText);
+    connect(playerPanel, &BPlayerPanel::SignalAddItem, this, &CKvMainEditWindow::OnSignalPlayerAddItem);
+    connect(playerPanel, &BPlayerPanel::SignalPreviewTrimChanged, this,
+            [this](const int64_t& trimIn, const int64_t& trimOut) {
+                const QString path = playerPanel->PreviewedMaterialPath();
+                if (!path.isEmpty())
+                    BMaterialInst::Inst()->UpdateInOutPoints(path, {path, trimIn, trimOut});
+            });
+    connect(this, &CKvMainEditWindow::beforeShortcutTrigger, playerPanel,
+            [this](KvShortCutManager::EditedShortcut) { playerPanel->OnShorcutToCloseMattingStraw(); });
+    if (current)
+        connect(playerPanel, &BPlayerPanel::SignalExitPreview, current.data(), &BTimeline::ExitPreview);
 
     // The export signals of the timeline current now; the export dialog
     // that would show them does not exist yet.

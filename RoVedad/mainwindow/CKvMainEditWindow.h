@@ -43,7 +43,7 @@ class BIconButton;
 class CKvCoverWidget;
 class KvMainTitleCenterWidget;
 class CKvBrowserPanel;
-class KvPlayerPlaceholder;
+class BPlayerPanel;
 class BPanelManager;
 class BTimeline;
 class BTimelineWidget;
@@ -98,7 +98,7 @@ public:
     // The window's panels (stand-ins until their modules exist) and menus.
     CKvBrowserPanel* browser() const { return browserPanel; }
     BPanelManager* properties() const { return panelManager; }
-    KvPlayerPlaceholder* player() const { return playerPanel; }
+    BPlayerPanel* player() const { return playerPanel; }
     BTimelineWidget* timeline() const { return timelineWidget; }
     KvMainTitleCenterWidget* titleCenter() const { return titleCenterWidget; }
     QMenuBar* menuBarWidget() const { return nativeMenuBar; }
@@ -199,7 +199,7 @@ private:
     Qt::Edges resizeEdges;
     QRect minimumRect;
     CKvBrowserPanel* browserPanel = nullptr;
-    KvPlayerPlaceholder* playerPanel = nullptr;
+    BPlayerPanel* playerPanel = nullptr;
     BPanelManager* panelManager = nullptr;
     BTimelineWidget* timelineWidget = nullptr;
     // True from the opening of a saved draft until the timeline has read it:

@@ -15,7 +15,7 @@
 #include "KvMainTitleCenterWidget.h"
 #include "BTimelineWidget.h"
 #include "CKvBrowserPanel.h"
-#include "KvPanelPlaceholders.h"
+#include "BPlayerPanel.h"
 #include "KvUtils.h"
 #include "SensorsDataManager.h"
 #include "QmParams.h"
@@ -411,7 +411,7 @@ void CKvMainEditWindow::runShortcut(KvShortCutManager::EditedShortcut id)
     BEngineManager* engine = BEngineManager::Inst();
     QPointer<BTimeline> timeline = engine ? engine->CurTimeline() : QPointer<BTimeline>();
     auto nudge = [this](int key) {
-        playerPanel->OnMoveSelectedClipsPosition(key);
+        playerPanel->OnMoveSelectedClipsPosition(static_cast<Qt::Key>(key));
         nudgeTimer->start();
     };
     switch (id) {

@@ -11,7 +11,6 @@
 #include "BTimelineWidget.h"
 #include "CKvBrowserPanel.h"
 #include "CKvPageAsset.h"
-#include "KvPanelPlaceholders.h"
 #include "KvRecords.h"
 #include "KvUtils.h"
 #include "SensorsDataManager.h"

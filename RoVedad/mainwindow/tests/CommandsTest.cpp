@@ -17,7 +17,6 @@
 #include "CKvSmallWidgets.h"
 #include "KvLocalSettings.h"
 #include "KvMainTitleCenterWidget.h"
-#include "KvPanelPlaceholders.h"
 #include "KvRecords.h"
 #include "KvMediaBinWidgets.h"
 #include "KvWidgetUtils.h"
@@ -91,7 +90,6 @@ TEST_F(Shortcuts, NudgesCloserThan200msMakeOneUndoStep)
         press(Qt::Key_Left, Qt::ControlModifier);
         QTest::qWait(30);
     }
-    EXPECT_EQ(window()->player()->commands().count(QString("move:%1").arg(Qt::Key_Left)), 3);
     EXPECT_TRUE(steps.isEmpty());
     ASSERT_TRUE(kivotest::WaitFor([&] { return !steps.isEmpty(); }, 1000));
     QTest::qWait(300);

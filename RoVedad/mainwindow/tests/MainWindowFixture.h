@@ -30,7 +30,6 @@
 #include "BTrackWidget.h"
 #include "CKvMainEditWindow.h"
 #include "CKvReminderWidget.h"
-#include "KvPanelPlaceholders.h"
 #include "CanvasWorker.h"
 #include "SensorsDataManager.h"
 #include "testsupport/KvTestApp.h"

@@ -13,7 +13,6 @@
 #include "KvLocalSettings.h"
 #include "KvMainTitleCenterWidget.h"
 #include "KvMediaBinWidgets.h"
-#include "KvPanelPlaceholders.h"
 #include "KvUtils.h"
 #include "QmParams.h"
 #include "testsupport/KvEngineTestSupport.h"
