@@ -323,6 +323,7 @@ void BTimelineWidget::InitConnects()
         connect(timeline, &BTimeline::sigClipTrimed, this, &BTimelineWidget::updateBtnStateAsyn, Qt::QueuedConnection);
         connect(timeline, &BTimeline::sigCheckIfEmpty, m_trackList, &BTrackListWidget::OnCheckIfEmpty);
         connect(timeline, &BTimeline::sigClipSpeedEdited, this, [this] { update(); });
+        connect(this, &BTimelineWidget::sigClipOperate, timeline, &BTimeline::sigClipOperate, Qt::UniqueConnection);
     }
     connect(m_trackList, &BTrackListWidget::sigMarkRemoved, this, &BTimelineWidget::updateBtnStateAsyn,
             Qt::QueuedConnection);
@@ -532,6 +533,7 @@ void BTimelineWidget::updateBtnStateSyn()
         m_buttons.value(QLatin1String(name))->setEnabled(hasClip);
     }
     m_rulerSlider->setEnabled(hasClip);
+    UpdateEditButtons();
 }
 
 void BTimelineWidget::slot_listwidget_rowCountChange()
