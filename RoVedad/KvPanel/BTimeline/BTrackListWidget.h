@@ -105,6 +105,10 @@ public:
 
     // Deletes the selected clip widgets (with their clips); one undo step.
     void DeleteSelectedClipWidget();
+    void OpenReplaceFileDialog();
+    // The clip's sound as an audio clip on a row below it.
+    void SplitAudioFromClipWidget(QPointer<BClipWidget> widget);
+    void ResumeAudioInClipWidget(QPointer<BClipWidget> widget);
 
     // ---- clipboard
     // Whether copy or cut (op holds the translated "Copy" or "Cut") may run on

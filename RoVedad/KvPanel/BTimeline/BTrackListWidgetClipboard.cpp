@@ -245,3 +245,44 @@ void BTrackListWidget::DeleteSelectedClipWidget()
         }
     });
 }
+
+void BTrackListWidget::OpenReplaceFileDialog()
+{
+    // Replacing a clip's file from a picked file comes with the relinking
+    // work; until then the user is told so.
+    ShowReminder(tr("Replacing the file is not available yet"));
+}
+
+void BTrackListWidget::SplitAudioFromClipWidget(QPointer<BClipWidget> widget)
+{
+    if (!widget || !widget->GetClip() || !m_rulesDelegate) {
+        return;
+    }
+    BAssetInfo asset = widget->AssetInfo();
+    asset.type = qma::ClipAudio;
+    asset.audioType = 5;
+    FindTrackInfo request;
+    request.trackIndex = widget->GetTrackIndex() + 1;
+    request.side = 0;
+    request.searchSpan = 0;
+    request.startMs = double(widget->GetClip()->GetInPoint());
+    request.durationMs = asset.duration;
+    request.clipType = qma::ClipAudio;
+    if (BTrackWidget* track = m_rulesDelegate->findSuitTrackWidget(request)) {
+        track->AddDetachedAudioClipFrom(asset, widget->GetClip());
+    }
+    if (widget) {
+        widget->UpdateGeo();
+    }
+    emit sigUpdateCaptionBtnState(false);
+}
+
+void BTrackListWidget::ResumeAudioInClipWidget(QPointer<BClipWidget> widget)
+{
+    if (!widget) {
+        return;
+    }
+    widget->ResumeAudio();
+    widget->UpdateGeo();
+    emit sigUpdateCaptionBtnState(true);
+}

@@ -77,7 +77,7 @@ TEST_F(TrackClipboardTest, PasteKeepsRowsAndDistancesAtTheNeedle)
 
 TEST_F(TrackClipboardTest, CutSurvivesAnUndoThatRebuildsTheRows)
 {
-    BTrackWidget* main = list()->MainTrackWidget();
+    BTrackWidget* main = list()->MiddleTrackWidget();
     BClipWidget* a = Add(main, 0);
     BClipWidget* other = Add(main, 3000);
     ASSERT_TRUE(a && other);
@@ -101,14 +101,14 @@ TEST_F(TrackClipboardTest, CutSurvivesAnUndoThatRebuildsTheRows)
     Settle(50);
     ASSERT_TRUE(list()->PasteClipWidget());
     Settle(50);
-    const int row = list()->MainTrackWidget()->Index();
+    const int row = list()->MiddleTrackWidget()->Index();
     EXPECT_TRUE(Placed().contains(qMakePair(row, 3000LL)));
     EXPECT_EQ(2, Placed().size());
 }
 
 TEST_F(TrackClipboardTest, RefusalsAndEmptyPastesRecordNothing)
 {
-    BTrackWidget* main = list()->MainTrackWidget();
+    BTrackWidget* main = list()->MiddleTrackWidget();
     BClipWidget* a = Add(main, 0);
     ASSERT_TRUE(a);
     Settle(50);

@@ -28,6 +28,7 @@ protected:
         TimelineTest::SetUp();
         SensorsDataManager::GetInstance()->SetEventSink(
             [this](const SensorsEvent& e) { events << QString::fromStdString(e.eventId); });
+        HoldZoom();  // the first material's length announced at drag enter fits the view otherwise
         source = new QWidget(widget.get());
         source->setGeometry(0, 0, 24, 24);
         source->show();
@@ -104,7 +105,7 @@ TEST_F(TrackDropTest, TokenMaterialPaintsThenDropsOneClipWithOneUndoStep)
         material = widget->Config()->dragMaterial();
         preview = overlay->DropTargetRect().toRect();
         itemsWhilePreviewing = int(timeline->GetClipsExcType(qma::ClipBlack).size());
-        overlay->grab().save(
+        overlay->grab(QRect(0, 0, 800, overlay->height())).save(
             QDir(kivotest::ArtifactDir(QStringLiteral("timeline"))).filePath("track-drop-preview.png"));
     }));
     EXPECT_TRUE(material);

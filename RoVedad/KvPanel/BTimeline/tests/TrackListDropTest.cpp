@@ -2,6 +2,8 @@
 // with xdotool under Xvfb), and drops from other programs, which name no
 // source and are read for their file URLs only.
 #include <QAbstractButton>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -38,7 +40,7 @@ protected:
 
     QPoint OnMain(int x) const
     {
-        BTrackWidget* main = list()->MainTrackWidget();
+        BTrackWidget* main = list()->MiddleTrackWidget();
         return QPoint(x, list()->trackWidgetPos(main).y() + main->height() / 2);
     }
     int ClipCount() const
@@ -49,17 +51,16 @@ protected:
         }
         return n;
     }
+    // A drag from another program: enter, move and drop, naming no source.
     bool ForeignDrop(const QMimeData& mime, QPoint at)
     {
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list()->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list()->viewport(), &move);
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(list()->viewport(), &drop);
         return drop.isAccepted();
-    }
-    QMimeData TokenOf(const QByteArray& token) const
-    {
-        QMimeData mime;
-        mime.setData(BMaterialMime::kDrag, token);
-        return mime;
     }
 
     QWidget* source = nullptr;
@@ -94,7 +95,9 @@ TEST_F(TrackListDropTest, StaleTokenInARealDragChangesNothing)
         stale = payload.token();
     }
     const int steps = helper()->History().size();
-    RealDrag(source, TokenOf(stale), list()->viewport(), OnMain(300));
+    QMimeData mime;
+    mime.setData(BMaterialMime::kDrag, stale);
+    RealDrag(source, mime, list()->viewport(), OnMain(300));
     Settle(100);
     EXPECT_EQ(0, ClipCount());
     EXPECT_EQ(steps, helper()->History().size());

@@ -8,6 +8,9 @@
 #include "BClip.h"
 #include "BFrameGrid.h"
 #include "BMiddleTrackWidget.h"
+#include "BTimelineMovingInfoManager.h"
+#include "BTimelineWidgetMenuDelegate.h"
+#include "CKvMenu.h"
 #include "TimelineFixture.h"
 
 using namespace timeline_test;
@@ -85,7 +88,7 @@ TEST(FrameGridPixels, SnapAndSplitTimesFollowTheThirtyFrameGrid)
     } cases[] = {
         {100.2, 0.135, 99, 733},  // 4.5 px a frame: 22 frames
         {100, 0.1, 100, 1000},    // 30 frames
-        {100, 0.07, 98, 1433},    // 1428.57 ms is nearest frame 43
+        {100, 0.07, 100, 1433},   // 1428.57 ms is nearest frame 43
         {0, 0.1, 0, 0},
         {1.6, 0.1, 0, 0},  // under half a frame (1.67 px)
         {1.7, 0.1, 3, 33},
@@ -98,7 +101,7 @@ TEST(FrameGridPixels, SnapAndSplitTimesFollowTheThirtyFrameGrid)
 
 TEST_F(TrackPointerTest, ClicksModifierAndRubberBandSelect)
 {
-    BTrackWidget* main = list()->MainTrackWidget();
+    BTrackWidget* main = list()->MiddleTrackWidget();
     BClipWidget* a = Add(main, 0);
     BClipWidget* b = Add(main, 2000);
     BClipWidget* c = Add(main, 4000);
@@ -139,7 +142,7 @@ TEST_F(TrackPointerTest, ClicksModifierAndRubberBandSelect)
 
 TEST_F(TrackPointerTest, SplitToolCutsWhereClickedOnTheFrameGrid)
 {
-    BTrackWidget* main = list()->MainTrackWidget();
+    BTrackWidget* main = list()->MiddleTrackWidget();
     BClipWidget* clip = Add(main, 0, 3000);
     ASSERT_TRUE(clip);
     Settle(50);
@@ -170,7 +173,7 @@ TEST_F(TrackPointerTest, SplitToolCutsWhereClickedOnTheFrameGrid)
 
 TEST_F(TrackPointerTest, DraggingAClipMovesItWithOneUndoStep)
 {
-    BTrackWidget* main = list()->MainTrackWidget();
+    BTrackWidget* main = list()->MiddleTrackWidget();
     BClipWidget* clip = Add(main, 0, 2000);
     ASSERT_TRUE(clip);
     Settle(50);
@@ -196,7 +199,7 @@ TEST_F(TrackPointerTest, DraggingAClipMovesItWithOneUndoStep)
 
 TEST_F(TrackPointerTest, ALostReleaseDropsAtTheNextMove)
 {
-    BTrackWidget* main = list()->MainTrackWidget();
+    BTrackWidget* main = list()->MiddleTrackWidget();
     BClipWidget* clip = Add(main, 0, 2000);
     ASSERT_TRUE(clip);
     Settle(50);
@@ -213,7 +216,7 @@ TEST_F(TrackPointerTest, ALostReleaseDropsAtTheNextMove)
 
 TEST_F(TrackPointerTest, SplitTargetPrefersSelectedThenMainTrackAndRowsAbove)
 {
-    BTrackWidget* main = list()->MainTrackWidget();
+    BTrackWidget* main = list()->MiddleTrackWidget();
     const int m = main->Index();
     BTrackWidget* above = list()->InsertTrack(m, BTrackGeneral);
     BTrackWidget* below = list()->InsertTrack(list()->count() - 1, BTrackAudio);
@@ -231,4 +234,63 @@ TEST_F(TrackPointerTest, SplitTargetPrefersSelectedThenMainTrackAndRowsAbove)
     widget->Config()->setClipWidgetListSelected({onAbove, onBelow});
     EXPECT_EQ(onAbove->GetClip(), list()->GetFitSplitClip(1000));
     EXPECT_EQ(nullptr, list()->GetFitSplitClip(9000));
+}
+
+TEST_F(TrackPointerTest, RightClickOnAVideoWithSoundOffersItsMenu)
+{
+    BTrackWidget* main = list()->MiddleTrackWidget();
+    BClipWidget* a = Add(main, 0, 2000);
+    BClipWidget* b = Add(main, 3000, 2000);
+    ASSERT_TRUE(a && b);
+    Settle(50);
+    widget->Config()->setClipWidgetListSelected({a});
+
+    // A right-click on an unselected clip makes it the only selection.
+    Send(QEvent::MouseButtonPress, At(main, 4000), Qt::RightButton, Qt::RightButton);
+    Send(QEvent::MouseButtonRelease, At(main, 4000), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ((QList<BClipWidget*>{b}), Selected());
+    CKvMenu* menu = list()->TimelineWidgetMenuDelegate()->ClipMenu();
+    ASSERT_TRUE(menu);
+    QStringList shown;
+    for (CKvMenuItem* row : menu->GetItems()) {
+        if (row->isVisibleTo(menu)) {
+            shown << row->data();
+        }
+    }
+    EXPECT_EQ((QStringList{"Cut", "Copy", "Delete", "Replace", "Mute", "AVSplite", "Denoise", "AddMark", "Freeze",
+                           "Upend", "Mirror"}),
+              shown);
+    // Separators before Mute and AddMark: rows and separators in the menu's
+    // layout order.
+    QStringList layout;
+    QLayout* rows = menu->GetContainer()->layout();
+    for (int i = 0; rows && i < rows->count(); ++i) {
+        QWidget* child = rows->itemAt(i)->widget();
+        if (auto* row = qobject_cast<CKvMenuItem*>(child)) {
+            if (row->isVisibleTo(menu)) {
+                layout << row->data();
+            }
+        } else if (child && child->objectName() == QLatin1String("KvMenuSeparator")) {
+            layout << QStringLiteral("|");
+        }
+    }
+    EXPECT_EQ(2, layout.count(QStringLiteral("|")));
+    EXPECT_EQ(layout.indexOf("Mute") - 1, layout.indexOf("|"));
+    EXPECT_EQ(layout.indexOf("AddMark") - 1, layout.lastIndexOf("|"));
+    menu->grab().save(kivotest::ArtifactDir("timeline") + "/clip-menu.png");
+    menu->close();
+    Settle(30);
+
+    // A new menu each time: the second opening is another object.
+    QPointer<CKvMenu> first = list()->TimelineWidgetMenuDelegate()->ClipMenu();
+    Send(QEvent::MouseButtonRelease, At(main, 4000), Qt::RightButton, Qt::NoButton);
+    EXPECT_NE(first.data(), list()->TimelineWidgetMenuDelegate()->ClipMenu());
+    if (CKvMenu* again = list()->TimelineWidgetMenuDelegate()->ClipMenu()) {
+        again->close();
+    }
+    // The left button never opens one.
+    Settle(30);
+    QPointer<CKvMenu> last = list()->TimelineWidgetMenuDelegate()->ClipMenu();
+    Click(At(main, 4000));
+    EXPECT_EQ(last.data(), list()->TimelineWidgetMenuDelegate()->ClipMenu());
 }
