@@ -140,9 +140,8 @@ bool BTimelineWidget::IsActionPermitted(BClip* clip)
     if (out - in >= 30 && out - p >= 30 && p - in >= 30) {
         return true;
     }
-    CKvReminderWidget::Show(p < in || p > out ? tr("please select needled clip first!")
-                                               : tr("The segment is too short to split!"),
-                            this);
+    CKvReminderWidget::Show(
+        p < in || p > out ? tr("please select needled clip first!") : tr("The segment is too short to split!"), this);
     return false;
 }
 
@@ -323,8 +322,8 @@ void BTimelineWidget::UpdateEditButtons()
         }
     };
     if (!timeline->IsHaveClip()) {
-        for (const char* name : {"btn_del", "btn_splite", "btn_freeze", "btn_upend", "btn_mirror", "btn_mark",
-                                 "btn_CaptionIdentify"}) {
+        for (const char* name :
+             {"btn_del", "btn_splite", "btn_freeze", "btn_upend", "btn_mirror", "btn_mark", "btn_CaptionIdentify"}) {
             set(name, false);
         }
         set("btn_recordSound", true);
@@ -387,9 +386,9 @@ void BTimelineWidget::UpdateToolTipWithShortcut()
         return;
     }
     const QPair<ToolTips*, KvShortCutManager::EditedShortcut> tips[] = {
-        {m_undoTip, KvShortCutManager::Undo},   {m_redoTip, KvShortCutManager::Redo},
+        {m_undoTip, KvShortCutManager::Undo},     {m_redoTip, KvShortCutManager::Redo},
         {m_deleteTip, KvShortCutManager::Delete}, {m_splitTip, KvShortCutManager::Split},
-        {m_markTip, KvShortCutManager::Mark},   {m_expandAllTip, KvShortCutManager::TrackAdaption},
+        {m_markTip, KvShortCutManager::Mark},     {m_expandAllTip, KvShortCutManager::TrackAdaption},
     };
     for (const auto& t : tips) {
         if (t.first) {

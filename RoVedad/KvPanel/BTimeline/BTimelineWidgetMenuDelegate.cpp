@@ -45,8 +45,8 @@ BTimelineWidgetMenuDelegate::BTimelineWidgetMenuDelegate(BTrackListWidget* owner
 bool BTimelineWidgetMenuDelegate::MouseEventShowMenu(BClipWidget* hit, QMouseEvent* event)
 {
     BTimelineWidgetConfig* config = m_owner ? m_owner->Config() : nullptr;
-    if (!Current() || !config || event->button() == Qt::LeftButton || config->movingClipWidget() ||
-        config->undoing() || config->redoing() || !m_owner->rect().contains(event->pos())) {
+    if (!Current() || !config || event->button() == Qt::LeftButton || config->movingClipWidget() || config->undoing() ||
+        config->redoing() || !m_owner->rect().contains(event->pos())) {
         return false;
     }
     if (!hit) {
@@ -72,7 +72,8 @@ bool BTimelineWidgetMenuDelegate::MouseEventShowMenu(BClipWidget* hit, QMouseEve
 QStringList BTimelineWidgetMenuDelegate::ClipMenuKeys(BClipWidget* clicked) const
 {
     QStringList keys{T("Cut"), T("Copy"), T("Delete")};
-    const QList<QPointer<BClipWidget>> selected = m_owner ? m_owner->GetSelectClipWidgets() : QList<QPointer<BClipWidget>>();
+    const QList<QPointer<BClipWidget>> selected =
+        m_owner ? m_owner->GetSelectClipWidgets() : QList<QPointer<BClipWidget>>();
     if (selected.size() >= 2) {
         bool allPlaceholders = true;
         for (const QPointer<BClipWidget>& w : selected) {
@@ -97,8 +98,8 @@ QStringList BTimelineWidgetMenuDelegate::ClipMenuKeys(BClipWidget* clicked) cons
             return list({"Cut", "Copy", "Delete", "Replace", "Mute", "UnMute", "AVSplite", "ResumeAV", "Denoise",
                          "AddMark", "DeleteAllMark", "Freeze", "Upend", "UnUpend", "Mirror"});
         }
-        return list({"Cut", "Copy", "Delete", "Replace", "AddMark", "DeleteAllMark", "Freeze", "Upend", "UnUpend",
-                     "Mirror"});
+        return list(
+            {"Cut", "Copy", "Delete", "Replace", "AddMark", "DeleteAllMark", "Freeze", "Upend", "UnUpend", "Mirror"});
     case qma::ClipAudio:
         return list({"Cut", "Copy", "Delete", "Mute", "UnMute", "Denoise", "AddMark", "DeleteAllMark"});
     case qma::ClipPicture: return list({"Cut", "Copy", "Delete", "Replace", "AddMark", "DeleteAllMark", "Mirror"});
@@ -131,7 +132,8 @@ void BTimelineWidgetMenuDelegate::InitClipMenu(BClipWidget* clicked)
             m_denoiseMenu = new CKvMenu(m_owner->window(), true);
             const char* levels[] = {"none", "low", "middle", "high"};
             for (int level = 0; level < 4; ++level) {
-                auto* item = new CKvMenuIconTextItem(T(levels[level]), QStringLiteral(":/res/svg/monitor/btn_select.svg"));
+                auto* item =
+                    new CKvMenuIconTextItem(T(levels[level]), QStringLiteral(":/res/svg/monitor/btn_select.svg"));
                 item->setData(QString::number(level));
                 item->setFixedSize(52, 24);
                 connect(item, &QPushButton::clicked, this, &BTimelineWidgetMenuDelegate::slot_clip_denoise_triggered);
@@ -175,8 +177,7 @@ void BTimelineWidgetMenuDelegate::EnableActions(const QStringList& keys, BClipWi
     const bool muted = clip && clip->IsAudioMuted();
     const bool trackMuted = clip && clip->IsTrackMuted();
     const int mainRow = m_owner && m_owner->MiddleTrackWidget() ? m_owner->MiddleTrackWidget()->Index() : -1;
-    const bool mainMute =
-        detached || (clip && clip->GetTrackIndex() == mainRow && config && config->mainTrackMute());
+    const bool mainMute = detached || (clip && clip->GetTrackIndex() == mainRow && config && config->mainTrackMute());
     const bool gif = clip && clip->GetFileNamePath().toLower().contains(QStringLiteral(".gif"));
     for (CKvMenuItem* row : m_clipMenu->GetItems()) {
         const QString key = row->data();

@@ -50,10 +50,12 @@ bool BTrackListWidget::IsOperationSupported(const QString& op, QString& reason)
         }
         switch (w->GetClip()->GetClipType()) {
         case qma::ClipThreeSeries:
-            reason = copy ? tr("sorry, ThreeSeries not support copy now!") : tr("sorry, ThreeSeries not support cut now!");
+            reason =
+                copy ? tr("sorry, ThreeSeries not support copy now!") : tr("sorry, ThreeSeries not support cut now!");
             return false;
         case qma::ClipBlack:
-            reason = copy ? tr("sorry, Placeholder not support copy now!") : tr("sorry, Placeholder not support cut now!");
+            reason =
+                copy ? tr("sorry, Placeholder not support copy now!") : tr("sorry, Placeholder not support cut now!");
             return false;
         case qma::ClipTransition:
             reason = copy ? tr("sorry, switch not support copy now!") : tr("sorry, switch not support cut now!");
@@ -146,8 +148,7 @@ void BTrackListWidget::AddtoClipboard(const QList<QPointer<BClipWidget>>& widget
         if (w->Type() == qma::ClipTransition && inner) {
             BClip* before = widgets[j - 1] ? widgets[j - 1]->GetClip() : nullptr;
             BClip* after = widgets[j + 1] ? widgets[j + 1]->GetClip() : nullptr;
-            clipboard->AddBoardInfo(w->GetClip(), w->AssetInfo(), w->GetMarkSet(), keepIds, w->toJson(), before,
-                                    after);
+            clipboard->AddBoardInfo(w->GetClip(), w->AssetInfo(), w->GetMarkSet(), keepIds, w->toJson(), before, after);
         } else {
             clipboard->AddBoardInfo(w->GetClip(), w->AssetInfo(), w->GetMarkSet(), keepIds);
         }

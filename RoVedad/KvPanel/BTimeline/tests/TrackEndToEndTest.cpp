@@ -118,8 +118,8 @@ TEST_F(TrackEndToEndTest, DropSplitUndoRedoAndExport)
     BTimeLineRuler* ruler = widget->ruler();
     ASSERT_TRUE(ruler);
     const QPoint onRuler = ruler->mapToGlobal(QPoint(80 + 400, ruler->height() / 2));
-    QProcess::execute(QStringLiteral("xdotool"), QStringList{"mousemove", "--sync"} + XdoArgs(onRuler) +
-                                                     QStringList{"click", "1"});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      QStringList{"mousemove", "--sync"} + XdoArgs(onRuler) + QStringList{"click", "1"});
     ASSERT_TRUE(Pump([&] { return std::fabs(timeline->GetCurPos() - 4000) <= 1; }));
     Settle(50);
     ASSERT_NEAR(4000, timeline->GetCurPos(), 1);
@@ -153,8 +153,7 @@ TEST_F(TrackEndToEndTest, DropSplitUndoRedoAndExport)
     ASSERT_TRUE(Pump([&] { return done; }, 180000));
     QObject::disconnect(connection);
     ASSERT_EQ(qma::MakeSucceeded, timeline->LastExportRes());
-    const double seconds =
-        std::stod(bridge_test::Probe(out.toStdString(), "", "format=duration"));
+    const double seconds = std::stod(bridge_test::Probe(out.toStdString(), "", "format=duration"));
     EXPECT_NEAR(11.0, seconds, 1.0 / 30);
 
     const std::vector<unsigned char> black = Luma(out, 15, 640, 360);

@@ -117,8 +117,8 @@ TEST_F(TrackListDropTest, ForeignDropsAreReadForFilesOnly)
     };
     const int steps = helper()->History().size();
     for (const auto& p : payloads) {
-        for (const char* format : {BMaterialMime::kDrag, BMaterialMime::kVideo, BMaterialMime::kMulti,
-                                   BMaterialMime::kSingle}) {
+        for (const char* format :
+             {BMaterialMime::kDrag, BMaterialMime::kVideo, BMaterialMime::kMulti, BMaterialMime::kSingle}) {
             QMimeData mime;
             mime.setData(format, p.data);
             EXPECT_FALSE(ForeignDrop(mime, OnMain(200))) << p.name << " as " << format;

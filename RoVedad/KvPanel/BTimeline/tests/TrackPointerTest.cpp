@@ -10,6 +10,7 @@
 #include "BMiddleTrackWidget.h"
 #include "BTimelineMovingInfoManager.h"
 #include "BTimelineWidgetMenuDelegate.h"
+#include "KvShortCutManager.h"
 #include "CKvMenu.h"
 #include "TimelineFixture.h"
 
@@ -75,6 +76,18 @@ protected:
         return out;
     }
     int Steps() const { return helper()->History().size(); }
+    // The multi-select modifier of the active shortcut scheme.
+    static Qt::KeyboardModifiers MultiSelect()
+    {
+        for (Qt::KeyboardModifiers m :
+             {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+              Qt::KeyboardModifiers(Qt::MetaModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+            if (KvShortCutManager::Instance()->CheckConstShortcutModifiers(m, KvShortCutManager::MultipleSelect)) {
+                return m;
+            }
+        }
+        return Qt::ControlModifier;
+    }
 };
 
 }  // namespace
@@ -86,11 +99,10 @@ TEST(FrameGridPixels, SnapAndSplitTimesFollowTheThirtyFrameGrid)
         int snapped;
         long long frameMs;
     } cases[] = {
-        {100.2, 0.135, 99, 733},  // 4.5 px a frame: 22 frames
-        {100, 0.1, 100, 1000},    // 30 frames
-        {100, 0.07, 100, 1433},   // 1428.57 ms is nearest frame 43
-        {0, 0.1, 0, 0},
-        {1.6, 0.1, 0, 0},  // under half a frame (1.67 px)
+        {100.2, 0.135, 99, 733},                    // 4.5 px a frame: 22 frames
+        {100, 0.1, 100, 1000},                      // 30 frames
+        {100, 0.07, 100, 1433},                     // 1428.57 ms is nearest frame 43
+        {0, 0.1, 0, 0},          {1.6, 0.1, 0, 0},  // under half a frame (1.67 px)
         {1.7, 0.1, 3, 33},
     };
     for (const auto& c : cases) {
@@ -118,9 +130,9 @@ TEST_F(TrackPointerTest, ClicksModifierAndRubberBandSelect)
     EXPECT_EQ(1, changes);
 
     // The modifier toggles one clip and leaves the others.
-    Click(At(main, 4500), Qt::ControlModifier);
+    Click(At(main, 4500), MultiSelect());
     EXPECT_EQ((QList<BClipWidget*>{a, b, c}), Selected());
-    Click(At(main, 500), Qt::ControlModifier);
+    Click(At(main, 500), MultiSelect());
     EXPECT_EQ((QList<BClipWidget*>{b, c}), Selected());
 
     // A plain click on one of several keeps them at the press and reduces
