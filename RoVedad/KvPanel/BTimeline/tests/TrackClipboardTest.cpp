@@ -5,29 +5,14 @@
 #include "BClip.h"
 #include "BClipboard.h"
 #include "BMiddleTrackWidget.h"
-#include "TimelineFixture.h"
+#include "MagnetOffFixture.h"
 
 using namespace timeline_test;
 
 namespace {
 
-class TrackClipboardTest : public TimelineTest {
+class TrackClipboardTest : public MagnetOffTest {
 protected:
-    void SetUp() override
-    {
-        TimelineTest::SetUp();
-        HoldZoom();
-        if (QAbstractButton* button = widget->magnetSwitch()) {
-            button->setChecked(false);
-        }
-        widget->Config()->setMagnet(false);
-    }
-    BClipWidget* Add(BTrackWidget* track, long long atMs, long long lengthMs = 1000)
-    {
-        BClipWidget* w = track->AddClipWidget(Asset(Video(), 1), atMs * 0.1, 0, lengthMs);
-        EXPECT_NE(nullptr, w);
-        return w;
-    }
     // (row, in point) of every clip widget, row order.
     QList<QPair<int, long long>> Placed() const
     {

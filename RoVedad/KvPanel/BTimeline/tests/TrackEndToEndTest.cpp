@@ -15,7 +15,7 @@
 #include "KvDragPayload.h"
 #include "KvShortCutManager.h"
 #include "RealDrag.h"
-#include "TimelineFixture.h"
+#include "MagnetOffFixture.h"
 #include "trackrules/BTrackRulesDelegate.h"
 
 using namespace timeline_test;
@@ -54,20 +54,11 @@ double Psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char
     return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
-class TrackEndToEndTest : public TimelineTest {
+class TrackEndToEndTest : public MagnetOffTest {
 protected:
     void SetUp() override
     {
-        TimelineTest::SetUp();
-        HoldZoom();
-        if (QAbstractButton* button = widget->magnetSwitch()) {
-            button->setChecked(false);
-        }
-        widget->Config()->setMagnet(false);
-        source = new QWidget(widget.get());
-        source->setGeometry(0, 0, 24, 24);
-        source->show();
-        source->raise();
+        MagnetOffTest::SetUp();
         Settle(50);
     }
     QList<QPair<long long, long long>> EngineClips() const
@@ -87,7 +78,6 @@ protected:
         ASSERT_TRUE(Pump([&] { return !helper()->UndoScheduled() && !helper()->RedoScheduled(); }, 20000));
         Settle(200);
     }
-    QWidget* source = nullptr;
 };
 
 }  // namespace

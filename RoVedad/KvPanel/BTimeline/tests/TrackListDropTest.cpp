@@ -14,27 +14,18 @@
 #include "BMiddleTrackWidget.h"
 #include "KvDragPayload.h"
 #include "RealDrag.h"
-#include "TimelineFixture.h"
+#include "MagnetOffFixture.h"
 #include "trackrules/BTrackRulesDelegate.h"
 
 using namespace timeline_test;
 
 namespace {
 
-class TrackListDropTest : public TimelineTest {
+class TrackListDropTest : public MagnetOffTest {
 protected:
     void SetUp() override
     {
-        TimelineTest::SetUp();
-        HoldZoom();
-        if (QAbstractButton* button = widget->magnetSwitch()) {
-            button->setChecked(false);
-        }
-        widget->Config()->setMagnet(false);
-        source = new QWidget(widget.get());
-        source->setGeometry(0, 0, 24, 24);
-        source->show();
-        source->raise();
+        MagnetOffTest::SetUp();
         Settle(50);
     }
 
@@ -62,8 +53,6 @@ protected:
         QCoreApplication::sendEvent(list()->viewport(), &drop);
         return drop.isAccepted();
     }
-
-    QWidget* source = nullptr;
 };
 
 }  // namespace

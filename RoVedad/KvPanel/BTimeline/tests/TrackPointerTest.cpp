@@ -12,31 +12,14 @@
 #include "BTimelineWidgetMenuDelegate.h"
 #include "KvShortCutManager.h"
 #include "CKvMenu.h"
-#include "TimelineFixture.h"
+#include "MagnetOffFixture.h"
 
 using namespace timeline_test;
 
 namespace {
 
-class TrackPointerTest : public TimelineTest {
+class TrackPointerTest : public MagnetOffTest {
 protected:
-    void SetUp() override
-    {
-        TimelineTest::SetUp();
-        HoldZoom();
-        if (QAbstractButton* button = widget->magnetSwitch()) {
-            button->setChecked(false);
-        }
-        widget->Config()->setMagnet(false);
-    }
-
-    BClipWidget* Add(BTrackWidget* track, long long atMs, long long lengthMs = 1000)
-    {
-        BClipWidget* w = track->AddClipWidget(Asset(Video(), 1), atMs * 0.1, 0, lengthMs);
-        EXPECT_NE(nullptr, w);
-        return w;
-    }
-
     // A point on a row at a time, in the list's viewport.
     QPoint At(BTrackWidget* track, double ms) const
     {
