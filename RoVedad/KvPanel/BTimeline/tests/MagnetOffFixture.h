@@ -13,6 +13,7 @@ protected:
     void SetUp() override
     {
         TimelineTest::SetUp();
+        Settle(150);  // the widget's first ruler update comes 100 ms after Init
         HoldZoom();
         if (QAbstractButton* button = widget->magnetSwitch()) {
             button->setChecked(false);

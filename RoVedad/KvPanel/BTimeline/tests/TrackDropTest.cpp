@@ -28,7 +28,10 @@ protected:
         TimelineTest::SetUp();
         SensorsDataManager::GetInstance()->SetEventSink(
             [this](const SensorsEvent& e) { events << QString::fromStdString(e.eventId); });
-        HoldZoom();  // the first material's length announced at drag enter fits the view otherwise
+        // The first material's length announced at drag enter would fit the
+        // view; the widget's first ruler update (100 ms after Init) too.
+        Settle(150);
+        HoldZoom();
         source = new QWidget(widget.get());
         source->setGeometry(0, 0, 24, 24);
         source->show();

@@ -1101,9 +1101,11 @@ int CMovieMng::Release(bool bResetMovie)
         if (m_reuseOpen) {
             parkItems(track);
         } else {
-            while (CItemBase* item = track->TakeHeadItem()) {
-                item->itemPrev = item->itemNext = nullptr;
-                freeItem(item);
+            QMA_POSITION pos = m_heldItems.GetHeadPosition();
+            while (pos) {
+                CItemBase* item = m_heldItems.GetNext(pos);
+                if (track->DelItemBarely(item) == 0)
+                    KeepIfHeld(item);
             }
         }
         delete track;
