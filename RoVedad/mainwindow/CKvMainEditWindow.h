@@ -95,7 +95,7 @@ public:
     // Set when the application was asked to quit; the export dialogs clear it.
     bool quitRequested = false;
 
-    // The window's panels (stand-ins until their modules exist) and menus.
+    // The window's panels and menus.
     CKvBrowserPanel* browser() const { return browserPanel; }
     BPanelManager* properties() const { return panelManager; }
     BPlayerPanel* player() const { return playerPanel; }

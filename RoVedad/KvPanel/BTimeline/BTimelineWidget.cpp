@@ -325,6 +325,7 @@ void BTimelineWidget::InitConnects()
         connect(timeline, &BTimeline::sigClipTrimed, this, &BTimelineWidget::updateBtnStateAsyn, Qt::QueuedConnection);
         connect(timeline, &BTimeline::sigCheckIfEmpty, m_trackList, &BTrackListWidget::OnCheckIfEmpty);
         connect(timeline, &BTimeline::sigClipSpeedEdited, this, [this] { update(); });
+        connect(this, &BTimelineWidget::sigClipOperate, timeline, &BTimeline::sigClipOperate, Qt::UniqueConnection);
     }
     if (BDraftManager* drafts = BEngineManager::Inst() ? BEngineManager::Inst()->getDraftManager() : nullptr) {
         connect(drafts, &BDraftManager::sigReadDraft, this, &BTimelineWidget::slotTrackStarted);
@@ -553,6 +554,7 @@ void BTimelineWidget::updateBtnStateSyn()
         m_buttons.value(QLatin1String(name))->setEnabled(hasClip);
     }
     m_rulerSlider->setEnabled(hasClip);
+    UpdateEditButtons();
 }
 
 void BTimelineWidget::slot_listWidget_fristItemRectChange(QRect& rect)

@@ -22,8 +22,12 @@
 #include <QMap>
 #include <QPointer>
 
+#include "BTimelineTypes.h"
+
 struct AssetItemInfo;
 struct BAssetInfo;
+class BClip;
+class BClipWidget;
 class BTimeLineRuler;
 class BTimeLineWidgetButton;
 class BTimeLineWidgetCombobox;
@@ -95,7 +99,35 @@ public:
     // The toolbar's analytics event, sent only while a clip is selected.
     void AddTimelineBtnClickedSensorEvent(const QString& code);
 
+    // ---- edit commands
+    // "Undo", "Redo", "Paste" from the buttons and clipboard; anything else
+    // the track list answers ("Copy", "Cut").
+    bool IsOperationSupported(const QString& name);
+    bool CanPaste();
+    // Whether a split or freeze of clip at the needle may run (else a toast).
+    bool IsActionPermitted(BClip* clip);
+    QPointer<BClipWidget> GetSelectClipWidget() const;
+    QPointer<BClip> GetSelectClip() const;
+
 public slots:
+    // ---- edit commands
+    void Cut();
+    void Copy();
+    void Paste();
+    void on_btn_del_clicked();
+    void on_btn_splite_clicked();
+    void on_btn_freeze_clicked();
+    void OnClipWidgetFreeze();
+    void on_btn_upend_clicked();
+    void on_btn_mirror_clicked();
+    void on_btn_mark_clicked();
+    void NextFrame();
+    void PreviousFrame();
+    void OnSelectAll();
+    void SetMode(int mode);
+    void slot_combobox_signalChange(int mode);
+    void UpdateToolTipWithShortcut();
+
     void slot_getTimeWidgetConfigPointer(BTimelineWidgetConfig** v);
     void undo();
     void redo();
@@ -133,6 +165,8 @@ public slots:
 signals:
     void sigAddItem(const AssetItemInfo* info);
     void sigAddItem(const BAssetInfo& info);
+    void sigClipOperate(BClipOperateParas paras);
+    void sigFlipVideo(bool horizontal);
     void sigSaveDraft(QJsonObject& object);
     void sigReadDraft(QJsonObject& object);
     void sigAutoSaveDraft(int result);
@@ -163,6 +197,12 @@ private:
     void HandleWheelByTrackpad(QWheelEvent* event);
     void HandleWheel(QWheelEvent* event);
     void ExitPreview();
+    // ---- edit command helpers
+    long long SnappedCurPos();
+    bool TrimInProgress() const;
+    bool SelectionUsable() const;
+    void StopPlaying();
+    void UpdateEditButtons();
 
     // ---- form
     QWidget* m_toolBar = nullptr;
@@ -194,4 +234,10 @@ private:
     ToolTips* m_expandAllTip = nullptr;
     ToolTips* m_markTip = nullptr;
     QString m_lastNotice;
+    // ---- edit commands
+    QJsonObject m_draftFeatureFlags;
+    ToolTips* m_undoTip = nullptr;
+    ToolTips* m_redoTip = nullptr;
+    ToolTips* m_deleteTip = nullptr;
+    ToolTips* m_splitTip = nullptr;
 };

@@ -446,6 +446,8 @@ int CEngnEditor::ResetMovie()
     for (int i = 0; i < m_pMovieMng->GetTrackCount(); ++i) {
         CMovieTrack* track = m_pMovieMng->GetTrackAt(i);
         while (CItemBase* item = track->TakeHeadItem()) {
+            if (m_pMovieMng->KeepIfHeld(item))
+                continue;
             item->EmptyKeyList();
             m_deferredItems.AddTail(item);
         }
