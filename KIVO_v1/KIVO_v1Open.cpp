@@ -189,7 +189,7 @@ void KIVO_v1::fromNewProject()
 
 void KIVO_v1::OnCaptureFinish(const QString& path)
 {
-    if (m_draftWorksWidget && m_draftWorksWidget->OpenExportReleaseDialog) {
+    if (m_draftWorksWidget && m_draftWorksWidget->releaseDialogRunning) {
         CKvReminderWidget::Show(tr("Please use recording file after upload done.Your recording file at ") + path,
                                 nullptr);
         return;

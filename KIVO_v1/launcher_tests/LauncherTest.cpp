@@ -168,7 +168,7 @@ TEST_F(Launcher, DraftOpensInTheEditorAndTheLauncherComesBack)
     EXPECT_FALSE(launcher->isVisible());
     EXPECT_TRUE(BEngineManager::IsRegisterd());
     EXPECT_EQ(editor->titleCenter()->projectName, "holiday");
-    ASSERT_TRUE(kivotest::WaitFor([editor] { return editor->timeline()->hasSnapshot(); }, 10000));
+    ASSERT_TRUE(kivotest::WaitFor([editor] { return !editor->draftBeingRead(); }, 10000));
 
     // A second request while the editor is open is refused.
     launcher->draftWorksWidget()->openItem(uid);
@@ -213,10 +213,10 @@ TEST_F(Launcher, FinishedRecordingOpensANewDraftWithTheFileInItsMediaBin)
     ASSERT_FALSE(recording.isEmpty());
     start();
     // While a work's release dialog runs only a reminder is shown.
-    launcher->draftWorksWidget()->OpenExportReleaseDialog = true;
+    launcher->draftWorksWidget()->releaseDialogRunning = true;
     launcher->OnCaptureFinish(recording);
     EXPECT_EQ(launcher->mainWindow(), nullptr);
-    launcher->draftWorksWidget()->OpenExportReleaseDialog = false;
+    launcher->draftWorksWidget()->releaseDialogRunning = false;
 
     launcher->OnCaptureFinish(recording);
     ASSERT_TRUE(kivotest::WaitFor([this] { return editorOpen(); }, 10000));
@@ -327,7 +327,7 @@ TEST_F(Launcher, UpgradedEarlierDraftOpensInTheEditorAndIsNotAskedAgain)
         EXPECT_EQ(script.seen, QStringList{"upgradeDraftBox:17"});
     }
     CKvMainEditWindow* editor = launcher->mainWindow();
-    ASSERT_TRUE(kivotest::WaitFor([editor] { return editor->timeline()->hasSnapshot(); }, 10000));
+    ASSERT_TRUE(kivotest::WaitFor([editor] { return !editor->draftBeingRead(); }, 10000));
     const QJsonObject project = ReadJson(DraftFolder(good) + "/project.json");
     const QJsonArray tracks = project.value("tracks").toArray();
     ASSERT_EQ(tracks.size(), 2);
@@ -474,7 +474,7 @@ TEST_F(Launcher, SystemQuitClosesTheEditorThenTheLauncherWithoutAsking)
     openByTile();
     ASSERT_TRUE(kivotest::WaitFor([this] { return editorOpen(); }, 10000));
     CKvMainEditWindow* editor = launcher->mainWindow();
-    ASSERT_TRUE(kivotest::WaitFor([editor] { return editor->timeline()->hasSnapshot(); }, 10000));
+    ASSERT_TRUE(kivotest::WaitFor([editor] { return !editor->draftBeingRead(); }, 10000));
     const int snapshots = Snapshots(uid).size();
     QSignalSpy quit(launcher.get(), &KIVO_v1::applicationQuit);
     launcher->RequestQuit();

@@ -313,6 +313,7 @@ void CKvMainEditWindow::initCenterWidget()
     panelManager->installEventFilter(this);
     connectBrowser(current);
     connectProperties(current, upper);
+    connectMonitor(upper, vertical);
 
     // The timeline view and the draft document.
     connect(timelineWidget, &BTimelineWidget::sigTrackStarted, this, &CKvMainEditWindow::OnTrackStart);

@@ -47,6 +47,7 @@ class BPlayerPanel;
 class BPanelManager;
 class BTimeline;
 class BTimelineWidget;
+class BSplitter;
 class PerformanceInsights;
 struct AssetItemInfo;
 struct BAssetInfo;
@@ -100,6 +101,8 @@ public:
     BPanelManager* properties() const { return panelManager; }
     BPlayerPanel* player() const { return playerPanel; }
     BTimelineWidget* timeline() const { return timelineWidget; }
+    // True from the opening of a saved draft until the timeline has read it.
+    bool draftBeingRead() const { return timelineOpening; }
     KvMainTitleCenterWidget* titleCenter() const { return titleCenterWidget; }
     QMenuBar* menuBarWidget() const { return nativeMenuBar; }
     // The action whose command key (the translated item text) is key.
@@ -162,6 +165,9 @@ private:
     // (CKvMainEditWindowPanels.cpp); timeline is the current one, or null.
     void connectBrowser(BTimeline* timeline);
     void connectProperties(BTimeline* timeline, QWidget* upperSplitter);
+    // The monitor's connections to the property panels, the timeline view,
+    // the media bin and the two splitters around it.
+    void connectMonitor(BSplitter* upperSplitter, BSplitter* verticalSplitter);
     void initFileMenu();
     void initEditMenu();
     void initHelpMenu();
@@ -180,9 +186,6 @@ private:
     void reportTrackData(int status, int trackCount, int clipCount);
     void onDraftDamaged(const QString& uid, const QString& folder);
     void showNotAvailable();
-    // Runs one of the timeline's edit commands by its slot name; false
-    // (and a warning) when the timeline has no such command.
-    bool timelineCommand(const char* name, QGenericArgument argument = QGenericArgument());
 
     QLabel* stdBtnLabel = nullptr;
     QMenuBar* nativeMenuBar = nullptr;

@@ -1,16 +1,19 @@
-// The connections of the material browser (the media bin) and of the
-// property panels: to the current timeline, to the window and to each other.
-// The timeline widget's and the monitor's ends are connected where those
-// panels are created.
+// The connections of the material browser (the media bin), the property
+// panels and the monitor: to the current timeline, to the window and to each
+// other. The timeline view's own signals are connected where it is created.
 #include "CKvMainEditWindow.h"
 
 #include "BClip.h"
 #include "BEngineManager.h"
 #include "BPanelManager.h"
+#include "BPlayerPanel.h"
+#include "BSplitter.h"
 #include "BTimeline.h"
+#include "BTimelineWidget.h"
 #include "CKvBrowserPanel.h"
 #include "KvRecords.h"
 
+#include <QPushButton>
 #include <QTimer>
 
 void CKvMainEditWindow::connectBrowser(BTimeline* timeline)
@@ -91,4 +94,73 @@ void CKvMainEditWindow::connectProperties(BTimeline* timeline, QWidget* upperSpl
                         current->GetDuration();
                 });
             });
+}
+
+void CKvMainEditWindow::connectMonitor(BSplitter* upperSplitter, BSplitter* verticalSplitter)
+{
+    // The monitor's play button follows the media bin's listening state.
+    connect(browserPanel, &CKvBrowserPanel::signalItemPressed, playerPanel,
+            &BPlayerPanel::OnPlayBtnListeningStatusChanged);
+
+    // Property panel edits reach the monitor as property-change kinds: every
+    // one stops playback; rotations show their angle, the frame panel's page
+    // switches the canvas's edit frame.
+    QPointer<BPlayerPanel> player = playerPanel;
+    auto changed = [player](BPropertyChangedType kind, int a = 0, int b = 0) {
+        if (player)
+            player->OnClipPropertyChangedByEditPanel(kind, a, b, 0, 0);
+    };
+    connect(panelManager, &BPanelManager::signalMattingStrawStatusChanged, playerPanel,
+            [player](bool open, QPushButton* button) {
+                if (player)
+                    player->OnMattingStrawStatusChanged(open, button);
+            });
+    connect(panelManager, &BPanelManager::signalEditFrameTypeChanged, playerPanel,
+            [changed](BEditFrameType type, QMA_MASK mask) {
+                changed(EditFrameType, static_cast<int>(type), static_cast<int>(mask));
+            });
+    connect(panelManager, &BPanelManager::signalUpdateMaskInfo, playerPanel, [changed](bool rotated, int angle) {
+        if (rotated)
+            changed(Rotate, angle);
+        else
+            changed(MaskInfo);
+    });
+    connect(panelManager, &BPanelManager::signalScaleChanged, playerPanel, [changed](float, float) { changed(Scale); });
+    connect(panelManager, &BPanelManager::signalPositionChanged, playerPanel,
+            [changed](float, float) { changed(Position); });
+    connect(panelManager, &BPanelManager::signalCaptionVertexChanged, playerPanel,
+            [changed] { changed(CaptionVertex); });
+    connect(panelManager, &BPanelManager::signalVideoTailored, playerPanel,
+            [changed](BTailorType, int) { changed(Tailor); });
+    connect(panelManager, &BPanelManager::signalTimelineStop, playerPanel, [changed] { changed(TimelineStop); });
+    connect(panelManager, &BPanelManager::signalRotateChanged, playerPanel,
+            [changed](int angle) { changed(Rotate, angle); });
+
+    // Canvas edits go to the panel of the selected clip, which writes them.
+    connect(playerPanel, &BPlayerPanel::SignalClipRotateChanged, panelManager, &BPanelManager::onChangeRotate);
+    connect(playerPanel, &BPlayerPanel::SignalClipTranslationChanged, panelManager, &BPanelManager::onChangePosition);
+    connect(playerPanel, &BPlayerPanel::SignalClipScaleChanged, panelManager, &BPanelManager::onChangeScale);
+    connect(playerPanel, &BPlayerPanel::SignalClipTailorChanged, panelManager, &BPanelManager::onTailorVideo);
+    connect(playerPanel, &BPlayerPanel::SignalClipMaskChanged, panelManager,
+            [this](const BMaskInfo& mask, int paramId) { panelManager->onChangeMaskInfo(mask, paramId); });
+    connect(playerPanel, &BPlayerPanel::SignalTailorEnable, timelineWidget,
+            &BTimelineWidget::slot_playWidget_tailorChange);
+    connect(playerPanel, &BPlayerPanel::SignalMattingStrawColorChanged, panelManager,
+            &BPanelManager::signalMattingStrawColorChanged);
+    connect(playerPanel, &BPlayerPanel::SignalMattingStrawColorSelected, panelManager,
+            &BPanelManager::signalMattingStrawColorSelected);
+    connect(playerPanel, &BPlayerPanel::SignalMattingStrawInvalid, panelManager,
+            &BPanelManager::SignalMattingStrawInvalid);
+
+    // While a splitter is dragged the canvas hides its selection frame.
+    for (BSplitter* splitter : {upperSplitter, verticalSplitter}) {
+        connect(splitter, &BSplitter::splitterMouseMove, playerPanel, [player] {
+            if (player)
+                player->UpdateRectSelectedStatus(false, false);
+        });
+        connect(splitter, &BSplitter::splitterMouseReleased, playerPanel, [player] {
+            if (player)
+                player->UpdateRectSelectedStatus(true, true);
+        });
+    }
 }

@@ -6,9 +6,11 @@
 
 #include "BMaterialInst.h"
 #include "BPanelManager.h"
+#include "BPlayerPanel.h"
 #include "CKvBrowserPanel.h"
 #include "CKvPageAsset.h"
 #include "CKvCommonDialogs.h"
+#include "CKvIntSlider.h"
 #include "CKvLineEdit.h"
 #include "KvLocalSettings.h"
 #include "KvMainTitleCenterWidget.h"
@@ -148,10 +150,23 @@ TEST(MainWindow, MediaBinAndPropertyPanelsFollowTheTimeline)
     EXPECT_EQ(panels->checkedTab(), "Frame");
     auto* mirror = panels->findChild<QPushButton*>("button_LRMirror");
     ASSERT_NE(mirror, nullptr);
+    QSignalSpy steps(BEngineManager::Inst()->getDraftManager(), &BDraftManager::sigSaveOperator);
     mirror->click();
-    EXPECT_EQ(editor->timeline()->undoSteps(), QStringList({"Flip Video"}));
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.at(0).at(0).toString(), "Flip Video");
     emit panels->signalTimelineSeek(1000);
     EXPECT_NEAR(timeline->GetCurPos(), 1000, 34);
+
+    // The monitor: a rotation typed in the frame panel shows its angle in
+    // the title bar; a rotation made on the canvas is written by the panel
+    // of the selected clip.
+    emit panels->signalRotateChanged(30);
+    EXPECT_TRUE(kivotest::WaitFor([&] { return editor->titleCenter()->titleLabel()->text().contains("30"); }))
+        << editor->titleCenter()->titleLabel()->text().toStdString();
+    emit editor->player()->SignalClipRotateChanged(45);
+    auto* rotate = panels->findChild<CKvIntSlider*>("slider_rotate");
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_EQ(rotate->value(), 45);
     EXPECT_TRUE(editor->grab().save(Artifact("CKvMainEditWindow_panels")));
 
     // The draft keeps the media bin's file.
