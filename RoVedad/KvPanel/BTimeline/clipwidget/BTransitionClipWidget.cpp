@@ -92,7 +92,19 @@ void BTransitionClipWidget::CheckSelfState()
     if (!transition || !transition->IsValid()) {
         deleteLater();
     }
-    raise();
+    // Raising restacks and repaints; a block already above every sibling
+    // it overlaps stays as it is.
+    bool covered = false;
+    if (QWidget* parent = parentWidget()) {
+        const QObjectList& siblings = parent->children();
+        for (int i = siblings.indexOf(this) + 1; i < siblings.size() && !covered; ++i) {
+            auto* w = qobject_cast<QWidget*>(siblings.at(i));
+            covered = w && w->isVisible() && w->geometry().intersects(geometry());
+        }
+    }
+    if (covered) {
+        raise();
+    }
 }
 
 void BTransitionClipWidget::UpdateWhenLimitsChanged()
@@ -106,7 +118,16 @@ void BTransitionClipWidget::UpdateWhenLimitsChanged()
     if (config && config->trimingClipWidget() != 0 && !GetSelected()) {
         return;
     }
+    const long long in = transition->GetInPoint();
+    const long long duration = transition->GetVisibleDuration();
     transition->Update();
+    // Limits that no duration meets (a short neighbour joined to two
+    // transitions) leave the transition as it was: telling the row again
+    // would repaint, find it outside its limits and refit forever.
+    if (in == transition->GetInPoint() && duration == transition->GetVisibleDuration() &&
+        transition->NeedUpdate()) {
+        return;
+    }
     UpdateGeo();
     if (const QPointer<BTimeline> timeline = CurrentTimeline()) {
         emit timeline->sigClipDurationChanged(transition->GetVisibleDuration());

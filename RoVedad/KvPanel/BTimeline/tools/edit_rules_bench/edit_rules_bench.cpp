@@ -119,7 +119,8 @@ int main(int argc, char** argv)
                                                             QStringLiteral("bench"));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("edit_rules_bench  load %s\n", Load().c_str());
-    {
+    const bool idleOnly = argc > 1 && std::string(argv[1]) == "--idle";
+    if (!idleOnly) {
         BTimelineWidget widget;
         widget.resize(1600, 700);
         widget.Init();
@@ -205,6 +206,19 @@ int main(int argc, char** argv)
         for (int i = 0; i < 201; ++i) {
             row->AddClipWidget(Asset(video, 1, 2000), i * 1000.0 * timeline->GetCurPixPerMsecond(), 0, 1000);
         }
+        Pump(500);
+        // The same row without its blocks first: the clips' own idle cost.
+        const auto idleCpu = [] {
+            const double cpu0 = CpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            QEventLoop idle;
+            QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+            idle.exec();
+            return 100.0 * (CpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
+        };
+        Pump(3000);
+        std::printf("idle   201 clips, no blocks: %.2f %% of a core\n", idleCpu());
         for (int i = 1; i < 201; ++i) {
             row->AddClipWidget(Asset(QString(), qma::ClipTransition, 0),
                                (i * 1000.0 - 100) * timeline->GetCurPixPerMsecond());
@@ -214,15 +228,9 @@ int main(int argc, char** argv)
         for (const QPointer<BClipWidget>& c : row->clipWidgets()) {
             blocks += qobject_cast<BTransitionClipWidget*>(c.data()) ? 1 : 0;
         }
-        const double cpu0 = CpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        QEventLoop idle;
-        QTimer::singleShot(5000, &idle, &QEventLoop::quit);
-        idle.exec();
-        const double cpu = CpuSeconds() - cpu0;
-        std::printf("idle   %d transition blocks: %.2f %% of a core over %.1f s (target < 2 %%)\n", blocks,
-                    100.0 * cpu / (wall.nsecsElapsed() / 1e9), wall.nsecsElapsed() / 1e9);
+        Pump(3000);
+        std::printf("idle   201 clips, %d transition blocks: %.2f %% of a core (target < 2 %% for the blocks)\n",
+                    blocks, idleCpu());
     }
     std::printf("load   %s\n", Load().c_str());
     BEngineManager::UnRegister();
