@@ -47,6 +47,15 @@ BTrackWidget* TrackOf(const QPointer<BClipWidget>& widget)
     return widget ? qobject_cast<BTrackWidget*>(widget->parentWidget()) : nullptr;
 }
 
+// The row's widgets in timeline order (the row sorts its own list later,
+// after a paint), each transition after the clip it follows.
+QList<QPointer<BClipWidget>> OrderedWidgets(BTrackWidget* track)
+{
+    QList<QPointer<BClipWidget>> widgets = track->clipWidgets();
+    BClipWidget::SortList(widgets);
+    return widgets;
+}
+
 void HoldKeyframes(bool hold)
 {
     if (BEngineManager::Inst() && BEngineManager::Inst()->MainTimeline()) {
@@ -246,7 +255,7 @@ QPointer<BClipWidget> BTrackListWidgetTrimDelegate::preClip(QPointer<BClipWidget
     if (!track) {
         return nullptr;
     }
-    const QList<QPointer<BClipWidget>> widgets = track->clipWidgets();
+    const QList<QPointer<BClipWidget>> widgets = OrderedWidgets(track);
     const int at = widgets.indexOf(widget);
     return at > 0 ? widgets.at(at - 1) : nullptr;
 }
@@ -257,7 +266,7 @@ QPointer<BClipWidget> BTrackListWidgetTrimDelegate::nextClip(QPointer<BClipWidge
     if (!track) {
         return nullptr;
     }
-    const QList<QPointer<BClipWidget>> widgets = track->clipWidgets();
+    const QList<QPointer<BClipWidget>> widgets = OrderedWidgets(track);
     const int at = widgets.indexOf(widget);
     return at >= 0 && at + 1 < widgets.size() ? widgets.at(at + 1) : nullptr;
 }
@@ -268,7 +277,7 @@ double BTrackListWidgetTrimDelegate::getCurrentLeftBound(QPointer<BClipWidget>& 
     if (!track) {
         return 0;
     }
-    const QList<QPointer<BClipWidget>> widgets = track->clipWidgets();
+    const QList<QPointer<BClipWidget>> widgets = OrderedWidgets(track);
     for (int i = widgets.indexOf(trimClipWidget) - 1; i >= 0; --i) {
         if (widgets.at(i) && !IsTransition(widgets.at(i)) && widgets.at(i)->GetClip()) {
             return widgets.at(i)->GetClip()->GetOutPoint();
@@ -284,7 +293,7 @@ double BTrackListWidgetTrimDelegate::getCurrentRightBound(QPointer<BClipWidget>&
     if (!track) {
         return kNone;
     }
-    const QList<QPointer<BClipWidget>> widgets = track->clipWidgets();
+    const QList<QPointer<BClipWidget>> widgets = OrderedWidgets(track);
     const int at = widgets.indexOf(trimClipWidget);
     if (at < 0) {
         return kNone;
