@@ -1,16 +1,23 @@
-// The scene of the monitor's on-canvas items. This version keeps what the
-// monitor body tells it (the clips, the selection, the kind of item each
-// selected clip shows, the preview flag) and draws no items; the signals and
-// operations are those the body drives.
+// The scene of the monitor's canvas: the transparent layer over the OpenGL
+// preview. It keeps one on-canvas item for every clip of the current
+// timeline that can be shown on the picture, decides which clip a press
+// selects (the uppermost layer first), shows the single selection's item or
+// one multi-selection item, switches a video or picture clip's item between
+// the transform frame, the crop rectangle and the mask shapes, and forwards
+// the items' edit signals as its own. Items of unselected clips stay outside
+// the scene; the scene owns every item it builds. User-interface thread only.
 #pragma once
 
 #include <QGraphicsScene>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 
 #include "BTimelineTypes.h"
 
 class BClip;
+class BGraphicsItem;
+class BGraphicsMultiItem;
 class CQmPreviewWidget;
 
 class BGraphicsScene : public QGraphicsScene {
@@ -20,47 +27,64 @@ public:
     enum ClickedItemType {
         ItemOrdinary = 0,
         ItemTailorRect = 1,
-        ItemSelectedRect = 2,
+        ItemSelectedRect = 2,  // the mask panel without a shape: the normal frame
         ItemMaskLinear = 3,
         ItemMaskMirror = 4,
         ItemMaskRect = 5,
         ItemMaskCircle = 6,
         ItemMaskHeart = 7,
         ItemMaskStar = 8,
-        ItemMask100 = 9,
+        ItemMask100 = 9,  // mask from an image file: no item
     };
     Q_ENUM(ClickedItemType)
 
     explicit BGraphicsScene(QObject* parent = nullptr);
+    ~BGraphicsScene() override;
 
-    void SetPreviewWidget(CQmPreviewWidget* preview) { m_preview = preview; }
-    CQmPreviewWidget* PreviewWidget() const { return m_preview; }
-    // While set, mouse presses are ignored.
-    void SetPreviewFlag(bool previewing) { m_previewing = previewing; }
-    bool PreviewFlag() const { return m_previewing; }
+    // The OpenGL preview every item maps through; set right after
+    // construction.
+    void SetPreviewWidget(CQmPreviewWidget* preview);
+    CQmPreviewWidget* PreviewWidget() const;
+    // While set (a material preview is shown), presses are ignored.
+    void SetPreviewFlag(bool previewing) { isAssetPreview = previewing; }
+    bool PreviewFlag() const { return isAssetPreview; }
 
-    // True for a null clip and for kinds without a canvas item (audio,
-    // filter, effect, colour adjustment).
-    bool IsDisableClip(const QPointer<BClip>& clip) const;
+    // True for a gone clip and for kinds without a canvas item (audio,
+    // filter, effect, transition, colour adjustment).
+    bool IsDisableClip(QPointer<BClip> clip) const;
 
-    void AddItemClip(QPointer<BClip> clip);
-    void RemoveItemClip(QPointer<BClip> clip);
-    void SetCurrentSelectedClips(QList<QPointer<BClip>> clips);
-    void CancelCurrentSelecetedItems();
+    bool AddItemClip(QPointer<BClip> clip);
+    bool RemoveItemClip(QPointer<BClip> clip);
+    BGraphicsItem* CreateGraphicsItem(QPointer<BClip> clip, ClickedItemType type);
+    bool SetCurrentSelectedClips(QList<QPointer<BClip>> clips);
+    bool SetMultiSelectedClip(QList<QPointer<BClip>> clips);
     void ChangeClipsItemType(ClickedItemType type, QList<QPointer<BClip>> clips);
-    void UpdateClipItemInfo(QPointer<BClip> clip, bool crop);
-    void UpdateAllClipItemInfo(bool crop);
+    void ChangeClipItemType(ClickedItemType type, QPointer<BClip> clip);
+    bool UpdateClickedItemType(QPointer<BClip> clip);
+    void UpdateClipItemInfo(QPointer<BClip> clip, bool tailorUpdate);
+    void UpdateAllClipItemInfo(bool tailorUpdate);
     void UpdateMultiClipItemInfo(QList<QPointer<BClip>> clips);
     void ChangeSelecetedItemsPos(Qt::Key key);
     void ReCalThreeSeriesLimitPos();
+    void CancelCurrentSelecetedItems();
+    bool CancelSingleSelectedItem();
+    bool CancelMultiSelectedItem();
+    void DeleteMultiSelectedItem();
+    bool SetSingleSelectedItem(BGraphicsItem* item);
+    void CreateMultiSelectedItem();
+    bool AddSingleClipToMultiItem(QPointer<BClip> clip);
+    QList<QPointer<BGraphicsItem>> GetOptionalClipInfoList(bool multiMode);
+    void GetClickedClipItem(QPointF scenePos);
+    void NoticeCurrentSelectedClipsChanged();
 
-    // What it was told.
-    const QList<QPointer<BClip>>& ItemClips() const { return m_itemClips; }
-    const QList<QPointer<BClip>>& SelectedClips() const { return m_selected; }
-    ClickedItemType ItemType() const { return m_itemType; }
-    int RefreshCount() const { return m_refreshCount; }
-    int CancelCount() const { return m_cancelCount; }
-    int LastNudgeKey() const { return m_lastNudgeKey; }
+    ClickedItemType ItemType() const { return clickedItemType; }
+    BGraphicsItem* SelectedItem() const { return selectedItem; }
+    BGraphicsMultiItem* MultiSelectItem() const { return multiSelectItem; }
+    // The item built for a clip, or null.
+    BGraphicsItem* ItemOf(QPointer<BClip> clip) const;
+    const QList<QPointer<BClip>>& CurrentClips() const { return currentClips; }
+    // The last arrow key handed to the selection.
+    int LastNudgeKey() const { return lastNudgeKey; }
 
 signals:
     void SignalItemChanged();
@@ -76,12 +100,26 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
-    QPointer<CQmPreviewWidget> m_preview;
-    bool m_previewing = false;
-    QList<QPointer<BClip>> m_itemClips;
-    QList<QPointer<BClip>> m_selected;
-    ClickedItemType m_itemType = ItemOrdinary;
-    int m_refreshCount = 0;
-    int m_cancelCount = 0;
-    int m_lastNudgeKey = 0;
+    // One clip's entry, keyed by the clip's id; the entry goes when the clip
+    // is destroyed.
+    struct Entry {
+        QPointer<BClip> clip;
+        BGraphicsItem* item = nullptr;
+    };
+    QSize CanvasSize() const;
+    Entry* EntryOf(const QPointer<BClip>& clip);
+    void ForgetClip(long long id);
+    bool IsUnderPreview(const QPointer<BClip>& clip) const;
+
+    bool isAssetPreview = false;
+    QPointer<CQmPreviewWidget> glPreview;
+    ClickedItemType clickedItemType = ItemOrdinary;
+    BGraphicsItem* selectedItem = nullptr;
+    QPointer<BClip> selectedItemClip;
+    QList<QPointer<BClip>> currentClips;
+    QMap<long long, Entry> clipItems;
+    bool multiAddMode = false;
+    BGraphicsMultiItem* multiSelectItem = nullptr;
+    QList<QPointer<BClip>> multiAddedClips;
+    int lastNudgeKey = 0;
 };
