@@ -334,6 +334,8 @@ void KIVO_v1::InitCtrls()
     // Drafts of the earlier product: converted when opened, and taken over
     // once off the window thread; the start page shows them afterwards.
     BDraftManager::SetOldDraftConverter(&oldproject::UpgradeOldDraft);
+    DraftWorksWidget::SetEngineRegistration([] { return BRegisterManager::Inst()->RegisterdSDKEngine(); },
+                                            [] { BRegisterManager::Inst()->UnRegisterdSDKEngine(); });
     auto* migration = new QFutureWatcher<QString>(this);
     connect(migration, &QFutureWatcher<QString>::finished, this, [this, migration] {
         const QString earlier = migration->result();

@@ -114,6 +114,9 @@ public slots:
                                         const QString& flowId);
     void SlotDetectOpenglResult();
     void UploadReleaseVideo(const QString& workId, const QString& filePath);
+    // A finished screen recording: opens the editor on a new draft with the
+    // file in its media bin, unless a work's release dialog runs.
+    void OnCaptureFinish(const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,7 +5,9 @@
 #include "BDraftManager.h"
 #include "BEngineManager.h"
 #include "BTtvImportRecorder.h"
+#include "CKvBrowserPanel.h"
 #include "CKvMainEditWindow.h"
+#include "CKvPageAsset.h"
 #include "CKvReminderWidget.h"
 #include "CKvWidgetContainer.h"
 #include "DraftWorksWidget.h"
@@ -183,6 +185,19 @@ void KIVO_v1::fromNewProject()
     SensorsDataManager::GetInstance()->AddEvent("editor.editor.project.0.click", false);
     SwitchToMainWindow(EditFromNewProject, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QString(),
                        QString());
+}
+
+void KIVO_v1::OnCaptureFinish(const QString& path)
+{
+    if (m_draftWorksWidget && m_draftWorksWidget->OpenExportReleaseDialog) {
+        CKvReminderWidget::Show(tr("Please use recording file after upload done.Your recording file at ") + path,
+                                nullptr);
+        return;
+    }
+    SwitchToMainWindow(EditFromScreenRecord, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QString(),
+                       QString());
+    if (m_mainWindow && m_mainWindow->browser() && m_mainWindow->browser()->pageAsset())
+        m_mainWindow->browser()->pageAsset()->onAutoAddAsset(path, true, false);
 }
 
 void KIVO_v1::SwitchToMainWindow(int editFrom, const QString& uid, const QString& name, const QString& flowId)

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
 #include "BUploadVideoManager.h"
+#include "CKvBrowserPanel.h"
+#include "CKvPageAsset.h"
 #include "CKvWidgetContainer.h"
 #include "DraftItem.h"
 #include "DraftWidget.h"
@@ -16,7 +19,10 @@
 #include "KIVO_v1.h"
 #include "KvMainTitleCenterWidget.h"
 #include "mainwindow/tests/MainWindowFixture.h"
+#include "PosUtil.h"
+#include "SuerMessageBox.h"
 #include "register_manager.h"
+#include "testsupport/KvEngineTestSupport.h"
 
 namespace {
 
@@ -201,6 +207,25 @@ TEST_F(Launcher, NewDraftFromTheEditorOpensANewWindowWithoutTheLauncher)
     EXPECT_TRUE(BEngineManager::IsRegisterd());
 }
 
+TEST_F(Launcher, FinishedRecordingOpensANewDraftWithTheFileInItsMediaBin)
+{
+    const QString recording = kivotest::TestVideo("recording.mp4", "320x180", 2);
+    ASSERT_FALSE(recording.isEmpty());
+    start();
+    // While a work's release dialog runs only a reminder is shown.
+    launcher->draftWorksWidget()->OpenExportReleaseDialog = true;
+    launcher->OnCaptureFinish(recording);
+    EXPECT_EQ(launcher->mainWindow(), nullptr);
+    launcher->draftWorksWidget()->OpenExportReleaseDialog = false;
+
+    launcher->OnCaptureFinish(recording);
+    ASSERT_TRUE(kivotest::WaitFor([this] { return editorOpen(); }, 10000));
+    CKvPageAsset* bin = launcher->mainWindow()->browser()->pageAsset();
+    // The recording lies under the temporary folder: the bin holds its copy.
+    ASSERT_TRUE(kivotest::WaitFor([&] { return bin->importsIdle() && bin->assetList().size() == 1; }, 10000));
+    EXPECT_TRUE(QFileInfo(bin->assetList().first().srcPath).fileName().startsWith("recording"));
+}
+
 TEST_F(Launcher, EarlierProductDraftAsksBeforeItOpens)
 {
     Events events;
@@ -228,6 +253,174 @@ TEST_F(Launcher, EarlierProductDraftAsksBeforeItOpens)
         EXPECT_FALSE(BEngineManager::IsRegisterd());
         EXPECT_FALSE(launcher->isOpening());
     }
+}
+
+namespace {
+
+// Answers every modal dialog with the next code of answers (0 once they run
+// out), recording "objectName:boxType" of each.
+struct DialogScript {
+    QTimer timer;
+    QStringList seen;
+    explicit DialogScript(QList<int> answers)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, answers]() mutable {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            auto* box = qobject_cast<SuerMessageBox*>(dialog);
+            seen << dialog->objectName() + QLatin1Char(':') + QString::number(box ? int(box->boxType()) : -1);
+            dialog->done(answers.isEmpty() ? 0 : answers.takeFirst());
+        });
+        timer.start(30);
+    }
+};
+
+bool ffmpeg(const QStringList& args)
+{
+    return QProcess::execute("ffmpeg", QStringList{"-v", "error", "-y"} + args) == 0;
+}
+
+// An earlier-product project with one video clip and one audio clip.
+QByteArray oldProject(const QString& video, const QString& audio)
+{
+    return QString(R"(<?xml version="1.0" encoding="UTF-8"?>
+<SVProject version="3"><timeline resWidth="1280" resHeight="720">
+<videoTracks><videoTrack uiIndex="1"><videos>
+<video path="%1" oriPath="%1" volume="1" speed="1" inPoint="0" outPoint="2000000" trimIn="500000" trimOut="2500000"/>
+</videos></videoTrack></videoTracks>
+<audioTracks><audioTrack uiIndex="1"><audios>
+<audio path="%2" oriPath="%2" volume="1" speed="1" inPoint="1000000" outPoint="2000000" trimIn="0" trimOut="1000000"/>
+</audios></audioTrack></audioTracks></timeline></SVProject>
+)")
+        .arg(video, audio)
+        .toUtf8();
+}
+
+}  // namespace
+
+TEST_F(Launcher, UpgradedEarlierDraftOpensInTheEditorAndIsNotAskedAgain)
+{
+    const QString media = root.path() + "/media";
+    QDir().mkpath(media);
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=d=3:s=320x240:r=25", "-pix_fmt", "yuv420p", media + "/a.mp4"}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=d=3", media + "/b.wav"}));
+    const QString good = BDraftManager::newDraftId();
+    const QString missing = BDraftManager::newDraftId();
+    for (const auto& d : {qMakePair(good, media + "/b.wav"), qMakePair(missing, media + "/gone.wav")}) {
+        QDir().mkpath(DraftFolder(d.first));
+        QFile xml(DraftFolder(d.first) + "/old.xml");
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write(oldProject(media + "/a.mp4", d.second));
+    }
+    const QByteArray xmlBefore = [&] {
+        QFile f(DraftFolder(missing) + "/old.xml");
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    start();
+
+    {
+        DialogScript script({1});
+        launcher->draftWorksWidget()->openItem(good);
+        ASSERT_TRUE(kivotest::WaitFor([this] { return editorOpen(); }, 20000));
+        EXPECT_EQ(script.seen, QStringList{"upgradeDraftBox:17"});
+    }
+    CKvMainEditWindow* editor = launcher->mainWindow();
+    ASSERT_TRUE(kivotest::WaitFor([editor] { return editor->timeline()->hasSnapshot(); }, 10000));
+    const QJsonObject project = ReadJson(DraftFolder(good) + "/project.json");
+    const QJsonArray tracks = project.value("tracks").toArray();
+    ASSERT_EQ(tracks.size(), 2);
+    struct Clip {
+        int trackType;
+        double in, out, trimIn, trimOut;
+    };
+    const Clip want[] = {{0, 0, 2000, 500, 2500}, {1, 1000, 2000, 0, 1000}};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject track = tracks.at(i).toObject();
+        const QJsonObject clip = track.value("clips").toArray().at(0).toObject();
+        EXPECT_EQ(track.value("BTrackType").toInt(), want[i].trackType) << i;
+        EXPECT_EQ(clip.value("inPoint").toDouble(), want[i].in) << i;
+        EXPECT_EQ(clip.value("outPoint").toDouble(), want[i].out) << i;
+        EXPECT_EQ(clip.value("trimIn").toDouble(), want[i].trimIn) << i;
+        EXPECT_EQ(clip.value("trimOut").toDouble(), want[i].trimOut) << i;
+    }
+
+    // Back on the start page, the upgraded draft opens without a question.
+    QPointer<CKvMainEditWindow> gone = editor;
+    emit editor->closeBtnClicked();
+    ASSERT_TRUE(kivotest::WaitFor([&] { return gone.isNull() && launcher->isVisible(); }, 10000));
+    {
+        DialogScript script({});
+        launcher->draftWorksWidget()->openItem(good);
+        ASSERT_TRUE(kivotest::WaitFor([this] { return editorOpen(); }, 20000));
+        EXPECT_TRUE(script.seen.isEmpty()) << script.seen.join(' ').toStdString();
+    }
+    gone = launcher->mainWindow();
+    emit launcher->mainWindow()->closeBtnClicked();
+    ASSERT_TRUE(kivotest::WaitFor([&] { return gone.isNull() && launcher->isVisible(); }, 10000));
+
+    // Missing media: the download box (16), nothing written, no editor.
+    {
+        DialogScript script({1, 0});
+        launcher->draftWorksWidget()->openItem(missing);
+        ASSERT_TRUE(kivotest::WaitFor([&] { return script.seen.size() == 2; }, 20000));
+        EXPECT_EQ(script.seen, (QStringList{"upgradeDraftBox:17", "oldDraftFailureBox:16"}));
+    }
+    EXPECT_EQ(launcher->mainWindow(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(DraftFolder(missing) + "/project.json"));
+    EXPECT_FALSE(QFileInfo::exists(DraftFolder(missing) + "/TransformOldDraft.ini"));
+    QFile after(DraftFolder(missing) + "/old.xml");
+    after.open(QIODevice::ReadOnly);
+    EXPECT_EQ(after.readAll(), xmlBefore);
+}
+
+// The tests run under a temporary HOME: the earlier product's trigger and
+// default draft folder are faked there, and the launcher takes the drafts
+// over on its worker, then shows them.
+TEST_F(Launcher, TakesOverEarlierDraftsFromTheFakeHomeAndShowsThem)
+{
+    const QString trigger = PosUtil::GetLocalDataPos() + "/config/CSVPageAsset.ini";
+    const QString earlier =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/DIRuzivUradari";
+    ASSERT_TRUE(trigger.startsWith(QDir::homePath()) || trigger.startsWith(kivotest::TempRoot()));
+    const QString old = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(earlier + '/' + old);
+    QDir().mkpath(earlier + "/other");
+    QDir().mkpath(QFileInfo(trigger).absolutePath());
+    QFile(trigger).open(QIODevice::WriteOnly);
+    QFile snapshot(earlier + '/' + old + "/10-00-00-0--{" + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                   "}.json");
+    ASSERT_TRUE(snapshot.open(QIODevice::WriteOnly));
+    snapshot.write(QJsonDocument(TimelineSnapshot()).toJson());
+    snapshot.close();
+    QFile index(earlier + "/draftInfo.json");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(QJsonDocument(QJsonObject{{"draftInfos", QJsonArray{QJsonObject{{"id", old},
+                                                                              {"name", "from before"},
+                                                                              {"duration", 1000000},
+                                                                              {"modifyTime", 1600000000000.0}}}}})
+                    .toJson());
+    index.close();
+
+    start();
+    DraftWorksWidget* page = launcher->draftWorksWidget();
+    auto listed = [page, &old] {
+        for (const SSVDraftInfo& d : page->drafts())
+            if (d.id == old)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(kivotest::WaitFor(listed, 20000));
+    const QString root = PosUtil::GetDefaultDraftRoot();
+    EXPECT_EQ(BDraftManager::draftFolderPath(), root);
+    EXPECT_TRUE(QFileInfo(root + '/' + old).isDir());
+    EXPECT_FALSE(QFileInfo::exists(root + "/other"));
+    EXPECT_FALSE(QFileInfo::exists(trigger));
+    EXPECT_TRUE(QFileInfo(earlier + '/' + old).isDir());  // the earlier folder is only read
+    for (const SSVDraftInfo& d : page->drafts())
+        if (d.id == old)
+            EXPECT_EQ(d.name, "from before");
 }
 
 TEST_F(Launcher, OnlyAWholeCloudDraftMessageIsActedOn)

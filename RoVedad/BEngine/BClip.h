@@ -48,6 +48,10 @@ class BClip : public QObject, public qma::QmClip {
     Q_PROPERTY(qint64 font_id READ FontId WRITE SetFontId)
 
 public:
+    // The property holding the opacity a clip had before the export hid it
+    // (an int); the draft stores that value while the clip is hidden.
+    static constexpr const char* kOpacityBeforeExport = "kivoOpacityBeforeExport";
+
     // Wraps an existing engine item; track may be null (no engine track).
     BClip(void* item, qma::QmClipType type, const char* name, BTrack* track, QObject* parent = nullptr);
     // Adds a new engine item for the file at time on the track.

@@ -319,6 +319,10 @@ void BDraftClip::ToJsonInt(Json::Value& root, const MediaParamInfo& row)
     int value = 0;
     long long time = 0;
     m_clip->GetMediaParam(row.id(), &value, &time, nullptr);
+    // An overlay the export hides for its run is saved as the user left it.
+    const QVariant hidden = m_clip->property(BClip::kOpacityBeforeExport);
+    if (row.id() == qma::ParamId(MediaParam::Opacity) && hidden.isValid())
+        value = hidden.toInt();
     root[row.draftKey] = value;
 }
 

@@ -156,6 +156,16 @@ bool BEngineManager::GetTimelineImgae(long long time, int width, int height, QIm
     return t && t->GetImage(time, width, height, image);
 }
 
+void BEngineManager::RequestTimelineImage(long long time, int width, int height, QObject* receiver,
+                                          std::function<void(const QImage& image)> done, BTimeline* timeline)
+{
+    if (BTimeline* t = Pick(timeline)) {
+        t->RequestImage(time, width, height, receiver, std::move(done));
+        return;
+    }
+    QMetaObject::invokeMethod(receiver, [done] { done(QImage()); }, Qt::QueuedConnection);
+}
+
 std::shared_ptr<qma::QmMediaUtil> BEngineManager::MediaTool() const
 {
     std::lock_guard<std::mutex> lock(m_mediaMutex);

@@ -51,6 +51,10 @@ public:
     void MakeTimeline(const QString& path, const qma::QmMakeConfig& config, BTimeline* timeline = nullptr);
     void StopMake(BTimeline* timeline = nullptr);
     bool GetTimelineImgae(long long time, int width, int height, QImage& image, BTimeline* timeline = nullptr);
+    // GetTimelineImgae without waiting on the engine (BTimeline::RequestImage);
+    // without a timeline done gets a null image, also later and queued.
+    void RequestTimelineImage(long long time, int width, int height, QObject* receiver,
+                              std::function<void(const QImage& image)> done, BTimeline* timeline = nullptr);
 
     // Media calls; these may run on worker threads.
     bool GetMediaInfo(const QString& path, qma::QmMediaInfo& info);

@@ -34,4 +34,16 @@ inline int64_t SnapMs(double ms) { return FrameTimeMs(FrameNum(ms)); }
 // less than 1 ms from the cursor (a move that seeks and signals nothing).
 bool CursorTarget(double cursor, double position, bool snap, double& target);
 
+// A pixel position at pxPerMs on its nearest frame boundary, in whole pixels
+// (at 0.135 px/ms, 4.5 px a frame: 100.2 -> 99).
+int SnapPx(double x, double pxPerMs);
+
+// The needle moved to its nearest frame: the position truncated to whole
+// ms, then rounded to a frame, truncated again (1016.9 -> 1000, 1017 -> 1033).
+int64_t SnapNeedleMs(double position);
+
+// The frame time (ms) nearest to a pixel position at pxPerMs: at 0.1 px/ms
+// x = 100 gives 1000, at 0.07 px/ms x = 100 gives 1433.
+int64_t PixelToFrameMs(double x, double pxPerMs);
+
 }  // namespace BFrameGrid

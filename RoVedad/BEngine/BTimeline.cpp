@@ -1,5 +1,6 @@
 #include "BTimeline.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
 
@@ -462,6 +463,24 @@ bool BTimeline::GetImage(long long time, int width, int height, QImage& image)
     image = BFrameImageFromRgb32(data, w, h, width, height);
     delete[] data;
     return true;
+}
+
+void BTimeline::RequestImage(long long time, int width, int height, QObject* receiver,
+                             std::function<void(const QImage& image)> done)
+{
+    QPointer<QObject> target(receiver);
+    qma::QmTimeline::RequestImage(time, [target, width, height, done](uint8_t* data, int w, int h) {
+        const QImage image = BFrameImageFromRgb32(data, w, h, width, height);
+        delete[] data;
+        // Handed over on the receiver's thread, where target may be read.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, image, done] {
+                if (target)
+                    done(image);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // ---------------------------------------------------------------- view state

@@ -15,6 +15,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 #include <vector>
 
@@ -91,6 +93,13 @@ public:
     // The frame at time, fitted into width x height (0 = the frame's own),
     // as a BGR888 image. False, image untouched, when the engine gives none.
     bool GetImage(long long time, int width, int height, QImage& image);
+    // The same frame without waiting on the engine: done gets it (a null
+    // image when the engine gives none) on receiver's thread, and is dropped
+    // when receiver is gone by then. The frame is made in the engine's next
+    // edit pass; a newer request replaces one not yet made (its done gets a
+    // null image).
+    void RequestImage(long long time, int width, int height, QObject* receiver,
+                      std::function<void(const QImage& image)> done);
 
     // ---- view state
     void SetCurPixPerMSecond(double pixPerMs);

@@ -6,7 +6,10 @@
 #include "BEngineManager.h"
 #include "BIconButton.h"
 #include "BMaterialInst.h"
+#include "BPlayerPanel.h"
 #include "BSplitter.h"
+#include "BTimelineWidget.h"
+#include "BTimelineWidgetJsonHelper.h"
 #include "CKvCommonDialogs.h"
 #include "CKvGlobalApp.h"
 #include "CKvReminderWidget.h"
@@ -14,7 +17,8 @@
 #include "CKvWidgetContainer.h"
 #include "KvDevTools.h"
 #include "KvMainTitleCenterWidget.h"
-#include "KvPanelPlaceholders.h"
+#include "BPanelManager.h"
+#include "CKvBrowserPanel.h"
 #include "KvRecords.h"
 #include "KvUtils.h"
 #include "PerformanceInsights.h"
@@ -271,8 +275,8 @@ void CKvMainEditWindow::initCenterWidget()
     QPointer<BTimeline> current = engine ? engine->CurTimeline() : QPointer<BTimeline>();
 
     auto* upper = new BSplitter(Qt::Horizontal, this);
-    playerPanel = new KvPlayerPlaceholder(upper);
-    panelManager = new KvPanelManagerPlaceholder(upper);
+    playerPanel = new BPlayerPanel(upper);
+    panelManager = new BPanelManager(upper);
     upper->addWidget(playerPanel);
     upper->addWidget(panelManager);
     upper->setSizes({20000, 10000});
@@ -281,7 +285,7 @@ void CKvMainEditWindow::initCenterWidget()
     panelManager->setMinimumHeight(239);
 
     auto* vertical = new BSplitter(Qt::Vertical, this);
-    timelineWidget = new KvTimelinePlaceholder(drafts, vertical);
+    timelineWidget = new BTimelineWidget(vertical);
     vertical->addWidget(upper);
     vertical->addWidget(timelineWidget);
     vertical->setSizes({90000, 110000});
@@ -289,7 +293,8 @@ void CKvMainEditWindow::initCenterWidget()
     timelineWidget->setMinimumHeight(206);
 
     auto* horizontal = new BSplitter(Qt::Horizontal, this);
-    browserPanel = new KvBrowserPlaceholder(horizontal);
+    browserPanel = new CKvBrowserPanel(horizontal);
+    browserPanel->setObjectName(QStringLiteral("browserPanel"));
     horizontal->addWidget(browserPanel);
     horizontal->addWidget(vertical);
     horizontal->setSizes({10000, 30000});
@@ -306,20 +311,36 @@ void CKvMainEditWindow::initCenterWidget()
     setCentralWidget(centralContainer);
     browserPanel->installEventFilter(this);
     panelManager->installEventFilter(this);
+    connectBrowser(current);
+    connectProperties(current, upper);
 
     // The timeline view and the draft document.
-    connect(timelineWidget, &KvTimelinePlaceholder::sigTrackStarted, this, &CKvMainEditWindow::OnTrackStart);
-    connect(timelineWidget, &KvTimelinePlaceholder::sigTrackFinished, this, &CKvMainEditWindow::OnTrackFinished);
-    connect(timelineWidget, &KvTimelinePlaceholder::sigAutoSaveDraft, this,
-            &CKvMainEditWindow::slot_engine_autosavedraft);
-    connect(timelineWidget, &KvTimelinePlaceholder::sigSaveDraft, this,
-            &CKvMainEditWindow::slot_timeLineWidget_saveDraft);
-    connect(timelineWidget, &KvTimelinePlaceholder::sigReadDraft, this,
-            &CKvMainEditWindow::slot_timeLineWidget_readDraft);
-    connect(timelineWidget, &KvTimelinePlaceholder::sigDisableWholeViewExceptTimeline, this,
+    connect(timelineWidget, &BTimelineWidget::sigTrackStarted, this, &CKvMainEditWindow::OnTrackStart);
+    connect(timelineWidget, &BTimelineWidget::sigTrackFinished, this, &CKvMainEditWindow::OnTrackFinished);
+    connect(timelineWidget, &BTimelineWidget::sigAutoSaveDraft, this, &CKvMainEditWindow::slot_engine_autosavedraft);
+    connect(timelineWidget, &BTimelineWidget::sigSaveDraft, this, &CKvMainEditWindow::slot_timeLineWidget_saveDraft);
+    connect(timelineWidget, &BTimelineWidget::sigReadDraft, this, &CKvMainEditWindow::slot_timeLineWidget_readDraft);
+    connect(timelineWidget, &BTimelineWidget::sigDisableWholeViewExceptTimeline, this,
             &CKvMainEditWindow::OnDisableWholeViewExceptTimeline);
+    connect(timelineWidget->JsonHelper(), &BTimelineWidgetJsonHelper::sigDraftOpened, this,
+            [this] { timelineOpening = false; });
     if (drafts)
         connect(drafts, &BDraftManager::sigDraftDamaged, this, &CKvMainEditWindow::onDraftDamaged);
+
+    // The monitor panel.
+    connect(playerPanel, &BPlayerPanel::SignalTitleChanged, titleCenterWidget,
+            &KvMainTitleCenterWidget::OnChangeTitleText);
+    connect(playerPanel, &BPlayerPanel::SignalAddItem, this, &CKvMainEditWindow::OnSignalPlayerAddItem);
+    connect(playerPanel, &BPlayerPanel::SignalPreviewTrimChanged, this,
+            [this](const int64_t& trimIn, const int64_t& trimOut) {
+                const QString path = playerPanel->PreviewedMaterialPath();
+                if (!path.isEmpty())
+                    BMaterialInst::Inst()->UpdateInOutPoints(path, {path, trimIn, trimOut});
+            });
+    connect(this, &CKvMainEditWindow::beforeShortcutTrigger, playerPanel,
+            [this](KvShortCutManager::EditedShortcut) { playerPanel->OnShorcutToCloseMattingStraw(); });
+    if (current)
+        connect(playerPanel, &BPlayerPanel::SignalExitPreview, current.data(), &BTimeline::ExitPreview);
 
     // The export signals of the timeline current now; the export dialog
     // that would show them does not exist yet.
@@ -570,8 +591,7 @@ void CKvMainEditWindow::initEditWindowByDraft(const QString& draftId, const QStr
     if (BEngineManager* engine = BEngineManager::Inst())
         engine->initDraftPath(draftId, name, flowId);
     // A new draft has nothing on disk that its snapshots could replace.
-    if (draftId.isEmpty())
-        timelineWidget->startNewDraft();
+    timelineOpening = !draftId.isEmpty();
     if (!name.isEmpty()) {
         titleCenterWidget->SetProjectName(name, true);
         if (editingClock)

@@ -42,10 +42,11 @@ class QTimer;
 class BIconButton;
 class CKvCoverWidget;
 class KvMainTitleCenterWidget;
-class KvBrowserPlaceholder;
-class KvPlayerPlaceholder;
-class KvPanelManagerPlaceholder;
-class KvTimelinePlaceholder;
+class CKvBrowserPanel;
+class BPlayerPanel;
+class BPanelManager;
+class BTimeline;
+class BTimelineWidget;
 class PerformanceInsights;
 struct AssetItemInfo;
 struct BAssetInfo;
@@ -94,10 +95,11 @@ public:
     // Set when the application was asked to quit; the export dialogs clear it.
     bool quitRequested = false;
 
-    // The window's panels (stand-ins until their modules exist) and menus.
-    KvBrowserPlaceholder* browser() const { return browserPanel; }
-    KvPlayerPlaceholder* player() const { return playerPanel; }
-    KvTimelinePlaceholder* timeline() const { return timelineWidget; }
+    // The window's panels and menus.
+    CKvBrowserPanel* browser() const { return browserPanel; }
+    BPanelManager* properties() const { return panelManager; }
+    BPlayerPanel* player() const { return playerPanel; }
+    BTimelineWidget* timeline() const { return timelineWidget; }
     KvMainTitleCenterWidget* titleCenter() const { return titleCenterWidget; }
     QMenuBar* menuBarWidget() const { return nativeMenuBar; }
     // The action whose command key (the translated item text) is key.
@@ -156,6 +158,10 @@ protected:
 private:
     void initTitleWidget();
     void initCenterWidget();
+    // The connections of the material browser and of the property panels
+    // (CKvMainEditWindowPanels.cpp); timeline is the current one, or null.
+    void connectBrowser(BTimeline* timeline);
+    void connectProperties(BTimeline* timeline, QWidget* upperSplitter);
     void initFileMenu();
     void initEditMenu();
     void initHelpMenu();
@@ -174,6 +180,9 @@ private:
     void reportTrackData(int status, int trackCount, int clipCount);
     void onDraftDamaged(const QString& uid, const QString& folder);
     void showNotAvailable();
+    // Runs one of the timeline's edit commands by its slot name; false
+    // (and a warning) when the timeline has no such command.
+    bool timelineCommand(const char* name, QGenericArgument argument = QGenericArgument());
 
     QLabel* stdBtnLabel = nullptr;
     QMenuBar* nativeMenuBar = nullptr;
@@ -189,10 +198,13 @@ private:
     // Edge under the pointer while resizing by the window's border.
     Qt::Edges resizeEdges;
     QRect minimumRect;
-    KvBrowserPlaceholder* browserPanel = nullptr;
-    KvPlayerPlaceholder* playerPanel = nullptr;
-    KvPanelManagerPlaceholder* panelManager = nullptr;
-    KvTimelinePlaceholder* timelineWidget = nullptr;
+    CKvBrowserPanel* browserPanel = nullptr;
+    BPlayerPanel* playerPanel = nullptr;
+    BPanelManager* panelManager = nullptr;
+    BTimelineWidget* timelineWidget = nullptr;
+    // True from the opening of a saved draft until the timeline has read it:
+    // a save before then would replace the draft with an empty timeline.
+    bool timelineOpening = false;
     QList<QAction*> actions;
     QPointer<QWidget> screenCover;
     QPointer<CKvCoverWidget> upperCover;

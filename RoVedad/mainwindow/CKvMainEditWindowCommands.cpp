@@ -13,7 +13,9 @@
 #include "CKvReminderWidget.h"
 #include "KvLocalSettings.h"
 #include "KvMainTitleCenterWidget.h"
-#include "KvPanelPlaceholders.h"
+#include "BTimelineWidget.h"
+#include "CKvBrowserPanel.h"
+#include "BPlayerPanel.h"
 #include "KvUtils.h"
 #include "SensorsDataManager.h"
 #include "QmParams.h"
@@ -115,9 +117,26 @@ void CKvMainEditWindow::initShortcutMenu()
 void CKvMainEditWindow::updateBtnsState()
 {
     for (const QString& item : {tr("Copy"), tr("Cut"), tr("Delete"), tr("Undo"), tr("Redo"), tr("Paste")}) {
-        if (QAction* action = getAction(item))
-            action->setEnabled(timelineWidget->IsOperationSupported(item));
+        QAction* action = getAction(item);
+        if (!action)
+            continue;
+        bool supported = false;
+        if (timelineWidget->metaObject()->indexOfMethod("IsOperationSupported(QString)") >= 0)
+            QMetaObject::invokeMethod(timelineWidget, "IsOperationSupported", Q_RETURN_ARG(bool, supported),
+                                      Q_ARG(QString, item));
+        action->setEnabled(supported);
     }
+}
+
+bool CKvMainEditWindow::timelineCommand(const char* name, QGenericArgument argument)
+{
+    const QMetaObject* meta = timelineWidget->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        if (meta->method(i).name() == name)
+            return QMetaObject::invokeMethod(timelineWidget, name, argument);
+    }
+    KLOG_WARN("the timeline has no command {}", name);
+    return false;
 }
 
 void CKvMainEditWindow::leavePreview()
@@ -132,6 +151,10 @@ int CKvMainEditWindow::saveDraftNow()
 {
     if (draftDamaged) {
         KLOG_WARN("the open draft could not be read; it is not saved over");
+        return -1;
+    }
+    if (timelineOpening) {
+        KLOG_WARN("the draft is still being read; it is not saved over");
         return -1;
     }
     return timelineWidget->saveDraft(true);
@@ -244,13 +267,13 @@ void CKvMainEditWindow::on_btnTriggered()
     } else if (key == tr("Redo")) {
         timelineWidget->on_btn_redo_clicked();
     } else if (key == tr("Delete")) {
-        timelineWidget->on_btn_del_clicked();
+        timelineCommand("on_btn_del_clicked");
     } else if (key == tr("Copy")) {
-        timelineWidget->Copy();
+        timelineCommand("Copy");
     } else if (key == tr("Cut")) {
-        timelineWidget->Cut();
+        timelineCommand("Cut");
     } else if (key == tr("Paste")) {
-        timelineWidget->Paste();
+        timelineCommand("Paste");
     } else if (key == tr("Online tutorial")) {
         SensorsDataManager::GetInstance()->AddEvent("editor.editor.help.tutorial.click", {{"from", "2"}}, false);
         leavePreview();
@@ -388,7 +411,7 @@ void CKvMainEditWindow::runShortcut(KvShortCutManager::EditedShortcut id)
     BEngineManager* engine = BEngineManager::Inst();
     QPointer<BTimeline> timeline = engine ? engine->CurTimeline() : QPointer<BTimeline>();
     auto nudge = [this](int key) {
-        playerPanel->OnMoveSelectedClipsPosition(key);
+        playerPanel->OnMoveSelectedClipsPosition(static_cast<Qt::Key>(key));
         nudgeTimer->start();
     };
     switch (id) {
@@ -406,23 +429,23 @@ void CKvMainEditWindow::runShortcut(KvShortCutManager::EditedShortcut id)
         closeSensors();
         close();
         break;
-    case SC::SplitTool: timelineWidget->SetMode(1); break;
-    case SC::SelectTool: timelineWidget->SetMode(0); break;
-    case SC::Split: timelineWidget->on_btn_splite_clicked(); break;
-    case SC::Copy: timelineWidget->Copy(); break;
-    case SC::Cut: timelineWidget->Cut(); break;
-    case SC::Paste: timelineWidget->Paste(); break;
+    case SC::SplitTool: timelineCommand("SetMode", Q_ARG(int, 1)); break;
+    case SC::SelectTool: timelineCommand("SetMode", Q_ARG(int, 0)); break;
+    case SC::Split: timelineCommand("on_btn_splite_clicked"); break;
+    case SC::Copy: timelineCommand("Copy"); break;
+    case SC::Cut: timelineCommand("Cut"); break;
+    case SC::Paste: timelineCommand("Paste"); break;
     case SC::Delete:
         // One key press deletes in one place: the browser only while it has
         // the focus, the timeline otherwise.
         if (focus && (focus == browserPanel || browserPanel->isAncestorOf(focus)))
             browserPanel->deleteAllSelectedItems();
         else
-            timelineWidget->on_btn_del_clicked();
+            timelineCommand("on_btn_del_clicked");
         break;
     case SC::Undo: timelineWidget->on_btn_undo_clicked(); break;
     case SC::Redo: timelineWidget->on_btn_redo_clicked(); break;
-    case SC::SelectAll: timelineWidget->OnSelectAll(); break;
+    case SC::SelectAll: timelineCommand("OnSelectAll"); break;
     case SC::NudgeUp: nudge(Qt::Key_Up); break;
     case SC::NudgeDown: nudge(Qt::Key_Down); break;
     case SC::NudgeLeft: nudge(Qt::Key_Left); break;
@@ -440,16 +463,16 @@ void CKvMainEditWindow::runShortcut(KvShortCutManager::EditedShortcut id)
         if (timeline->IsEmpty() && !timeline->IsPreviewing())
             break;
         if (id == SC::PreviousFrame)
-            timelineWidget->PreviousFrame();
+            timelineCommand("PreviousFrame");
         else
-            timelineWidget->NextFrame();
+            timelineCommand("NextFrame");
         break;
     case SC::FullScreen: playerPanel->OnShowFullScreen(); break;
     case SC::ExitFullScreen: playerPanel->OnShowNormalScreen(); break;
     case SC::TrackZoomIn: timelineWidget->on_bigSlider_clicked(); break;
     case SC::TrackZoomOut: timelineWidget->on_smallSlider_clicked(); break;
     case SC::TrackAdaption: timelineWidget->on_btn_expandAll_clicked(); break;
-    case SC::Mark: timelineWidget->on_btn_mark_clicked(); break;
+    case SC::Mark: timelineCommand("on_btn_mark_clicked"); break;
     case SC::RoughCutInitialPoint: playerPanel->OnSetCurrentTimeForPreviewTrimIn(); break;
     case SC::RoughCutEndPoint: playerPanel->OnSetCurrentTimeForPreviewTrimOut(); break;
     default: break;

@@ -8,7 +8,9 @@
 #include "BClip.h"
 #include "BEngineManager.h"
 #include "BMaterialInst.h"
-#include "KvPanelPlaceholders.h"
+#include "BTimelineWidget.h"
+#include "CKvBrowserPanel.h"
+#include "CKvPageAsset.h"
 #include "KvRecords.h"
 #include "KvUtils.h"
 #include "SensorsDataManager.h"
@@ -56,7 +58,7 @@ std::string msText(qint64 ms) { return utils::FormatMsToStringSimplify(ms).toStd
 void CKvMainEditWindow::slot_timeLineWidget_saveDraft(QJsonObject& snapshot)
 {
     QJsonObject mainWindow;
-    mainWindow.insert(kBrowserFilesKey, browserPanel->getAssetsJsonArray());
+    mainWindow.insert(kBrowserFilesKey, browserPanel->pageAsset()->getAssetsJsonArray());
     snapshot.insert(kMainWindowKey, mainWindow);
     if (BDraftManager* drafts = draftManager()) {
         const QString version = drafts->version();
@@ -69,7 +71,8 @@ void CKvMainEditWindow::slot_timeLineWidget_saveDraft(QJsonObject& snapshot)
 void CKvMainEditWindow::slot_timeLineWidget_readDraft(QJsonObject& snapshot)
 {
     const QJsonObject mainWindow = snapshot.value(kMainWindowKey).toObject();
-    browserPanel->initListByDraft(mainWindow.value(kBrowserFilesKey).toArray());
+    QJsonArray files = mainWindow.value(kBrowserFilesKey).toArray();
+    browserPanel->pageAsset()->initListByDraft(files);
     const QJsonValue version = snapshot.value(kCreatedVersionKey);
     BDraftManager* drafts = draftManager();
     if (version.isString() && drafts)

@@ -369,6 +369,20 @@ typedef struct qmaEngineTable {
 QMA_API int qmaCreateEngine(qmaEngineTable* pTable);
 typedef int (*qmaCreateEngine_t)(qmaEngineTable* pTable);
 
+/* Makes the host's OpenGL 3.3+ core context current on the calling thread
+ * and keeps it current there for the engine's life; 0 on success. */
+typedef int (*qmaMakeGLCurrent_t)(void* pUser);
+
+/* Like qmaCreateEngine for a host that makes its context only when the
+ * engine first draws: no context need be current now. The engine calls
+ * pMakeCurrent(pUser) once, on its GL thread, before its first drawing (a
+ * rendered frame, or an export frame that is composed; an export whose every
+ * frame goes straight to the encoder never calls it), then checks the
+ * version; when either fails, drawing answers QMA_ERR_OPENGL. Returns 0, or
+ * QMA_ERR_POINTER for a NULL table or function. */
+QMA_API int qmaCreateEngineDeferredGL(qmaEngineTable* pTable, qmaMakeGLCurrent_t pMakeCurrent, void* pUser);
+typedef int (*qmaCreateEngineDeferredGL_t)(qmaEngineTable* pTable, qmaMakeGLCurrent_t pMakeCurrent, void* pUser);
+
 /* Binds the effects SDK for the engine of pTable. 0 when the SDK engine is
  * available, QMA_ERR_FAILED when not, QMA_ERR_POINTER for a NULL table or
  * handle. Call on the engine's GL thread. */

@@ -474,6 +474,21 @@ QMA_API int qmaCreateEngine(qmaEngineTable* pTable)
     });
 }
 
+QMA_API int qmaCreateEngineDeferredGL(qmaEngineTable* pTable, qmaMakeGLCurrent_t pMakeCurrent, void* pUser)
+{
+    if (!pTable || !pMakeCurrent)
+        return QMA_ERR_POINTER;
+    std::memset(pTable, 0, sizeof(*pTable));
+    return guarded(QMA_ERR_FAILED, __func__, [&] {
+        auto* engn = new CEngnEditor();
+        engn->SetGLMaker(pMakeCurrent, pUser);
+        fillTable(pTable, engn);
+        qmaEngnListAdd(engn);
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        return 0;
+    });
+}
+
 QMA_API int qmaInitEngine(qmaEngineTable* pTable)
 {
     if (!pTable || !pTable->hEngine)

@@ -3,6 +3,7 @@
 #include "BClipRecords.h"
 #include "BFrameGrid.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -88,8 +89,17 @@ QJsonObject MaskDefault()
             {"maskScaleY", 1}, {"maskRotation", 0},  {"maskRoundAngle", 0}, {"maskReverse", 0}};
 }
 
-QJsonObject FullCut() { return {{"bottom", 1}, {"left", 0}, {"right", 1}, {"top", 0}}; }
-QJsonObject FullRect() { return {{"B", 1}, {"L", 0}, {"R", 1}, {"T", 0}}; }
+// Built once; callers get shared copies.
+QJsonObject FullCut()
+{
+    static const QJsonObject cut{{"bottom", 1}, {"left", 0}, {"right", 1}, {"top", 0}};
+    return cut;
+}
+QJsonObject FullRect()
+{
+    static const QJsonObject rect{{"B", 1}, {"L", 0}, {"R", 1}, {"T", 0}};
+    return rect;
+}
 
 // A colour attribute "r,g,b,a" with components 0..1.
 struct Colour {
@@ -164,8 +174,14 @@ struct Track {
 class Reader {
 public:
     Reader(const QByteArray& xml, const QString& draftDir, const Services& services)
-        : m_xml(xml), m_draftDir(draftDir), m_services(services), m_size(xml.size())
+        : m_draftDir(draftDir), m_services(services), m_size(xml.size())
     {
+        // Read through a device: the stream reader then decodes the text a
+        // block at a time, several times faster than when it is handed the
+        // whole byte array.
+        m_buffer.setData(xml);
+        m_buffer.open(QIODevice::ReadOnly);
+        m_xml.setDevice(&m_buffer);
         m_xml.setNamespaceProcessing(false);
         m_xml.setEntityExpansionLimit(0);
     }
@@ -290,6 +306,7 @@ private:
     QJsonObject Draft(int& code);
     QJsonArray OrderedTracks();
 
+    QBuffer m_buffer;
     QXmlStreamReader m_xml;
     QString m_draftDir;
     const Services& m_services;
@@ -1323,9 +1340,18 @@ QJsonArray Reader::OrderedTracks()
     });
     QJsonArray tracks;
     for (Track* track : order) {
-        std::stable_sort(track->clips.begin(), track->clips.end(), [](const QJsonObject& a, const QJsonObject& b) {
-            return a.value("inPoint").toDouble() < b.value("inPoint").toDouble();
-        });
+        // Sorted by start through keys read once per clip.
+        QVector<QPair<double, int>> starts;
+        starts.reserve(track->clips.size());
+        for (int i = 0; i < track->clips.size(); ++i)
+            starts.append({track->clips.at(i).value(QLatin1String("inPoint")).toDouble(), i});
+        std::stable_sort(starts.begin(), starts.end(),
+                         [](const QPair<double, int>& a, const QPair<double, int>& b) { return a.first < b.first; });
+        QVector<QJsonObject> sorted;
+        sorted.reserve(starts.size());
+        for (const auto& start : starts)
+            sorted.append(track->clips.at(start.second));
+        track->clips = sorted;
         QVector<QJsonArray> lanes;
         QVector<double> ends;
         for (const QJsonObject& clip : track->clips) {

@@ -221,6 +221,7 @@ int BMiddleTrackWidget::fromJson(QJsonObject& track, QJsonObject& trackErrors)
         return 1;
     }
     bool failed = ReadTrackHeader(track, trackErrors);
+    usageMarks.insert(QStringLiteral("split"), track.value(QStringLiteral("split")).toBool());
     KLOG_DEBUG("fromJson {} {}", track.value(QStringLiteral("trackIndex")).toVariant().toString().toStdString(),
                static_cast<int>(trackType));
     if (ReadClips(track, trackErrors)) {

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QNativeGestureEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -30,6 +31,7 @@
 #include "BTimelineWidgetPainterHelper.h"
 #include "BTrackListWidget.h"
 #include "BTrackWidget.h"
+#include "BTtvShotControl.h"
 #include "CKvReminderWidget.h"
 #include "KivoLog.h"
 #include "KvLocalSettings.h"
@@ -323,7 +325,12 @@ void BTimelineWidget::InitConnects()
         connect(timeline, &BTimeline::sigClipTrimed, this, &BTimelineWidget::updateBtnStateAsyn, Qt::QueuedConnection);
         connect(timeline, &BTimeline::sigCheckIfEmpty, m_trackList, &BTrackListWidget::OnCheckIfEmpty);
         connect(timeline, &BTimeline::sigClipSpeedEdited, this, [this] { update(); });
+        connect(this, &BTimelineWidget::sigClipOperate, timeline, &BTimeline::sigClipOperate, Qt::UniqueConnection);
     }
+    if (BDraftManager* drafts = BEngineManager::Inst() ? BEngineManager::Inst()->getDraftManager() : nullptr) {
+        connect(drafts, &BDraftManager::sigReadDraft, this, &BTimelineWidget::slotTrackStarted);
+    }
+    connect(m_trackList, &BTrackListWidget::sigTrackFinished, this, &BTimelineWidget::slotTrackFinished);
     connect(m_trackList, &BTrackListWidget::sigMarkRemoved, this, &BTimelineWidget::updateBtnStateAsyn,
             Qt::QueuedConnection);
     connect(m_trackList, &BTrackListWidget::sigAddClipWidgetFormOutSide, this,
@@ -331,6 +338,8 @@ void BTimelineWidget::InitConnects()
     connect(m_trackList, &BTrackListWidget::sigListEmpty, this, &BTimelineWidget::updateBtnStateAsyn);
     connect(m_trackList, &BTrackListWidget::sigUpendVideo, this, &BTimelineWidget::sigUpendVideo);
     connect(m_trackList, &BTrackListWidget::signalRowCountChange, this, &BTimelineWidget::slot_listwidget_rowCountChange);
+    connect(m_trackList, &BTrackListWidget::sigFirstItemRectChange, this,
+            &BTimelineWidget::slot_listWidget_fristItemRectChange);
     connect(m_trackList, &BTrackListWidget::sigUpdateCaptionBtnState, m_trackList, [this](bool enable) {
         m_buttons.value(QStringLiteral("btn_CaptionIdentify"))->setEnabled(enable);
     });
@@ -495,6 +504,19 @@ void BTimelineWidget::ShowNotice(const QString& text)
     CKvReminderWidget::Show(text, this);
 }
 
+void BTimelineWidget::slotTrackStarted(const QString& fileNamePath, const QString&)
+{
+    // Shot links are not re-evaluated while the rows are being built.
+    BTtvShotControl::instance()->StartTtvShotOperation(QStringLiteral("track"));
+    emit sigTrackStarted(fileNamePath);
+}
+
+void BTimelineWidget::slotTrackFinished(int trackCounts, int clipCount)
+{
+    BTtvShotControl::instance()->EndTtvShotOperation(QStringLiteral("track"));
+    emit sigTrackFinished(trackCounts, clipCount);
+}
+
 void BTimelineWidget::AddTimelineBtnClickedSensorEvent(const QString& code)
 {
     const QList<QPointer<BClipWidget>> selected = m_trackList ? m_trackList->GetSelectClipWidgets() : QList<QPointer<BClipWidget>>();
@@ -532,6 +554,13 @@ void BTimelineWidget::updateBtnStateSyn()
         m_buttons.value(QLatin1String(name))->setEnabled(hasClip);
     }
     m_rulerSlider->setEnabled(hasClip);
+    UpdateEditButtons();
+}
+
+void BTimelineWidget::slot_listWidget_fristItemRectChange(QRect& rect)
+{
+    m_btnMute->move(m_frameLeftCtrlArea->width() / 2 - m_btnMute->width() / 2,
+                    rect.top() + rect.height() / 2 - m_btnMute->height() / 2);
 }
 
 void BTimelineWidget::slot_listwidget_rowCountChange()
@@ -623,10 +652,16 @@ void BTimelineWidget::UpdatePixPerMSec(int value)
 
 void BTimelineWidget::UpdateRulerView()
 {
-    if (!isVisible() || !m_config || !BEngineManager::Inst() || m_config->undoing() || m_config->redoing() ||
+    if (!isVisible()) {
+        // A draft read while the panel is hidden is fitted when it shows.
+        m_rulerViewPending = true;
+        return;
+    }
+    if (!m_config || !BEngineManager::Inst() || m_config->undoing() || m_config->redoing() ||
         m_config->maticadSorption()) {
         return;
     }
+    m_rulerViewPending = false;
     double x = (m_scrollAreaMain->width() - kLeft) / double(m_contentDurationMs) * 1000000.0;
     if (x >= kSliderTop) {
         return;
@@ -1007,8 +1042,30 @@ bool BTimelineWidget::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+void BTimelineWidget::showEvent(QShowEvent* event)
+{
+    slot_listwidget_rowCountChange();
+    m_ruler->changeSize();
+    QFrame::showEvent(event);
+    if (m_rulerViewPending) {
+        // After the layout has given the panel its size; an empty timeline
+        // keeps the zoom it has.
+        QTimer::singleShot(0, this, [this] {
+            if (m_rulerViewPending && !m_trackList->GetAllClipWidgetList().isEmpty()) {
+                UpdateRulerView();
+            }
+        });
+    }
+}
+
 void BTimelineWidget::resizeEvent(QResizeEvent* event)
 {
+    // A full view fitted while the panel was still being laid out (no wider
+    // than its control column, which gives the smallest zoom) is fitted
+    // again to the width the panel has now.
+    if (event->oldSize().width() != event->size().width() && m_rulerSlider->value() == m_rulerSlider->minimum()) {
+        UpdateRulerView();
+    }
     UpdateScrollView();
     slot_listwidget_rowCountChange();
     slot_scrollAreaHorizontalScrollBar_valueChanged();

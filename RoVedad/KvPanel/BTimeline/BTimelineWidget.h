@@ -22,6 +22,12 @@
 #include <QMap>
 #include <QPointer>
 
+#include "BTimelineTypes.h"
+
+struct AssetItemInfo;
+struct BAssetInfo;
+class BClip;
+class BClipWidget;
 class BTimeLineRuler;
 class BTimeLineWidgetButton;
 class BTimeLineWidgetCombobox;
@@ -32,6 +38,7 @@ class BTrackListWidget;
 class QAbstractButton;
 class QLabel;
 class QPushButton;
+class QRect;
 class QScrollArea;
 class QSlider;
 class QTimer;
@@ -92,7 +99,35 @@ public:
     // The toolbar's analytics event, sent only while a clip is selected.
     void AddTimelineBtnClickedSensorEvent(const QString& code);
 
+    // ---- edit commands
+    // "Undo", "Redo", "Paste" from the buttons and clipboard; anything else
+    // the track list answers ("Copy", "Cut").
+    bool IsOperationSupported(const QString& name);
+    bool CanPaste();
+    // Whether a split or freeze of clip at the needle may run (else a toast).
+    bool IsActionPermitted(BClip* clip);
+    QPointer<BClipWidget> GetSelectClipWidget() const;
+    QPointer<BClip> GetSelectClip() const;
+
 public slots:
+    // ---- edit commands
+    void Cut();
+    void Copy();
+    void Paste();
+    void on_btn_del_clicked();
+    void on_btn_splite_clicked();
+    void on_btn_freeze_clicked();
+    void OnClipWidgetFreeze();
+    void on_btn_upend_clicked();
+    void on_btn_mirror_clicked();
+    void on_btn_mark_clicked();
+    void NextFrame();
+    void PreviousFrame();
+    void OnSelectAll();
+    void SetMode(int mode);
+    void slot_combobox_signalChange(int mode);
+    void UpdateToolTipWithShortcut();
+
     void slot_getTimeWidgetConfigPointer(BTimelineWidgetConfig** v);
     void undo();
     void redo();
@@ -110,6 +145,9 @@ public slots:
     void OnTimelineDurationChanged(long long duration = -1);
     void slot_listWidget_addClipWidgetFormOutSide(QPointer<class BClip> clip);
     void slot_listwidget_rowCountChange();
+    // Keeps the main-track mute button beside the main track (rect: the
+    // main track's row in the track list).
+    void slot_listWidget_fristItemRectChange(QRect& rect);
     void updateBtnStateAsyn();
     void updateBtnStateSyn();
     // ---- switches
@@ -120,13 +158,23 @@ public slots:
     void slot_playWidget_tailorChange(bool on);
     // Shows a message for the user over the timeline.
     void ShowNotice(const QString& text);
+    // ---- draft loading: a draft starts being read, its rows are built
+    void slotTrackStarted(const QString& fileNamePath, const QString& flowId);
+    void slotTrackFinished(int trackCounts, int clipCount);
 
 signals:
+    void sigAddItem(const AssetItemInfo* info);
+    void sigAddItem(const BAssetInfo& info);
+    void sigClipOperate(BClipOperateParas paras);
+    void sigFlipVideo(bool horizontal);
     void sigSaveDraft(QJsonObject& object);
     void sigReadDraft(QJsonObject& object);
     void sigAutoSaveDraft(int result);
     void sigUpendVideo(bool bUpend);
     void signalDropFilesIn(QList<QString> list);
+    void sigDisableWholeViewExceptTimeline(bool disable, QPointer<QWidget>& widget);
+    void sigTrackStarted(QString draftFilePath);
+    void sigTrackFinished(int trackCounts, int clipCount);
 
 protected:
     bool event(QEvent* event) override;
@@ -135,6 +183,7 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupUi();
@@ -148,6 +197,12 @@ private:
     void HandleWheelByTrackpad(QWheelEvent* event);
     void HandleWheel(QWheelEvent* event);
     void ExitPreview();
+    // ---- edit command helpers
+    long long SnappedCurPos();
+    bool TrimInProgress() const;
+    bool SelectionUsable() const;
+    void StopPlaying();
+    void UpdateEditButtons();
 
     // ---- form
     QWidget* m_toolBar = nullptr;
@@ -169,6 +224,8 @@ private:
     BTimeLineRuler* m_ruler = nullptr;
     QPointer<QTimer> m_btnStateTimer;
     long long m_contentDurationMs = 12600000;
+    // A fit to the content asked for while the panel was hidden.
+    bool m_rulerViewPending = false;
     QMap<long long, long long> m_adsorbPoints;
     QJsonObject m_usageFlags;
     ToolTips* m_adsorbTip = nullptr;
@@ -177,4 +234,10 @@ private:
     ToolTips* m_expandAllTip = nullptr;
     ToolTips* m_markTip = nullptr;
     QString m_lastNotice;
+    // ---- edit commands
+    QJsonObject m_draftFeatureFlags;
+    ToolTips* m_undoTip = nullptr;
+    ToolTips* m_redoTip = nullptr;
+    ToolTips* m_deleteTip = nullptr;
+    ToolTips* m_splitTip = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -18,6 +19,7 @@
 #include "BTrackListWidget.h"
 #include "BTrackWidget.h"
 #include "clipwidget/BClipWidget.h"
+#include "trackrules/BAutomaticAdsorption.h"
 
 namespace {
 
@@ -214,7 +216,7 @@ bool BTimelineWidgetPainterHelper::paintSplitLine(QPainter* painter)
         }
         const int y0 = widget->mapTo(m_timelineWidget->scrollArea(), QPoint(0, 0)).y() + widget->y() -
                        widget->mapTo(widget->parentWidget(), QPoint(0, 0)).y();
-        const long long t = m_hoverPoint;
+        const long long t = SnappedHoverTime();
         const int x = TimeToX(t);
         QPen pen(QColor(0xFF9500));
         pen.setStyle(Qt::DashLine);
@@ -227,6 +229,20 @@ bool BTimelineWidgetPainterHelper::paintSplitLine(QPainter* painter)
     }
     SetHoverVisible(drawn);
     return drawn;
+}
+
+long long BTimelineWidgetPainterHelper::SnappedHoverTime() const
+{
+    BTimelineWidgetConfig* config = m_timelineWidget->Config();
+    BAutomaticAdsorption* snapping = config ? config->automaticAdsorption() : nullptr;
+    if (!snapping) {
+        return m_hoverPoint;
+    }
+    // Painting only reads the snapped time: the snap point the engine would
+    // announce belongs to moves, drags and trims, and announcing it from here
+    // would repaint the overlay again.
+    const QSignalBlocker quiet(snapping);
+    return static_cast<long long>(snapping->calculation(static_cast<double>(m_hoverPoint), 0, true));
 }
 
 void BTimelineWidgetPainterHelper::paintHoverNeedle(QPainter* painter)
@@ -253,9 +269,7 @@ void BTimelineWidgetPainterHelper::paintHoverNeedle(QPainter* painter)
         m_hoverNeedlePoint = -1;
         return;
     }
-    // Snapping of the hover line comes with the editing rules; until then
-    // the line stands at the pointer's time.
-    const long long t = m_hoverPoint;
+    const long long t = SnappedHoverTime();
     if (containsNeedle(t)) {
         SetHoverVisible(false);
         return;

@@ -47,6 +47,8 @@ private:
     void paintInsertTrackLine(QPainter* painter);
     void paintHoverNeedle(QPainter* painter);
     bool paintSplitLine(QPainter* painter);
+    // The hover time moved onto the nearest snap point in reach (whole ms).
+    long long SnappedHoverTime() const;
     void paintMovingClips(QPainter* painter);
     void paintPlayNeedle(QPainter* painter);
     void SetHoverPoint(long long time);

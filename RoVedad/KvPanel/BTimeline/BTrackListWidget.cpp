@@ -21,6 +21,9 @@
 #include "BTtvShotControl.h"
 #include "CKvReminderWidget.h"
 #include "KivoLog.h"
+#include "KvDragPayload.h"
+#include "KvRecords.h"
+#include "trackrules/ToBAssetInfo.h"
 #include "KvLocalSettings.h"
 #include "clipwidget/BClipWidget.h"
 #include "trackrules/BAutomaticAdsorption.h"
@@ -186,8 +189,8 @@ void BTrackListWidget::resetTracks()
     clear();
     const QPointer<BTimeline> timeline = CurrentTimeline();
     if (timeline && timeline->Clipboard()) {
+        RememberClipboardForRebuild();
         timeline->EmptyAll();
-        timeline->Clipboard()->ClearBoardInfo(true);
     }
     m_topItem = new QListWidgetItem();
     m_topItem->setSizeHint(QSize(1, kRowHeight));
@@ -353,11 +356,49 @@ bool IsMaterialDrag(const QMimeData* mime)
                     mime->hasFormat(BMaterialMime::kVideo) || mime->hasFormat(BMaterialMime::kMulti));
 }
 
+template <class T>
+bool ResolvePayload(const QMimeData* mime, const char* format, T* out)
+{
+    QVariant payload;
+    if (!mime->hasFormat(QLatin1String(format)) ||
+        !kivo::DragPayloadRegistry::Resolve(mime->data(QLatin1String(format)), &payload) || !payload.canConvert<T>()) {
+        return false;
+    }
+    *out = payload.value<T>();
+    return true;
+}
+
+// Announces the first material's length to an empty timeline before the
+// drop, so the view can fit it. Payloads of this process only.
+void AnnounceFirstMaterial(const QMimeData* mime, BTimeline* timeline)
+{
+    AssetItemInfo item;
+    QList<AssetItemInfo> items;
+    BAssetInfo asset;
+    if (ResolvePayload(mime, BMaterialMime::kVideo, &item)) {
+        timeline->OnAddingFirstAsset(static_cast<qma::QmClipType>(ClipKindOfAssetItemType(item.itemType)),
+                                     item.duration);
+    } else if (ResolvePayload(mime, BMaterialMime::kMulti, &items)) {
+        long long total = 0;
+        for (const AssetItemInfo& i : items) {
+            total += i.duration;
+        }
+        timeline->OnAddingFirstAssets(total);
+    } else if (ResolvePayload(mime, BMaterialMime::kDrag, &asset)) {
+        long long duration = asset.duration;
+        if (asset.properties.contains(BMaterialMime::kTrimIn) && asset.properties.contains(BMaterialMime::kTrimOut)) {
+            duration = asset.properties.value(BMaterialMime::kTrimOut).toLongLong() -
+                       asset.properties.value(BMaterialMime::kTrimIn).toLongLong();
+        }
+        timeline->OnAddingFirstAsset(static_cast<qma::QmClipType>(asset.type), duration);
+    }
+}
+
 }  // namespace
 
 void BTrackListWidget::dragEnterEvent(QDragEnterEvent* event)
 {
-    const bool material = IsMaterialDrag(event->mimeData());
+    const bool material = event->source() && IsMaterialDrag(event->mimeData());
     if (!material && !event->mimeData()->hasUrls()) {
         event->ignore();
         return;
@@ -366,12 +407,17 @@ void BTrackListWidget::dragEnterEvent(QDragEnterEvent* event)
         Config()->setDragMaterial(true);
     }
     emit sigDragEnter();
+    const QPointer<BTimeline> timeline = CurrentTimeline();
+    if (material && m_empty && timeline) {
+        AnnounceFirstMaterial(event->mimeData(), timeline);
+    }
     event->acceptProposedAction();
 }
 
 void BTrackListWidget::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (m_rulesDelegate) {
+    // Only a drag of this process has a preview (its tokens can be read).
+    if (m_rulesDelegate && event->source()) {
         m_rulesDelegate->dragMoveEvent(event);
     }
     event->acceptProposedAction();
@@ -392,13 +438,28 @@ void BTrackListWidget::dragLeaveEvent(QDragLeaveEvent* event)
 
 void BTrackListWidget::dropEvent(QDropEvent* event)
 {
-    if (Config()) {
-        Config()->setDragMaterial(false);
+    BTimelineWidgetConfig* config = Config();
+    if (config) {
+        config->setDragMaterial(false);
+    }
+    emit sigDragLeave();
+    if (config) {
+        config->setAllClipWidgetSelect(false);
     }
     if (m_rulesDelegate) {
         m_rulesDelegate->ClearAllDrawLine();
     }
-    if (m_rulesDelegate && m_rulesDelegate->addClipToTimeline(event->mimeData(), event->posF())) {
+    // A drop from another program (no source widget here) is read for its
+    // file URLs only, whatever tokens it carries.
+    QMimeData filesOnly;
+    const QMimeData* mime = event->mimeData();
+    if (!event->source()) {
+        filesOnly.setUrls(mime->urls());
+        mime = &filesOnly;
+    }
+    const bool added = m_rulesDelegate && m_rulesDelegate->addClipToTimeline(mime, QPointF(event->pos()));
+    updataHoverLine();
+    if (added) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -723,6 +784,7 @@ int BTrackListWidget::fromJson(QJsonObject& timeline, QJsonArray& tracks, QJsonO
     CheckIfEmpty();
     resizeTopAndBottomHeight();
     update();
+    TrytoRecoveryClipboard();
     slot_listWidget_tryRemmovePlaceHoldClip();
     int clips = 0;
     for (const QPointer<BClipWidget>& w : GetAllClipWidgetList()) {

@@ -21,6 +21,7 @@
 
 class BAutomaticAdsorption;
 class BClip;
+class BClipboard;
 class BClipWidget;
 class BMaterilReplacement;
 class BMiddleTrackWidget;
@@ -29,6 +30,8 @@ class BTimelineWidgetConfig;
 class BTimelineWidgetMenuDelegate;
 class BTrackListWidgetTrimDelegate;
 class BTrackRulesDelegate;
+class QMouseEvent;
+class SelectRectWidget;
 
 class BTrackListWidget : public QListWidget {
     Q_OBJECT
@@ -80,6 +83,50 @@ public:
     // A toast over the track list.
     void ShowReminder(const QString& text);
 
+    // ---- pointer handling
+    // The clip widgets under p (viewport coordinates), in row order; updates
+    // their hover flags, the cursor and sigMouseEnterLeaveClip.
+    QList<QPointer<BClipWidget>> ContainsClipWidget(const QPoint& p);
+    // The clip widget a press or release at the event refers to (may be null).
+    BClipWidget* ContainsClipWidget(QMouseEvent* event);
+    bool mousePressEventMultiRubberBand(QMouseEvent* event, BClipWidget* pressed);
+    bool mouseMoveEventMultiRubberBand(QMouseEvent* event);
+    bool mouseReleaseEventMultiRubberBand(QMouseEvent* event);
+    bool mousePressEventMulttShiftChoose(QMouseEvent* event, BClipWidget* pressed);
+    bool mouseReleaseEventClipWidgetKeyFrame(QMouseEvent* event, BClipWidget* pressed);
+    bool mouseReleaseSetCurPos(QMouseEvent* event);
+    // The move of the selected clips and its drop.
+    bool mouseMoveEventMultiDrag(QMouseEvent* event);
+    bool mouseReleaseEventMultiDrag(QPointF pos);
+    // x (px) on the nearest frame boundary at the current zoom.
+    int GetPreciseTimelinePos(double x) const;
+    // The clip of some row that a split at timeMs would cut (first row first).
+    BClip* GetFitSplitClip(qint64 timeMs);
+
+    // Deletes the selected clip widgets (with their clips); one undo step.
+    void DeleteSelectedClipWidget();
+    void OpenReplaceFileDialog();
+    // The clip's sound as an audio clip on a row below it.
+    void SplitAudioFromClipWidget(QPointer<BClipWidget> widget);
+    void ResumeAudioInClipWidget(QPointer<BClipWidget> widget);
+
+    // ---- clipboard
+    // Whether copy or cut (op holds the translated "Copy" or "Cut") may run on
+    // the selection; reason says why not.
+    bool IsOperationSupported(const QString& op, QString& reason);
+    bool IsOperationSupported(const QString& op);
+    void ProcessUnsupportOp(const QString& reason);
+    bool CopyClipWidget();
+    bool CutClipWidget(BClipWidget* widget = nullptr);
+    void AddtoClipboard(const QList<QPointer<BClipWidget>>& widgets, bool keepIds);
+    // Pastes at the needle; one undo step when something was placed.
+    bool PasteClipWidget(BClipboard* clipboard = nullptr);
+    // Before the rows are rebuilt: remembers the entries' ids.
+    void RememberClipboardForRebuild();
+    // After a rebuild: when every entry's clip came back the entries follow
+    // the rebuilt clips; otherwise they stay as they are, still pasteable.
+    void TrytoRecoveryClipboard();
+
 public slots:
     void slot_listWidget_tryRemoveEmptyTrack();
     void OnTrackEmpty();
@@ -130,9 +177,17 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void ConnectTrack(BTrackWidget* track);
+    QRect ClipRectInViewport(BClipWidget* w) const;
+    BTrackWidget* TrackAt(const QPoint& pos) const;
     void DisConnectTrack(BTrackWidget* track);
     // Gives every track row from first to count-2 its row number.
     void Renumber(int first);
@@ -149,5 +204,14 @@ private:
     BMaterilReplacement* m_replacement = nullptr;
     BTimelineMovingInfoManager* m_movingInfoManager = nullptr;
     BASRService m_asr;
+    // Pointer state of a press (viewport coordinates).
+    QPointer<SelectRectWidget> m_rubberBand;
+    QPoint m_rubberOrigin;
+    QPointer<BClipWidget> m_pressedClip;
+    QPoint m_pressPoint;
+    bool m_dragStarted = false;
+    QPointer<BClipWidget> m_pressedTransition;
+    // From the pressed clip's left edge at its middle to the pointer (global).
+    QPoint m_grabOffset;
     QString m_importPath;
 };

@@ -101,6 +101,7 @@ void BTrackWidget::InitConnects()
     }
     connect(timeline, &BTimeline::sigUnselectAllClip, this, &BTrackWidget::SetUnSelectAll);
     connect(timeline, &BTimeline::sigClipAudioEdited, this, &BTrackWidget::OnClipAudioChanged);
+    connect(timeline, &BTimeline::sigClipOperate, this, &BTrackWidget::OnClipOperate);
 }
 
 long long BTrackWidget::TrackId() const { return modelTrack ? modelTrack->TrackId() : -1; }

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "BAssetInfo.h"
+#include "BTimelineTypes.h"
 
 class BClip;
 class BClipWidget;
@@ -75,6 +76,11 @@ public:
     // The clip a split at timeMs cuts: the last one in list order holding
     // timeMs at least one frame inside its edges; null under a transition.
     BClip* GetCanSplitClip(qint64 timeMs);
+    // Splits the widget's clip at time; the widget of the part after time
+    // (selected alone, one undo step), or null with a reminder.
+    BClipWidget* SplitClipWidget(BClipWidget* widget, qint64 time);
+    // Cuts at time and puts a 3 s still of that frame there (one undo step).
+    void FreezeClipWidget(BClipWidget* widget, qint64 time);
     // The rectangle where a dragged clip would land (zero when none).
     void SetDropTargetRect(const QRectF& rect);
     QRectF DropTargetRect() const { return dropTargetRect; }
@@ -141,6 +147,8 @@ public:
     virtual int fromJson(QJsonObject& track, QJsonObject& trackErrors);
 
 public slots:
+    // A split (3) or freeze (4) that the timeline broadcasts to every row.
+    void OnClipOperate(BClipOperateParas paras);
     virtual void deleteLater();
     virtual void AttachClipWidget(BClipWidget* widget);
     // Takes the widget off the row without destroying or reparenting it.
@@ -171,6 +179,8 @@ signals:
     void sigTrackHeightChange(int height);
 
 protected:
+    // A widget for a clip the row now holds, shown, with the height rule.
+    BClipWidget* ShowNewClipWidget(const BAssetInfo& asset, BClip* clip);
     // Paints the drop shadow, the growing recording clip and the
     // drop-target rectangle.
     void paintEvent(QPaintEvent* event) override;
@@ -207,3 +217,7 @@ protected:
 };
 
 QDebug operator<<(QDebug debug, const BClipWidget* widget);
+
+// Divides a speeded clip's speed between the part before a cut (left) and
+// after it (right); ratio is where the cut lies in the clip as shown.
+void SplitSpeed(float ratio, BClip* left, BClip* right);

@@ -34,7 +34,9 @@ void CKvBrowserPanel::showMediaBin()
     m_stack->setCurrentWidget(m_page);
 }
 
-void CKvBrowserPanel::importAsset()
+CKvPageAsset* CKvBrowserPanel::pageAsset() const { return m_page.data(); }
+
+void CKvBrowserPanel::importByAction()
 {
     emit signalExitPreview();
     if (m_page)

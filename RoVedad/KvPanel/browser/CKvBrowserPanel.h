@@ -20,10 +20,14 @@ public:
 
     // Shows the media-bin tab, creating the page on the first call.
     void showMediaBin();
-    CKvPageAsset* pageAsset() const { return m_page.data(); }
+    CKvPageAsset* pageAsset() const;
 
-    // The import action and the title bar's "Import" button.
-    void importAsset();
+    // The window's Import command: leaves the preview, opens the import
+    // dialog and shows the media bin.
+    void importByAction();
+    // The video library page does not exist yet: nothing to rebuild or reload.
+    void OnTimelineDidLoad() {}
+    void OnShotClipSelected(const QString&) {}
     void removeItem(QListWidgetItem* item);
     void deleteAllSelectedItems();
     QListWidgetItem* getCurrentItem() const;

@@ -88,7 +88,12 @@ CKvPageAsset::~CKvPageAsset()
     settings.writeNow();
     for (const AssetItemInfo& info : m_assetList)
         FSMonitor::GetInstance()->RemovePath(info.isMissing ? info.lostPath : info.srcPath);
+    CKvListWidget* list = m_listWidget;
     empty();
+    // The tiles go with the list; their covers not begun are skipped, those
+    // being made are waited for, so none outlives the engine.
+    delete list;
+    CKvIconItem::waitForCovers();
 }
 
 void CKvPageAsset::empty()
@@ -346,6 +351,8 @@ QJsonArray CKvPageAsset::getAssetsJsonArray() const
         o.insert("recentlyUsedTime", info.recentlyUsedTime.toString(Qt::TextDate));
         array.append(o);
     }
+    for (const QJsonObject& entry : m_pendingDraftEntries)
+        array.append(entry);
     return array;
 }
 

@@ -217,4 +217,7 @@ private:
     std::shared_ptr<ImportJob> m_job;
     bool m_jobRunning = false;
     bool m_pumpQueued = false;
+    // Draft entries whose tiles are not made yet, oldest first: a save in
+    // the meantime writes them as they came.
+    std::deque<QJsonObject> m_pendingDraftEntries;
 };

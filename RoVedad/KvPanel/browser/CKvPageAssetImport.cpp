@@ -179,6 +179,16 @@ void CKvPageAsset::pumpJob()
     QElapsedTimer slice;
     slice.start();
     std::shared_ptr<ImportJob> job = m_job;
+    // The progress shows the steps made once per slice, not per step.
+    struct Progress {
+        CKvPageAsset* page;
+        std::shared_ptr<ImportJob> job;
+        ~Progress()
+        {
+            if (job->cancellable && page->m_loadingWidget)
+                page->m_loadingWidget->setValue(int(job->next));
+        }
+    } progress{this, job};
     while (job->next < job->steps.size()) {
         if (job->cancellable && !m_loadingWidget->isContinue()) {
             finishJob(true);
@@ -199,8 +209,6 @@ void CKvPageAsset::pumpJob()
             step.apply(result);
         if (m_job != job)
             return;  // finished or cancelled inside the step
-        if (job->cancellable)
-            m_loadingWidget->setValue(int(job->next));
         if (slice.elapsed() >= kApplySliceMs && job->next < job->steps.size()) {
             QTimer::singleShot(0, this, [this] { pumpJob(); });
             return;
@@ -554,6 +562,7 @@ void CKvPageAsset::initListByDraft(QJsonArray& array)
     QList<AssetItemInfo> stored;
     for (const QJsonValue& value : array) {
         const QJsonObject o = value.toObject();
+        m_pendingDraftEntries.push_back(o);
         AssetItemInfo info;
         info.srcPath = o.value("srcPath").toString();
         info.itemType = AssetItemType(o.contains("itemType") ? o.value("itemType").toInt() : -1);
@@ -566,8 +575,10 @@ void CKvPageAsset::initListByDraft(QJsonArray& array)
         info.recentlyUsedTime = QDateTime::fromString(o.value("recentlyUsedTime").toString("-1"), Qt::TextDate);
         stored.append(info);
     }
+    // Entries of this draft whose tiles are not made yet.
+    auto unmade = std::make_shared<size_t>(size_t(stored.size()));
     auto job = std::make_shared<ImportJob>();
-    job->build = [this, stored] {
+    job->build = [this, stored, unmade] {
         std::vector<ImportStep> steps;
         for (const AssetItemInfo& info : stored) {
             ImportStep step;
@@ -576,12 +587,22 @@ void CKvPageAsset::initListByDraft(QJsonArray& array)
                 markMissingInDraft(info.srcPath);
             else if (!isAssetExisted(info.srcPath))
                 step.probePath = info.srcPath;
-            step.apply = [this, info](const KvProbeResult& probe) { doImportAssetFromInfo(info, probe); };
+            step.apply = [this, info, unmade](const KvProbeResult& probe) {
+                if (*unmade > 0 && !m_pendingDraftEntries.empty()) {
+                    m_pendingDraftEntries.pop_front();
+                    --*unmade;
+                }
+                doImportAssetFromInfo(info, probe);
+            };
             steps.push_back(step);
         }
         return steps;
     };
-    job->finish = [this](bool) {
+    job->finish = [this, unmade](bool) {
+        // A cancelled job drops what it did not make.
+        const size_t drop = std::min(*unmade, m_pendingDraftEntries.size());
+        m_pendingDraftEntries.erase(m_pendingDraftEntries.begin(), m_pendingDraftEntries.begin() + drop);
+        *unmade = 0;
         on_sortTypeChange(KvStoryPanelMaterialSortMenu::SORT_TYPE(260));
         updateValue();
     };

@@ -95,6 +95,19 @@ void CKvIconItem::setRefCount(int count)
 
 void CKvIconItem::setRulerPosition(qint64 ms) { m_ruler = qBound<qint64>(0, ms, qMax<qint64>(0, m_info.duration)); }
 
+namespace {
+// The covers' own pool, so that a page going away can wait for them.
+QThreadPool* CoverPool()
+{
+    static QThreadPool pool;
+    return &pool;
+}
+}  // namespace
+
+CKvIconItem::~CKvIconItem() { m_alive->store(false); }
+
+void CKvIconItem::waitForCovers() { CoverPool()->waitForDone(); }
+
 void CKvIconItem::getVideoCover()
 {
     const quint64 generation = ++m_coverGeneration;
@@ -110,9 +123,10 @@ void CKvIconItem::getVideoCover()
         if (generation == m_coverGeneration && !image.isNull())
             setItemCoverPixmap(QPixmap::fromImage(image));
     });
-    watcher->setFuture(QtConcurrent::run([path] {
+    std::shared_ptr<std::atomic<bool>> alive = m_alive;
+    watcher->setFuture(QtConcurrent::run(CoverPool(), [path, alive] {
         QImage image;
-        BEngineManager* engine = BEngineManager::Inst();
+        BEngineManager* engine = alive->load() ? BEngineManager::Inst() : nullptr;
         if (engine)
             engine->GetFirstFrame(path, 120, 90, image);
         return image;

@@ -5,6 +5,9 @@
 // and the storyline panel; these stand in until those exist.
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 #include <QFrame>
 #include <QListWidget>
 #include <QPointer>
@@ -60,6 +63,7 @@ class CKvIconItem : public CKvBaseItem {
     Q_OBJECT
 public:
     CKvIconItem(QListWidgetItem* row, const AssetItemInfo& info, QWidget* parent = nullptr);
+    ~CKvIconItem() override;
 
     AssetItemInfo itemInfo() const override { return m_info; }
     // The tile's own record; the page writes recentlyUsedTime and relinks.
@@ -79,8 +83,11 @@ public:
     static bool isControlType(const AssetItemType& type);
 
     // Builds the video cover (first frame at 120 x 90) off the GUI thread,
-    // or shows the missing-file image for a lost record.
+    // or shows the missing-file image for a lost record. A cover not begun
+    // when its tile goes away is never made.
     void getVideoCover();
+    // Waits for the covers being made (the engine must outlive them).
+    static void waitForCovers();
     void setItemCover(const QString& path);
     void setItemCoverPixmap(const QPixmap& pixmap);
     QPixmap coverPixmap() const;
@@ -111,6 +118,8 @@ private:
     QLabel* m_badge = nullptr;
     QPushButton* m_add = nullptr;
     quint64 m_coverGeneration = 0;
+    // Cleared when the tile goes: cover jobs not begun then are skipped.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
 
 // The icon list of the browser pages.

@@ -365,6 +365,7 @@ void BFramePanel::update(const QPointer<BClip>& clip, qint64 timeStamp)
     if (m_clip != clip) {
         m_writes.flush();
     }
+    m_videoSizeOf = nullptr;
     BPanelInterface::update(clip, timeStamp);
     updatePosition();
     float scale[2] = {1.f, 1.f};

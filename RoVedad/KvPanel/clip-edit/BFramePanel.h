@@ -131,6 +131,8 @@ private:
     void applyMaskScale();
     void writeMask(int paramId, int value, const QByteArray& extra = QByteArray());
     void writeMaskKind();
+    // The clip's picture size, read from the engine once per clip shown: a
+    // read waits while the worker draws the item, so drags never make one.
     QSize videoSize() const;
 
     // chroma key
@@ -171,6 +173,8 @@ private:
 
     ScrollArea* m_scrollArea = nullptr;
     QStackedWidget* m_stack = nullptr;
+    mutable QSize m_videoSize;
+    mutable const BClip* m_videoSizeOf = nullptr;
 };
 
 // "#RRGGBB" of a colour, upper-case and zero-padded.

@@ -230,13 +230,18 @@ void BFramePanel::initMaskConnect()
 
 QSize BFramePanel::videoSize() const
 {
+    if (m_clip && m_videoSizeOf == m_clip.data() && m_videoSize.isValid()) {
+        return m_videoSize;
+    }
     int w = 1, h = 1;
     long long t = 0;
     if (m_clip) {
         m_clip->GetMediaParam(pp::VideoWidth, &w, &t, nullptr);
         m_clip->GetMediaParam(pp::VideoHeight, &h, &t, nullptr);
     }
-    return QSize(w > 0 ? w : 1, h > 0 ? h : 1);
+    m_videoSizeOf = m_clip.data();
+    m_videoSize = QSize(w > 0 ? w : 1, h > 0 ? h : 1);
+    return m_videoSize;
 }
 
 void BFramePanel::writeMask(int paramId, int value, const QByteArray& extra)

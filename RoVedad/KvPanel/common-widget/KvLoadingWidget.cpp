@@ -190,7 +190,15 @@ KvLocalLoadingWidget::KvLocalLoadingWidget(QWidget* parent) : QDialog(parent)
 
 void KvLocalLoadingWidget::setRange(const int& minimum, const int& maximum) { m_progress->setRange(minimum, maximum); }
 
-void KvLocalLoadingWidget::setValue(const int& value) { m_progress->setValue(value); }
+void KvLocalLoadingWidget::setValue(const int& value)
+{
+    // QProgressBar repaints at once, which waits for the X server; the bar
+    // is drawn with the next paint instead, so a long import never stalls
+    // on it.
+    m_progress->setUpdatesEnabled(false);
+    m_progress->setValue(value);
+    m_progress->setUpdatesEnabled(true);
+}
 
 void KvLocalLoadingWidget::paintEvent(QPaintEvent*)
 {

@@ -159,7 +159,14 @@ void DraftWidget::LazyLoading()
         const QString folder = QFileInfo(root + QLatin1Char('/') + draft.id).absoluteFilePath();
         const QString modified = folder + QStringLiteral("/modifiedCover.jpg");
         const QString cover = QFileInfo::exists(modified) ? modified : folder + QStringLiteral("/cover.jpg");
-        tile->SetPreviewImage(kivo::startpage::ReadCover(cover, dpr));
+        // A pooled tile may be reused before its cover arrives: a cover is
+        // applied only while the tile still shows the draft it was read for.
+        tile->SetPreviewImage(QImage());
+        const QString id = draft.id;
+        kivo::startpage::ReadCoverLater(tile, cover, dpr, [tile, id](const QImage& image) {
+            if (tile->itemID() == id)
+                tile->SetPreviewImage(image);
+        });
 
         m_grid->addWidget(tile, i / 4, i % 4);
         tile->show();

@@ -1,6 +1,12 @@
 #include "DraftWidgetUtils.h"
 
+#include "CKvWidgetContainer.h"
+#include "SuerMessageBox.h"
+#include "UserProfile.h"
+
+#include <QFutureWatcher>
 #include <QImageReader>
+#include <QtConcurrent>
 
 namespace kivo {
 namespace startpage {
@@ -28,6 +34,50 @@ QImage ReadCover(const QString& path, qreal devicePixelRatio)
     if (target.width() < reader.size().width() && !target.isEmpty())
         reader.setScaledSize(target);
     return reader.read();
+}
+
+void ReadCoverLater(QObject* owner, const QString& path, qreal devicePixelRatio,
+                    std::function<void(const QImage&)> apply)
+{
+    auto* watcher = new QFutureWatcher<QImage>(owner);
+    QObject::connect(watcher, &QFutureWatcher<QImage>::finished, owner, [watcher, apply = std::move(apply)] {
+        apply(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([path, devicePixelRatio] { return ReadCover(path, devicePixelRatio); }));
+}
+
+bool CheckPublishLogin(const PublishLoginTexts& texts, const std::function<void()>& relogin)
+{
+    const auto profile = UserProfile::GetProfile();
+    auto ask = [](const QString (&text)[2]) {
+        SuerMessageBox box(text[0], text[1], SuerMessageBox::BoxTypeConfirmNotice,
+                           CKvWidgetContainer::GetInstance()->startWindow);
+        return box.exec();
+    };
+    auto askThenRelogin = [&](const QString (&text)[2]) {
+        if (ask(text) == 1) {
+            profile->Logout();
+            relogin();
+        }
+    };
+    if (profile->GetLoginState() != QLatin1String("success")) {
+        askThenRelogin(texts.notLoggedIn);
+        return false;
+    }
+    switch (profile->CheckNetAndCookieValidation()) {
+    case 1:
+        ask(texts.network);
+        return false;
+    case 2:
+        askThenRelogin(texts.expired);
+        return false;
+    case 3:
+        ask(texts.service);
+        return false;
+    default:
+        return true;
+    }
 }
 
 QPixmap FitCover(const QImage& picture, qreal devicePixelRatio, QSize* shown)

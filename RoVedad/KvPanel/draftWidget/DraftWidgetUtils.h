@@ -3,10 +3,13 @@
 #pragma once
 
 #include <QFile>
+#include <QObject>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+
+#include <functional>
 
 namespace kivo {
 namespace startpage {
@@ -24,6 +27,28 @@ QSize CoverShownSize(const QSize& pictureSize);
 // screen of this device pixel ratio (no full-size decode); null when it is
 // missing or unreadable.
 QImage ReadCover(const QString& path, qreal devicePixelRatio);
+
+// Reads the cover at path as ReadCover does, on a worker thread, and hands
+// it to apply on the GUI thread; nothing is applied once owner is gone. The
+// tiles' first paint therefore never waits for their covers.
+void ReadCoverLater(QObject* owner, const QString& path, qreal devicePixelRatio,
+                    std::function<void(const QImage&)> apply);
+
+// The texts of the login check before an upload or a publication: the box
+// when nobody is logged in, when the login expired, on a network failure and
+// when the account service cannot be reached (headline, detail).
+struct PublishLoginTexts {
+    QString notLoggedIn[2];
+    QString expired[2];
+    QString network[2];
+    QString service[2];
+};
+
+// True when the user is logged in with a valid session. Otherwise a
+// confirm box (parented to the launcher window) says why; when the user
+// confirms the not-logged-in or expired box, the profile logs out and
+// relogin runs.
+bool CheckPublishLogin(const PublishLoginTexts& texts, const std::function<void()>& relogin);
 
 // The picture scaled smoothly to its shown size times the device pixel
 // ratio, as a pixmap of that ratio; *shown gets the logical size. A null or

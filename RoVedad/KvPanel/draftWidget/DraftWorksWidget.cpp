@@ -10,6 +10,7 @@
 #include "ProxyStyle.h"
 #include "SensorsDataManager.h"
 #include "TabBarWidget.h"
+#include "WorksWidget.h"
 
 #include <KivoLog.h>
 
@@ -176,17 +177,14 @@ DraftWorksWidget::DraftWorksWidget(QWidget* parent) : QWidget(parent)
     connect(draftWidget, &DraftWidget::sigDelete, this, &DraftWorksWidget::deleteItems);
     connect(draftWidget, &DraftWidget::sigDelete, tabBarWidget, &TabBarWidget::setBatchWidget);
 
-    // The works grid is not part of this build: its tab shows a notice.
-    worksWidget = new QFrame();
-    worksWidget->setObjectName(QStringLiteral("worksPlaceholder"));
-    auto* worksLayout = new QVBoxLayout(worksWidget);
-    localWorkItem = new LocalWorkItem(worksWidget);
-    worksLayout->addWidget(localWorkItem, 0, Qt::AlignLeft | Qt::AlignTop);
-    auto* worksText = new QLabel(tr("The list of local works is not available in this version"), worksWidget);
-    worksText->setObjectName(QStringLiteral("worksPlaceholderText"));
-    worksLayout->addWidget(worksText, 1, Qt::AlignCenter);
-    connect(localWorkItem, &LocalWorkItem::sigReleaseLocalVideo, this, &DraftWorksWidget::OnReleaseLocalWork);
+    worksWidget = new WorksWidget(nullptr, worksInfoMap);
     stackedLayout->addWidget(worksWidget);
+    connect(worksWidget, &WorksWidget::sigDelete, this, &DraftWorksWidget::deleteWorksItems);
+    connect(worksWidget, &WorksWidget::sigRename, this, &DraftWorksWidget::renameWorksItem);
+    connect(worksWidget, &WorksWidget::sigOpenDraft, this, &DraftWorksWidget::openItem);
+    connect(worksWidget, &WorksWidget::sigReleaseWorks, this, &DraftWorksWidget::releaseWorks);
+    connect(worksWidget, &WorksWidget::sigReleaseLocalWorks, this, &DraftWorksWidget::OnReleaseLocalWork);
+    connect(worksWidget, &WorksWidget::open_login, this, &DraftWorksWidget::open_login);
 
     connect(tabBarWidget, &TabBarWidget::sigDeleteBtn, this, [this] {
         if (tabBarWidget->currentTab == 0)
@@ -202,8 +200,13 @@ DraftWorksWidget::DraftWorksWidget(QWidget* parent) : QWidget(parent)
     });
     connect(tabBarWidget, &TabBarWidget::sigDraftWidget, this,
             [this] { stackedLayout->setCurrentWidget(draftWidget); });
-    connect(tabBarWidget, &TabBarWidget::sigWorksWidget, this,
-            [this] { stackedLayout->setCurrentWidget(worksWidget); });
+    connect(tabBarWidget, &TabBarWidget::sigWorksWidget, this, [this] {
+        if (!worksListInitialized) {
+            worksListInitialized = true;
+            worksWidget->InitWorksList(worksInfoMap);
+        }
+        stackedLayout->setCurrentWidget(worksWidget);
+    });
     connect(tabBarWidget, &TabBarWidget::sigShowClodDraftView, this, [] {
         KLOG_INFO("the cloud-draft list is not available in this version");
         SensorsDataManager::GetInstance()->AddEvent("editor.cloud-draft.0.0.pv", false);
@@ -238,6 +241,7 @@ void DraftWorksWidget::flushWorks()
     }
     flushWorksData();
     tabBarWidget->updateWorksSize(worksInfoMap.size());
+    worksWidget->UpdatedWorksListData(worksInfoMap, releasingWorkId);
 }
 
 void DraftWorksWidget::updateWindow() { tabBarWidget->cancelBtn(); }
@@ -303,6 +307,9 @@ void DraftWorksWidget::deleteItems(const QList<QString>& ids)
     }
     flushWorksData();
     tabBarWidget->updateWorksSize(worksInfoMap.size());
+    // Works whose draft and video are both gone left the list.
+    if (worksListInitialized)
+        worksWidget->UpdatedWorksListUI();
 }
 
 void DraftWorksWidget::renameItem(const QString& id, const QString& name)
@@ -389,18 +396,4 @@ void DraftWorksWidget::openItem(const QString& id)
     CKvReminderWidget::Show(tr("Sorry. This draft cannot be found."), this, QString());
 }
 
-void DraftWorksWidget::uploadReleaseVideo(const QString& workId, const QString& filePath, int from)
-{
-    KLOG_INFO("work {} ({}) handed over for upload ({}); the works list is not available in this version",
-              workId.toStdString(), filePath.toStdString(), from);
-    tabBarWidget->setWorkWidgetCurrent();
-}
-
-void DraftWorksWidget::OnReleaseLocalWork(const QString& id, const QString& name, const QString& filePath,
-                                          const float& imageRatio, const qint64& duration)
-{
-    // The release dialog is not part of this build.
-    KLOG_INFO("local video {} ({}, {} ms, ratio {}) prepared as work {}; the release dialog is not available",
-              filePath.toStdString(), name.toStdString(), duration, imageRatio, id.toStdString());
-    CKvReminderWidget::Show(tr("Publishing is not available in this version"), this);
-}
+LocalWorkItem* DraftWorksWidget::localWork() const { return worksWidget->localWorkItem(); }

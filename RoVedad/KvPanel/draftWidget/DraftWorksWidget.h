@@ -14,6 +14,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include "DraftWorksRecords.h"
 
 class DraftWidget;
@@ -21,6 +23,7 @@ class LocalWorkItem;
 class QLabel;
 class QStackedLayout;
 class TabBarWidget;
+class WorksWidget;
 struct TtvDetail;
 
 namespace startpage {
@@ -74,16 +77,27 @@ public:
     void renameWorksItem(const QString& id, const QString& name);
     const SSVWorksInfoMap& works() const { return worksInfoMap; }
 
-    // A local video file passed its check: the release dialog would follow.
+    // Publishing. releaseWorks opens the release dialog for an indexed work,
+    // OnReleaseLocalWork for a video file chosen from disk; both check the
+    // login first. uploadReleaseVideo hands a confirmed publication to the
+    // works grid and shows the works tab (from 1: the launcher's hand-off,
+    // after which the next flushWorks is skipped).
+    void releaseWorks(const QString& id);
     void OnReleaseLocalWork(const QString& id, const QString& name, const QString& filePath, const float& imageRatio,
                             const qint64& duration);
-    LocalWorkItem* localWork() const { return localWorkItem; }
-
-    // Shows the works tab and hands the work to the upload queue.
+    bool CheckLoginInfo();
+    void OpenExportReleaseDialog(const SSVWorksInfo& work, bool isLocal);
     void uploadReleaseVideo(const QString& workId, const QString& filePath, int from);
+    LocalWorkItem* localWork() const;
+    WorksWidget* worksGrid() const { return worksWidget; }
+    QString releasingWork() const { return releasingWorkId; }
 
-    // True while a work's export and release dialog runs.
-    bool OpenExportReleaseDialog = false;
+    // The engine registration the release dialog needs when no editor holds
+    // one (the launcher installs it; without it the dialog is not opened).
+    static void SetEngineRegistration(std::function<bool()> registerEngine, std::function<void()> unregisterEngine);
+
+    // True while the release dialog runs (the launcher reads it).
+    bool releaseDialogRunning = false;
 
     const SSVDraftInfoMap& drafts() const { return draftInfoMap; }
     DraftWidget* draftGrid() const { return draftWidget; }
@@ -105,11 +119,12 @@ private:
 
     QStackedLayout* stackedLayout = nullptr;
     DraftWidget* draftWidget = nullptr;
-    QWidget* worksWidget = nullptr;
-    LocalWorkItem* localWorkItem = nullptr;
+    WorksWidget* worksWidget = nullptr;
     TabBarWidget* tabBarWidget = nullptr;
     SSVDraftInfoMap draftInfoMap;
     SSVWorksInfoMap worksInfoMap;
     bool skipNextWorksFlush = false;
+    bool worksListInitialized = false;
+    QString releasingWorkId;
     QString m_lastCloudDraft;
 };

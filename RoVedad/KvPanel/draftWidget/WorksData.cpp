@@ -4,6 +4,7 @@
 #include "DraftWorksWidget.h"
 #include "TabBarWidget.h"
 #include "WorksIndexFile.h"
+#include "WorksWidget.h"
 
 #include <KivoLog.h>
 
@@ -105,9 +106,10 @@ void DraftWorksWidget::deleteWorksItems(const QString& id)
     if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QDir(folder).removeRecursively())
         KLOG_WARN("work folder {} not removed completely", folder.toStdString());
     worksInfoMap.remove(id);
-    BUploadVideoManager::Inst()->DeleteWorkItem(id);
     tabBarWidget->updateWorksSize(worksInfoMap.size());
     worksindex::Remove(root, id);
+    worksWidget->DeleteWorksListData(id, worksInfoMap, true);
+    worksWidget->UpdatedWorksListUI();
 }
 
 void DraftWorksWidget::renameWorksItem(const QString& id, const QString& name)

@@ -270,13 +270,22 @@ void BExportProgressWidget::OnStartExportFileByTimeline()
     exportStartMs_ = QDateTime::currentMSecsSinceEpoch();
     statusLabel_->setText(tr("Exporting...."));
     emit sigEngineExportStartStatusChanged(true);
-    UpdateFirstImage();
     UpdateExportConfigInfo();
     partPath_ = exportoptions::PartPathOf(params_.exportPath);
     QFile::remove(partPath_);
-    // Set before the call: a make the engine refuses at once reports its end
-    // from inside MakeTimeline.
+    // Making from here on: abandoning asks, and stops what started.
     isEngingeMaking_ = true;
+    makePending_ = true;
+    const int run = ++startRun_;
+    UpdateFirstImage([this, run] {
+        if (run == startRun_ && makePending_)
+            startMake();
+    });
+}
+
+void BExportProgressWidget::startMake()
+{
+    makePending_ = false;
     BEngineManager::Inst()->MakeTimeline(partPath_, makeConfig_, mainTimeline());
     KLOG_INFO("Start compile video to {}, video width: {}, height: {}, frame rate: {}, quality: {}",
               params_.exportPath.toStdString(), makeConfig_.width, makeConfig_.height, makeConfig_.fpsNum,
@@ -291,11 +300,12 @@ void BExportProgressWidget::UpdateExportConfigInfo()
     makeConfig_ = exportoptions::MakeConfigFor(params_, ratio);
 }
 
-void BExportProgressWidget::UpdateFirstImage()
+void BExportProgressWidget::UpdateFirstImage(std::function<void()> then)
 {
     QPointer<BTimeline> timeline = mainTimeline();
     if (!timeline) {
         firstImage_ = params_.firstFrame;
+        then();
         return;
     }
     float ratio = 0;
@@ -303,13 +313,20 @@ void BExportProgressWidget::UpdateFirstImage()
     timeline->GetPreviewSize(ratio, size);
     KLOG_INFO("export preview get first image, update preview size ratio:{}", ratio);
     timeline->SetPreviewSize(ratio, 650);
-    QImage image;
-    if (BEngineManager::Inst()->GetTimelineImgae(0, makeConfig_.width, makeConfig_.height, image, timeline) &&
-        !image.isNull())
-        firstImage_ = image;
-    else
-        firstImage_ = params_.firstFrame;
-    timeline->SetPreviewSize(ratio, size);
+    QPointer<BExportProgressWidget> self(this);
+    // Handed to the timeline: its preview size comes back even when this
+    // widget is gone by then.
+    BEngineManager::Inst()->RequestTimelineImage(
+        0, makeConfig_.width, makeConfig_.height, timeline,
+        [self, timeline, ratio, size, then](const QImage& image) {
+            if (timeline)
+                timeline->SetPreviewSize(ratio, size);
+            if (!self)
+                return;
+            self->firstImage_ = image.isNull() ? self->params_.firstFrame : image;
+            then();
+        },
+        timeline);
 }
 
 void BExportProgressWidget::OnEngineMakeProgress(long long, int nProgress)
@@ -441,6 +458,12 @@ void BExportProgressWidget::IsCancelExporting(int fromClose)
         return;
     }
     export_log("cancel", "user close", 0, 0);
+    if (makePending_) {
+        // Abandoned before the make started: it never will.
+        makePending_ = false;
+        isEngingeMaking_ = false;
+        ++startRun_;
+    }
     SensorsDataManager::GetInstance()->AddEvent(
         "editor.export.export.fail.show",
         {{"fail_reason", "user close"}, {"from", fromClose ? "close" : "cancel"}, {"draft_id", draftId()}}, false);

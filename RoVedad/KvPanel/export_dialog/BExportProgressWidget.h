@@ -104,7 +104,10 @@ protected:
 
 private:
     void InitForm();
-    void UpdateFirstImage();
+    // Grabs the first frame (the cover and its ratio) on the engine's
+    // thread, then calls then() unless the widget went meanwhile.
+    void UpdateFirstImage(std::function<void()> then);
+    void startMake();
     void UpdateExportConfigInfo();
     void OnEngineMakeFailed(qma::QmMakeRes res, const QString& errStr);
     void setRetryLook(bool retry);
@@ -125,6 +128,10 @@ private:
     QMap<ExportInfoLabelType, ToolTips*> infoTips_;
     bool fromWorks_ = false;
     bool isEngingeMaking_ = false;
+    // A run waiting for its first frame before the make starts; abandoning
+    // it or starting another moves startRun_ on, so it never starts.
+    bool makePending_ = false;
+    int startRun_ = 0;
     qma::QmMakeConfig makeConfig_;
     SReleaseTexportParams params_;
     QImage firstImage_;

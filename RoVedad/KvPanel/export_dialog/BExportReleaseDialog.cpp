@@ -33,7 +33,7 @@ QString currentDraftId()
 }
 
 // The opacity an overlay clip had before the export hid it.
-const char* const kHiddenOpacity = "kivoOpacityBeforeExport";
+const char* const kHiddenOpacity = BClip::kOpacityBeforeExport;
 
 QList<QPointer<BClip>> overlayClips()
 {

@@ -435,13 +435,19 @@ void CBExportDialog::getFirstFrame()
     if (!engine || m_firstFrameTries > 5)
         return;
     ++m_firstFrameTries;
-    const bool ok = engine->GetTimelineImgae(0, 0, 0, m_previewImage, engine->CurTimeline());
-    if (ok && !m_previewImage.isNull()) {
-        updatePreviweImage();
-    } else {
-        KLOG_INFO("Failed to get first frame of timeline in {} times, return code {}", m_firstFrameTries, ok);
-        QTimer::singleShot(100, this, &CBExportDialog::getFirstFrame);
-    }
+    // The engine makes the frame on its own thread; the dialog stays live.
+    engine->RequestTimelineImage(
+        0, 0, 0, this,
+        [this](const QImage& image) {
+            if (!image.isNull()) {
+                m_previewImage = image;
+                updatePreviweImage();
+                return;
+            }
+            KLOG_INFO("Failed to get first frame of timeline in {} times", m_firstFrameTries);
+            QTimer::singleShot(100, this, &CBExportDialog::getFirstFrame);
+        },
+        engine->CurTimeline());
 }
 
 void CBExportDialog::updatePreviweImage()

@@ -8,6 +8,8 @@
 #include "BIconButton.h"
 #include "BMaterialInst.h"
 #include "BShortcutEditDialog.h"
+#include "CKvBrowserPanel.h"
+#include "CKvPageAsset.h"
 #include "BasicVariables.h"
 #include "CKvCommonDialogs.h"
 #include "CKvLineEdit.h"
@@ -15,12 +17,15 @@
 #include "CKvSmallWidgets.h"
 #include "KvLocalSettings.h"
 #include "KvMainTitleCenterWidget.h"
-#include "KvPanelPlaceholders.h"
 #include "KvRecords.h"
+#include "KvMediaBinWidgets.h"
 #include "KvWidgetUtils.h"
 #include "PosUtil.h"
 
 #include <QAction>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -62,41 +67,55 @@ using Shortcuts = Fixture;
 
 TEST_F(Shortcuts, UndoRunsBetweenTheTwoShortcutSignals)
 {
+    // One edit to undo: the magnet switch is part of the snapshot.
+    BTimelineWidgetJsonHelper* history = window()->timeline()->JsonHelper();
+    window()->timeline()->magnetSwitch()->setChecked(true);
+    BEngineManager::Inst()->saveOperator("magnet");
+    ASSERT_TRUE(kivotest::WaitFor([&] { return history->CurrentStep() == 1; }, 1000));
     QStringList order;
-    QObject::connect(window(), &CKvMainEditWindow::beforeShortcutTrigger, window(),
-                     [&order](SC::EditedShortcut id) { order << QString("before %1").arg(id); });
-    QObject::connect(window()->timeline(), &KvPanelPlaceholder::commandReceived, window(),
-                     [&order](const QString& name) { order << name; });
-    QObject::connect(window(), &CKvMainEditWindow::shortcutTriggered, window(),
-                     [&order](SC::EditedShortcut id) { order << QString("after %1").arg(id); });
+    QObject::connect(window(), &CKvMainEditWindow::beforeShortcutTrigger, window(), [&](SC::EditedShortcut id) {
+        order << QString("before %1 at step %2").arg(id).arg(history->CurrentStep());
+    });
+    QObject::connect(window(), &CKvMainEditWindow::shortcutTriggered, window(), [&](SC::EditedShortcut id) {
+        order << QString("after %1 at step %2").arg(id).arg(history->CurrentStep());
+    });
     press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(order, QStringList({"before 12", "undo", "after 12"}));
+    EXPECT_EQ(order, QStringList({"before 12 at step 1", "after 12 at step 0"}));
 }
 
 TEST_F(Shortcuts, NudgesCloserThan200msMakeOneUndoStep)
 {
+    QSignalSpy steps(BEngineManager::Inst()->getDraftManager(), &BDraftManager::sigSaveOperator);
     for (int i = 0; i < 3; ++i) {
         press(Qt::Key_Left, Qt::ControlModifier);
         QTest::qWait(30);
     }
-    EXPECT_EQ(window()->player()->commands().count(QString("move:%1").arg(Qt::Key_Left)), 3);
-    EXPECT_TRUE(window()->timeline()->undoSteps().isEmpty());
-    ASSERT_TRUE(kivotest::WaitFor([&] { return !window()->timeline()->undoSteps().isEmpty(); }, 1000));
+    EXPECT_TRUE(steps.isEmpty());
+    ASSERT_TRUE(kivotest::WaitFor([&] { return !steps.isEmpty(); }, 1000));
     QTest::qWait(300);
-    EXPECT_EQ(window()->timeline()->undoSteps(), QStringList({"Nudge left"}));
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.at(0).at(0).toString(), "Nudge left");
 }
 
 TEST_F(Shortcuts, DeleteGoesWhereTheFocusIs)
 {
-    window()->timeline()->setFocus();
+    window()->timeline()->trackList()->setFocus();
     press(Qt::Key_Delete);
     press(Qt::Key_Backspace);
-    EXPECT_EQ(window()->timeline()->commands().count("delete"), 2);
-    EXPECT_EQ(window()->browser()->commands().count("delete"), 0);
-    window()->browser()->setFocus();
+
+    // A tile of the media bin (a lost file, from the draft), current and
+    // focused: Delete asks, then removes the tile and leaves the timeline.
+    CKvPageAsset* page = window()->browser()->pageAsset();
+    const QString gone = QDir::temp().filePath("kivo-commands-gone.mp4");
+    QJsonArray files{QJsonObject{{"srcPath", gone}, {"itemType", 4}, {"duration", 5000}}};
+    page->initListByDraft(files);
+    ASSERT_TRUE(kivotest::WaitFor([&] { return page->importsIdle() && page->tileOf(gone); }));
+    page->listWidget()->setCurrentItem(page->tileOf(gone)->row());
+    page->listWidget()->setFocus();
+    answerNextDialog(true);
     press(Qt::Key_Delete);
-    EXPECT_EQ(window()->browser()->commands().count("delete"), 1);
-    EXPECT_EQ(window()->timeline()->commands().count("delete"), 2);
+    EXPECT_EQ(page->tileOf(gone), nullptr);
+    EXPECT_TRUE(page->assetList().isEmpty());
 }
 
 TEST_F(Shortcuts, APresetSwitchInTheEditorRebuildsShortcutsAndMenuTexts)
@@ -234,10 +253,10 @@ TEST_F(Materials, TrimmedMaterialsArriveAsAssetsWithTheirPoints)
     Events events;
     QList<const AssetItemInfo*> items;
     QList<BAssetInfo> assets;
-    QObject::connect(window()->timeline(), QOverload<const AssetItemInfo*>::of(&KvTimelinePlaceholder::sigAddItem),
-                     window(), [&items](const AssetItemInfo* item) { items << item; });
-    QObject::connect(window()->timeline(), QOverload<const BAssetInfo&>::of(&KvTimelinePlaceholder::sigAddItem),
-                     window(), [&assets, &events](const BAssetInfo& asset) {
+    QObject::connect(window()->timeline(), QOverload<const AssetItemInfo*>::of(&BTimelineWidget::sigAddItem), window(),
+                     [&items](const AssetItemInfo* item) { items << item; });
+    QObject::connect(window()->timeline(), QOverload<const BAssetInfo&>::of(&BTimelineWidget::sigAddItem), window(),
+                     [&assets, &events](const BAssetInfo& asset) {
                          assets << asset;
                          // From the preview the event comes first.
                          if (asset.srcPath == "/m/preview.mp4") {

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,9 +23,13 @@
 
 #include "BDraftManager.h"
 #include "BEngineManager.h"
+#include "BTimeLineRuler.h"
+#include "BTimelineWidget.h"
+#include "BTimelineWidgetJsonHelper.h"
+#include "BTrackListWidget.h"
+#include "BTrackWidget.h"
 #include "CKvMainEditWindow.h"
 #include "CKvReminderWidget.h"
-#include "KvPanelPlaceholders.h"
 #include "CanvasWorker.h"
 #include "SensorsDataManager.h"
 #include "testsupport/KvTestApp.h"
@@ -144,11 +151,11 @@ struct Editor {
         EnsureApp();
         EXPECT_TRUE(BEngineManager::Register()) << BEngineManager::m_lastError;
         window = new CKvMainEditWindow(nullptr);
+        QSignalSpy opened(window->timeline()->JsonHelper(), &BTimelineWidgetJsonHelper::sigDraftOpened);
         window->initEditWindowByDraft(uid, name, QStringLiteral("flow"));
         if (waitForRead && !uid.isEmpty()) {
             BDraftManager* drafts = BEngineManager::Inst()->getDraftManager();
-            EXPECT_TRUE(
-                kivotest::WaitFor([&] { return window->timeline()->hasSnapshot() || drafts->isDamaged(uid); }, 10000));
+            EXPECT_TRUE(kivotest::WaitFor([&] { return !opened.isEmpty() || drafts->isDamaged(uid); }, 10000));
         }
         if (show) {
             window->showMaximized();
@@ -166,18 +173,64 @@ struct Editor {
     CKvMainEditWindow* operator->() const { return window; }
 };
 
-// A timeline-like snapshot: two tracks with three clips and keys the
-// window does not own.
+// Media made once with the ffmpeg program in a folder that lives as long
+// as the tests: 2 s of test picture ("v2.mp4") and 2 s of tone ("s2.wav").
+inline QString MediaFile(const QString& name)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (QFile::exists(path))
+        return path;
+    const QStringList input =
+        name.endsWith(QLatin1String(".wav"))
+            ? QStringList{"-f", "lavfi", "-i", "sine=frequency=330:duration=2"}
+            : QStringList{"-f",       "lavfi",   "-i",      "testsrc2=size=320x180:rate=30:duration=2",
+                          "-c:v",     "libx264", "-preset", "ultrafast",
+                          "-pix_fmt", "yuv420p"};
+    EXPECT_EQ(QProcess::execute("ffmpeg", QStringList{"-v", "error", "-y"} + input + QStringList{path}), 0);
+    return path;
+}
+
+inline BAssetInfo MediaAsset(const QString& path, int kind)
+{
+    BAssetInfo asset;
+    asset.type = kind;
+    asset.srcPath = path;
+    asset.displayName = QFileInfo(path).completeBaseName();
+    asset.itemName = QFileInfo(path).fileName();
+    asset.duration = 2000;
+    if (kind == 1) {
+        asset.width = 320;
+        asset.height = 180;
+    }
+    return asset;
+}
+
+// A draft snapshot as the timeline writes it: the video on the main track
+// and the tone on a row of its own (two tracks, two clips), two ruler marks
+// and the magnet switch off. Made once by a timeline view on the real
+// engine.
 inline QJsonObject TimelineSnapshot()
 {
-    return QJsonDocument::fromJson(R"({
-        "tracks": [{"type": 1, "clips": [{"id": 1, "AssetInfo": {"srcPath": "/m/a.mp4"}}, {"id": 2}]},
-                   {"type": 2, "clips": [{"id": 3}]}],
-        "magnetSwitchStatus": true,
-        "ruler": {"marks": [1000, 2500]},
-        "canvas": {"ratio": 1.7777778, "color": "#000000"}
-    })")
-        .object();
+    static QJsonObject snapshot;
+    if (!snapshot.isEmpty())
+        return snapshot;
+    EnsureApp();
+    EXPECT_TRUE(BEngineManager::Register()) << BEngineManager::m_lastError;
+    {
+        BTimelineWidget view;
+        BTrackListWidget* list = view.trackList();
+        EXPECT_NE(list->MiddleTrackWidget()->AddClipWidget(MediaAsset(MediaFile("v2.mp4"), 1), 0), nullptr);
+        BTrackWidget* sound = list->InsertTrack(1, BTrackAudio);
+        EXPECT_NE(sound ? sound->AddClipWidget(MediaAsset(MediaFile("s2.wav"), 2), 0) : nullptr, nullptr);
+        view.ruler()->AddMark(1000);
+        view.ruler()->AddMark(2500);
+        view.magnetSwitch()->setChecked(false);
+        snapshot = view.JsonHelper()->toJson();
+    }
+    BEngineManager::UnRegister();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return snapshot;
 }
 
 }  // namespace mwtest

@@ -253,4 +253,42 @@
     <message><source>Multiple classes materials selected</source><translation>已选中多种类型的素材</translation></message>
     <message><source>The current status does not support any editing and adjustment!</source><translation>当前状态不支持任何编辑和调节！</translation></message>
 </context>
+<context>
+    <name>CKvPageAsset</name>
+    <message><source>all</source><translation>全部</translation></message>
+    <message><source>video</source><translation>视频</translation></message>
+    <message><source>picture</source><translation>图片</translation></message>
+    <message><source>audio</source><translation>音频</translation></message>
+    <message><source>Sort</source><translation>排序</translation></message>
+    <message><source>Import</source><translation>导入</translation></message>
+    <message><source>Delete</source><translation>删除</translation></message>
+    <message><source>add to track</source><translation>添加到轨道</translation></message>
+    <message><source>Reload</source><translation>重新链接</translation></message>
+    <message><source>The selected material has already been used in the track, continue to delete the track material will be deleted at the same time, this operation is irreversible, do you want to continue?</source><translation>所选素材已在轨道中使用，继续删除将同时删除轨道中的素材，此操作不可撤销，是否继续？</translation></message>
+    <message><source>Are you sure to delete? This operation cannot be withdrawn. Exercise caution when performing this operation.</source><translation>确定删除吗？此操作无法撤回，请谨慎操作。</translation></message>
+    <message><source>warning</source><translation>警告</translation></message>
+    <message><source>yes</source><translation>是</translation></message>
+    <message><source>no</source><translation>否</translation></message>
+    <message><source>Failed to import files %1, please check if this file is intact or the encode format of this file is supported</source><translation>%1 文件导入失败，请检查文件编码格式或源文件是否损坏</translation></message>
+    <message><source>Failed to import files %1, could not import media files whose duration is longer than 8 hours</source><translation>%1 文件导入失败，暂不支持导入8小时以上的媒体文件</translation></message>
+    <message><source>Failed to import files %1, could not import media files whose duration is shorter than 1 second</source><translation>%1 文件导入失败，暂不支持导入一秒钟以内的媒体文件</translation></message>
+    <message><source>Open Asset</source><translation>导入素材</translation></message>
+    <message><source>ok</source><translation>确定</translation></message>
+    <message><source>cancel</source><translation>取消</translation></message>
+    <message><source>Failed to import files</source><translation>文件导入失败</translation></message>
+    <message><source>Select file</source><translation>选择文件</translation></message>
+    <message><source>Failed to reload asset</source><translation>链接失败</translation></message>
+</context>
+<context>
+    <name>KvStoryPanelMaterialSortMenu</name>
+    <message><source>create date</source><translation>创建日期</translation></message>
+    <message><source>recently used</source><translation>最近使用</translation></message>
+    <message><source>import date</source><translation>导入日期</translation></message>
+    <message><source>file type</source><translation>文件类型</translation></message>
+    <message><source>duration</source><translation>时长</translation></message>
+    <message><source>character recognition</source><translation>文字识别</translation></message>
+    <message><source>scene label</source><translation>场景标签</translation></message>
+    <message><source>ascending</source><translation>升序</translation></message>
+    <message><source>descending</source><translation>降序</translation></message>
+</context>
 </TS>

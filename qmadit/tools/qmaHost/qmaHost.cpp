@@ -1,8 +1,9 @@
 // qmaHost: a small host of the engine library. It loads libqmaCore.so by
-// path, makes an off-screen OpenGL context, creates an engine through
-// qmaCreateEngine and runs an edit script against the engine table, one
-// command per line (from a file with --script, or as arguments where ";"
-// separates commands). Each command prints one result line.
+// path, creates an engine through qmaCreateEngineDeferredGL (making its
+// off-screen OpenGL context when the engine first draws) and runs an edit
+// script against the engine table, one command per line (from a file with
+// --script, or as arguments where ";" separates commands). Each command
+// prints one result line.
 //
 //   track N                      create (or find) track number N
 //   removetrack N
@@ -45,7 +46,11 @@
 // started. The effects SDK's resource folder is <exe>/../share/kivo/.
 //
 // Options: --lib PATH (default <exe>/../lib/kivo/libqmaCore.so),
-//          --gl MAJOR.MINOR (context version asked for, default 3.3).
+//          --gl MAJOR.MINOR (context version asked for, default 3.3),
+//          --eager-gl (make the context before the engine, as an editor
+//          does; by default it is made when the engine first draws, so an
+//          export whose frames all go straight to the encoder makes none).
+// The line "gl VERSION" is printed when the context is made.
 // Exit status: 0 when the script ran, 2 when the engine could not be made,
 // 3 for a bad command line or script.
 #include <GL/glew.h>
@@ -569,6 +574,30 @@ private:
     std::vector<void*> m_items;
 };
 
+struct GLMaker {
+    QmaGLContext context;
+    int major = 3, minor = 3;
+    bool tried = false;
+};
+
+// Makes the host's context current on the calling thread, once.
+int makeGL(void* user)
+{
+    auto* gl = static_cast<GLMaker*>(user);
+    if (gl->tried)
+        return gl->context.IsValid() ? 0 : 1;
+    gl->tried = true;
+    std::string error;
+    if (!gl->context.Create(gl->major, gl->minor, &error)) {
+        std::fprintf(stderr, "no OpenGL %d.%d context: %s\n", gl->major, gl->minor, error.c_str());
+        return 1;
+    }
+    std::printf("gl %s\n", QmaGLContext::GLVersion().c_str());
+    glewExperimental = GL_TRUE;
+    glewInit();
+    return 0;
+}
+
 std::vector<std::string> split(const std::string& line)
 {
     std::vector<std::string> out;
@@ -588,7 +617,8 @@ int main(int argc, char** argv)
     signal(SIGXFSZ, SIG_IGN);
     std::string lib = exeFolder() + "/../lib/kivo/libqmaCore.so";
     std::string script;
-    int major = 3, minor = 3;
+    GLMaker gl;
+    bool eagerGL = false;
     std::vector<std::vector<std::string>> commands;
     std::string inline_;
     for (int i = 1; i < argc; ++i) {
@@ -598,10 +628,12 @@ int main(int argc, char** argv)
         } else if (a == "--script" && i + 1 < argc) {
             script = argv[++i];
         } else if (a == "--gl" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%d.%d", &major, &minor) != 2) {
+            if (std::sscanf(argv[++i], "%d.%d", &gl.major, &gl.minor) != 2) {
                 std::fprintf(stderr, "bad --gl version\n");
                 return 3;
             }
+        } else if (a == "--eager-gl") {
+            eagerGL = true;
         } else {
             inline_ += a + " ";
         }
@@ -636,19 +668,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "entry points missing in %s\n", lib.c_str());
         return 2;
     }
-    QmaGLContext gl;
-    std::string error;
-    if (!gl.Create(major, minor, &error)) {
-        std::fprintf(stderr, "no OpenGL %d.%d context: %s\n", major, minor, error.c_str());
+    auto createDeferred = reinterpret_cast<qmaCreateEngineDeferredGL_t>(dlsym(handle, "qmaCreateEngineDeferredGL"));
+    if (eagerGL && makeGL(&gl) != 0)
         return 2;
-    }
-    std::printf("gl %s\n", QmaGLContext::GLVersion().c_str());
-    glewExperimental = GL_TRUE;
-    glewInit();
 
     qmaEngineTable table;
     std::memset(&table, 0x5a, sizeof(table));
-    const int rc = create(&table);
+    const int rc = eagerGL || !createDeferred ? create(&table) : createDeferred(&table, makeGL, &gl);
     const uintptr_t* words = reinterpret_cast<const uintptr_t*>(&table);
     int setWords = 0;
     for (int i = 0; i < QMA_ENGINE_TABLE_WORDS; ++i)

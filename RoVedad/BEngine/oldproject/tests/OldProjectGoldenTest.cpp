@@ -142,3 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Golden>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The built-in captions and stickers a converted draft names are shipped in
+// the bundle's resource folder.
+TEST_F(OldProjectFixture, BuiltInMaterialsNamedByADraftAreShipped)
+{
+    resources = QStringLiteral(OLDPROJECT_SHARE_DIR);
+    const oldproject::Conversion result = read(fixture("captions.xml"));
+    ASSERT_EQ(result.code, 0);
+    const QString text = QString::fromUtf8(QJsonDocument(result.draft).toJson(QJsonDocument::Compact));
+    QRegularExpression builtIn(QRegularExpression::escape(resources) + "/res/[^\"]*");
+    QStringList named;
+    for (auto it = builtIn.globalMatch(text); it.hasNext();)
+        named << it.next().captured(0);
+    named.removeDuplicates();
+    EXPECT_GE(named.size(), 4);
+    for (const QString& path : named)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+}

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
+
+#include <sys/resource.h>
 #include <cstdio>
 
 namespace {
@@ -38,6 +41,23 @@ QByteArray Project(const QString& media, int clips, int targetBytes)
            videos + "</videos></videoTrack></videoTracks></timeline></SVProject>\n";
 }
 
+// CPU time of this thread, and of the finished child processes: on a machine
+// shared by many processes they show each side's own work, which wall time
+// buries under waits for a core.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double ChildrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -61,16 +81,20 @@ int main(int argc, char** argv)
     file.close();
 
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     int signalCount = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
+        const double childCpu = ChildrenCpuMs();
         QProcess lint;
         lint.start("xmllint", {"--stream", "--noout", path});
         lint.waitForFinished(-1);
         const double lintMs = t.nsecsElapsed() / 1e6;
+        const double lintCpu = ChildrenCpuMs() - childCpu;
 
         t.restart();
+        const double readCpuStart = ThreadCpuMs();
         QFile in(path);
         in.open(QIODevice::ReadOnly);
         const QByteArray bytes = in.readAll();
@@ -79,15 +103,18 @@ int main(int argc, char** argv)
         services.progress = [&count](int) { ++count; };
         const oldproject::Conversion result = oldproject::ReadOldProject(bytes, dir.path(), services);
         const double readMs = t.nsecsElapsed() / 1e6;
+        const double readCpu = ThreadCpuMs() - readCpuStart;
         if (result.code != 0) {
             std::fprintf(stderr, "conversion failed: %d\n", result.code);
             return 1;
         }
         signalCount = count;
         ratios.push_back(readMs / lintMs);
-        std::printf("run %d: reader %.1f ms, xmllint %.1f ms\n", i + 1, readMs, lintMs);
+        cpuRatios.push_back(readCpu / std::max(1.0, lintCpu));
+        std::printf("run %d: reader %.1f ms (CPU %.1f ms), xmllint %.1f ms (CPU %.1f ms)\n", i + 1, readMs, readCpu,
+                    lintMs, lintCpu);
     }
-    std::printf("file %.1f MB, 5000 clips; median ratio reader/xmllint %.2f; progress signalCount %d\n",
-                xml.size() / 1048576.0, Median(ratios), signalCount);
+    std::printf("file %.1f MB, 5000 clips; median ratio reader/xmllint %.2f (CPU time %.2f); progress signals %d\n",
+                xml.size() / 1048576.0, Median(ratios), Median(cpuRatios), signalCount);
     return 0;
 }

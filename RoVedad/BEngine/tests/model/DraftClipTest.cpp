@@ -571,3 +571,21 @@ TEST_F(DraftClipTest, MutatedDraftsAreReadWithoutACrash)
 }
 
 }  // namespace
+
+// The export hides overlays (opacity 0) for its run and remembers their
+// opacity on the clip: a draft saved meanwhile stores the remembered value,
+// and once the clip is shown again its own.
+TEST_F(DraftClipTest, ClipHiddenByTheExportIsSavedWithItsOwnOpacity)
+{
+    const std::string key = BDraftClip::ToHex(kOpacity);
+    clip->SetMediaParam(kOpacity, 60, 0, nullptr, true);
+    clip->setProperty(BClip::kOpacityBeforeExport, 60);
+    clip->SetMediaParam(kOpacity, 0, 0, nullptr, true);
+    ASSERT_EQ(0, IntParam(clip, kOpacity));
+    EXPECT_EQ(60, ParseJson(clip->toJson())[key].asInt());
+    EXPECT_EQ(60, BDraftClip(clip).toJsonObject().value(QString::fromStdString(key)).toInt());
+
+    clip->setProperty(BClip::kOpacityBeforeExport, QVariant());
+    clip->SetMediaParam(kOpacity, 45, 0, nullptr, true);
+    EXPECT_EQ(45, ParseJson(clip->toJson())[key].asInt());
+}

@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "BTimeline.h"
 #include "BTrack.h"
 #include "ModelEngineFixture.h"
@@ -112,6 +115,48 @@ TEST_F(TimelineTest, FrameGrabMatchesFfmpegAtPreviewSize)
     QImage small;
     ASSERT_TRUE(timeline->GetImage(5000, 320, 320, small));
     EXPECT_EQ(QSize(320, 180), small.size());
+}
+
+// Asked for without waiting, the frame comes on the receiver's thread,
+// never from inside the call; every request is answered once, and one whose
+// receiver is gone is dropped.
+TEST_F(TimelineTest, RequestedFrameArrivesLaterOnTheReceiversThread)
+{
+    timeline->SetPreviewSize(16.f / 9.f, 360);
+    struct Answer {
+        int calls = 0;
+        QImage image;
+        bool onMainThread = false;
+    };
+    auto request = [&](QObject* receiver, Answer* answer) {
+        timeline->RequestImage(5000, 320, 320, receiver, [answer](const QImage& image) {
+            ++answer->calls;
+            answer->image = image;
+            answer->onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
+    };
+    QObject receiver;
+    Answer first, second, dropped;
+    auto* gone = new QObject;
+    request(gone, &dropped);
+    delete gone;
+    request(&receiver, &first);
+    request(&receiver, &second);
+    EXPECT_EQ(0, first.calls + second.calls) << "answered from inside the call";
+    ASSERT_TRUE(model_test::Pump([&] { return first.calls > 0 && second.calls > 0; }, 10000));
+    model_test::Pump([] { return false; }, 200);
+    EXPECT_EQ(1, first.calls);
+    EXPECT_EQ(1, second.calls);
+    EXPECT_EQ(0, dropped.calls);
+    EXPECT_TRUE(second.onMainThread);
+    // A frame the engine has not ready yet is answered with a null image.
+    Answer made = second;
+    for (int attempt = 0; attempt < 10 && made.image.isNull(); ++attempt) {
+        made = Answer();
+        request(&receiver, &made);
+        ASSERT_TRUE(model_test::Pump([&] { return made.calls > 0; }, 10000));
+    }
+    EXPECT_EQ(QSize(320, 180), made.image.size());
 }
 
 }  // namespace

@@ -15,23 +15,7 @@ namespace {
 using monitor_test::MonitorFixture;
 using PA = CQmPreviewWidget;
 
-class MonitorCanvasTest : public MonitorFixture {
-protected:
-    // A clip the model knows as three-series. The engine has no image item
-    // class yet, so its item is a video item wrapped as kind 7.
-    QPointer<BClip> ThreeSeriesClip()
-    {
-        BTrack* track = timeline->InsertTrack(timeline->trackCount() + 1);
-        const QString path = Video(QStringLiteral("640x360"), 2);
-        void* item = track->qma::QmTrack::InsertClip(path.toUtf8().constData(), "overlay", qma::ClipVideo, 0);
-        if (!item)
-            return nullptr;
-        BAssetInfo asset;
-        asset.type = qma::ClipThreeSeries;
-        asset.srcPath = path;
-        return track->CreateClip(item, QStringLiteral("overlay"), qma::ClipThreeSeries, asset, true, true);
-    }
-};
+class MonitorCanvasTest : public MonitorFixture {};
 
 TEST(MonitorRatioRule, SizeRatioNeedsTwoPositiveSides)
 {
@@ -84,7 +68,10 @@ TEST_F(MonitorCanvasTest, PortraitChoiceSetsTheCanvasAndDropsThreeSeriesInOneSte
     EXPECT_EQ(1, timeline->GetClipsByType(qma::ClipThreeSeries).size());
     EXPECT_EQ(0, undo.count());
 
-    bar->AspectMenu()->Rows()[3]->trigger();  // 9:16
+    bool asked = false;
+    AnswerNextDialog(true, &asked);
+    bar->AspectMenu()->Rows()[2]->trigger();  // 9:16
+    EXPECT_TRUE(asked);
     EXPECT_FLOAT_EQ(0.5625f, timeline->AspectRatio());
     EXPECT_FLOAT_EQ(0.5625f, body->CurrentRatio());
     EXPECT_TRUE(timeline->GetClipsByType(qma::ClipThreeSeries).isEmpty());

@@ -68,6 +68,35 @@ protected:
 
     static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
 
+    // A clip the model knows as three-series. The engine has no image item
+    // class yet, so its item is a video item wrapped as kind 7.
+    QPointer<BClip> ThreeSeriesClip()
+    {
+        BTrack* track = timeline->InsertTrack(timeline->trackCount() + 1);
+        const QString path = Video(QStringLiteral("640x360"), 2);
+        void* item = track->qma::QmTrack::InsertClip(path.toUtf8().constData(), "overlay", qma::ClipVideo, 0);
+        if (!item)
+            return nullptr;
+        BAssetInfo asset;
+        asset.type = qma::ClipThreeSeries;
+        asset.srcPath = path;
+        return track->CreateClip(item, QStringLiteral("overlay"), qma::ClipThreeSeries, asset, true, true);
+    }
+
+    // Answers the next modal dialog (accept or reject) once it runs; sets
+    // *asked when there was one.
+    static void AnswerNextDialog(bool accept, bool* asked = nullptr)
+    {
+        QTimer::singleShot(0, [accept, asked] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (asked)
+                *asked = true;
+            accept ? dialog->accept() : dialog->reject();
+        });
+    }
+
     QPointer<BTimeline> timeline;
     BPlayerPanel* panel = nullptr;
     BPlayerPanelPreviewWidget* body = nullptr;

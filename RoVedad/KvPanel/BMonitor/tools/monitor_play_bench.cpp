@@ -32,33 +32,15 @@
 #include "CQmPreviewWidget.h"
 #include "CanvasWorker.h"
 #include "KvStartup.h"
+#include "MonitorBenchUtil.h"
 #include "QmEngine.h"
 
 namespace {
 
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
-
-double Median(std::vector<double> v) { return Percentile(std::move(v), 0.5); }
-
-QString LoadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
-}
-
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
+using monitorbench::LoadAverage;
+using monitorbench::Median;
+using monitorbench::Percentile;
+using monitorbench::ThreadCpuMs;
 
 // Measures paintGL of the preview, from its paint event to the frame signal:
 // the wall time and the GUI thread's processor time.
@@ -122,17 +104,7 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
+    monitorbench::PrepareEnvironment(home);
     QApplication app(argc, argv);
     kivo::InitResources();
     kivo::InitLogging();

@@ -21,21 +21,23 @@ int BMissClipWidget::fromJson(QJsonObject& obj, QJsonObject& errors)
     }
     // Only the three origin keys may set the clip's properties; they are
     // read at the top level and, as older drafts wrote them, in "AssetInfo".
+    // A clip saved while its file was there carries them empty: the clip
+    // then keeps the kind, file and length it was made with.
     const QJsonObject asset = obj.value(QStringLiteral("AssetInfo")).toObject();
     const auto value = [&obj, &asset](const char* key) {
         const QString name = QLatin1String(key);
         return obj.contains(name) ? obj.value(name) : asset.value(name);
     };
     const QJsonValue type = value("originClipType");
-    if (type.isDouble()) {
+    if (type.isDouble() && type.toInt() > 0) {
         missing->SetOriginClipType(type.toInt());
     }
     const QJsonValue src = value("originSrcFile");
-    if (src.isString()) {
+    if (src.isString() && !src.toString().isEmpty()) {
         missing->SetOriginSrcFile(src.toString());
     }
     const QJsonValue duration = value("originDuration");
-    if (duration.isDouble()) {
+    if (duration.isDouble() && duration.toDouble() > 0) {
         missing->SetOriginDuration(static_cast<qint64>(duration.toDouble()));
     }
     return 0;

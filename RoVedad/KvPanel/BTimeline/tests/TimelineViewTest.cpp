@@ -95,6 +95,28 @@ TEST_F(TimelineViewTest, NarrowScrollAreaStillGivesAPositiveZoom)
     EXPECT_LE(range.first, range.second);
 }
 
+TEST_F(TimelineViewTest, AFullViewFittedWhileNarrowIsFittedAgainWhenTheViewWidens)
+{
+    // As in the main window, where a draft may be read before the splitter
+    // has given the timeline its width.
+    FullView40();
+    widget->resize(100, 600);
+    Settle(50);
+    widget->on_btn_expandAll_clicked();
+    ASSERT_LT(timeline->GetCurPixPerMsecond(), 0.01);
+    widget->resize(1080, 600);
+    Settle(50);
+    EXPECT_EQ(16666, slider()->value());
+    EXPECT_NEAR(0.016666, timeline->GetCurPixPerMsecond(), 1e-9);
+
+    // A zoom the user chose stays when the view is resized.
+    widget->on_bigSlider_clicked();
+    const double chosen = timeline->GetCurPixPerMsecond();
+    widget->resize(1300, 600);
+    Settle(50);
+    EXPECT_DOUBLE_EQ(chosen, timeline->GetCurPixPerMsecond());
+}
+
 TEST_F(TimelineViewTest, WheelScrollsAndAltWheelZoomsAsX11SendsIt)
 {
     FullView40();

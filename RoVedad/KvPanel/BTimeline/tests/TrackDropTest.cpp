@@ -1,7 +1,9 @@
-// Material dragged over and dropped onto the track list, with synthesized
-// drag events: in-process payloads are drag tokens; anything else is only
-// taken as local files.
+// Material dragged over and dropped onto the track list: in-process
+// payloads are drag tokens, read only from real drags of this process
+// (moved with xdotool); synthesized drops name no source and are only taken
+// as local files.
 #include "TimelineFixture.h"
+#include "RealDrag.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -26,6 +28,14 @@ protected:
         TimelineTest::SetUp();
         SensorsDataManager::GetInstance()->SetEventSink(
             [this](const SensorsEvent& e) { events << QString::fromStdString(e.eventId); });
+        // The first material's length announced at drag enter would fit the
+        // view; the widget's first ruler update (100 ms after Init) too.
+        Settle(150);
+        HoldZoom();
+        source = new QWidget(widget.get());
+        source->setGeometry(0, 0, 24, 24);
+        source->show();
+        source->raise();
     }
     void TearDown() override
     {
@@ -76,6 +86,7 @@ protected:
     }
 
     QStringList events;
+    QWidget* source = nullptr;
 };
 
 }  // namespace
@@ -89,15 +100,22 @@ TEST_F(TrackDropTest, TokenMaterialPaintsThenDropsOneClipWithOneUndoStep)
     mime.setData(BMaterialMime::kVideo, payload.token());
 
     const int items = int(timeline->GetClipsExcType(qma::ClipBlack).size());
-    Enter(&mime, OnRow(overlay, 2000));
-    EXPECT_TRUE(widget->Config()->dragMaterial());
-    EXPECT_FALSE(overlay->DropTargetRect().isEmpty());
-    EXPECT_NEAR(200, overlay->DropTargetRect().left(), 1);
-    EXPECT_EQ(items, int(timeline->GetClipsExcType(qma::ClipBlack).size()));
-    overlay->grab().save(QDir(kivotest::ArtifactDir(QStringLiteral("timeline"))).filePath("track-drop-preview.png"));
-
     const int steps = helper()->History().size();
-    ASSERT_TRUE(Drop(&mime, OnRow(overlay, 2000)));
+    bool material = false;
+    QRect preview;
+    int itemsWhilePreviewing = -1;
+    ASSERT_TRUE(RealDrag(source, mime, list()->viewport(), OnRow(overlay, 2000), [&] {
+        material = widget->Config()->dragMaterial();
+        preview = overlay->DropTargetRect().toRect();
+        itemsWhilePreviewing = int(timeline->GetClipsExcType(qma::ClipBlack).size());
+        overlay->grab(QRect(0, 0, 800, overlay->height())).save(
+            QDir(kivotest::ArtifactDir(QStringLiteral("timeline"))).filePath("track-drop-preview.png"));
+    }));
+    EXPECT_TRUE(material);
+    EXPECT_FALSE(preview.isEmpty());
+    EXPECT_NEAR(200, preview.left(), 1);
+    EXPECT_EQ(items, itemsWhilePreviewing);
+
     EXPECT_FALSE(widget->Config()->dragMaterial());
     ASSERT_TRUE(Pump([&] { return ClipCount() == 1; }));
     Settle(50);
@@ -119,9 +137,14 @@ TEST_F(TrackDropTest, DragOverAVideoClipSelectsItInsteadOfPainting)
     kivo::ScopedDragPayload payload(QVariant::fromValue(Material()));
     QMimeData mime;
     mime.setData(BMaterialMime::kVideo, payload.token());
-    Enter(&mime, OnRow(overlay, 3000));
-    EXPECT_TRUE(clip->GetSelected());
-    EXPECT_TRUE(overlay->DropTargetRect().isEmpty());
+    bool selected = false;
+    bool painted = true;
+    ASSERT_TRUE(RealDrag(source, mime, list()->viewport(), OnRow(overlay, 3000), [&] {
+        selected = clip && clip->GetSelected();
+        painted = !overlay->DropTargetRect().isEmpty();
+    }));
+    EXPECT_TRUE(selected);
+    EXPECT_FALSE(painted);
 }
 
 TEST_F(TrackDropTest, ForeignPayloadsAreRefusedAndFilesPassedOn)

@@ -138,7 +138,7 @@ TEST_F(TrackEditsTest, RecordingMarkersSetTheRowState)
     }
 }
 
-TEST_F(TrackEditsTest, DISABLED_LostClipComesBackFromTheFoundFile)
+TEST_F(TrackEditsTest, LostClipComesBackFromTheFoundFile)
 {
     const QString lost = MediaDir() + "lost.mp4";
     const QString found = MediaDir() + "found.clip.mp4";
@@ -217,21 +217,24 @@ TEST_F(TrackEditsTest, DetachedAudioLandsOnTheRowWithTheSourceMarks)
     EXPECT_TRUE(audio->UsageMarks().value("SeparateAudio").toBool());
 }
 
-TEST_F(TrackEditsTest, DISABLED_DropShadowOnlyWhileMovingOrDragging)
+TEST_F(TrackEditsTest, DropShadowOnlyWhileMovingOrDragging)
 {
     BTrackWidget* general = list()->InsertTrack(1, BTrackGeneral);
     Settle();
     general->SetMovingBack(100, 200);
     const QPoint inside(200, general->height() / 2);
-    const QColor plain = general->grab().toImage().pixelColor(inside);
+    // The row is as wide as the timeline's content (over a million pixels at
+    // this zoom, past what PNG allows): look at its start only.
+    const QRect start(0, 0, 800, general->height());
+    const QColor plain = general->grab(start).toImage().pixelColor(inside);
 
     widget->Config()->setMovingClipWidget(true);
-    const QImage shadow = general->grab().toImage();
+    const QImage shadow = general->grab(start).toImage();
     EXPECT_NE(plain, shadow.pixelColor(inside));
     EXPECT_EQ(plain, shadow.pixelColor(QPoint(400, general->height() / 2)));
     EXPECT_TRUE(shadow.save(kivotest::ArtifactDir("timeline") + "/row-drop-shadow.png"));
 
     general->SetMovingBack(0, 0);
-    EXPECT_EQ(plain, general->grab().toImage().pixelColor(inside));
+    EXPECT_EQ(plain, general->grab(start).toImage().pixelColor(inside));
     widget->Config()->setMovingClipWidget(false);
 }

@@ -6,12 +6,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QtTest>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "KvLoadingWidget.h"
+#include "KvStartup.h"
 #include "KvTabButton.h"
 #include "MediaBinFixture.h"
 
@@ -79,6 +81,18 @@ TEST_F(ImportTest, DialogImportsAcceptedFilesAndRefusesTheRestInOrder)
     EXPECT_EQ(page->filterButtons()[2]->text(), "picture(1)");
     EXPECT_EQ(page->filterButtons()[3]->text(), "audio(1)");
     EXPECT_EQ(page->importPath(), MediaDir());
+    // The shipped Chinese captions.
+    ASSERT_TRUE(kivo::InstallTranslations(*qApp));
+    page->updateValue();
+    EXPECT_EQ(page->filterButtons()[1]->text(), QString::fromUtf8("视频(2)"));
+    EXPECT_EQ(page->filterButtons()[3]->text(), QString::fromUtf8("音频(1)"));
+    EXPECT_EQ(CKvPageAsset::tr("Failed to reload asset"), QString::fromUtf8("链接失败"));
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    page->updateValue();
+    EXPECT_EQ(page->filterButtons()[1]->text(), "video(2)");
 
     CKvIconItem* ok = page->tileOf(Media("ok.mp4"));
     ASSERT_NE(ok, nullptr);

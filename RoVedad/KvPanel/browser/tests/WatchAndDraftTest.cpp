@@ -51,6 +51,8 @@ TEST_F(DraftTest, RoundTripKeepsTimesAndOrderAndReopensMissingFilesAsLost)
     Events events;
     CKvPageAsset second(window.get());
     second.initListByDraft(shuffled);
+    // A save before the tiles are made writes the draft's entries as given.
+    EXPECT_EQ(second.getAssetsJsonArray(), shuffled);
     ASSERT_TRUE(WaitIdle(&second));
     QStringList order;
     for (CKvIconItem* t : Tiles(&second))

@@ -26,6 +26,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -66,6 +67,16 @@ void makeRoot(const QString& root)
     index.write(QJsonDocument(QJsonObject{{"draftInfos", entries}}).toJson());
 }
 
+// CPU time of the calling (GUI) thread: on a machine shared by many
+// processes it shows the page's own work, which wall time buries under waits
+// for a core.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // Paints the widget now, as the next frame would.
 void paintNow(QWidget* w)
 {
@@ -91,15 +102,31 @@ int main(int argc, char** argv)
     BDraftManager::setDraftFolderPath(root);
 
     std::vector<double> first;
+    std::vector<double> firstCpu;
+    std::vector<double> covers;
     std::vector<double> pages;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMs();
         auto* page = new DraftWorksWidget();
         page->resize(640, 480);
         page->show();
         paintNow(page);
         first.push_back(timer.nsecsElapsed() / 1e6);
+        firstCpu.push_back(threadCpuMs() - cpuStart);
+        // The covers are decoded on workers and arrive after the first paint.
+        DraftWidget* shown = page->draftGrid();
+        auto coversIn = [shown] {
+            for (DraftItem* tile : shown->shownTiles())
+                if (tile->preview()->previewPixmap().isNull())
+                    return false;
+            return true;
+        };
+        while (!coversIn())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        paintNow(page);
+        covers.push_back(timer.nsecsElapsed() / 1e6);
 
         DraftWidget* grid = page->draftGrid();
         QScrollBar* bar = grid->scrollArea()->verticalScrollBar();
@@ -126,7 +153,9 @@ int main(int argc, char** argv)
     const double p = median(pages);
     std::printf("start page, %d drafts with 1280x720 covers, %d runs (load average %.2f %.2f %.2f)\n", kDrafts, runs,
                 load[0], load[1], load[2]);
-    std::printf("first page paint: median %.1f ms, %.2f of the %.0f ms budget\n", f, f / kBudgetMs, kBudgetMs);
+    std::printf("first page paint: median %.1f ms, %.2f of the %.0f ms budget (GUI thread CPU %.1f ms, %.2f)\n", f,
+                f / kBudgetMs, kBudgetMs, median(firstCpu), median(firstCpu) / kBudgetMs);
+    std::printf("first page with its 20 covers painted: median %.1f ms\n", median(covers));
     std::printf("lazy page of 20 tiles: median %.1f ms (slowest %.1f ms over %zu pages), %.2f of the budget\n", p,
                 pages.empty() ? 0.0 : *std::max_element(pages.begin(), pages.end()), pages.size(), p / kBudgetMs);
     return 0;

@@ -64,6 +64,9 @@ pellux::PelluxEngineInterface* CBaseInst::GetPellux()
     }
     if (m_pPellux)
         return m_pPellux;
+    // The SDK starts its renderers on the engine's context.
+    if (EnsureOpenGL() != 0)
+        return nullptr;
     auto fCreate = reinterpret_cast<PelluxCreateEngineFn>(qmaLibGetAddr(m_hPelluxLib, "PelluxCreateEngine", 0));
     auto fDestroy = reinterpret_cast<PelluxDestroyEngineFn>(qmaLibGetAddr(m_hPelluxLib, "PelluxDestroyEngine", 0));
     if (!fCreate || !fDestroy)

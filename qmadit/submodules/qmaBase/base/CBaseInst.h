@@ -44,6 +44,12 @@ public:
     // when the SDK is not available (tried again on the next call while the
     // library could not be loaded).
     pellux::PelluxEngineInterface* GetPellux();
+    // 0 when the engine's OpenGL context is current and checked; an engine
+    // whose host makes the context late has it made now. Without an engine
+    // (a bare instance) 0: the caller's context is taken as it is.
+    int EnsureOpenGL() { return m_pEnsureGL ? m_pEnsureGL(m_pEnsureGLUser) : 0; }
+    int (*m_pEnsureGL)(void*) = nullptr;
+    void* m_pEnsureGLUser = nullptr;
 
     // Scope-logging depth of the calling thread.
     virtual int StartLogFunc();

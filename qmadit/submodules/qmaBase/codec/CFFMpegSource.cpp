@@ -1,9 +1,14 @@
 #include "codec/CFFMpegSource.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 extern "C" {
 #include <libavutil/display.h>
@@ -12,7 +17,43 @@ extern "C" {
 
 #include "codec/qmaCodecLog.h"
 
+// The first bytes of a file, contiguous from offset 0. A clip's picture and
+// its sound are read by two sources of the same file; they share one cache.
+struct SourceHead {
+    std::mutex lock;
+    unsigned char* data = nullptr;
+    int cap = 0;
+    int fill = 0;
+    ~SourceHead() { free(data); }
+};
+
 namespace {
+
+const int kHeadCap = 4194304;
+std::mutex g_headsLock;
+std::map<std::string, std::weak_ptr<SourceHead>> g_heads;
+
+// The head cache of the file at path as it is now (size, change time and
+// inode in the key, so a file written anew gets a cache of its own).
+std::shared_ptr<SourceHead> sharedHead(const char* path, long long size)
+{
+    std::string key = std::string(path) + '\n' + std::to_string(size);
+    struct stat st {};
+    if (stat(path, &st) == 0)
+        key += '\n' + std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + '\n' +
+               std::to_string(st.st_ino);
+    std::lock_guard<std::mutex> guard(g_headsLock);
+    for (auto it = g_heads.begin(); it != g_heads.end();)
+        it = it->second.expired() ? g_heads.erase(it) : std::next(it);
+    std::weak_ptr<SourceHead>& slot = g_heads[key];
+    if (std::shared_ptr<SourceHead> head = slot.lock())
+        return head;
+    auto head = std::make_shared<SourceHead>();
+    head->data = static_cast<unsigned char*>(malloc(kHeadCap));
+    head->cap = head->data ? kHeadCap : 0;
+    slot = head;
+    return head;
+}
 
 // Times from files are kept inside this range so that no later sum or
 // difference of two of them can overflow.
@@ -46,16 +87,11 @@ CFFMpegSource::CFFMpegSource(CBaseInst* inst)
     : CBaseSource(inst), m_lock(inst), m_pending(10), m_ringAudio(10), m_ringVideo(10), m_ringSub(10)
 {
     SetObjectName("CFFMpegSource");
-    m_pHead = static_cast<unsigned char*>(malloc(m_nHeadCap));
-    if (!m_pHead)
-        m_nHeadCap = 0;
 }
 
 CFFMpegSource::~CFFMpegSource()
 {
     CloseSource();
-    free(m_pHead);
-    m_pHead = nullptr;
 }
 
 long long CFFMpegSource::getBaseTime(const AVStream* st, long long v) const
@@ -150,6 +186,7 @@ int CFFMpegSource::CloseSource()
     releasePacket();
     delete m_pFile;
     m_pFile = nullptr;
+    m_head.reset();
     return 0;
 }
 
@@ -178,7 +215,6 @@ int CFFMpegSource::OpenSource(const char* path, long long size, int kind, bool f
     m_bFullScan = fullScan;
     m_llFileSize = size;
     m_bEOF = false;
-    m_nHeadFill = 0;
     free(m_pPath);
     m_pPath = strdup(path);
 
@@ -191,6 +227,7 @@ int CFFMpegSource::OpenSource(const char* path, long long size, int kind, bool f
     }
     if (m_llFileSize < 1)
         m_llFileSize = m_pFile->GetSize();
+    m_head = sharedHead(path, m_llFileSize);
 
     m_pIO = avio_alloc_context(m_pIOBuf, m_nIOBufSize, 0, this, QMAFF_Read, QMAFF_Write, QMAFF_Seek);
     if (!m_pIO) {
@@ -718,21 +755,20 @@ int CFFMpegSource::FFSRead(unsigned char* buf, int len)
     if (!m_pFile || m_llReadPos >= m_llFileSize || m_llReadPos < 0)
         return AVERROR_EOF;
     const long long pos = m_llReadPos;
-    if (pos + len <= m_nHeadFill) {
-        memcpy(buf, m_pHead + pos, len);
-        m_llReadPos += len;
-        return len;
-    }
-    const int half = m_nHeadCap / 2;
-    if (pos + len < half && m_nHeadFill > 0) {
-        const long long want = std::min<long long>(m_llFileSize, half) - m_nHeadFill;
-        if (want > 0) {
-            int r = m_pFile->ReadAt(m_nHeadFill, m_pHead + m_nHeadFill, static_cast<int>(want));
-            if (r > 0)
-                m_nHeadFill += r;
+    SourceHead* head = m_head.get();
+    if (head && pos + len <= head->cap) {
+        std::lock_guard<std::mutex> guard(head->lock);
+        const int half = head->cap / 2;
+        if (pos + len > head->fill && pos + len < half && head->fill > 0) {
+            const long long want = std::min<long long>(m_llFileSize, half) - head->fill;
+            if (want > 0) {
+                int r = m_pFile->ReadAt(head->fill, head->data + head->fill, static_cast<int>(want));
+                if (r > 0)
+                    head->fill += r;
+            }
         }
-        if (pos + len <= m_nHeadFill) {
-            memcpy(buf, m_pHead + pos, len);
+        if (pos + len <= head->fill) {
+            memcpy(buf, head->data + pos, len);
             m_llReadPos += len;
             return len;
         }
@@ -743,9 +779,12 @@ int CFFMpegSource::FFSRead(unsigned char* buf, int len)
         return AVERROR_EOF;
     if (r < 0)
         return AVERROR(EIO);
-    if (pos == m_nHeadFill && pos + r < m_nHeadCap) {
-        memcpy(m_pHead + m_nHeadFill, buf, r);
-        m_nHeadFill += r;
+    if (head && pos + r < head->cap) {
+        std::lock_guard<std::mutex> guard(head->lock);
+        if (pos == head->fill) {
+            memcpy(head->data + head->fill, buf, r);
+            head->fill += r;
+        }
     }
     m_llReadPos += r;
     return r;

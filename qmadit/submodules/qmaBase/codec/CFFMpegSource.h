@@ -1,9 +1,12 @@
 // FFmpeg demuxer over the engine's file IO, with a cache of the file's head.
 #pragma once
 
+#include <memory>
+
 #include "codec/CBaseSource.h"
 
 class CFileIO;
+struct SourceHead;
 
 class CFFMpegSource : public CBaseSource {
 public:
@@ -80,9 +83,9 @@ private:
     long long m_llReadPos = 0;
     long long m_llMp3FrameTime = 0;
     CFileIO* m_pFile = nullptr;
-    unsigned char* m_pHead = nullptr;
-    int m_nHeadCap = 4194304;
-    int m_nHeadFill = 0;
+    // The cache of the file's head, shared with every other source of the
+    // process that has the same file open; taken by OpenSource.
+    std::shared_ptr<SourceHead> m_head;
     // Codec descriptions handed to the decoders, built from the streams'
     // parameters; owned, freed by CloseSource.
     AVCodecContext* m_pVideoCtx = nullptr;

@@ -32,6 +32,8 @@ CEngnEditor::CEngnEditor() : CBaseObject(nullptr)
     m_pMovieMng = m_pBaseInst->m_pMovieMng;
     m_pMediaMng = m_pBaseInst->m_pMediaMng;
     m_pBaseInst->m_pEditor = this;
+    m_pBaseInst->m_pEnsureGL = [](void* editor) { return static_cast<CEngnEditor*>(editor)->EnsureOpenGL(); };
+    m_pBaseInst->m_pEnsureGLUser = this;
     m_pCanvas = new CMovieCanvas(m_pBaseInst);
     m_pOpenGL = new COpenGLObject(m_pBaseInst);
     // The first engine of the process sets the engine log level, once.
@@ -164,7 +166,8 @@ CItemBase* CEngnEditor::GetTrackItemObj(CMovieTrack* pTrack, int nIndex)
 
 CMovieTrack* CEngnEditor::CreateMovieTrack(int nNumber)
 {
-    if (!m_bOpenglChecked && CheckOpenglVer() != 0)
+    // A deferred context is made by the first drawing, not by the timeline.
+    if (!m_pMakeGLCurrent && !m_bOpenglChecked && CheckOpenglVer() != 0)
         return nullptr;
     if (!m_pMovieMng)
         return nullptr;
@@ -298,9 +301,28 @@ int CEngnEditor::CheckVersionText(const char* pVersion)
     return QMA_ERR_FAILED;
 }
 
+void CEngnEditor::SetGLMaker(int (*pMakeCurrent)(void*), void* pUser)
+{
+    m_pMakeGLCurrent = pMakeCurrent;
+    m_pMakeGLUser = pUser;
+}
+
+int CEngnEditor::EnsureOpenGL()
+{
+    if (m_bOpenglChecked)
+        return m_bOpenglGood ? 0 : QMA_ERR_OPENGL;
+    if (m_pMakeGLCurrent && m_pMakeGLCurrent(m_pMakeGLUser) != 0) {
+        m_bOpenglChecked = true;
+        QMA_LOGI(GetObjectName(), "The host could not make its OpenGL context");
+        return QMA_ERR_OPENGL;
+    }
+    return CheckOpenglVer() == 0 ? 0 : QMA_ERR_OPENGL;
+}
+
 int CEngnEditor::CheckOpenglVer()
 {
     m_bOpenglChecked = true;
+    m_bOpenglGood = false;
     glewExperimental = GL_TRUE;
     const GLenum rc = glewInit();
     // GLEW built for GLX reports a missing GLX display under an EGL context
@@ -315,7 +337,8 @@ int CEngnEditor::CheckOpenglVer()
     if (!version || std::strlen(version) < 4)
         return QMA_ERR_FAILED;
     QMA_LOGI(GetObjectName(), "The opengl version: %s", version);
-    return CheckVersionText(version);
+    m_bOpenglGood = CheckVersionText(version) == 0;
+    return m_bOpenglGood ? 0 : QMA_ERR_FAILED;
 }
 
 int CEngnEditor::SetParam(int nId, int nValue, long long llValue, void* pData)
@@ -423,6 +446,8 @@ int CEngnEditor::ResetMovie()
     for (int i = 0; i < m_pMovieMng->GetTrackCount(); ++i) {
         CMovieTrack* track = m_pMovieMng->GetTrackAt(i);
         while (CItemBase* item = track->TakeHeadItem()) {
+            if (m_pMovieMng->KeepIfHeld(item))
+                continue;
             item->EmptyKeyList();
             m_deferredItems.AddTail(item);
         }

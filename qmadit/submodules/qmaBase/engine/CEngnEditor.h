@@ -99,6 +99,14 @@ public:
     // whose first character is above '3', or is '3' with a third character
     // of '3' or above. 0 or QMA_ERR_FAILED.
     static int CheckVersionText(const char* pVersion);
+    // A host that makes its context only when the engine first draws hands
+    // over the call that makes it current here; EnsureOpenGL calls it (once,
+    // on the GL thread) before the first drawing and checks the version.
+    void SetGLMaker(int (*pMakeCurrent)(void*), void* pUser);
+    // 0 when the engine's context is current and checked (made now through
+    // the host's call when it was deferred); QMA_ERR_OPENGL otherwise.
+    int EnsureOpenGL();
+    bool HasOpenGL() const { return m_bOpenglChecked && m_bOpenglGood; }
 
     // Movie parameters that reach the editor (track index, item copy, hold
     // and release, play time, pause, sort, the JSON items, the loader; every
@@ -123,6 +131,9 @@ private:
     CMediaMng* m_pMediaMng = nullptr;
     CMovieCanvas* m_pCanvas = nullptr;
     bool m_bOpenglChecked = false;
+    bool m_bOpenglGood = false;
+    int (*m_pMakeGLCurrent)(void*) = nullptr;
+    void* m_pMakeGLUser = nullptr;
     CObjectList<CItemBase> m_deferredItems{10};
     CObjectList<CMovieTrack> m_deferredTracks{10};
     COpenGLObject* m_pOpenGL = nullptr;

@@ -54,5 +54,8 @@ int CMovieCanvas::UpdateBuffer(qmaVideoData* frame)
     IItemHost* host = qmaItemHostOf(inst);
     if (host == nullptr)
         return QMA_ERR_STATUS;
+    // Drawing is where the engine first needs OpenGL.
+    if (inst->EnsureOpenGL() != 0)
+        return QMA_ERR_OPENGL;
     return host->FillVideoData(frame, imageFrame);
 }

@@ -700,6 +700,17 @@ int CMovieMng::ReleaseHeldItem(CItemBase* pItem)
     return 0;
 }
 
+bool CMovieMng::KeepIfHeld(CItemBase* pItem)
+{
+    CAutoLock movie(&m_movieLock);
+    if (!pItem || !m_heldItems.Find(pItem))
+        return false;
+    pItem->itemPrev = pItem->itemNext = nullptr;
+    if (!m_deletedItems.Find(pItem))
+        m_deletedItems.AddTail(pItem);
+    return true;
+}
+
 bool CMovieMng::IsHeld(const CItemBase* pItem)
 {
     CAutoLock movie(&m_movieLock);
@@ -1087,16 +1098,33 @@ int CMovieMng::Release(bool bResetMovie)
     CAutoLock edit(&m_editLock);
     delete m_pPreviewTrack;
     m_pPreviewTrack = nullptr;
+    // Items the host holds (a clipboard's entries) outlive the reset: they
+    // leave their tracks and wait, detached, until the host lets them go.
     while (CMovieTrack* track = m_trackList.RemoveHead()) {
-        if (m_reuseOpen)
+        if (m_reuseOpen) {
             parkItems(track);
+        } else {
+            QMA_POSITION pos = m_heldItems.GetHeadPosition();
+            while (pos) {
+                CItemBase* item = m_heldItems.GetNext(pos);
+                if (track->DelItemBarely(item) == 0)
+                    KeepIfHeld(item);
+            }
+        }
         delete track;
     }
     while (CMovieTrack* track = m_removedTracks.RemoveHead())
         delete track;
     qmaItemMembershipChanged();
-    while (CItemBase* item = m_deletedItems.RemoveHead())
-        delete item;
+    CObjectList<CItemBase> held{10};
+    while (CItemBase* item = m_deletedItems.RemoveHead()) {
+        if (m_heldItems.Find(item))
+            held.AddTail(item);
+        else
+            delete item;
+    }
+    while (CItemBase* item = held.RemoveHead())
+        m_deletedItems.AddTail(item);
     if (bResetMovie && m_pBaseInst) {
         m_pBaseInst->m_nMovieWidth = 0;
         m_pBaseInst->m_nMovieHeight = 0;

@@ -116,6 +116,9 @@ public:
     int ReleaseHeldItem(CItemBase* pItem);
     int GetDeletedCount();
     bool IsHeld(const CItemBase* pItem);
+    // An item taken off its track that the host holds stays (detached)
+    // until the host lets go of it; true when it was kept that way.
+    bool KeepIfHeld(CItemBase* pItem);
 
     // Movie duration = the largest track duration (unchanged while a project
     // loads). 0.

@@ -2,8 +2,12 @@
 // damaged input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "MediaTestUtil.h"
 #include "codec/CFFMpegSource.h"
@@ -269,4 +273,60 @@ TEST(Demux, DamagedFilesFailWithErrorTextOrDecodeSafely)
     }
     CFFMpegSource missing(nullptr);
     EXPECT_NE(0, missing.OpenSource((TempDir() + "/none.mp4").c_str(), 0, QMA_SOURCE_VIDEO, true));
+}
+
+namespace {
+// Size and a checksum of every video packet of the file, in order.
+std::vector<std::pair<int, uint32_t>> videoPackets(CFFMpegSource& src)
+{
+    std::vector<std::pair<int, uint32_t>> out;
+    while (AVPacket* pkt = src.ReadPacket(AVMEDIA_TYPE_VIDEO)) {
+        uint32_t sum = 2166136261u;
+        for (int i = 0; i < pkt->size; ++i)
+            sum = (sum ^ pkt->data[i]) * 16777619u;
+        out.emplace_back(pkt->size, sum);
+    }
+    return out;
+}
+}  // namespace
+
+// Sources of one file share the cache of its head; reading on two threads at
+// once gives each the file's packets, and a file put anew at the same path
+// while a source still has the old one open is read anew.
+TEST(Demux, SourcesOfOneFileShareItsHeadAndANewFileIsReadAnew)
+{
+    const std::string clip = H264Clip(), other = SmallAvClip();
+    ASSERT_FALSE(clip.empty());
+    ASSERT_FALSE(other.empty());
+    CBaseInst inst;
+    CFFMpegSource alone(&inst);
+    ASSERT_EQ(0, alone.OpenSource(clip.c_str(), 0, QMA_SOURCE_VIDEO, true));
+    const auto expected = videoPackets(alone);
+    ASSERT_EQ(50u, expected.size());
+    alone.CloseSource();
+
+    const std::string path = TempDir() + "/shared-head.mp4";
+    ASSERT_TRUE(WriteAll(path, ReadAll(clip)));
+    CFFMpegSource a(&inst), b(&inst);
+    ASSERT_EQ(0, a.OpenSource(path.c_str(), 0, QMA_SOURCE_VIDEO, true));
+    ASSERT_EQ(0, b.OpenSource(path.c_str(), 0, QMA_SOURCE_VIDEO, true));
+    std::vector<std::pair<int, uint32_t>> fromB;
+    std::thread reader([&] { fromB = videoPackets(b); });
+    const auto fromA = videoPackets(a);
+    reader.join();
+    EXPECT_EQ(expected, fromA);
+    EXPECT_EQ(expected, fromB);
+
+    // Replaced by rename, as a save does: a still holds the old file.
+    const std::string next = TempDir() + "/shared-head.next.mp4";
+    ASSERT_TRUE(WriteAll(next, ReadAll(other)));
+    ASSERT_EQ(0, rename(next.c_str(), path.c_str()));
+    CFFMpegSource c(&inst);
+    ASSERT_EQ(0, c.OpenSource(path.c_str(), 0, QMA_SOURCE_VIDEO, true));
+    EXPECT_EQ(320, c.GetStream(AVMEDIA_TYPE_VIDEO, 0)->codecpar->width);
+    CFFMpegSource otherAlone(&inst);
+    ASSERT_EQ(0, otherAlone.OpenSource(other.c_str(), 0, QMA_SOURCE_VIDEO, true));
+    EXPECT_EQ(videoPackets(otherAlone), videoPackets(c));
+    ASSERT_EQ(0, a.SetPos(0));
+    EXPECT_EQ(expected, videoPackets(a)) << "the old file's source reads the old file";
 }

@@ -36,11 +36,41 @@ TEST(MovieHost, RunsAScriptFromAFile)
 TEST(MovieHost, OldContextIsRefusedWithAZeroTable)
 {
     int status = -1;
-    const std::string out = host("--gl 3.0 'tracks'", &status, "MESA_GL_VERSION_OVERRIDE=3.0");
+    const std::string out = host("--eager-gl --gl 3.0 'tracks'", &status, "MESA_GL_VERSION_OVERRIDE=3.0");
     if (out.find("no OpenGL 3.0 context") != std::string::npos)
         GTEST_SKIP() << out;
     EXPECT_TRUE(has(out, "create rc=0x8010000b version=0x0 words=0")) << out;
     EXPECT_NE(status, 0);
+}
+
+// The host makes its context when the engine first draws: an export whose
+// frames all go straight to the encoder never loads the GL driver.
+TEST(MovieHost, ContextIsMadeOnlyWhenTheEngineFirstDraws)
+{
+    TempDir dir;
+    const std::string src = dir / "src.mp4";
+    runCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=10:duration=1 -c:v libx264 -pix_fmt "
+               "yuv420p '" +
+               src + "'");
+    const std::string edit = "set 12 320 240; set 3 10 1000000; track 1; add 1 1 0 " + src + "; ";
+    const std::string out = dir / "out.mp4", png = dir / "f.png";
+    int status = -1;
+    std::string log = host("'" + edit + "make " + out + "'", &status);
+    EXPECT_NE(log.find("finished=1 failed=0"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\ngl "), std::string::npos) << "no context for straight frames\n" << log;
+
+    log = host("'" + edit + "frame 500 " + png + " 32 24; frame 600 " + png + " 32 24'", &status);
+    EXPECT_TRUE(has(log, "frame 600 written")) << log;
+    EXPECT_NE(log.find("\ngl "), std::string::npos) << log;
+    EXPECT_EQ(log.find("\ngl "), log.rfind("\ngl ")) << "made once\n" << log;
+    EXPECT_LT(log.find("\ngl "), log.find("frame 500 written")) << log;
+
+    // Too old a context, made late, fails the drawing instead of the engine.
+    log = host("--gl 3.0 '" + edit + "frame 500 " + png + " 32 24'", &status, "MESA_GL_VERSION_OVERRIDE=3.0");
+    if (log.find("no OpenGL 3.0 context") != std::string::npos)
+        GTEST_SKIP() << log;
+    EXPECT_TRUE(has(log, "create rc=0x0 version=0x10000000 words=33")) << log;
+    EXPECT_TRUE(has(log, "frame 500 failed rc=0x8010000b")) << log;
 }
 
 TEST(MovieHost, BadScriptsAreReported)

@@ -25,21 +25,15 @@
 #include "BEngineManager.h"
 #include "BTimeLineRuler.h"
 #include "BTimeline.h"
-#include "BTimelineSingle.h"
 #include "BTimelineWidget.h"
 #include "BTimelineWidgetJsonHelper.h"
 #include "BTrackListWidget.h"
 #include "clipwidget/BClipWidget.h"
-#include "CanvasWorker.h"
-#include "NotifyManager.h"
+#include "../TimelineBench.h"
 
 namespace {
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using namespace timelinebench;
 
 long RssKb()
 {
@@ -51,24 +45,6 @@ long RssKb()
         }
     }
     return 0;
-}
-
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
-void Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        qma::CNotifyManager::checkEvent();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
 }
 
 BAssetInfo Asset(const QString& path, int kind, long long duration)
@@ -122,14 +98,7 @@ void Fill(BTimelineWidget& widget, const QString& video, const QString& sound, i
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    kivo::InitTimelineResources();
-    qma::CCanvasWorker::SetBindTimeoutMs(20000);
+    const auto app = timelinebench::MakeApp(argc, argv);
 
     QTemporaryDir dir;
     const QString video = dir.filePath("v1.mp4");

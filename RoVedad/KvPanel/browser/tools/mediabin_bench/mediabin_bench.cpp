@@ -9,7 +9,9 @@
 // times both; a 10 ms timer measures the longest stall of the GUI thread
 // during the import. Prints the medians of the rounds (the ratio is ffprobe's
 // time over the bin's, so above 1 means the bin is faster) and the load.
-// Run under Xvfb: xvfb-run -a build/tools/mediabin_bench [rounds]
+// Also prints how many tiles were shown when the longest stall ended, which
+// tells the per-file steps from the batch's end.
+// Run under Xvfb: xvfb-run -a build/tools/mediabin_bench [rounds] [noffprobe]
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -104,6 +106,8 @@ int main(int argc, char** argv)
     });
     closer.start(50);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    // The bin alone (no peer run): for looking at the stall.
+    const bool peer = !(argc > 2 && QByteArray(argv[2]) == "noffprobe");
     if (!BEngineManager::Register()) {
         std::fprintf(stderr, "engine registration failed\n");
         return 1;
@@ -118,8 +122,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer t;
         t.start();
-        for (const QString& f : files)
-            Run("ffprobe", {"-v", "error", "-show_format", "-show_streams", f});
+        for (int i = 0; peer && i < files.size(); ++i)
+            Run("ffprobe", {"-v", "error", "-show_format", "-show_streams", files[i]});
         const double ff = t.elapsed();
 
         // A fresh page on an empty media cache.
@@ -131,11 +135,15 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0, worst = 0;
+        int worstAt = 0;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            worst = std::max(worst, now - last - 10);
+            if (now - last - 10 > worst) {
+                worst = now - last - 10;
+                worstAt = page->assetList().size();
+            }
             last = now;
         });
         tick.start(10);
@@ -151,8 +159,9 @@ int main(int argc, char** argv)
         binMs.push_back(bin);
         ratios.push_back(ff / std::max(1.0, bin));
         stalls.push_back(double(worst));
-        std::printf("round %d: ffprobe %.0f ms, media bin %.0f ms (%d tiles, %d refused), ratio %.2f, stall %lld ms\n",
-                    round + 1, ff, bin, tiles, boxes, ff / std::max(1.0, bin), static_cast<long long>(worst));
+        std::printf("round %d: ffprobe %.0f ms, media bin %.0f ms (%d tiles, %d refused), ratio %.2f, stall %lld ms "
+                    "(at %d tiles)\n",
+                    round + 1, ff, bin, tiles, boxes, ff / std::max(1.0, bin), static_cast<long long>(worst), worstAt);
         boxes = 0;
     }
     std::printf("median: ffprobe %.0f ms, media bin %.0f ms, rate ratio bin/ffprobe %.2f (target >= 0.8), "

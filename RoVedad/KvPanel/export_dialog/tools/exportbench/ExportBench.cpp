@@ -181,21 +181,29 @@ int main(int argc, char** argv)
     }
 
     qint64 grabLateness = 0;
+    bool grabbed = false;
     {
         LatenessProbe probe;
-        QTimer::singleShot(50, [&] {
-            QImage image;
-            BEngineManager::Inst()->GetTimelineImgae(0, 3840, 2160, image, timeline);
-        });
         QEventLoop wait;
-        QTimer::singleShot(500, &wait, &QEventLoop::quit);
+        QTimer::singleShot(50, [&] {
+            // As the export dialogs ask for it: made on the engine's thread.
+            BEngineManager::Inst()->RequestTimelineImage(
+                0, 3840, 2160, &wait,
+                [&](const QImage& image) {
+                    grabbed = !image.isNull();
+                    QTimer::singleShot(100, &wait, &QEventLoop::quit);
+                },
+                timeline);
+        });
+        QTimer::singleShot(5000, &wait, &QEventLoop::quit);
         wait.exec();
         grabLateness = probe.worst;
     }
     std::printf("median bare %.2f s, median dialog %.2f s, median ratio dialog/bare %.3f\n", median(bareTimes),
                 median(dialogTimes), median(ratios));
-    std::printf("10 ms timer: worst lateness %lld ms during the dialog exports, %lld ms around a 4K grab\n",
-                static_cast<long long>(worstLateness), static_cast<long long>(grabLateness));
+    std::printf("10 ms timer: worst lateness %lld ms during the dialog exports, %lld ms around a 4K grab (%s)\n",
+                static_cast<long long>(worstLateness), static_cast<long long>(grabLateness),
+                grabbed ? "image made" : "no image");
     std::printf("load average %s\n", loadAverage().toUtf8().constData());
     BEngineManager::UnRegister();
     return 0;

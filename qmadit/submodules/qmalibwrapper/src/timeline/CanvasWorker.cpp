@@ -197,7 +197,10 @@ void CCanvasWorker::run()
                 ApplyPostedWrites(t);
             }
             switch (m_state) {
-            case StateEdit: OnEdit(t); break;
+            case StateEdit:
+                OnEdit(t);
+                ServeImageRequest();
+                break;
             case StatePlay: OnPlay(t); break;
             case StateMake:
                 OnMake(t);
@@ -217,6 +220,13 @@ void CCanvasWorker::run()
             QThread::msleep(1);
         }
     }
+    ImageDone unserved;
+    {
+        std::lock_guard<std::mutex> lock(m_grabMutex);
+        unserved.swap(m_requestDone);
+    }
+    if (unserved)
+        unserved(nullptr, 0, 0);
     {
         std::lock_guard<std::mutex> lock(m_textureMutex);
         av_frame_free(&m_canvasFrame);
@@ -827,6 +837,36 @@ void CCanvasWorker::OnGetImage(qmaEngineTable* t)
     m_grabCond.notify_one();
 }
 
+void CCanvasWorker::RequestMovieImage(long long pos, ImageDone done)
+{
+    ImageDone replaced;
+    {
+        std::lock_guard<std::mutex> lock(m_grabMutex);
+        replaced.swap(m_requestDone);
+        m_requestDone = std::move(done);
+        m_requestPos = pos;
+    }
+    if (replaced)
+        replaced(nullptr, 0, 0);
+}
+
+void CCanvasWorker::ServeImageRequest()
+{
+    ImageDone done;
+    long long pos = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_grabMutex);
+        if (!m_requestDone)
+            return;
+        done.swap(m_requestDone);
+        pos = m_requestPos;
+    }
+    int w = 0;
+    int h = 0;
+    uint8_t* image = DoGetImage(pos, &w, &h);
+    done(image, image ? w : 0, image ? h : 0);
+}
+
 uint8_t* CCanvasWorker::DoGetImage(long long pos, int* width, int* height)
 {
     qmaEngineTable* t = m_table.load();
@@ -1013,6 +1053,11 @@ int qmaEngineProxy::SetPreviewSize(float ratio, int height) { return m_worker->S
 uint8_t* qmaEngineProxy::GetMovieImage(long long pos, int* width, int* height)
 {
     return m_worker->GetMovieImage(pos, width, height);
+}
+
+void qmaEngineProxy::RequestMovieImage(long long pos, CCanvasWorker::ImageDone done)
+{
+    m_worker->RequestMovieImage(pos, std::move(done));
 }
 
 }  // namespace qma

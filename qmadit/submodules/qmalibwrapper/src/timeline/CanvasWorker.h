@@ -23,6 +23,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -155,6 +156,12 @@ public:
     // A still image (BGRA, preview size) at pos, or null after 1 s. The caller
     // frees it with delete[].
     uint8_t* GetMovieImage(long long pos, int* width, int* height);
+    // The same image without waiting: done gets it (new[], the callee frees
+    // it; null when it could not be made) on the worker thread, from its next
+    // edit pass. A newer request replaces one not yet served, whose done
+    // gets null; so does every request left when the worker ends.
+    using ImageDone = std::function<void(uint8_t* image, int width, int height)>;
+    void RequestMovieImage(long long pos, ImageDone done);
     bool RequestNewTexture();
     CanvasTexture TakeTexture();
     void ReleaseTexture();
@@ -191,6 +198,8 @@ private:
     void OnMake(qmaEngineTable* t);
     void OnPending(qmaEngineTable* t);
     void OnGetImage(qmaEngineTable* t);
+    // Serves the image request of RequestMovieImage, if one waits.
+    void ServeImageRequest();
     void ExecuteOp(qmaEngineTable* t);
     // Makes the queued writes; worker thread, holding m_stateMutex.
     void ApplyPostedWrites(qmaEngineTable* t);
@@ -238,6 +247,8 @@ private:
     int m_grabHeight = 0;
     std::condition_variable m_grabCond;
     std::mutex m_grabMutex;
+    long long m_requestPos = -1;  // the image request (m_grabMutex)
+    ImageDone m_requestDone;
 
     uint32_t m_canvasTexture = 0;
     AVFrame* m_canvasFrame = nullptr;
@@ -344,6 +355,7 @@ public:
     int FillThumbData(void* item, long long start, long long end, int step, qmaVideoData* data);
     int SetPreviewSize(float ratio, int height);
     uint8_t* GetMovieImage(long long pos, int* width, int* height);
+    void RequestMovieImage(long long pos, CCanvasWorker::ImageDone done);
 
 private:
     ICanvasOwner* m_owner;

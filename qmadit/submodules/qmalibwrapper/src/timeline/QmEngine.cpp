@@ -257,6 +257,15 @@ uint8_t* QmEngine::GetMovieImage(long long pos, int& width, int& height)
     return m_proxy->GetMovieImage(pos, &width, &height);
 }
 
+void QmEngine::RequestMovieImage(long long pos, std::function<void(uint8_t*, int, int)> done)
+{
+    if (!m_proxy || m_state != Edit) {
+        done(nullptr, 0, 0);
+        return;
+    }
+    m_proxy->RequestMovieImage(pos, std::move(done));
+}
+
 // ---------------------------------------------------------------- export
 
 void QmEngine::Make(const char* path, const QmMakeConfig& config)

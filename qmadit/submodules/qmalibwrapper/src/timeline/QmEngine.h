@@ -78,6 +78,10 @@ public:
     long long GetMovieDur();
     // A still image (BGRA) in the edit state; the caller frees it with delete[].
     uint8_t* GetMovieImage(long long pos, int& width, int& height);
+    // The same image without waiting for it: done gets it on the engine's
+    // thread (see CCanvasWorker::RequestMovieImage), at once with null when
+    // the engine is not in the edit state.
+    void RequestMovieImage(long long pos, std::function<void(uint8_t* image, int width, int height)> done);
     QmTimelineState State() const { return m_state; }
     void UpdatePlayPos(long long pos) override;
 

@@ -286,6 +286,14 @@ uint8_t* QmTimeline::GetImage(long long pos, int& width, int& height)
     return m_engine ? m_engine->GetMovieImage(pos, width, height) : nullptr;
 }
 
+void QmTimeline::RequestImage(long long pos, std::function<void(uint8_t*, int, int)> done)
+{
+    if (m_engine)
+        m_engine->RequestMovieImage(pos, std::move(done));
+    else
+        done(nullptr, 0, 0);
+}
+
 bool QmTimeline::RequestNewTexture() { return m_engine && m_engine->RequestNewTexture(); }
 
 CanvasTexture QmTimeline::TakeTexture() { return m_engine ? m_engine->TakeTexture() : CanvasTexture(); }

@@ -93,6 +93,9 @@ public:
     long long GetDuration();
     long long CurSeekPos();
     uint8_t* GetImage(long long pos, int& width, int& height);
+    // GetImage without waiting: done gets the image (new[], the callee frees
+    // it; null when none) on the engine's thread, or at once without engine.
+    void RequestImage(long long pos, std::function<void(uint8_t* image, int width, int height)> done);
     bool RequestNewTexture();
     CanvasTexture TakeTexture();
     void ReleaseTexture();
