@@ -68,11 +68,10 @@ TEST_F(TransitionTrimTest, BlockSitsOverTheCutAndGrowsAboutItsMiddleUpToItsLimit
     ASSERT_GT(limits.second, 1000);
 
     // The clip's own edge under the transition is not a handle of the clip.
-    QPointer<BClipWidget> hit;
-    bool isLeft = false;
-    PointAt(a->x() + a->width() - 2);
-    trim->leftHandleWidget({}, {a, nullptr}, hit, isLeft);
-    EXPECT_TRUE(hit.isNull());
+    const QPoint edge = PointAt(a->x() + a->width() - 2);
+    QMouseEvent onEdge(QEvent::MouseButtonPress, edge, list()->mapToGlobal(edge), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    EXPECT_FALSE(trim->pressEvent(&onEdge, {a.data(), nullptr}));
 
     // Pull the right handle far past the limit: the block stops at the
     // longest duration, centred on the cut.

@@ -96,14 +96,9 @@ TEST_F(TrimDelegateTest, HandleZonesPickTheNearerEdge)
     } cases[] = {{100, 5, -1}, {100, 95, 1}, {100, 50, 0}, {15, 7, -1}, {15, 8, 1}};
     for (const auto& c : cases) {
         w->resize(c.width, w->height());
-        QPointer<BClipWidget> hit;
-        bool isLeft = false;
-        PointAt(w, w->x() + c.x);
-        trim->leftHandleWidget({}, {w, nullptr}, hit, isLeft);
-        EXPECT_EQ(c.edge != 0, hit == w) << c.width << " px at " << c.x;
-        if (hit) {
-            EXPECT_EQ(c.edge == -1, isLeft) << c.width << " px at " << c.x;
-        }
+        EXPECT_EQ(c.edge != 0, Press(w, w->x() + c.x)) << c.width << " px at " << c.x;
+        EXPECT_EQ(c.edge, trim->direction()) << c.width << " px at " << c.x;
+        EXPECT_FALSE(trim->endTrim());
     }
     // A clip narrower than one frame on screen gets a frame-wide handle.
     timeline->SetCurPixPerMSecond(1.0);

@@ -108,6 +108,8 @@ bool BTrackListWidgetTrimDelegate::pressEvent(QMouseEvent* event, QList<QPointer
     if (!event || event->buttons() != Qt::LeftButton) {
         return false;
     }
+    // The pointer of the event, not wherever the cursor is by now.
+    pointerGlobal = event->globalPos();
     return startTrim(event->localPos().toPoint(), candidates);
 }
 
@@ -129,7 +131,7 @@ void BTrackListWidgetTrimDelegate::leftHandleWidget(QPointF, QList<QPointer<BCli
     }
     // Which zones of w the pointer is in.
     auto zones = [this](const QPointer<BClipWidget>& w, bool& left, bool& right, int& x) {
-        const QPoint p = w->mapFromGlobal(QCursor::pos());
+        const QPoint p = w->mapFromGlobal(pointerGlobal);
         x = p.x();
         const int handle = getProperHandleWidth(w);
         const bool inside = p.y() >= 0 && p.y() <= w->height();
@@ -222,6 +224,7 @@ bool BTrackListWidgetTrimDelegate::moveEvent(QList<QPointer<BClipWidget>>, QMous
         endTrim();
         return false;
     }
+    pointerGlobal = event->globalPos();
     if (!dragStarted && (event->localPos().toPoint() - pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         dragStarted = true;
     }
@@ -235,6 +238,7 @@ void BTrackListWidgetTrimDelegate::timerEvent(QTimerEvent* event)
     if (event->timerId() != timerId || trimDirection == 0) {
         return;
     }
+    pointerGlobal = QCursor::pos();
     if (!triming()) {
         endTrim();
     }
@@ -313,8 +317,8 @@ bool BTrackListWidgetTrimDelegate::resetStartTrimInfo()
     if (!trimClipWidget || !trimClipWidget->GetClip()) {
         return false;
     }
-    const QPoint p = trimClipWidget->parentWidget() ? trimClipWidget->parentWidget()->mapFromGlobal(QCursor::pos())
-                                                    : trimClipWidget->mapFromGlobal(QCursor::pos());
+    const QPoint p = trimClipWidget->parentWidget() ? trimClipWidget->parentWidget()->mapFromGlobal(pointerGlobal)
+                                                    : trimClipWidget->mapFromGlobal(pointerGlobal);
     cursorX = p.x();
     cursorY = p.y();
     edgeTime = cursorX / pixPerMs();
@@ -639,7 +643,7 @@ bool BTrackListWidgetTrimDelegate::trimingSwitchClipWidget()
     }
     setTrimState(trimDirection);
     const double ppm = pixPerMs();
-    const QPoint p = widget->parentWidget()->mapFromGlobal(QCursor::pos());
+    const QPoint p = widget->parentWidget()->mapFromGlobal(pointerGlobal);
     cursorX = p.x();
     cursorY = p.y();
     edgeTime = cursorX / ppm;

@@ -30,7 +30,7 @@ public:
     // pointer}; either may be null. True when the press started a trim.
     bool pressEvent(QMouseEvent* event, QList<QPointer<BClipWidget>> candidates);
     bool startTrim(QPoint pos, QList<QPointer<BClipWidget>> candidates);
-    // Handle hit test on the global pointer position (pos is not used).
+    // Handle hit test at the pointer of the last event (pos is not used).
     void leftHandleWidget(QPointF pos, QList<QPointer<BClipWidget>> candidates, QPointer<BClipWidget>& widget,
                           bool& isLeft);
     int getProperHandleWidth(QPointer<BClipWidget> widget);
@@ -90,4 +90,7 @@ private:
     double startTrimIn = 0;
     bool dragStarted = false;
     bool holdingKeyframes = false;
+    // Where the pointer is: from the last mouse event, or the cursor on a
+    // timer step.
+    QPoint pointerGlobal;
 };
