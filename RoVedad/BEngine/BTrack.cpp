@@ -268,12 +268,13 @@ QPointer<BClip> BTrack::InsertClip(const BAssetInfo& asset, long long time)
     if (asset.type == qma::ClipTransition) {
         BAssetInfo copy = asset;
         const int duration = TransitionDurationFor(copy);
-        if (QPointer<BClip> at = GetClipByPos(time)) {
-            at->RemoveSwtichClipAt(time);
-        }
+        // The old transition at the cut goes only once the new one fits.
         CheckAbleAddTransition(time);
         if (m_failReason != FailNone) {
             return {};
+        }
+        if (QPointer<BClip> at = GetClipByPos(time)) {
+            at->RemoveSwtichClipAt(time);
         }
         QPointer<BClip> clip = CreateClip(copy, time, true);
         auto* transition = qobject_cast<BTransitionClip*>(clip.data());

@@ -31,6 +31,7 @@
 #include "clipwidget/BAudioClipWidget.h"
 #include "clipwidget/BImageClipWidget.h"
 #include "clipwidget/BMissClipWidget.h"
+#include "clipwidget/BTransitionClipWidget.h"
 #include "clipwidget/BVideoClipWidget.h"
 #include "resources_path.h"
 
@@ -591,6 +592,10 @@ void BTrackWidget::ConnectClip(BClipWidget* widget)
     connect(widget, &BClipWidget::sigTryGetMultiSelectCount, this, &BTrackWidget::sigTryGetMultiSelectCount,
             Qt::DirectConnection);
     connect(widget, &BClipWidget::sigUpendVideo, this, &BTrackWidget::sigUpendVideo);
+    if (auto* transition = qobject_cast<BTransitionClipWidget*>(widget)) {
+        connect(transition, &BTransitionClipWidget::sigClipResized, this, &BTrackWidget::OnClipResized,
+                Qt::QueuedConnection);
+    }
     if (BTimelineWidgetConfig* config = Config()) {
         connect(widget, &BClipWidget::sigSelectedChange, config,
                 &BTimelineWidgetConfig::slot_clipWidget_sigSelectedChange);
@@ -645,6 +650,7 @@ BClipWidget* BTrackWidget::NewWidgetView(const BAssetInfo& asset, BClip* clip)
     }
     case qma::ClipThreeSeries: widget = new BThreeSeriesClipWidget(this, clip, asset); break;
     case qma::ClipBlack: widget = new BPlaceholderClipWidget(this, clip, asset); break;
+    case qma::ClipTransition: widget = new BTransitionClipWidget(this, clip, asset); break;
     case qma::ClipMissing: widget = new BMissClipWidget(this, clip, asset); break;
     case qma::ClipFilter:
     case qma::ClipEffect:

@@ -579,10 +579,10 @@ TEST_F(TrackEditTest, DetachedSoundBecomesAnAudioClip)
     EXPECT_EQ(1, spare->GetClips().size());
 }
 
-// The engine here has no transition kind of its own, so the transition is a
-// picture item wrapped as one and linked to the clips either side, as the
-// engine links a transition: that is all the replacement looks at.
-TEST_F(TrackEditTest, ReplacedTransitionObjectGoesAway)
+// A transition linked by hand across a gap the engine would not bridge, as
+// the engine links one: a new transition that does not fit there leaves the
+// old one in place.
+TEST_F(TrackEditTest, TransitionThatDoesNotFitKeepsTheOldOne)
 {
     QPointer<BClip> first = Place(track.get(), 0, 2000, TenSeconds());
     ASSERT_TRUE(first);
@@ -603,25 +603,48 @@ TEST_F(TrackEditTest, ReplacedTransitionObjectGoesAway)
     ASSERT_EQ(0, old->SetMediaParam(kMediaNext, 0, 0, second->Item(), false));
     ASSERT_EQ(0, second->SetMediaParam(kMediaPrev, 0, 0, old->Item(), false));
     ASSERT_EQ(old.data(), dynamic_cast<BClip*>(second->PrevSwitch()));
+
+    EXPECT_FALSE(track->InsertClip(Asset(qma::ClipTransition, ""), second->GetInPoint() + 100));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(old);
+    EXPECT_TRUE(old->qma::QmClip::IsValid());
+    EXPECT_EQ((QList<QPointer<BClip>>{first, old, second}), track->GetClips());
+}
+
+// Transitions on the engine: one sits across the cut of two touching clips,
+// a second one at the same cut replaces it, and the picture cuts plainly.
+TEST_F(TrackEditTest, TransitionSitsAcrossTheCutAndIsReplaced)
+{
+    QPointer<BClip> first = Place(track.get(), 0, 2000, TenSeconds());
+    QPointer<BClip> second = Place(track.get(), 2000, 2000, TenSeconds());
+    ASSERT_TRUE(first && second);
+    QPointer<BClip> old = track->InsertClip(Asset(qma::ClipTransition, ""), 1900);
+    ASSERT_TRUE(qobject_cast<BTransitionClip*>(old.data()));
+    EXPECT_TRUE(qobject_cast<BTransitionClip*>(old.data())->IsValid());
+    EXPECT_EQ(1500, old->GetInPoint());
+    EXPECT_EQ(1000, old->GetVisibleDuration());
+    EXPECT_EQ(0, first->GetInPoint());
+    EXPECT_EQ(2000, second->GetInPoint());
+
     int removedNotices = 0;
     auto connection = QObject::connect(timeline, &BTimeline::sigClipRemoved, [&] { ++removedNotices; });
-
-    // A new transition at the start of the second clip replaces the one
-    // before it (the engine cannot make the new one here).
-    track->InsertClip(Asset(qma::ClipTransition, ""), second->GetInPoint() + 100);
-    EXPECT_EQ((QList<QPointer<BClip>>{first, second}), track->GetClips());
+    QPointer<BClip> replacement = track->InsertClip(Asset(qma::ClipTransition, ""), 2100);
+    ASSERT_TRUE(replacement);
     ASSERT_TRUE(old) << "gone only once control is back in the event loop";
     EXPECT_FALSE(old->qma::QmClip::IsValid());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(1, removedNotices);
     QObject::disconnect(connection);
+    EXPECT_EQ((QList<QPointer<BClip>>{first, replacement, second}), track->GetClips());
+    EXPECT_EQ(1500, replacement->GetInPoint());
+    EXPECT_EQ(1000, replacement->GetVisibleDuration());
 
-    // Nothing to replace: the clips stay.
-    second->RemoveSwtichClipAt(second->GetInPoint() + 100);
-    first->RemoveSwtichClipAt(first->GetOutPoint() - 100);
+    // Nothing else to replace: the clips stay.
+    second->RemoveSwtichClipAt(second->GetOutPoint() - 100);
+    first->RemoveSwtichClipAt(first->GetInPoint() + 100);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ((QList<QPointer<BClip>>{first, second}), track->GetClips());
+    EXPECT_EQ((QList<QPointer<BClip>>{first, replacement, second}), track->GetClips());
 }
 
 }  // namespace

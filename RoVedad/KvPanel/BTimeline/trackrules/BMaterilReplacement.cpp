@@ -73,7 +73,7 @@ QList<QPointer<BClipWidget>> BMaterilReplacement::ContainsClipWidget(QPoint poin
     return result;
 }
 
-bool BMaterilReplacement::replacemend(QPointer<BClipWidget> clipWidget, BAssetInfo asset)
+bool BMaterilReplacement::replacemend(QPointer<BClipWidget> clipWidget, BAssetInfo asset, long long sourceIn)
 {
     qDebug() << "replacemend";
     BTimelineWidgetConfig* config = mTrackListWidget ? mTrackListWidget->Config() : nullptr;
@@ -140,6 +140,12 @@ bool BMaterilReplacement::replacemend(QPointer<BClipWidget> clipWidget, BAssetIn
     QJsonObject json = oldJson;
     json.insert("fileNamePath", asset.srcPath);
     json.insert("AssetInfo", BAssetInfoToJson(asset, asset.type, asset.duration));
+    if (sourceIn >= 0) {
+        const long long visible = oldJson.value("trimOut").toVariant().toLongLong() -
+                                  oldJson.value("trimIn").toVariant().toLongLong();
+        json.insert("trimIn", double(sourceIn));
+        json.insert("trimOut", double(sourceIn + visible));
+    }
     FitTrims(json, asset.duration);
 
     delete clipWidget.data();

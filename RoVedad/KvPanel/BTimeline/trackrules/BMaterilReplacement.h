@@ -22,8 +22,10 @@ public:
     explicit BMaterilReplacement(QObject* parent);
 
     // Replaces the clip's material; false (nothing changed) when the clip is
-    // gone, longer than the asset, or the new clip cannot be made.
-    bool replacemend(QPointer<BClipWidget> clipWidget, BAssetInfo asset);
+    // gone, longer than the asset, or the new clip cannot be made. sourceIn
+    // (ms, when not negative) is where the clip's range starts in the new
+    // media, as picked in the preview; otherwise the old trims are kept.
+    bool replacemend(QPointer<BClipWidget> clipWidget, BAssetInfo asset, long long sourceIn = -1);
     // The drop-on-clip hook: declines every drop.
     bool replacement(BAssetInfo, QPointF) { return false; }
     // The clip widgets whose rectangle, grown by 2 px, contains point.

@@ -16,6 +16,7 @@
 #include "movie/CItemBase.h"
 #include "movie/CItemAudio.h"
 #include "movie/CItemColorPellux.h"
+#include "movie/CItemTransition.h"
 #include "movie/CItemVideo.h"
 #include "movie/CMovieRnd.h"
 #include "movie/CMovieTex.h"
@@ -268,6 +269,8 @@ CItemBase* CMovieMng::CreateNewItem(CMovieTrack* pTrack, int nType)
         return new CItemVideo(pTrack, inst);
     if (!maker && nType == QMA_ITEM_AUDIO)
         return new CItemAudio(pTrack, inst);
+    if (!maker && nType == QMA_ITEM_TRANSITION)
+        return new CItemTransition(pTrack, inst);
     if (!maker) {
         QMA_LOGW("CMovieMng", "no item class for kind %d", nType);
         return nullptr;

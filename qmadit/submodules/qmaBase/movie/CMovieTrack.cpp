@@ -9,6 +9,7 @@
 #include "base/CBaseInst.h"
 #include "log/qmaLog.h"
 #include "movie/CItemBase.h"
+#include "movie/CItemTransition.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrackMedia.h"
 #include "movie/CMovieRnd.h"
@@ -334,7 +335,9 @@ CItemBase* CMovieTrack::GetItem(long long llPos, bool bTransitionsFirst)
         QMA_POSITION pos = m_trackItems.GetHeadPosition();
         while (pos) {
             CItemBase* item = m_trackItems.GetNext(pos);
-            if (isTransition(item) && item->GetMoviePos() <= llPos && llPos < item->GetMovieEnd())
+            // The stand-in transition draws a plain cut: the clips show.
+            if (isTransition(item) && !dynamic_cast<CItemTransition*>(item) && item->GetMoviePos() <= llPos &&
+                llPos < item->GetMovieEnd())
                 return item;
         }
     }
