@@ -17,6 +17,7 @@
 #include "BClip.h"
 #include "BDraftJson.h"
 #include "KivoLog.h"
+#include "qmaCoreApi.h"
 
 using BDraftJson::Read;
 using qma::DraftClips;
@@ -558,6 +559,24 @@ const Json::Value* BDraftClip::Section(const Json::Value& root, MediaParam param
     return SectionKept(param) ? BDraftJson::Member(root, qma::FindMediaParam(ParamId(param))->draftKey) : nullptr;
 }
 
+namespace {
+// The settings of a clip's sound, which a video file keeps in its sound
+// stream.
+bool IsSoundSetting(MediaParam param)
+{
+    switch (param) {
+    case MediaParam::Volume:
+    case MediaParam::FadeIn:
+    case MediaParam::FadeOut:
+    case MediaParam::Repeat:
+    case MediaParam::PitchShift:
+    case MediaParam::NoiseLevel:
+    case MediaParam::KeyVolume: return true;
+    default: return false;
+    }
+}
+}  // namespace
+
 int BDraftClip::ApplyMember(const MediaParamInfo& row, Read read, int absent, const std::function<int()>& set)
 {
     switch (read) {
@@ -566,6 +585,11 @@ int BDraftClip::ApplyMember(const MediaParamInfo& row, Read read, int absent, co
     case Read::Ok: break;
     }
     const int rc = set();
+    if (rc == QMA_ERR_STATUS && IsSoundSetting(row.param)) {
+        // A video file without a sound stream has nothing to take its sound
+        // settings; the engine answers "wrong state" and nothing is lost.
+        return 0;
+    }
     if (rc != 0) {
         RecordCode(row.id(), rc);
     }

@@ -80,11 +80,15 @@ TEST(MainWindow, OpensMaximisedRenamedAndSavedBackWithItsOwnKeys)
 
     QJsonObject saved = NewestSnapshot(uid, before);
     // The timeline wrote its own keys back as it read them; the needle
-    // starts at 0 on opening.
+    // starts at 0 on opening, and the canvas geometry is the one the monitor
+    // shows (the draft was written by a timeline without a monitor).
+    const QStringList shown{"modifyTime", "needlePos", "tracks", "aspect_type", "height", "ratio"};
     for (const QString& key : TimelineSnapshot().keys()) {
-        if (key != "modifyTime" && key != "needlePos" && key != "tracks")
+        if (!shown.contains(key))
             EXPECT_EQ(saved.value(key), original.value(key)) << key.toStdString();
     }
+    EXPECT_EQ(saved.value("aspect_type").toInt(), 2);
+    EXPECT_NEAR(saved.value("ratio").toDouble(), 16.0 / 9.0, 0.01);
     QStringList files;
     for (const QJsonValue& track : saved.value("tracks").toArray())
         for (const QJsonValue& clip : track.toObject().value("clips").toArray())

@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QJsonObject>
@@ -588,4 +589,29 @@ TEST_F(DraftClipTest, ClipHiddenByTheExportIsSavedWithItsOwnOpacity)
     clip->setProperty(BClip::kOpacityBeforeExport, QVariant());
     clip->SetMediaParam(kOpacity, 45, 0, nullptr, true);
     EXPECT_EQ(45, ParseJson(clip->toJson())[key].asInt());
+}
+
+TEST_F(DraftClipTest, SilentVideoReadsBackWithoutRefusedSoundSettings)
+{
+    // A video file without a sound stream: its draft still holds the sound
+    // settings, which the engine has nowhere to put. Reading it back is not a
+    // damaged draft.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("silent.mp4");
+    ASSERT_EQ(0, QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                              "testsrc2=size=160x90:rate=30:duration=1", "-c:v", "libx264",
+                                              "-preset", "ultrafast", "-pix_fmt", "yuv420p", path}));
+    BClip silent(path.toUtf8().constData(), qma::ClipVideo, 0, "silent", track);
+    ASSERT_TRUE(silent.IsValid());
+    BClip copy(path.toUtf8().constData(), qma::ClipVideo, 2000, "copy", track);
+    ASSERT_TRUE(copy.IsValid());
+    QJsonObject errors;
+    EXPECT_EQ(0, copy.fromJson(silent.toJson(), errors));
+    EXPECT_TRUE(errors.isEmpty()) << QJsonDocument(errors).toJson().toStdString();
+
+    // A refusal of anything else is still recorded.
+    Json::Value draft = ParseJson(silent.toJson());
+    draft[BDraftClip::ToHex(kOpacity)] = "not a number";
+    EXPECT_EQ(1, copy.fromJson(Write(draft), errors));
+    EXPECT_FALSE(errors.isEmpty());
 }
