@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BAssetInfo.h"
 #include "BTimelineSingle.h"
 #include "CanvasWorker.h"
 #include "NotifyManager.h"
@@ -69,6 +70,18 @@ inline bool Ffmpeg(const std::string& args)
 {
     const std::string command = "ffmpeg -nostdin -loglevel error -y " + args;
     return std::system(command.c_str()) == 0;
+}
+
+// A material of the given kind and length, as the media bin hands it over.
+inline BAssetInfo Asset(const QString& path, int kind, long long duration)
+{
+    BAssetInfo asset;
+    asset.type = kind;
+    asset.srcPath = path;
+    asset.displayName = QStringLiteral("bench");
+    asset.itemName = QStringLiteral("bench");
+    asset.duration = duration;
+    return asset;
 }
 
 }  // namespace timelinebench

@@ -38,48 +38,17 @@
 #include "trackrules/BTrackListWidgetTrimDelegate.h"
 #include "trackrules/BTrackRulesDelegate.h"
 
+#include "../TimelineBench.h"
+
 namespace {
 
-double Percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
-}
-
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
-void Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        qma::CNotifyManager::checkEvent();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
+using namespace timelinebench;
 
 double CpuSeconds()
 {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-BAssetInfo Asset(const QString& path, int kind, long long duration)
-{
-    BAssetInfo asset;
-    asset.type = kind;
-    asset.srcPath = path;
-    asset.displayName = QStringLiteral("bench");
-    asset.itemName = QStringLiteral("bench");
-    asset.duration = duration;
-    return asset;
 }
 
 void Report(const char* what, const std::vector<double>& ms)

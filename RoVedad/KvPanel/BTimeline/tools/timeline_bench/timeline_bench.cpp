@@ -47,17 +47,6 @@ long RssKb()
     return 0;
 }
 
-BAssetInfo Asset(const QString& path, int kind, long long duration)
-{
-    BAssetInfo asset;
-    asset.type = kind;
-    asset.srcPath = path;
-    asset.displayName = QStringLiteral("bench");
-    asset.itemName = QStringLiteral("bench");
-    asset.duration = duration;
-    return asset;
-}
-
 // Fills the three rows up to n clips in all. Rows are looked up each time:
 // an undo rebuilds them.
 void Fill(BTimelineWidget& widget, const QString& video, const QString& sound, int n)
