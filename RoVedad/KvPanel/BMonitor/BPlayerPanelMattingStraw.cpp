@@ -13,8 +13,12 @@
 #include "CKvReminderWidget.h"
 #include "CQmPreviewWidget.h"
 #include "KivoLog.h"
+#include "QmParams.h"
 
 namespace {
+
+// A media parameter's id by its name in the parameter table.
+#define P(name) qma::ParamId(qma::MediaParam::name)
 
 constexpr int kKindInt = 1;
 constexpr int kKindFloat = 2;
@@ -32,31 +36,32 @@ struct ListedParam {
 
 // The parameters neutralised for the still, in writing order.
 const ListedParam kListed[] = {
-    {0x10051, kKindInt, 0, 0x21550},   // colour temperature
-    {0x10052, kKindInt, 0, 0x21551},   // hue
-    {0x10053, kKindInt, 0, 0x21552},   // brightness
-    {0x10054, kKindInt, 0, 0x21553},   // contrast
-    {0x10055, kKindInt, 0, 0x21554},   // highlights
-    {0x10057, kKindInt, 0, 0x21556},   // saturation
-    {0x10058, kKindInt, 0, 0x21557},   // sharpness
-    {0x10056, kKindInt, 0, 0x21555},   // shadows
-    {0x10059, kKindInt, 0, 0x21558},   // vignette
-    {0x10043, kKindInt, 100, 0x21504}, // opacity
-    {0x10700, kKindInt, 0, 0},         // chroma key on
-    {0x10701, kKindLong, 0, 0},        // chroma key colour
-    {0x10702, kKindFloat, 0, 0},       // chroma key tolerance
-    {0x10703, kKindFloat, 0, 0},       // chroma key softness
-    {0x10704, kKindFloat, 0, 0},       // chroma key radius
+    {P(ColorTemp), kKindInt, 0, P(KeyColorTemp)},
+    {P(ColorHue), kKindInt, 0, P(KeyColorHue)},
+    {P(ColorBright), kKindInt, 0, P(KeyColorBright)},
+    {P(ColorContrast), kKindInt, 0, P(KeyColorContrast)},
+    {P(ColorHighlight), kKindInt, 0, P(KeyColorHighlight)},
+    {P(ColorSaturation), kKindInt, 0, P(KeyColorSaturation)},
+    {P(ColorSharpness), kKindInt, 0, P(KeyColorSharpness)},
+    {P(ColorShadow), kKindInt, 0, P(KeyColorShadow)},
+    {P(ColorVignette), kKindInt, 0, P(KeyColorVignette)},
+    {P(Opacity), kKindInt, 100, P(KeyAlpha)},
+    {P(ChromaOn), kKindInt, 0, 0},
+    {P(ChromaColor), kKindLong, 0, 0},
+    {P(ChromaTolerance), kKindFloat, 0, 0},
+    {P(ChromaSoftness), kKindFloat, 0, 0},
+    {P(ChromaRadius), kKindFloat, 0, 0},
 };
 
-constexpr int kChromaOn = 0x10700;
-constexpr int kMaskType = 0x10075;
-constexpr int kMaskFeather = 0x10076;
-constexpr int kMaskReverse = 0x10077;
-constexpr int kMaskRound = 0x10078;
-constexpr int kPosition = 0x10037;
-constexpr int kScale = 0x10038;
-constexpr int kRotation = 0x10040;
+constexpr int kChromaOn = P(ChromaOn);
+constexpr int kMaskType = P(MaskType);
+constexpr int kMaskFeather = P(MaskFeather);
+constexpr int kMaskReverse = P(MaskReverse);
+constexpr int kMaskRound = P(MaskRound);
+constexpr int kPosition = P(Position);
+constexpr int kScale = P(Scale);
+constexpr int kRotation = P(Rotation);
+#undef P
 
 const ListedParam* FindListed(int id)
 {
@@ -432,7 +437,7 @@ void BPlayerPanelMattingStraw::RecoverClipParam()
     for (auto it = m_savedParams.constBegin(); it != m_savedParams.constEnd(); ++it) {
         ClipParam now;
         const bool read = ReadParam(it.key(), it->kind, now);
-        const bool same = read && (it->kind == kKindFloat ? now.value.f == it->value.f
+        const bool same = read && (it->kind == kKindFloat  ? now.value.f == it->value.f
                                    : it->kind == kKindLong ? now.value.ll == it->value.ll
                                                            : now.value.i == it->value.i);
         if (!same) {
