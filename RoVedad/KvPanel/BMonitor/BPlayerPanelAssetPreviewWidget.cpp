@@ -66,6 +66,9 @@ bool Contains(const QRect& rect, const QPoint& p)
 BAssetPreviewControlWidget::BAssetPreviewControlWidget(QWidget* parent) : QWidget(parent)
 {
     kivo::InitMonitorResources();
+    // The trim signals carry int64_t, which queued receivers and spies
+    // can only copy once it is registered.
+    qRegisterMetaType<int64_t>("int64_t");
     setMouseTracking(true);
 }
 
