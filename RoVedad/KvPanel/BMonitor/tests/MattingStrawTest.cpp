@@ -1,12 +1,16 @@
 // The colour picker on the real engine: it samples the clip's plain picture
 // (no colour adjustments, opacity, key or mask), puts every setting back,
 // shows the other tracks again, and refuses a playhead outside the clip.
+#include "QmParams.h"
 #include "MonitorFixture.h"
 
 #include "BPlayerPanelMattingStraw.h"
 #include "BTrack.h"
 
 namespace {
+
+// A media parameter's id by its name in the parameter table.
+#define P(name) qma::ParamId(qma::MediaParam::name)
 
 using monitor_test::MonitorFixture;
 using Straw = BPlayerPanelMattingStraw;
@@ -23,28 +27,29 @@ struct Settings {
     static Settings Read(BClip* clip, long long seek)
     {
         Settings s;
-        for (int id : {0x10051, 0x10052, 0x10053, 0x10054, 0x10055, 0x10057, 0x10058, 0x10056, 0x10059, 0x10043,
-                       0x10700}) {
+        for (int id :
+             {P(ColorTemp), P(ColorHue), P(ColorBright), P(ColorContrast), P(ColorHighlight), P(ColorSaturation),
+              P(ColorSharpness), P(ColorShadow), P(ColorVignette), P(Opacity), P(ChromaOn)}) {
             int v = -12345;
             long long t = seek;
             clip->GetMediaParam(id, &v, &t, nullptr);
             s.ints.push_back(v);
         }
-        clip->GetMediaParam(0x10701, nullptr, &s.colour, nullptr);
-        for (int id : {0x10702, 0x10703, 0x10704}) {
+        clip->GetMediaParam(P(ChromaColor), nullptr, &s.colour, nullptr);
+        for (int id : {P(ChromaTolerance), P(ChromaSoftness), P(ChromaRadius)}) {
             float f = -1;
             clip->GetMediaParam(id, nullptr, nullptr, &f);
             s.floats.push_back(f);
         }
         long long t = seek;
-        clip->GetMediaParam(0x10075, &s.maskType, nullptr, nullptr);
-        clip->GetMediaParam(0x10076, &s.maskFeather, &t, nullptr);
+        clip->GetMediaParam(P(MaskType), &s.maskType, nullptr, nullptr);
+        clip->GetMediaParam(P(MaskFeather), &s.maskFeather, &t, nullptr);
         int selector = 100;
-        clip->GetMediaParam(0x10037, &selector, &t, s.maskCentre);
+        clip->GetMediaParam(P(Position), &selector, &t, s.maskCentre);
         selector = 100;
-        clip->GetMediaParam(0x10038, &selector, &t, s.maskScale);
+        clip->GetMediaParam(P(Scale), &selector, &t, s.maskScale);
         selector = 100;
-        clip->GetMediaParam(0x10040, &s.maskRotation, &t, &selector);
+        clip->GetMediaParam(P(Rotation), &s.maskRotation, &t, &selector);
         return s;
     }
     bool operator==(const Settings& o) const
@@ -75,13 +80,13 @@ protected:
         timeline->SetCurPos(1000, true);
         const long long seek = timeline->GetCurSeekPos();
         // Opacity 50, keying green, a brighter picture and a circle mask.
-        ASSERT_EQ(0, clip->SetMediaParam(0x10043, 50, seek, nullptr));
-        ASSERT_EQ(0, clip->SetMediaParam(0x10700, 1, 0, nullptr));
+        ASSERT_EQ(0, clip->SetMediaParam(P(Opacity), 50, seek, nullptr));
+        ASSERT_EQ(0, clip->SetMediaParam(P(ChromaOn), 1, 0, nullptr));
         ASSERT_TRUE(clip->SetPropMattingColor(0x00FF00));
         ASSERT_TRUE(clip->SetPropMattingTolerance(0.4f));
-        clip->SetMediaParam(0x10053, 40, seek, nullptr);
-        clip->SetMediaParam(0x10075, 4, 0, nullptr);
-        clip->SetMediaParam(0x10076, 30, 0, nullptr);
+        clip->SetMediaParam(P(ColorBright), 40, seek, nullptr);
+        clip->SetMediaParam(P(MaskType), 4, 0, nullptr);
+        clip->SetMediaParam(P(MaskFeather), 30, 0, nullptr);
         body->SetCurrentClip({clip});
         straw = body->Eyedropper();
         ASSERT_EQ(clip, straw->CurrentClip());
@@ -110,8 +115,7 @@ TEST_F(MattingStrawTest, SamplesThePlainPictureAndPutsEverythingBack)
         EXPECT_EQ(track == clip->Track() ? 0 : 3, track->GetVideoBlockRule());
 
     const QPoint centre = straw->ClipPolygon().boundingRect().center().toPoint();
-    QMouseEvent move(QEvent::MouseMove, centre, straw->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, centre, straw->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(straw, &move);
     ASSERT_EQ(1, colours.count());
     const QColor c = colours[0][1].value<QColor>();
@@ -133,7 +137,7 @@ TEST_F(MattingStrawTest, SamplesThePlainPictureAndPutsEverythingBack)
     EXPECT_TRUE(Settings::Read(clip, seek) == before);
     for (BTrack* track : timeline->Tracks())
         EXPECT_EQ(0, track->GetVideoBlockRule());
-    EXPECT_TRUE(clip->GetKeyframeManager() == nullptr || !clip->HasKeyframe(0x10043));
+    EXPECT_TRUE(clip->GetKeyframeManager() == nullptr || !clip->HasKeyframe(P(Opacity)));
 }
 
 TEST_F(MattingStrawTest, PlayheadOutsideTheClipIsRefused)
