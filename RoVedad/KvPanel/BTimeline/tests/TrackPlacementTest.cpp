@@ -219,3 +219,32 @@ TEST_F(TrackPlacementTest, RowChoiceEdges)
     EXPECT_EQ(nullptr, list()->GetRecordingTrack());
     EXPECT_TRUE(list()->GetRecordingClipArea().isEmpty());
 }
+
+TEST_F(TrackPlacementTest, SpeechGoesUnselectedToAFreeAudioRowBelowTheMainTrack)
+{
+    BTrackWidget* main = list()->MiddleTrackWidget();
+    BClipWidget* caption = Add(main, 4000, 2000);
+    BTrackWidget* audio = list()->InsertTrack(main->Index() + 1, BTrackAudio);
+    ASSERT_TRUE(caption && audio);
+    // The first audio row is taken where the caption starts.
+    ASSERT_NE(nullptr, audio->AddClipWidget(Asset(Sound(), qma::ClipAudio), 3000 * 0.1));
+    Settle(30);
+
+    BAssetInfo speech = Asset(Sound(), qma::ClipAudio);
+    emit widget->sigAddTtsItem(speech, nullptr);
+    EXPECT_EQ(1, ClipsOf(Sound()).size());
+
+    emit widget->sigAddTtsItem(speech, caption->GetClip());
+    ASSERT_EQ(2, ClipsOf(Sound()).size());
+    BClipWidget* placed = nullptr;
+    for (BClipWidget* w : ClipsOf(Sound())) {
+        if (RowOf(w) != audio) {
+            placed = w;
+        }
+    }
+    ASSERT_NE(nullptr, placed);
+    EXPECT_EQ(4000, placed->GetClip()->GetInPoint());
+    EXPECT_EQ(BTrackAudio, RowOf(placed)->Type());
+    EXPECT_GT(placed->GetTrackIndex(), main->Index());
+    EXPECT_FALSE(placed->GetSelected());
+}
