@@ -30,27 +30,17 @@ protected:
     int Steps() const { return helper()->History().size(); }
 };
 
-AssetItemInfo VideoItem()
+// A media-bin item of the test video or tone.
+AssetItemInfo Item(bool video)
 {
     AssetItemInfo item;
-    item.itemType = assetItemTypeLocalVideo;
-    item.srcPath = Video();
-    item.displayName = QStringLiteral("v10");
-    item.itemName = QStringLiteral("v10.mp4");
-    item.duration = 10000;
-    item.width = 640;
-    item.height = 360;
-    return item;
-}
-
-AssetItemInfo SoundItem()
-{
-    AssetItemInfo item;
-    item.itemType = assetItemTypeLocalAudio;
-    item.srcPath = Sound();
-    item.displayName = QStringLiteral("s3");
-    item.itemName = QStringLiteral("s3.wav");
-    item.duration = 3000;
+    item.itemType = video ? assetItemTypeLocalVideo : assetItemTypeLocalAudio;
+    item.srcPath = video ? Video() : Sound();
+    item.displayName = QFileInfo(item.srcPath).completeBaseName();
+    item.itemName = QFileInfo(item.srcPath).fileName();
+    item.duration = video ? 10000 : 3000;
+    item.width = video ? 640 : 0;
+    item.height = video ? 360 : 0;
     return item;
 }
 
@@ -59,7 +49,7 @@ AssetItemInfo SoundItem()
 TEST_F(TrackPlacementTest, AddedSoundLandsBelowTheMainTrackAndRemoveItemTakesEveryClipOfItsFile)
 {
     BTrackWidget* main = list()->MiddleTrackWidget();
-    const AssetItemInfo video = VideoItem();
+    const AssetItemInfo video = Item(true);
     emit widget->sigAddItem(&video);
     ASSERT_TRUE(WaitForClips(Video(), 1));
     EXPECT_EQ(main, RowOf(ClipsOf(Video()).first()));
@@ -106,7 +96,7 @@ TEST_F(TrackPlacementTest, AddItemsPutsSoundOnAnAudioRowBesideTheVideo)
 {
     timeline->SetCurPos(3000, true);
     Settle(50);
-    emit widget->sigAddItems({SoundItem(), VideoItem()});
+    emit widget->sigAddItems({Item(false), Item(true)});
     ASSERT_TRUE(WaitForClips(Video(), 1));
     ASSERT_TRUE(WaitForClips(Sound(), 1));
     BClipWidget* video = ClipsOf(Video()).first();
