@@ -99,6 +99,7 @@ void CKvMainEditWindow::connectProperties(BTimeline* timeline, QWidget* upperSpl
     connect(panelManager, &BPanelManager::signalClipSelected, timelineWidget, &BTimelineWidget::SetClipSelect);
     connect(timelineWidget, &BTimelineWidget::sigUpendVideo, timeline, &BTimeline::sigUpendVideo);
     connect(timelineWidget, &BTimelineWidget::sigFlipVideo, timeline, &BTimeline::sigFlipVideo);
+    connect(timeline, &BTimeline::sigAlignLeft, timelineWidget, &BTimelineWidget::OnAlignLeft);
     connect(panelManager, &BPanelManager::signalTimelineSeek, panelManager, [current](qint64 position) {
         if (current)
             current->SetCurPos(static_cast<double>(position), true);

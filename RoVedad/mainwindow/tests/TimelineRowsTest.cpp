@@ -145,4 +145,33 @@ TEST(TimelineRows, MonitorAndPanelSelectionsReachTheTimeline)
     EXPECT_FALSE(clip->GetSelected());
 }
 
+TEST(TimelineRows, TheTimelinesAlignLeftPacksTheMainTrackOnlyWithTheMagnet)
+{
+    EnsureApp();
+    Editor editor(QString(), "align rows");
+    BTimelineWidget* view = editor->timeline();
+    BTrackWidget* main = view->trackList()->MiddleTrackWidget();
+    const QPointer<BTimeline> timeline = BEngineManager::Inst()->CurTimeline();
+    BClipWidget* clip = main->AddClipWidget(MediaAsset(MediaFile("v2.mp4"), 1), 0);
+    ASSERT_TRUE(clip && clip->GetClip());
+    ASSERT_EQ(clip->GetClip()->GetInPoint(), 0);
+    // The model moves the clip away from the start behind the view's back.
+    const auto moveAway = [&] {
+        ASSERT_EQ(clip->GetClip()->UpdateInPoint(3000), 0);
+        ASSERT_EQ(clip->GetClip()->GetInPoint(), 3000);
+    };
+
+    view->magnetSwitch()->setChecked(false);
+    moveAway();
+    emit timeline->sigAlignLeft();
+    EXPECT_EQ(clip->GetClip()->GetInPoint(), 3000);
+
+    view->magnetSwitch()->setChecked(true);
+    QTest::qWait(50);
+    moveAway();
+    emit timeline->sigAlignLeft();
+    EXPECT_TRUE(Waits([&] { return clip && clip->GetClip() && clip->GetClip()->GetInPoint() == 0; }))
+        << clip->GetClip()->GetInPoint();
+}
+
 }  // namespace
