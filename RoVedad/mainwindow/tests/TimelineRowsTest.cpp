@@ -58,7 +58,8 @@ TEST(TimelineRows, MediaBinMaterialsAndRemovedFilesReachTheTracks)
     const QString sound = MediaFile("s2.wav");
     const QString video = MediaFile("v2.mp4");
 
-    emit editor->browser()->signalAddItems({Item(video, assetItemTypeLocalVideo), Item(sound, assetItemTypeLocalAudio)});
+    emit editor->browser()->signalAddItems(
+        {Item(video, assetItemTypeLocalVideo), Item(sound, assetItemTypeLocalAudio)});
     ASSERT_TRUE(Waits([&] { return Clips(view).size() == 2; }));
     BTrackWidget* main = view->trackList()->MiddleTrackWidget();
     for (BClipWidget* clip : Clips(view)) {
@@ -117,7 +118,8 @@ TEST(TimelineRows, RenamedDeletedPutBackAndFoundFilesRelinkTheirClips)
     ASSERT_EQ(Clips(view).size(), 1);
     ASSERT_EQ(Clips(view).first()->Type(), int(qma::ClipMissing));
     emit bin->signalRestoreLostFile(renamed, found);
-    ASSERT_TRUE(Waits([&] { return Only(view) == qMakePair(found, int(qma::ClipVideo)); })) << Only(view).first.toStdString();
+    ASSERT_TRUE(Waits([&] { return Only(view) == qMakePair(found, int(qma::ClipVideo)); }))
+        << Only(view).first.toStdString();
     EXPECT_EQ(view->JsonHelper()->History().last().operation, "restoreMissFile");
 }
 

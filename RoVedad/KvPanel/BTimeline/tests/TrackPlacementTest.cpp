@@ -138,8 +138,8 @@ TEST_F(TrackPlacementTest, RowChoiceTable)
         {"text on the main track", qma::ClipText, "", false, false, false, Main, BTrackGeneral, 1},
         {"sound on the main track", qma::ClipAudio, "", true, false, false, Main, BTrackAudio, 2},
         {"sound nowhere", qma::ClipAudio, "", true, true, false, Nowhere, -1, 2},
-        {"recording nowhere, audio row used", qma::ClipAudio, "kivo-recording", true, true, false, Nowhere,
-         BTrackAudio, 2},
+        {"recording nowhere, audio row used", qma::ClipAudio, "kivo-recording", true, true, false, Nowhere, BTrackAudio,
+         2},
         {"recording nowhere, audio row free", qma::ClipAudio, "kivo-recording", true, false, false, Nowhere, -1, 2},
     };
     for (const Case& c : cases) {
