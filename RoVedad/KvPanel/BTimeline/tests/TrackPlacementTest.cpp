@@ -238,3 +238,25 @@ TEST_F(TrackPlacementTest, SpeechGoesUnselectedToAFreeAudioRowBelowTheMainTrack)
     EXPECT_GT(placed->GetTrackIndex(), main->Index());
     EXPECT_FALSE(placed->GetSelected());
 }
+
+TEST_F(TrackPlacementTest, TheRecordingRowIsFoundAndChosenForTheRecording)
+{
+    BTrackWidget* main = list()->MiddleTrackWidget();
+    Add(main, 0, 3000);
+    BAssetInfo recording = Asset(Sound(), qma::ClipAudio);
+    recording.itemName = QStringLiteral("kivo-recording");
+    list()->AddRecordItem(recording);
+    ASSERT_TRUE(Pump([&] { return !list()->GetRecordingTrack().isNull(); }));
+    const QPointer<BTrackWidget> track = list()->GetRecordingTrack();
+    EXPECT_EQ(BTrackAudio, track->Type());
+    EXPECT_GT(track->Index(), main->Index());
+    EXPECT_EQ(track->geometry(), list()->GetRecordingClipArea());
+
+    // A recording with no row under the pointer stays on the recording's row,
+    // though that row holds other clips.
+    ASSERT_NE(nullptr, track->AddClipWidget(Asset(Sound(), qma::ClipAudio), 20000 * 0.1));
+    const int rows = list()->count();
+    QPointF nowhere(100, 100000);
+    EXPECT_EQ(track.data(), list()->GetProperTrack(recording, nowhere, 0, false, false, true));
+    EXPECT_EQ(rows, list()->count());
+}
