@@ -191,7 +191,10 @@ TEST_F(Launcher, StartupChecksAreSentOncePerRunAndDecliningTheAgreementEndsThePr
 
     // Declining the updated user agreement ends the event loop with 0.
     QTimer::singleShot(0, [profile] { emit profile->SigOutApp(); });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
+    QTimer guard;  // ends with the test, so it cannot end a later test's loops
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(10000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(events.named("editor.agreement-update.disagree.0.click").size(), 1u);
     profile->Logout();

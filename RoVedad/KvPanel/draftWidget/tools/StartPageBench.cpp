@@ -79,6 +79,8 @@ QStringList makeRoot(const QString& root)
         works << id;
         QDir().mkpath(root + "/works/" + id);
         QFile::copy(coverFile, root + "/works/" + id + "/cover.jpg");
+        // The list leaves out works whose video and draft are both gone.
+        QFile(root + "/works/" + id + "/video.mp4").open(QIODevice::WriteOnly);
         workEntries.append(QJsonObject{{"id", id},
                                        {"name", QString("work %1").arg(i)},
                                        {"filePath", root + "/works/" + id + "/video.mp4"},
@@ -198,6 +200,8 @@ int main(int argc, char** argv)
         scrollThrough(
             worksGrid->scrollArea()->verticalScrollBar(), [worksGrid] { return worksGrid->nextIndex(); }, kWorks,
             worksPages);
+        if (worksGrid->nextIndex() != kWorks)
+            std::printf("only %d of the %d works were listed\n", worksGrid->nextIndex(), kWorks);
         delete page;
         QCoreApplication::processEvents();
     }
