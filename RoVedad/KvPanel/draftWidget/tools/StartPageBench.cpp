@@ -134,7 +134,10 @@ int main(int argc, char** argv)
     std::vector<double> firstCpu;
     std::vector<double> covers;
     std::vector<double> pages;
+    std::vector<double> pagesCpu;
     std::vector<double> worksFirst;
+    std::vector<double> worksFirstCpu;
+    std::vector<double> worksPagesCpu;
     std::vector<double> worksCovers;
     std::vector<double> worksPages;
     for (int run = 0; run < runs; ++run) {
@@ -162,29 +165,34 @@ int main(int argc, char** argv)
 
         // Scrolls a grid to the bottom until every tile is made; each step
         // that makes tiles is one lazy page.
-        auto scrollThrough = [&](QScrollBar* bar, std::function<int()> tiles, int all, std::vector<double>& out) {
+        auto scrollThrough = [&](QScrollBar* bar, std::function<int()> tiles, int all, std::vector<double>& out,
+                                 std::vector<double>& outCpu) {
             while (tiles() < all) {
                 const int before = tiles();
                 QCoreApplication::processEvents();
                 timer.restart();
+                const double cpu = threadCpuMs();
                 bar->setValue(bar->maximum());
                 paintNow(page);
                 if (tiles() == before)
                     break;
                 out.push_back(timer.nsecsElapsed() / 1e6);
+                outCpu.push_back(threadCpuMs() - cpu);
             }
         };
         DraftWidget* grid = page->draftGrid();
         scrollThrough(
             grid->scrollArea()->verticalScrollBar(), [grid] { return int(grid->shownTiles().size()); }, kDrafts,
-            pages);
+            pages, pagesCpu);
 
         // The works tab: its grid is filled when it is first chosen.
         WorksWidget* worksGrid = page->worksGrid();
         timer.restart();
+        const double worksCpu = threadCpuMs();
         page->tabBar()->setWorkWidgetCurrent();
         paintNow(page);
         worksFirst.push_back(timer.nsecsElapsed() / 1e6);
+        worksFirstCpu.push_back(threadCpuMs() - worksCpu);
         auto worksCoversIn = [&] {
             for (int i = 0; i < worksGrid->nextIndex(); ++i) {
                 WorksItem* tile = worksGrid->tileOf(works.at(kWorks - 1 - i));
@@ -199,7 +207,7 @@ int main(int argc, char** argv)
         worksCovers.push_back(timer.nsecsElapsed() / 1e6);
         scrollThrough(
             worksGrid->scrollArea()->verticalScrollBar(), [worksGrid] { return worksGrid->nextIndex(); }, kWorks,
-            worksPages);
+            worksPages, worksPagesCpu);
         if (worksGrid->nextIndex() != kWorks)
             std::printf("only %d of the %d works were listed\n", worksGrid->nextIndex(), kWorks);
         delete page;
@@ -218,15 +226,19 @@ int main(int argc, char** argv)
     std::printf("first page paint: median %.1f ms, %.2f of the %.0f ms budget (GUI thread CPU %.1f ms, %.2f)\n", f,
                 f / kBudgetMs, kBudgetMs, median(firstCpu), median(firstCpu) / kBudgetMs);
     std::printf("first page with its 20 covers painted: median %.1f ms\n", median(covers));
-    std::printf("lazy page of 20 tiles: median %.1f ms (slowest %.1f ms over %zu pages), %.2f of the budget\n", p,
-                pages.empty() ? 0.0 : *std::max_element(pages.begin(), pages.end()), pages.size(), p / kBudgetMs);
+    std::printf("lazy page of 20 tiles: median %.1f ms (slowest %.1f ms over %zu pages), %.2f of the budget "
+                "(GUI thread CPU %.1f ms, %.2f)\n",
+                p, pages.empty() ? 0.0 : *std::max_element(pages.begin(), pages.end()), pages.size(), p / kBudgetMs,
+                median(pagesCpu), median(pagesCpu) / kBudgetMs);
     const double wf = median(worksFirst);
     const double wp = median(worksPages);
     std::printf("works tab, %d works with 1280x720 covers\n", kWorks);
-    std::printf("first works page paint: median %.1f ms, %.2f of the budget\n", wf, wf / kBudgetMs);
+    std::printf("first works page paint: median %.1f ms, %.2f of the budget (GUI thread CPU %.1f ms, %.2f)\n", wf,
+                wf / kBudgetMs, median(worksFirstCpu), median(worksFirstCpu) / kBudgetMs);
     std::printf("first works page with its covers painted: median %.1f ms\n", median(worksCovers));
-    std::printf("lazy page of 20 work tiles: median %.1f ms (slowest %.1f ms over %zu pages), %.2f of the budget\n",
+    std::printf("lazy page of 20 work tiles: median %.1f ms (slowest %.1f ms over %zu pages), %.2f of the budget "
+                "(GUI thread CPU %.1f ms, %.2f)\n",
                 wp, worksPages.empty() ? 0.0 : *std::max_element(worksPages.begin(), worksPages.end()),
-                worksPages.size(), wp / kBudgetMs);
+                worksPages.size(), wp / kBudgetMs, median(worksPagesCpu), median(worksPagesCpu) / kBudgetMs);
     return 0;
 }
