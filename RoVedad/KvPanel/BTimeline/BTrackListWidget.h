@@ -127,6 +127,13 @@ public:
     // the rebuilt clips; otherwise they stay as they are, still pasteable.
     void TrytoRecoveryClipboard();
 
+    // The feature summary of all rows for the export analytics (row and
+    // clip counts, material ids in use, feature flags).
+    QJsonObject TracksInfo();
+    // The list's own usage marks ("RecordingToText", "VoiceToText"), read by
+    // TracksInfo.
+    QJsonObject& UsageMarks() { return m_usageMarks; }
+
 public slots:
     void slot_listWidget_tryRemoveEmptyTrack();
     void OnTrackEmpty();
@@ -139,6 +146,10 @@ public slots:
     void slot_track_heightChange(int height);
     void slot_updateFirstTrackButonSize();
     void updataHoverLine();
+    // After a clip's speed edit (oldJson: the clip before it): moves the
+    // clips joined to it by transitions by the change of its out point,
+    // onto a new row when they would overlap others.
+    void slot_timeline_clipSpeedEdited(QString oldJson);
 
 signals:
     void sigAddClipWidgetFormOutSide(QPointer<BClip> clip);
@@ -194,6 +205,7 @@ private:
     static void DeletePlaceholders(BTrackWidget* track);
 
     BTrackRulesDelegate* m_rulesDelegate = nullptr;
+    QJsonObject m_usageMarks;
     BTrackListWidgetTrimDelegate* m_trimDelegate = nullptr;
     BTimelineWidgetMenuDelegate* m_menuDelegate = nullptr;
     BAutomaticAdsorption* m_adsorption = nullptr;
