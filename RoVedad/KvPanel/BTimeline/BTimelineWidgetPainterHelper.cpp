@@ -103,8 +103,10 @@ void BTimelineWidgetPainterHelper::slot_hoverNeedle_pointChange(long long time)
         if (m_hoverLineX != kNoHoverLine) {
             update(QRect(m_hoverLineX - 2, 0, 5, height()));
         }
+        // The new line snaps within 16 px of the pointer at most; the strip
+        // covers that without running the snapping here as well as in paint.
         if (time >= 0) {
-            update(QRect(TimeToX(SnappedHoverTime()) - 2, 0, 5, height()));
+            update(QRect(TimeToX(time) - 18, 0, 37, height()));
         }
     }
 }
