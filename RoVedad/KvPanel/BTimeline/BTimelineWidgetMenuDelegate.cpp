@@ -390,15 +390,10 @@ bool BTimelineWidgetMenuDelegate::showTrackMenu(QMouseEvent* event)
     if (!clipboard || clipboard->Count() == 0) {
         return false;
     }
-    InitTrackMenu();
-    BTimelineWidgetConfig* config = m_owner->Config();
-    if (config) {
-        config->setMenuShowing(true);
-    }
-    m_trackMenu->Popup(QCursor::pos());
-    if (config) {
-        config->setMenuShowing(false);
-    }
+    OpenNew(m_trackMenu, [this] {
+        InitTrackMenu();
+        return m_trackMenu.data();
+    });
     return true;
 }
 
@@ -447,6 +442,24 @@ void BTimelineWidgetMenuDelegate::slot_track_menuAction_triggered()
 
 // ------------------------------------------------- mark and key-frame menus
 
+void BTimelineWidgetMenuDelegate::OpenNew(QPointer<CKvMenu>& slot, const std::function<CKvMenu*()>& build)
+{
+    BTimelineWidgetConfig* config = m_owner->Config();
+    if (config) {
+        config->setMenuShowing(true);
+    }
+    if (slot) {
+        slot->Close();
+    }
+    slot = build();
+    if (slot) {
+        slot->Popup(QCursor::pos());
+    }
+    if (config) {
+        config->setMenuShowing(false);
+    }
+}
+
 CKvMenu* BTimelineWidgetMenuDelegate::NewTwoRowMenu(const QString& first, const QString& second,
                                                     const QString& measureA, const QString& measureB,
                                                     std::function<void(int)> chosen)
@@ -489,35 +502,26 @@ bool BTimelineWidgetMenuDelegate::ShowClipMarkMenu(BClipWidget* widget)
     if (mark < 0) {
         return false;
     }
-    BTimelineWidgetConfig* config = m_owner->Config();
-    if (config) {
-        config->setMenuShowing(true);
-    }
     // Always a new menu: one left open from an earlier click would still be
     // bound to that click's clip and mark.
-    if (m_clipMarkMenu) {
-        m_clipMarkMenu->Close();
-    }
     const QPointer<BClipWidget> target(widget);
     const QPointer<BTrackListWidget> owner = m_owner;
-    m_clipMarkMenu = NewTwoRowMenu(T("DeleteMark"), T("DeleteAllMark"), T("DeleteMark"), T("DeleteAllMark"),
-                                   [target, owner, mark](int choice) {
-                                       if (!target || !target->GetClip()) {
-                                           return;
-                                       }
-                                       if (choice == 1) {
-                                           target->DeleteMarkPoint(mark);
-                                       } else {
-                                           target->ClearMarkPoint();
-                                       }
-                                       if (owner) {
-                                           emit owner->sigMarkRemoved();
-                                       }
-                                   });
-    m_clipMarkMenu->Popup(QCursor::pos());
-    if (config) {
-        config->setMenuShowing(false);
-    }
+    OpenNew(m_clipMarkMenu, [&] {
+        return NewTwoRowMenu(T("DeleteMark"), T("DeleteAllMark"), T("DeleteMark"), T("DeleteAllMark"),
+                             [target, owner, mark](int choice) {
+                                 if (!target || !target->GetClip()) {
+                                     return;
+                                 }
+                                 if (choice == 1) {
+                                     target->DeleteMarkPoint(mark);
+                                 } else {
+                                     target->ClearMarkPoint();
+                                 }
+                                 if (owner) {
+                                     emit owner->sigMarkRemoved();
+                                 }
+                             });
+    });
     return true;
 }
 
@@ -527,28 +531,19 @@ void BTimelineWidgetMenuDelegate::showRulerMarkMenu(const QPoint& pos, long long
     if (!Current() || !m_owner) {
         return;
     }
-    BTimelineWidgetConfig* config = m_owner->Config();
-    if (config) {
-        config->setMenuShowing(true);
-    }
-    if (m_rulerMarkMenu) {
-        m_rulerMarkMenu->Close();
-    }
     const QPointer<BTimelineWidgetMenuDelegate> self(this);
-    m_rulerMarkMenu =
-        NewTwoRowMenu(T("Delete"), T("DeleteAllMark"), T("DeleteMark"), T("DeleteAllMark"), [self, key](int choice) {
-            if (!self) {
-                return;
-            }
-            if (self->m_owner && self->m_owner->Config()) {
-                self->m_owner->Config()->setMenuShowing(false);
-            }
-            emit self->signalRulerMarkClicked(static_cast<signed char>(choice), choice == 1 ? key : -1);
-        });
-    m_rulerMarkMenu->Popup(QCursor::pos());
-    if (config) {
-        config->setMenuShowing(false);
-    }
+    OpenNew(m_rulerMarkMenu, [&] {
+        return NewTwoRowMenu(
+            T("Delete"), T("DeleteAllMark"), T("DeleteMark"), T("DeleteAllMark"), [self, key](int choice) {
+                if (!self) {
+                    return;
+                }
+                if (self->m_owner && self->m_owner->Config()) {
+                    self->m_owner->Config()->setMenuShowing(false);
+                }
+                emit self->signalRulerMarkClicked(static_cast<signed char>(choice), choice == 1 ? key : -1);
+            });
+    });
 }
 
 bool BTimelineWidgetMenuDelegate::showKeyFrameMenu(BClipWidget* widget, long long time)
@@ -556,33 +551,24 @@ bool BTimelineWidgetMenuDelegate::showKeyFrameMenu(BClipWidget* widget, long lon
     if (!m_owner) {
         return true;
     }
-    BTimelineWidgetConfig* config = m_owner->Config();
-    if (config) {
-        config->setMenuShowing(true);
-    }
-    if (m_keyFrameMenu) {
-        m_keyFrameMenu->Close();
-    }
     const QPointer<BClipWidget> target(widget);
-    m_keyFrameMenu = NewTwoRowMenu(T("Delete"), T("Delete All"), T("Delete"), T("Delete All"), [target, time](int choice) {
-        BClip* clip = target ? target->GetClip() : nullptr;
-        if (!clip) {
-            return;
-        }
-        if (choice == 1) {
-            // Key-frame times count from the clip's start on the timeline.
-            clip->DeleteKeyframeByTimestamp(time - clip->GetInPoint());
-            emit target->sigKeyFrameDeleteActionTriggered(clip, time);
-            Record("keyFrameDeleteAction");
-        } else {
-            clip->DeleteAllKeyframe();
-            emit target->sigKeyFrameDeleteAllActionTriggered(clip);
-            Record("keyFrameDeleteAllAction");
-        }
+    OpenNew(m_keyFrameMenu, [&] {
+        return NewTwoRowMenu(T("Delete"), T("Delete All"), T("Delete"), T("Delete All"), [target, time](int choice) {
+            BClip* clip = target ? target->GetClip() : nullptr;
+            if (!clip) {
+                return;
+            }
+            if (choice == 1) {
+                // Key-frame times count from the clip's start on the timeline.
+                clip->DeleteKeyframeByTimestamp(time - clip->GetInPoint());
+                emit target->sigKeyFrameDeleteActionTriggered(clip, time);
+                Record("keyFrameDeleteAction");
+            } else {
+                clip->DeleteAllKeyframe();
+                emit target->sigKeyFrameDeleteAllActionTriggered(clip);
+                Record("keyFrameDeleteAllAction");
+            }
+        });
     });
-    m_keyFrameMenu->Popup(QCursor::pos());
-    if (config) {
-        config->setMenuShowing(false);
-    }
     return true;
 }

@@ -70,6 +70,10 @@ private slots:
     void slot_track_menuAction_triggered();
 
 private:
+    // Closes the menu held in slot, builds a new one with build, stores it
+    // in slot and pops it up at the cursor, with the shared state's
+    // menu-showing flag raised meanwhile.
+    void OpenNew(QPointer<CKvMenu>& slot, const std::function<CKvMenu*()>& build);
     // A new two-row menu of the owner's window, rows (first, "1") and
     // (second, "2") of one width: 36 plus the width of the longer of the
     // two measure texts. chosen gets 1 or 2; the menu closes after it.

@@ -66,15 +66,7 @@ int main(int argc, char** argv)
     auto app = MakeApp(argc, argv);
     QTemporaryDir dir;
     const QString video = dir.filePath("v1.mp4");
-    if (!Ffmpeg("-f lavfi -i testsrc2=size=320x180:rate=30:duration=2 -c:v libx264 -preset ultrafast "
-                "-pix_fmt yuv420p '" +
-                video.toStdString() + "'")) {
-        std::fprintf(stderr, "ffmpeg failed\n");
-        return 1;
-    }
-    BDraftManager::setDraftFolderPath(dir.filePath("drafts"));
-    if (!BEngineManager::Register()) {
-        std::fprintf(stderr, "engine refused\n");
+    if (!MakeVideoAndRegister(video, dir.filePath("drafts"))) {
         return 1;
     }
     BEngineManager::Inst()->getDraftManager()->initDraftPath(QString(), QStringLiteral("bench"),
