@@ -1050,11 +1050,25 @@ int CMovieMng::FillAudioData(qmaAudioData* pAudio)
         if (kind == QMA_ITEM_AUDIO || kind == QMA_ITEM_VIDEO)
             return m_pPreviewTrack->FillAudioData(pAudio);
     }
+    if (exporting && pAudio->pBuff && pAudio->nSize > 0)
+        parkFarSounds(pAudio->llTime);
     int rc = 0;
     QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         rc = m_trackList.GetPrev(pos)->FillAudioData(pAudio);
     return rc;
+}
+
+void CMovieMng::parkFarSounds(long long llTime)
+{
+    // A clip starting this soon keeps a source it has open.
+    constexpr long long kSoundAheadMs = 2000;
+    QMA_POSITION pos = m_trackList.GetHeadPosition();
+    while (pos)
+        m_trackList.GetNext(pos)->ForEachItem([&](CItemBase* item) {
+            if (item->GetMovieEnd() <= llTime || item->GetMoviePos() > llTime + kSoundAheadMs)
+                item->ParkSound();
+        });
 }
 
 int CMovieMng::Play(long long llPos)
