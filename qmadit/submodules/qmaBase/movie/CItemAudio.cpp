@@ -120,10 +120,10 @@ int CItemAudio::openFile()
     return 0;
 }
 
-void CItemAudio::ParkSound()
+bool CItemAudio::ParkSound()
 {
     if (parked || !source)
-        return;
+        return false;
     closeFile();
     fifoL = {};
     fifoR = {};
@@ -131,6 +131,7 @@ void CItemAudio::ParkSound()
     workBuffer = {};
     parked = true;
     parkedSeek = -1;
+    return true;
 }
 
 bool CItemAudio::unpark()

@@ -32,7 +32,7 @@ public:
     int GetFrmAudio(qmaAudioData* audio) override;
     // The converted source without volume, fades, speed or effects.
     int GetSrcAudio(qmaAudioData* audio) override;
-    void ParkSound() override;
+    bool ParkSound() override;
     // True while the source is closed by ParkSound.
     bool SoundParked() const { return parked; }
 

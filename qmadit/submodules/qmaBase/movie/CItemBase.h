@@ -57,8 +57,8 @@ public:
     // Frees the sound's source and decoder until the item is heard, sought
     // or played again, which opens them anew (an export does this for
     // clips far from its position, so that memory does not grow with the
-    // timeline).
-    virtual void ParkSound() {}
+    // timeline). True when it closed something.
+    virtual bool ParkSound() { return false; }
     virtual void* GetVideoFrame(int64_t, QMA_VIDEO) { return nullptr; }
     virtual void* GetPictureFrame() { return nullptr; }
     virtual CItemSpeed* GetPrevItem() { return itemPrev; }

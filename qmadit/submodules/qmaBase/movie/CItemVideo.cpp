@@ -242,15 +242,15 @@ int CItemVideo::GetFrmAudio(qmaAudioData* audio)
     return 0;
 }
 
-void CItemVideo::ParkSound()
+bool CItemVideo::ParkSound()
 {
-    if (audioItem)
-        static_cast<CItemBase*>(audioItem)->ParkSound();
+    bool closed = audioItem && static_cast<CItemBase*>(audioItem)->ParkSound();
     for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
         CItemBase* sub = subItems.GetNext(pos);
         if (sub && sub->itemType == QMA_ITEM_AUDIO)
-            sub->ParkSound();
+            closed = sub->ParkSound() || closed;
     }
+    return closed;
 }
 
 bool CItemVideo::showsPictureAsIs(int64_t t, const qmaFrameTarget& target)

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -1063,12 +1066,20 @@ void CMovieMng::parkFarSounds(long long llTime)
 {
     // A clip starting this soon keeps a source it has open.
     constexpr long long kSoundAheadMs = 2000;
+    int closed = 0;
     QMA_POSITION pos = m_trackList.GetHeadPosition();
     while (pos)
         m_trackList.GetNext(pos)->ForEachItem([&](CItemBase* item) {
             if (item->GetMovieEnd() <= llTime || item->GetMoviePos() > llTime + kSoundAheadMs)
-                item->ParkSound();
+                closed += item->ParkSound() ? 1 : 0;
         });
+#ifdef __GLIBC__
+    // The sources were opened on the thread that built the movie; what they
+    // held stays in that thread's heap, where the export's threads would
+    // never reuse it, unless it is handed back to the system.
+    if (closed > 0)
+        malloc_trim(0);
+#endif
 }
 
 int CMovieMng::Play(long long llPos)

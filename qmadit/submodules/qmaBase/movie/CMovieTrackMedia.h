@@ -178,7 +178,9 @@ protected:
     // Takes the item up at the position; with bSeek the source seeks there
     // and the decoder is flushed.
     int startMediaRes(CMovieMediaRes* res, CItemBase* pItem, long long llPos, bool bSeek = true);
-    void resetMediaRes(CMovieMediaRes* res);
+    // Gives the entry back and empties res; clipDone: its clip was decoded
+    // to its end.
+    void resetMediaRes(CMovieMediaRes* res, bool clipDone = false);
     void clearMediaResEOFStatus(CMovieMediaRes* res);
     bool needFillVideo(CItemBase* pItem);
     int onWaitVideo(int nTimeoutMs, int nMinCount, CItemBase* pItem);
