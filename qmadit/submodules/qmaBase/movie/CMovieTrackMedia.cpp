@@ -371,11 +371,11 @@ void CMovieTrackMedia::clearMediaResEOFStatus(CMovieMediaRes* res)
         res->resource->Decoder()->ClearEOFStatus();
 }
 
-void CMovieTrackMedia::resetMediaRes(CMovieMediaRes* res, bool clipDone)
+void CMovieTrackMedia::resetMediaRes(CMovieMediaRes* res)
 {
     clearMediaResEOFStatus(res);
     if (res->resource && m_pVideoRes)
-        m_pVideoRes->FreeVideoRes(res->resource, clipDone && res->item ? res->item->GetMovieEnd() : -1);
+        m_pVideoRes->FreeVideoRes(res->resource);
     *res = CMovieMediaRes();
 }
 
@@ -839,7 +839,7 @@ int CMovieTrackMedia::onPlayMediaRes(CMovieMediaRes* res, long long llCurPos)
         (engineState() == QMA_STATE_MAKING || inMovieItem(llCurPos, res->item) || llCurPos < res->item->GetMoviePos()));
     bool covers = inMovieItem(llCurPos, res->item);
     if (r == QMA_ERR_END)
-        resetMediaRes(res, true);
+        resetMediaRes(res);
     return covers || r == 0 ? 0 : QMA_ERR_RETRY;
 }
 

@@ -178,9 +178,7 @@ protected:
     // Takes the item up at the position; with bSeek the source seeks there
     // and the decoder is flushed.
     int startMediaRes(CMovieMediaRes* res, CItemBase* pItem, long long llPos, bool bSeek = true);
-    // Gives the entry back and empties res; clipDone: its clip was decoded
-    // to its end.
-    void resetMediaRes(CMovieMediaRes* res, bool clipDone = false);
+    void resetMediaRes(CMovieMediaRes* res);
     void clearMediaResEOFStatus(CMovieMediaRes* res);
     bool needFillVideo(CItemBase* pItem);
     int onWaitVideo(int nTimeoutMs, int nMinCount, CItemBase* pItem);

@@ -82,26 +82,20 @@ CVideoRes* CMovieVideoRes::FindVideoRes(CItemBase* pItem)
     return res;
 }
 
-int CMovieVideoRes::FreeVideoRes(CVideoRes* pRes, long long llDoneMs)
+int CMovieVideoRes::FreeVideoRes(CVideoRes* pRes)
 {
     if (!pRes)
         return QMA_ERR_POINTER;
     CAutoLock lock(&m_lock);
     QMA_POSITION at = m_busyList.Find(pRes);
-    if (!at)
-        return 0;
-    m_busyList.Remove(at);
-    // An export goes through the movie once: a decoder that waits for the
-    // next clip of its file would only hold its pictures meanwhile, and a
-    // file no clip still to come shows would only hold its demuxer.
-    if (m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING) {
-        if (llDoneMs >= 0 && hasVideoRes(pRes->FileName().c_str(), llDoneMs) == 0) {
-            delete pRes;
-            return 0;
-        }
-        pRes->ReleaseDecoder();
+    if (at) {
+        m_busyList.Remove(at);
+        m_idleList.AddTail(pRes);
+        // An export goes through the movie once: a decoder that waits for
+        // the next clip of its file would only hold its pictures meanwhile.
+        if (m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING)
+            pRes->ReleaseDecoder();
     }
-    m_idleList.AddTail(pRes);
     return 0;
 }
 
@@ -134,7 +128,7 @@ int CMovieVideoRes::delVideoRes(const char* pPath)
     return 0;
 }
 
-int CMovieVideoRes::hasVideoRes(const char* pPath, long long llEndAfter)
+int CMovieVideoRes::hasVideoRes(const char* pPath)
 {
     if (!m_pMovie || !pPath)
         return 0;
@@ -147,8 +141,6 @@ int CMovieVideoRes::hasVideoRes(const char* pPath, long long llEndAfter)
             continue;
         track->ForEachItem([&](CItemBase* item) {
             if (item->itemType != QMA_ITEM_VIDEO || !item->IsVideo())
-                return;
-            if (llEndAfter >= 0 && item->GetMovieEnd() <= llEndAfter)
                 return;
             const char* path = item->srcFileName ? item->srcFileName : item->upendFileName;
             if (samePath(path, pPath) || samePath(item->upendFileName, pPath))

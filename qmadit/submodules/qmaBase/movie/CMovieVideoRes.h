@@ -27,10 +27,8 @@ public:
     // Forgets the item's files (source and reversed rendition): their idle
     // entries go when no item of the movie uses the file any more.
     virtual int DelItem(CItemBase* pItem);
-    // Gives a taken entry back. While exporting, llDoneMs >= 0 says its user
-    // has finished a clip that ends there: the entry is closed when no clip
-    // of its file ends later (a later user opens the file anew).
-    virtual int FreeVideoRes(CVideoRes* pRes, long long llDoneMs = -1);
+    // Gives a taken entry back.
+    virtual int FreeVideoRes(CVideoRes* pRes);
     // Destroys every entry, idle or busy.
     virtual int ReleaseList();
     // Gives every busy entry back.
@@ -53,9 +51,8 @@ protected:
     virtual int addVideoRes(CItemBase* pItem);
     virtual int delVideoRes(const char* pPath);
     // Items of kind video in the movie whose source path (or else reversed
-    // rendition path) is the path; with llEndAfter >= 0, only those ending
-    // after it.
-    virtual int hasVideoRes(const char* pPath, long long llEndAfter = -1);
+    // rendition path) is the path.
+    virtual int hasVideoRes(const char* pPath);
     virtual void freeResList();
 
 private:

@@ -94,45 +94,6 @@ TEST_F(VideoRes, DeletingAnItemKeepsEntriesOfFilesStillInUse)
     EXPECT_EQ(m_pool->IdleCount(), 1);
 }
 
-TEST_F(VideoRes, AnExportClosesAFileOnceNoClipStillToComeShowsIt)
-{
-    // Two clips of one file, at 0-2000 and 2000-4000 ms.
-    CItemBase* first = new FileClip(m_track, &m_inst, m_path, 2000, 0);
-    CItemBase* second = new FileClip(m_track, &m_inst, m_path, 2000, 2000);
-    m_track->AddItemBarely(first, 0);
-    m_track->AddItemBarely(second, 2000);
-    struct {
-        int state;
-        long long doneMs;  // where the user finished its clip (-1: it did not)
-        int idleAfter;
-    } cases[] = {
-        {QMA_STATE_MAKING, 2000, 1},  // the second clip still shows the file
-        {QMA_STATE_MAKING, 4000, 0},  // no clip after it: closed
-        {QMA_STATE_MAKING, -1, 1},    // given back before its clip was done
-        {QMA_STATE_EDIT, 4000, 1},    // kept for the next render
-    };
-    for (const auto& c : cases) {
-        m_pool->ReleaseList();
-        m_inst.m_nEngnState = c.state;
-        CVideoRes* r = m_pool->FindVideoRes(first);
-        ASSERT_NE(r, nullptr);
-        EXPECT_EQ(m_pool->FreeVideoRes(r, c.doneMs), 0);
-        EXPECT_EQ(m_pool->IdleCount(), c.idleAfter) << c.state << " " << c.doneMs;
-        EXPECT_EQ(m_pool->BusyCount(), 0);
-        // A later user opens the file anew.
-        CVideoRes* again = m_pool->FindVideoRes(second);
-        ASSERT_NE(again, nullptr);
-        EXPECT_NE(again->Stream(), nullptr);
-        m_pool->FreeVideoRes(again);
-    }
-    m_inst.m_nEngnState = QMA_STATE_EDIT;
-    m_pool->ReleaseList();
-    m_track->DelItemBarely(first);
-    m_track->DelItemBarely(second);
-    delete first;
-    delete second;
-}
-
 TEST_F(VideoRes, RefusesItemsWithoutAUsableFile)
 {
     FileClip missing(m_track, &m_inst, m_path + ".none", 2000);
