@@ -1074,10 +1074,13 @@ void CMovieMng::parkFarSounds(long long llTime)
                 closed += item->ParkSound() ? 1 : 0;
         });
 #ifdef __GLIBC__
-    // The sources were opened on the thread that built the movie; what they
-    // held stays in that thread's heap, where the export's threads would
-    // never reuse it, unless it is handed back to the system.
-    if (closed > 0)
+    // Sources opened while the movie was built were allocated on another
+    // thread; what they held would stay in that thread's heap, where the
+    // export's threads never reuse it, unless it is handed back to the
+    // system. That is worth it when many close at once (at the export's
+    // start); handing back costs page faults later, so one clip closing as
+    // the export passes it, whose source this thread opened, is left alone.
+    if (closed > 1)
         malloc_trim(0);
 #endif
 }
