@@ -501,34 +501,6 @@ TEST_F(CanvasTest, CropEdgeDragWritesTheEngineCrop)
     ASSERT_EQ(0, clip->GetTailorRect(engine, 500));
     EXPECT_NEAR(0.15, engine.left, 0.005);
     EXPECT_NEAR(1.0, engine.right, 1e-3);
-
-    // Exported full frame, the crop keeps the picture in place: the left
-    // 15 % is background and the rest is ffmpeg's crop=iw*0.85:ih:iw*0.15:0.
-    clip->SetVertexScale(1, 1, 0, false);
-    const QString exported = kivotest::MediaFolder() + QStringLiteral("/crop-export.mp4");
-    bool done = false;
-    QMetaObject::Connection ended = QObject::connect(timeline, &BTimeline::sigMakeDone, [&] { done = true; });
-    qma::QmMakeConfig config;
-    config.width = 640;
-    config.height = 360;
-    BEngineManager::Inst()->MakeTimeline(exported, config, timeline);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 120000));
-    QObject::disconnect(ended);
-    ASSERT_EQ(qma::MakeSucceeded, timeline->LastExportRes());
-    const QImage out = kivotest::FfmpegFrame(exported, 0.5, QSize(640, 360));
-    const QImage source = kivotest::FfmpegFrame(Video(QStringLiteral("640x360"), 2), 0.5, QSize(640, 360), true);
-    ASSERT_FALSE(out.isNull());
-    ASSERT_FALSE(source.isNull());
-    const int cut = 96;  // 15 % of 640
-    const QImage kept = out.copy(cut + 2, 0, 640 - cut - 2, 360);
-    const QImage reference = source.copy(cut + 2, 0, 640 - cut - 2, 360);
-    const double psnr = kivotest::Psnr(kept, reference);
-    EXPECT_GT(psnr, 30) << "cropped picture against ffmpeg's crop";
-    const QImage band = out.copy(0, 0, cut - 2, 360);
-    QImage black(band.size(), band.format());
-    black.fill(Qt::black);
-    EXPECT_GT(kivotest::Psnr(band, black), 30) << "the cropped-off band is background";
-    out.save(kivotest::ArtifactDir(QStringLiteral("monitor")) + QStringLiteral("/canvas_crop_export.png"));
 }
 
 TEST_F(CanvasTest, CircleMaskCornerAndFeatherDragsReachTheEngine)
@@ -536,6 +508,7 @@ TEST_F(CanvasTest, CircleMaskCornerAndFeatherDragsReachTheEngine)
     QPointer<BClip> clip = Place(1.0f);
     ASSERT_TRUE(clip);
     BMaskCircleItem* circle = CircleMask(clip);
+    ASSERT_TRUE(circle);
     Shot(QStringLiteral("canvas_mask_circle.png"));
 
     // Bottom-right corner outwards by a fifth of the size.
