@@ -503,6 +503,53 @@ TEST_F(CanvasTest, CropEdgeDragWritesTheEngineCrop)
     EXPECT_NEAR(1.0, engine.right, 1e-3);
 }
 
+TEST_F(CanvasTest, CanvasCropOfAFullFrameClipExportsFfmpegsCrop)
+{
+    // The crop keeps the picture in place: the exported frame is the
+    // background over the cut-off 15 % and ffmpeg's crop=iw*0.85:ih:iw*0.15:0
+    // of the source beside it.
+    QPointer<BClip> clip = Place(1.0f);
+    ASSERT_TRUE(clip);
+    Click(SceneOf({0, 0}));
+    bar->SetTailorBtnEnable(true);
+    MonitorFixture::Click(bar->TailorButton());
+    Settle();
+    auto* crop = qobject_cast<BTailorRectItem*>(scene->SelectedItem());
+    ASSERT_TRUE(crop);
+    const QRectF r = crop->TailorRect();
+    const QPointF left = crop->mapToScene(QPointF(r.left(), r.center().y()));
+    Drag(left, left + QPointF(0.15 * r.width(), 0));
+    qma::QmRectF engine;
+    ASSERT_EQ(0, clip->GetTailorRect(engine, 500));
+    ASSERT_NEAR(0.15, engine.left, 0.005);
+
+    const QString exported = kivotest::MediaFolder() + QStringLiteral("/crop-export.mp4");
+    bool done = false;
+    QMetaObject::Connection ended = QObject::connect(timeline, &BTimeline::sigMakeDone, [&] { done = true; });
+    qma::QmMakeConfig config;
+    config.width = 640;
+    config.height = 360;
+    BEngineManager::Inst()->MakeTimeline(exported, config, timeline);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 120000));
+    QObject::disconnect(ended);
+    ASSERT_EQ(qma::MakeSucceeded, timeline->LastExportRes());
+    const QImage out = kivotest::FfmpegFrame(exported, 0.5, QSize(640, 360));
+    const QImage source = kivotest::FfmpegFrame(Video(QStringLiteral("640x360"), 2), 0.5, QSize(640, 360), true);
+    ASSERT_FALSE(out.isNull());
+    ASSERT_FALSE(source.isNull());
+    out.save(kivotest::ArtifactDir(QStringLiteral("monitor")) + QStringLiteral("/canvas_crop_export.png"));
+    const int cut = qRound(engine.left * 640);
+    // Two columns either side of the edge are left out (filtering across
+    // it). The export is lossy H.264 of a moving pattern (about 29.6 dB in
+    // place); a picture shifted by 3 % of the width measures about 10 dB.
+    const QImage kept = out.copy(cut + 2, 0, 640 - cut - 2, 360);
+    EXPECT_GT(kivotest::Psnr(kept, source.copy(cut + 2, 0, 640 - cut - 2, 360)), 25);
+    const QImage band = out.copy(0, 0, cut - 2, 360);
+    QImage black(band.size(), band.format());
+    black.fill(Qt::black);
+    EXPECT_GT(kivotest::Psnr(band, black), 30);
+}
+
 TEST_F(CanvasTest, CircleMaskCornerAndFeatherDragsReachTheEngine)
 {
     QPointer<BClip> clip = Place(1.0f);
