@@ -295,6 +295,21 @@ protected:
         return circle && circle->GetItemSize().width() > 10 ? circle : nullptr;
     }
 
+    // The clip's mask feather and mask scale at 500 ms are these.
+    static void ExpectMask(BClip* clip, int feather, const float scale[2])
+    {
+        int value = 0;
+        long long t = 500;
+        clip->GetMediaParam(qma::ParamId(qma::MediaParam::MaskFeather), &value, &t, nullptr);
+        EXPECT_EQ(feather, value);
+        float kept[2] = {0, 0};
+        int selector = 100;
+        t = 500;
+        ASSERT_EQ(0, clip->GetMediaParam(qma::ParamId(qma::MediaParam::Scale), &selector, &t, kept));
+        EXPECT_NEAR(scale[0], kept[0], 1e-3);
+        EXPECT_NEAR(scale[1], kept[1], 1e-3);
+    }
+
     BGraphicsScene* scene = nullptr;
     QGraphicsView* view = nullptr;
     BPanelManager* manager = nullptr;
@@ -593,16 +608,7 @@ TEST_F(CanvasTest, CircleMaskCornerAndFeatherDragsReachTheEngine)
     for (const QString& id : errors.keys()) {
         EXPECT_GE(id.toInt(), 0x10300) << id.toStdString();
     }
-    value = 0;
-    t = 500;
-    reopened->GetMediaParam(qma::ParamId(qma::MediaParam::MaskFeather), &value, &t, nullptr);
-    EXPECT_EQ(100, value);
-    float kept[2] = {0, 0};
-    selector = 100;
-    t = 500;
-    ASSERT_EQ(0, reopened->GetMediaParam(qma::ParamId(qma::MediaParam::Scale), &selector, &t, kept));
-    EXPECT_NEAR(scale[0], kept[0], 1e-3);
-    EXPECT_NEAR(scale[1], kept[1], 1e-3);
+    ExpectMask(reopened, 100, scale);
 }
 
 TEST_F(CanvasTest, MaskDrawnOnTheCanvasSurvivesAWholeDraftSaveAndReopen)
@@ -656,16 +662,7 @@ TEST_F(CanvasTest, MaskDrawnOnTheCanvasSurvivesAWholeDraftSaveAndReopen)
     int type = 0;
     reopened->GetMediaParam(qma::ParamId(qma::MediaParam::MaskType), &type, nullptr, nullptr);
     EXPECT_EQ(4, type);
-    int value = 0;
-    t = 500;
-    reopened->GetMediaParam(qma::ParamId(qma::MediaParam::MaskFeather), &value, &t, nullptr);
-    EXPECT_EQ(50, value);
-    float kept[2] = {0, 0};
-    selector = 100;
-    t = 500;
-    ASSERT_EQ(0, reopened->GetMediaParam(qma::ParamId(qma::MediaParam::Scale), &selector, &t, kept));
-    EXPECT_NEAR(drawnScale[0], kept[0], 1e-3);
-    EXPECT_NEAR(drawnScale[1], kept[1], 1e-3);
+    ExpectMask(reopened, 50, drawnScale);
 }
 
 }  // namespace
