@@ -130,7 +130,7 @@ BExportPreviewFullScreenWidget::BExportPreviewFullScreenWidget(QWidget* parent) 
         m_speedMenu->SetSpeedType(m_speed);
         UpdateSpeedTypeText();
     }
-    m_preview->SetPreviewSize(250.0f / 141.0f, 141);
+    m_preview->PostPreviewSize(250.0f / 141.0f, 141);
     m_hideTimer = new QTimer(this);
     connect(m_hideTimer, &QTimer::timeout, this, &BExportPreviewFullScreenWidget::OnPlayControllerTimerOut);
 }
@@ -274,7 +274,7 @@ void BExportPreviewFullScreenWidget::UpdateAspectRatio(float ratio)
             w = ratio * H;
         }
         KLOG_INFO("export preview fullscreen, Set preview size, ratio : {}  previewHeight: {}", ratio, h);
-        m_preview->SetPreviewSize(ratio, int(h));
+        m_preview->PostPreviewSize(ratio, int(h));
         m_preview->resize(int(w), int(h));
         m_preview->move(int((W - w) * 0.5f), int((H - h) * 0.5f));
         return;
@@ -283,7 +283,7 @@ void BExportPreviewFullScreenWidget::UpdateAspectRatio(float ratio)
     const int renderHeight = r > 1.f ? int(1280.f / r) : 1280;
     KLOG_INFO("export preview fullscreen, Set preview size in NoFitRatio mode, ratio : {}  previewHeight: {}", r,
               renderHeight);
-    m_preview->SetPreviewSize(r, renderHeight);
+    m_preview->PostPreviewSize(r, renderHeight);
     m_preview->resize(width(), height());
     m_preview->move(0, 0);
 }

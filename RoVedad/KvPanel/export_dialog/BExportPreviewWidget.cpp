@@ -70,7 +70,7 @@ BExportPreviewWidget::BExportPreviewWidget(const QString& worksFolder, const QSt
         m_aspect = m_mainPreviewRatio;
         SetPreviewVideoMode();
     }
-    m_preview->SetPreviewSize(m_aspect, kPaneHeight);
+    m_preview->PostPreviewSize(m_aspect, kPaneHeight);
     m_preview->SetFillMode(CQmPreviewWidget::FillModePreserveAspectFit);
     if (m_timeline) {
         m_savedSpeed = static_cast<float>(m_timeline->CurSpeed());
@@ -501,7 +501,7 @@ void BExportPreviewWidget::OnNormalBtnClicked()
     m_preview->GetPreviewSize(ratio, height);
     if (m_timeline) {
         KLOG_INFO("export preview normal btn event, set preview size, ratio:{}, height: {}", ratio, height);
-        m_timeline->SetPreviewSize(ratio, height);
+        m_timeline->PostPreviewSize(ratio, height);
     }
 }
 
@@ -510,13 +510,13 @@ void BExportPreviewWidget::OnExportingStatusChanged(bool exporting)
     if (exporting) {
         KLOG_INFO("export preview is exporting, update preview size ratio:{}, height: {}", m_mainPreviewRatio,
                   m_mainPreviewHeight);
-        m_preview->SetPreviewSize(m_mainPreviewRatio, m_mainPreviewHeight);
+        m_preview->PostPreviewSize(m_mainPreviewRatio, m_mainPreviewHeight);
         m_videoReady = false;
         PreviewCoverImage();
         return;
     }
     KLOG_INFO("export preview export finished, update preview size ratio:{}", m_aspect);
-    m_preview->SetPreviewSize(m_aspect, kPaneHeight);
+    m_preview->PostPreviewSize(m_aspect, kPaneHeight);
     m_videoReady = true;
     if (!m_coverPage && m_timeline)
         m_timeline->SetCurPos(0, true);
@@ -542,7 +542,7 @@ void BExportPreviewWidget::ReadyToMainEditPage()
         return;
     KLOG_INFO("export preview to main page, update preview size ratio:{}, height: {}", m_mainPreviewRatio,
               m_mainPreviewHeight);
-    m_preview->SetPreviewSize(m_mainPreviewRatio, m_mainPreviewHeight);
+    m_preview->PostPreviewSize(m_mainPreviewRatio, m_mainPreviewHeight);
     BExportReleaseDialog::ResetThreeTrips();
     if (BEngineManager* engine = BEngineManager::Inst(); engine && engine->getDraftManager())
         emit engine->getDraftManager()->sigMakeTimeLineWidgetSaveDraftFile(true);

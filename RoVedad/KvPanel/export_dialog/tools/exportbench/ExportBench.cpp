@@ -130,15 +130,20 @@ int main(int argc, char** argv)
     }
     timeline->SetPreviewSize(16.0f / 9.0f, 1080);
 
+    // The same timer during the bare makes: what the machine's load alone
+    // does to it.
+    qint64 bareLateness = 0;
     auto bare = [&](const QString& path) {
         QEventLoop loop;
         const auto done = QObject::connect(timeline, &BTimeline::sigMakeDone, &loop, &QEventLoop::quit);
+        LatenessProbe probe;
         QElapsedTimer clock;
         clock.start();
         BEngineManager::Inst()->MakeTimeline(path, exportoptions::MakeConfigFor(job(path), timeline->AspectRatio()),
                                             timeline);
         loop.exec();
         QObject::disconnect(done);
+        bareLateness = std::max(bareLateness, probe.worst);
         return timeline->LastExportRes() == qma::MakeSucceeded ? clock.elapsed() / 1000.0 : -1.0;
     };
     qint64 worstLateness = 0;
@@ -222,8 +227,10 @@ int main(int argc, char** argv)
     }
     std::printf("median bare %.2f s, median dialog %.2f s, median ratio dialog/bare %.3f\n", median(bareTimes),
                 median(dialogTimes), median(ratios));
-    std::printf("10 ms timer: worst lateness %lld ms during the dialog exports, %lld ms around a 4K grab (%s)\n",
-                static_cast<long long>(worstLateness), static_cast<long long>(grabLateness),
+    std::printf("10 ms timer: worst lateness %lld ms during the dialog exports (%lld ms during the bare ones), %lld ms "
+                "around a 4K grab (%s)\n",
+                static_cast<long long>(worstLateness), static_cast<long long>(bareLateness),
+                static_cast<long long>(grabLateness),
                 grabbed ? "image made" : "no image");
     std::printf("load average %s\n", loadAverage().toUtf8().constData());
     BEngineManager::UnRegister();
