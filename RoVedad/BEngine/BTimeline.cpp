@@ -511,6 +511,16 @@ bool BTimeline::SetPreviewSize(float ratio, int height)
     return qma::QmTimeline::SetPreviewSize(ratio, height);
 }
 
+bool BTimeline::PostPreviewSize(float ratio, int height)
+{
+    if (ratio == m_previewRatio && height == m_previewHeight) {
+        return true;
+    }
+    m_previewRatio = ratio;
+    m_previewHeight = height;
+    return qma::QmTimeline::PostPreviewSize(ratio, height);
+}
+
 // ---------------------------------------------------------------- other
 
 QPointer<BClipboard> BTimeline::Clipboard()

@@ -107,6 +107,10 @@ public:
     void SetVisibleTimeRange(const QPair<long long, long long>& range);
     QPair<long long, long long> GetVisibleTimeRange() const { return m_visibleRange; }
     virtual bool SetPreviewSize(float ratio, int height);
+    // The same without waiting for the canvas worker's pass in progress (an
+    // export's pass is a whole encoded frame): the engine takes the size at
+    // the start of its next pass, before any request made later.
+    bool PostPreviewSize(float ratio, int height);
     void SetPreviewAspectRatioType(int type) { m_previewAspectType = type; }
     int GetPreviewAspectRatioType() const { return m_previewAspectType; }
     void SetMainTrackMuted(bool muted) { m_mainTrackMuted = muted; }

@@ -62,6 +62,16 @@ void CQmPreviewWidget::SetPreviewSize(float ratio, int height)
     }
 }
 
+void CQmPreviewWidget::PostPreviewSize(float ratio, int height)
+{
+    m_aspectRatio = ratio;
+    m_canonicalHeight = height;
+    m_canonicalWidth = static_cast<int>(static_cast<float>(height) * ratio);
+    if (m_timeline) {
+        m_timeline->PostPreviewSize(ratio, height);
+    }
+}
+
 void CQmPreviewWidget::GetPreviewSize(float& ratio, int& height) const
 {
     ratio = m_aspectRatio;

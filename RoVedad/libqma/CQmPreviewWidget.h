@@ -64,6 +64,9 @@ public:
     // Stores the canvas shape (width = height x ratio, truncated) and passes
     // it to the bound timeline, which tells the engine when it changed.
     void SetPreviewSize(float ratio, int height);
+    // As SetPreviewSize; the timeline takes the size without waiting for
+    // the engine's pass in progress (BTimeline::PostPreviewSize).
+    void PostPreviewSize(float ratio, int height);
     void GetPreviewSize(float& ratio, int& height) const;
     void SetFillMode(EFillMode mode) { m_fillMode = mode; }
     EFillMode FillMode() const { return m_fillMode; }

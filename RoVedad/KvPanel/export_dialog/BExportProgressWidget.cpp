@@ -312,7 +312,7 @@ void BExportProgressWidget::UpdateFirstImage(std::function<void()> then)
     int size = 0;
     timeline->GetPreviewSize(ratio, size);
     KLOG_INFO("export preview get first image, update preview size ratio:{}", ratio);
-    timeline->SetPreviewSize(ratio, 650);
+    timeline->PostPreviewSize(ratio, 650);
     QPointer<BExportProgressWidget> self(this);
     // Handed to the timeline: its preview size comes back even when this
     // widget is gone by then.
@@ -320,7 +320,7 @@ void BExportProgressWidget::UpdateFirstImage(std::function<void()> then)
         0, makeConfig_.width, makeConfig_.height, timeline,
         [self, timeline, ratio, size, then](const QImage& image) {
             if (timeline)
-                timeline->SetPreviewSize(ratio, size);
+                timeline->PostPreviewSize(ratio, size);
             if (!self)
                 return;
             self->firstImage_ = image.isNull() ? self->params_.firstFrame : image;

@@ -4,11 +4,13 @@
 #include "BDraftManager.h"
 #include "BEngineManager.h"
 #include "BExportBannerWidget.h"
+#include "BExportPreviewWidget.h"
 #include "BExportProgressWidget.h"
 #include "BExportStandIns.h"
 #include "CKvReminderWidget.h"
 #include "ExportWindowGlue.h"
 #include "KivoLog.h"
+#include "KvShortCutManager.h"
 #include "KvWidgetUtils.h"
 #include "ProxyStyle.h"
 #include "SensorsDataManager.h"
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -136,6 +139,7 @@ BExportReleaseDialog::BExportReleaseDialog(const QString& workId, QString draftI
     m_params.workName = fileName;
     m_params.duration = duration;
     InitForm();
+    InitShortcut();
     m_infoWidget->onCoverChanged(m_worksFolder + QStringLiteral("/cover.jpg"));
     m_infoWidget->onExportStatusChanged(1);
     if (m_withoutDraft)
@@ -159,6 +163,7 @@ BExportReleaseDialog::BExportReleaseDialog(const SReleaseTexportParams& params, 
     m_draftId = currentDraftId();
     m_modifiedCoverPath = BDraftManager::draftFolderPath() + QStringLiteral("/%1/modifiedCover.jpg").arg(m_draftId);
     InitForm();
+    InitShortcut();
     QTimer::singleShot(50, m_progress, &BExportProgressWidget::OnStartExportFileByTimeline);
 }
 
@@ -221,16 +226,7 @@ void BExportReleaseDialog::InitForm()
     auto* left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    // The picture of the export (the playing preview is not built yet).
-    m_preview = new QLabel(anchor);
-    m_preview->setObjectName(QStringLiteral("releasePreview"));
-    m_preview->setFixedSize(250, 156);
-    m_preview->setAlignment(Qt::AlignCenter);
-    m_preview->setStyleSheet(QStringLiteral("background:#000000;"));
-    const QImage cover = m_openedForWork ? QImage(m_worksFolder + QStringLiteral("/cover.jpg")) : m_params.firstFrame;
-    if (!cover.isNull())
-        m_preview->setPixmap(QPixmap::fromImage(cover.scaled(m_preview->size(), Qt::KeepAspectRatio,
-                                                             Qt::SmoothTransformation)));
+    m_preview = new BExportPreviewWidget(m_worksFolder, m_videoPath, m_params.firstFrame, m_openedForWork, anchor);
     left->addWidget(m_preview);
     m_coverButton = new QPushButton(tr("Modify cover"), anchor);
     m_coverButton->setFixedSize(250, 32);
@@ -264,6 +260,8 @@ void BExportReleaseDialog::InitForm()
             &BExportReleaseDialog::OnEngineMakeFinished);
     connect(m_progress, &BExportProgressWidget::sigEngineExportStartStatusChanged, this,
             [this](bool status) { m_exporting = status; });
+    connect(m_progress, &BExportProgressWidget::sigEngineExportStartStatusChanged, m_preview,
+            &BExportPreviewWidget::OnExportingStatusChanged);
     connect(m_progress, &BExportProgressWidget::sigEngineExportingCancle, this, &BExportReleaseDialog::OnCancleExport);
     connect(m_infoWidget, &BExportInfoWidget::SignalUploadReleaseVideo, this,
             [this](const QString&, const QString&) {
@@ -275,6 +273,27 @@ void BExportReleaseDialog::InitForm()
     connect(m_infoWidget, &BExportInfoWidget::sigReleaseSuccess, this, &BExportReleaseDialog::sigReleaseSuccess);
     setFocus(Qt::ActiveWindowFocusReason);
     setFocusPolicy(Qt::ClickFocus);
+}
+
+void BExportReleaseDialog::InitShortcut()
+{
+    // Made once: a key map changed later does not reach an open dialog.
+    struct Binding {
+        KvShortCutManager::EditedShortcut command;
+        void (BExportPreviewWidget::*handler)();
+    };
+    const Binding bindings[] = {
+        {KvShortCutManager::PlayAndPause, &BExportPreviewWidget::OnPlayBtnClicked},
+        {KvShortCutManager::PreviousFrame, &BExportPreviewWidget::SeekLastTime},
+        {KvShortCutManager::NextFrame, &BExportPreviewWidget::SeekNextTime},
+        {KvShortCutManager::FullScreen, &BExportPreviewWidget::OnFullScreenBtnClicked},
+        {KvShortCutManager::ExitFullScreen, &BExportPreviewWidget::OnNormalBtnClicked},
+    };
+    for (const Binding& binding : bindings) {
+        for (QShortcut* shortcut :
+             KvShortCutManager::Instance()->CreateShortcuts(binding.command, this, Qt::WindowShortcut))
+            connect(shortcut, &QShortcut::activated, m_preview, binding.handler);
+    }
 }
 
 void BExportReleaseDialog::SetStoreFilePathAttr(const QString& path) { m_progress->SetStorePath(path); }
@@ -292,7 +311,9 @@ bool BExportReleaseDialog::DeleteDirectory(const QString& draftRoot, const QStri
 
 void BExportReleaseDialog::closeWith(int reason)
 {
-    // Back to the main edit page: the overlays show again.
+    // Back to the main edit page: the timeline's speed, cursor and render
+    // size come back and the overlays show again.
+    m_preview->ReadyToMainEditPage();
     ResetThreeTrips();
     m_exitReason = reason;
     done(reason);
@@ -392,6 +413,7 @@ void BExportReleaseDialog::runCoverEditor(QPointer<QWidget> toast, bool stillIma
 {
     BEngineManager* engine = BEngineManager::Inst();
     QPointer<BTimeline> previous = engine ? engine->CurTimeline() : nullptr;
+    m_preview->ReadyToCoverPage();
     QPointer<BTimeline> temporary = engine ? engine->NewTimeline() : nullptr;
     if (!temporary || !engine->SetCurTimeline(temporary)) {
         if (temporary)
@@ -429,6 +451,9 @@ void BExportReleaseDialog::runCoverEditor(QPointer<QWidget> toast, bool stillIma
         emit sigCoverChanged();
         m_infoWidget->onCoverChanged(m_worksFolder + QStringLiteral("/cover.jpg"));
         m_infoWidget->onModifyCoverBuriedPointDataChanged(m_coverWindow->usedIds());
+        m_preview->SetPreviewCoverMode(m_worksFolder + QStringLiteral("/cover.jpg"));
+    } else {
+        m_preview->SetPreviewVideoMode();
     }
     if (BEngineManager* now = BEngineManager::Inst()) {
         now->SetCurTimeline(previous ? previous : now->MainTimeline());

@@ -25,6 +25,7 @@
 
 class BExportBannerWidget;
 class BExportInfoWidget;
+class BExportPreviewWidget;
 class BExportProgressWidget;
 class CoverTemplateWindow;
 class ExportTitleRow;
@@ -71,6 +72,7 @@ public:
     bool isExporting() const { return m_exporting; }
     BExportProgressWidget* progressWidget() const { return m_progress; }
     ExportTitleRow* titleRow() const { return m_titleRow; }
+    BExportPreviewWidget* previewWidget() const { return m_preview; }
 
     // The three-series overlay clips (type 7) of the current timeline: hidden
     // during an export, shown again with the opacity each had before.
@@ -110,6 +112,8 @@ protected:
 
 private:
     void InitForm();
+    // The preview's keys: play/pause, frame steps, full screen in and out.
+    void InitShortcut();
     void WriteWorksInfo();
     void fromExportReleaseDialogQuitApp();
     void runCoverEditor(QPointer<QWidget> toast, bool stillImage);
@@ -129,7 +133,7 @@ private:
     ExportTitleRow* m_titleRow = nullptr;
     BExportBannerWidget* m_banner = nullptr;
     BExportInfoWidget* m_infoWidget = nullptr;
-    QLabel* m_preview = nullptr;
+    BExportPreviewWidget* m_preview = nullptr;
     QPushButton* m_coverButton = nullptr;
     BExportProgressWidget* m_progress = nullptr;
     QPointer<CoverTemplateWindow> m_coverWindow;

@@ -159,4 +159,37 @@ TEST_F(TimelineTest, RequestedFrameArrivesLaterOnTheReceiversThread)
     EXPECT_EQ(QSize(320, 180), made.image.size());
 }
 
+// A posted preview size returns at once and is in effect for the next
+// request; a size set later, with waiting, replaces one not yet made.
+TEST_F(TimelineTest, PostedPreviewSizeComesBeforeALaterRequest)
+{
+    timeline->SetPreviewSize(16.f / 9.f, 360);
+    auto frameSize = [&] {
+        QObject receiver;
+        QImage made;
+        for (int attempt = 0; attempt < 10 && made.isNull(); ++attempt) {
+            int calls = 0;
+            timeline->RequestImage(5000, 0, 0, &receiver, [&](const QImage& image) {
+                ++calls;
+                made = image;
+            });
+            if (!model_test::Pump([&] { return calls > 0; }, 10000))
+                return QSize();
+        }
+        return made.size();
+    };
+    ASSERT_TRUE(timeline->PostPreviewSize(16.f / 9.f, 180));
+    EXPECT_EQ(QSize(320, 180), frameSize());
+    float ratio = 0;
+    int height = 0;
+    timeline->GetPreviewSize(ratio, height);
+    EXPECT_EQ(180, height);
+
+    ASSERT_TRUE(timeline->PostPreviewSize(16.f / 9.f, 270));
+    ASSERT_TRUE(timeline->SetPreviewSize(16.f / 9.f, 360));
+    EXPECT_EQ(QSize(640, 360), frameSize());
+    model_test::Pump([] { return false; }, 100);
+    EXPECT_EQ(QSize(640, 360), frameSize());
+}
+
 }  // namespace

@@ -37,12 +37,17 @@ struct LatenessProbe {
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 worst = 0;
+    // Ticks more than 100 ms late: (when the tick came, how late), ms.
+    std::vector<std::pair<qint64, qint64>> stalls;
     LatenessProbe()
     {
         timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 now = clock.elapsed();
-            worst = std::max(worst, now - last - 10);
+            const qint64 late = now - last - 10;
+            worst = std::max(worst, late);
+            if (late > 100)
+                stalls.emplace_back(now, late);
             last = now;
         });
         clock.start();
@@ -125,15 +130,20 @@ int main(int argc, char** argv)
     }
     timeline->SetPreviewSize(16.0f / 9.0f, 1080);
 
+    // The same timer during the bare makes: what the machine's load alone
+    // does to it.
+    qint64 bareLateness = 0;
     auto bare = [&](const QString& path) {
         QEventLoop loop;
         const auto done = QObject::connect(timeline, &BTimeline::sigMakeDone, &loop, &QEventLoop::quit);
+        LatenessProbe probe;
         QElapsedTimer clock;
         clock.start();
         BEngineManager::Inst()->MakeTimeline(path, exportoptions::MakeConfigFor(job(path), timeline->AspectRatio()),
                                             timeline);
         loop.exec();
         QObject::disconnect(done);
+        bareLateness = std::max(bareLateness, probe.worst);
         return timeline->LastExportRes() == qma::MakeSucceeded ? clock.elapsed() / 1000.0 : -1.0;
     };
     qint64 worstLateness = 0;
@@ -146,11 +156,27 @@ int main(int argc, char** argv)
             loop.quit();
         });
         LatenessProbe probe;
+        // When the make started and ended, to place the stalls.
+        qint64 firstProgress = -1, makeDone = -1;
+        const auto progress = QObject::connect(timeline, &BTimeline::sigCurMakePos, &loop, [&] {
+            if (firstProgress < 0)
+                firstProgress = probe.clock.elapsed();
+        });
+        const auto doneAt = QObject::connect(timeline, &BTimeline::sigMakeDone, &loop,
+                                             [&] { makeDone = probe.clock.elapsed(); });
         QElapsedTimer clock;
         clock.start();
         QTimer::singleShot(0, &panel, &BExportProgressWidget::OnStartExportFileByTimeline);
         loop.exec();
+        QObject::disconnect(progress);
+        QObject::disconnect(doneAt);
         worstLateness = std::max(worstLateness, probe.worst);
+        for (const auto& [at, late] : probe.stalls)
+            std::printf("  stall of %lld ms ending at %lld ms (first progress at %lld ms, make done at %lld ms, "
+                        "finished at %lld ms)\n",
+                        static_cast<long long>(late), static_cast<long long>(at),
+                        static_cast<long long>(firstProgress), static_cast<long long>(makeDone),
+                        static_cast<long long>(probe.clock.elapsed()));
         return result == 1 ? clock.elapsed() / 1000.0 : -1.0;
     };
 
@@ -201,8 +227,10 @@ int main(int argc, char** argv)
     }
     std::printf("median bare %.2f s, median dialog %.2f s, median ratio dialog/bare %.3f\n", median(bareTimes),
                 median(dialogTimes), median(ratios));
-    std::printf("10 ms timer: worst lateness %lld ms during the dialog exports, %lld ms around a 4K grab (%s)\n",
-                static_cast<long long>(worstLateness), static_cast<long long>(grabLateness),
+    std::printf("10 ms timer: worst lateness %lld ms during the dialog exports (%lld ms during the bare ones), %lld ms "
+                "around a 4K grab (%s)\n",
+                static_cast<long long>(worstLateness), static_cast<long long>(bareLateness),
+                static_cast<long long>(grabLateness),
                 grabbed ? "image made" : "no image");
     std::printf("load average %s\n", loadAverage().toUtf8().constData());
     BEngineManager::UnRegister();

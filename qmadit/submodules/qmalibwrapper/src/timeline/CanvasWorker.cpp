@@ -486,9 +486,25 @@ void CCanvasWorker::FlushPostedWrites()
 void CCanvasWorker::ApplyPostedWrites(qmaEngineTable* t)
 {
     std::vector<PostedWrite> writes;
+    bool size = false;
+    float ratio = 0.f;
+    int height = 0;
     {
         std::lock_guard<std::mutex> lock(m_postedMutex);
         writes.swap(m_posted);
+        std::swap(size, m_sizePosted);
+        ratio = m_postedRatio;
+        height = m_postedHeight;
+    }
+    if (size) {
+        ApplyPreviewSize(t, ratio, height);
+        // An export keeps the picture size it was started with (Make sets it
+        // without posting, so a size posted before may only now be made).
+        if (m_state != StateMake) {
+            const int width = static_cast<int>(static_cast<float>(height) * ratio);
+            t->qma_SetMovieParam(t->hEngine, QMA_MPARAM_MOVIE_SIZE, width, height, nullptr);
+        }
+        m_newTexture.store(true);
     }
     for (PostedWrite& w : writes) {
         const int rc =
@@ -659,9 +675,27 @@ int CCanvasWorker::SetPreviewSize(float ratio, int height)
     if (!m_engine.load()) {
         return QMA_ERR_FAILED;
     }
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    {
+        // This size is newer than one posted before.
+        std::lock_guard<std::mutex> posted(m_postedMutex);
+        m_sizePosted = false;
+    }
+    return ApplyPreviewSize(m_table.load(), ratio, height);
+}
+
+void CCanvasWorker::PostPreviewSize(float ratio, int height)
+{
+    std::lock_guard<std::mutex> lock(m_postedMutex);
+    m_sizePosted = true;
+    m_postedRatio = ratio;
+    m_postedHeight = height;
+}
+
+int CCanvasWorker::ApplyPreviewSize(qmaEngineTable* t, float ratio, int height)
+{
     const float product = static_cast<float>(height) * ratio;
     const int width = static_cast<int>(product);
-    std::lock_guard<std::mutex> lock(m_stateMutex);
     for (qmaVideoData* d : {m_canvasData, m_grabData}) {
         d->nWidth = width;
         d->nHeight = height;
@@ -670,7 +704,6 @@ int CCanvasWorker::SetPreviewSize(float ratio, int height)
         d->nPosW = width;
         d->nPosH = height;
     }
-    qmaEngineTable* t = m_table.load();
     if (!t) {
         return QMA_ERR_FAILED;
     }
@@ -1076,6 +1109,7 @@ int qmaEngineProxy::FillThumbData(void* item, long long start, long long end, in
     return m_worker->FillThumbData(item, start, end, step, data);
 }
 int qmaEngineProxy::SetPreviewSize(float ratio, int height) { return m_worker->SetPreviewSize(ratio, height); }
+void qmaEngineProxy::PostPreviewSize(float ratio, int height) { m_worker->PostPreviewSize(ratio, height); }
 uint8_t* qmaEngineProxy::GetMovieImage(long long pos, int* width, int* height)
 {
     return m_worker->GetMovieImage(pos, width, height);

@@ -153,6 +153,13 @@ public:
 
     int FillThumbData(void* item, long long start, long long end, int step, qmaVideoData* data);
     int SetPreviewSize(float ratio, int height);
+    // The same size, and the movie size that goes with it
+    // (QMA_MPARAM_MOVIE_SIZE), made at the start of the worker's next pass
+    // (before any request posted later) without waiting for the pass in
+    // progress, which during an export is a whole encoded frame; an export
+    // running by then keeps its own movie size. A later SetPreviewSize or
+    // PostPreviewSize replaces one not yet made. Any thread.
+    void PostPreviewSize(float ratio, int height);
     // A still image (BGRA, preview size) at pos, or null after 1 s. The caller
     // frees it with delete[].
     uint8_t* GetMovieImage(long long pos, int* width, int* height);
@@ -213,6 +220,9 @@ private:
     // Serves the requests of RequestAddMedia; worker thread, holding m_stateMutex.
     void ServeAddRequests(qmaEngineTable* t);
     int FillCanvas(long long pos, uint32_t* texture, int* width, int* height);
+    // Sets the canvas and grab sizes and the engine's preview size; caller
+    // holds m_stateMutex.
+    int ApplyPreviewSize(qmaEngineTable* t, float ratio, int height);
     void GenAndUpdateCanvas(long long pos);
     uint8_t* DoGetImage(long long pos, int* width, int* height);
     bool ReadBack(uint32_t texture, int width, int height, unsigned format, void* dst);
@@ -255,6 +265,9 @@ private:
         AddDone done;
     };
     std::vector<AddRequest> m_addRequests;  // m_postedMutex
+    bool m_sizePosted = false;  // PostPreviewSize (m_postedMutex)
+    float m_postedRatio = 0.f;
+    int m_postedHeight = 0;
 
     std::atomic<uint8_t*> m_grabImage{nullptr};
     long long m_grabPos = -1;
@@ -371,6 +384,7 @@ public:
     int CutMovieItem(void* item, long long pos, int flag, void** newItem);
     int FillThumbData(void* item, long long start, long long end, int step, qmaVideoData* data);
     int SetPreviewSize(float ratio, int height);
+    void PostPreviewSize(float ratio, int height);
     uint8_t* GetMovieImage(long long pos, int* width, int* height);
     void RequestMovieImage(long long pos, CCanvasWorker::ImageDone done);
     void RequestAddMedia(void* track, const char* path, QMA_ITEM type, long long pos, CCanvasWorker::AddDone done);

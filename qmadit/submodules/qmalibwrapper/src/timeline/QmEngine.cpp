@@ -374,6 +374,15 @@ int QmEngine::SetPreviewSize(float ratio, int height)
     return m_proxy ? m_proxy->SetPreviewSize(ratio, height) : QMA_ERR_FAILED;
 }
 
+void QmEngine::PostPreviewSize(float ratio, int height)
+{
+    KLOG_INFO("Post preview size, height {}, aspect ratio {}", height, ratio);
+    m_aspectRatio = ratio;
+    if (m_proxy) {
+        m_proxy->PostPreviewSize(ratio, height);
+    }
+}
+
 int QmEngine::MuteMovie(bool mute)
 {
     if (!m_proxy) {

@@ -95,6 +95,10 @@ public:
     int GetMovieParam(int id, int* value, long long* llValue, void* data);
     int SetMovieSize(float ratio, int height);
     int SetPreviewSize(float ratio, int height);
+    // Preview and movie size together, made in the canvas worker's next pass
+    // without waiting for the one in progress (see
+    // CCanvasWorker::PostPreviewSize).
+    void PostPreviewSize(float ratio, int height);
     float AspectRatio() const { return m_aspectRatio; }
     int MuteMovie(bool mute);
     bool IsMovieMuted();

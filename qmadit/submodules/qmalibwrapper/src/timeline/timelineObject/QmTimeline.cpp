@@ -246,6 +246,16 @@ bool QmTimeline::SetPreviewSize(float ratio, int height)
     return rc == 0 && rcMovie == 0;
 }
 
+bool QmTimeline::PostPreviewSize(float ratio, int height)
+{
+    if (!m_engine) {
+        return false;
+    }
+    OnNotify(13, height, 0, &ratio);
+    m_engine->PostPreviewSize(ratio, height);
+    return true;
+}
+
 void QmTimeline::GetPreviewSize(float& ratio, int& height)
 {
     if (!m_engine) {

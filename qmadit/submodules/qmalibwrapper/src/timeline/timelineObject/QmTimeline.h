@@ -85,6 +85,9 @@ public:
     bool KeepTimelineData(void* item);
     bool FreeTimelineData(void* item);
     bool SetPreviewSize(float ratio, int height);
+    // As SetPreviewSize without waiting for the engine's pass in progress;
+    // GetPreviewSize reads the new height once the engine has made it.
+    bool PostPreviewSize(float ratio, int height);
     void GetPreviewSize(float& ratio, int& height);
     float AspectRatio() const;
     bool ChangeSpeed(double factor);
