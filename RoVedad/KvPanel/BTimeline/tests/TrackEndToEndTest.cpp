@@ -14,6 +14,7 @@
 #include "BTimeLineRuler.h"
 #include "KvDragPayload.h"
 #include "KvShortCutManager.h"
+#include "LumaFrames.h"
 #include "RealDrag.h"
 #include "MagnetOffFixture.h"
 #include "trackrules/BTrackRulesDelegate.h"
@@ -21,38 +22,6 @@
 using namespace timeline_test;
 
 namespace {
-
-// One frame (by index) of a file as 8-bit luma at w x h.
-std::vector<unsigned char> Luma(const QString& file, int frame, int w, int h)
-{
-    const std::string out = (MediaDir() + QStringLiteral("frame.gray")).toStdString();
-    const std::string args = "-i '" + file.toStdString() + "' -vf \"select=eq(n\\," + std::to_string(frame) +
-                             "),scale=" + std::to_string(w) + ":" + std::to_string(h) +
-                             "\" -frames:v 1 -pix_fmt gray -f rawvideo '" + out + "'";
-    if (!bridge_test::Ffmpeg(args)) {
-        return {};
-    }
-    QFile f(QString::fromStdString(out));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = f.readAll();
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
-
-double Psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    if (a.empty() || a.size() != b.size()) {
-        return 0;
-    }
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const double d = double(a[i]) - double(b[i]);
-        sum += d * d;
-    }
-    const double mse = sum / double(a.size());
-    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
 
 class TrackEndToEndTest : public MagnetOffTest {
 protected:
