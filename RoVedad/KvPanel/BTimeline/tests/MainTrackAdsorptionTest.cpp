@@ -126,6 +126,28 @@ TEST_F(MainTrackAdsorptionTest, MagnetInsertsAnOverlayClipAndPushesTheRestBack)
     ExpectPacked(MainOrder());
 }
 
+TEST_F(MainTrackAdsorptionTest, RowsAboveFollowTheClipsInsertedIntoTheMainTrack)
+{
+    SetMagnet(true);
+    Build();
+    BTrackWidget* top = list()->InsertTrack(1, BTrackGeneral);
+    ASSERT_TRUE(top);
+    QPointer<BClipWidget> y = Add(top, 7500, 1000);
+    ASSERT_TRUE(y);
+    Settle(50);
+    // X (pressed) and Y, 500 ms before it one row up, dropped with X at
+    // 2500 on the main track: X goes in between A and B, and Y follows it
+    // one row up, still 500 ms ahead (within a frame).
+    BTrackWidget* result = Drag({x, y}, {On(main(), 2500)});
+    EXPECT_EQ(main(), result);
+    EXPECT_EQ((QList<BClipWidget*>{a, x, b, c}), MainOrder());
+    EXPECT_EQ(main()->Index(), x->GetClip()->GetTrackIndex());
+    EXPECT_EQ(main()->Index() - 1, y->GetClip()->GetTrackIndex());
+    EXPECT_NEAR(In(x) - 500, In(y), 1);
+    ExpectPacked(MainOrder());
+    EXPECT_LE(In(b) - x->GetClip()->GetOutPoint(), 1);
+}
+
 TEST_F(MainTrackAdsorptionTest, MagnetOffLeavesTheOrdinaryPlacement)
 {
     SetMagnet(false);
