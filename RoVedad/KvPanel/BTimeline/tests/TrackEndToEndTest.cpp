@@ -14,7 +14,7 @@
 #include "BTimeLineRuler.h"
 #include "KvDragPayload.h"
 #include "KvShortCutManager.h"
-#include "LumaFrames.h"
+#include "ExportFrames.h"
 #include "RealDrag.h"
 #include "MagnetOffFixture.h"
 #include "trackrules/BTrackRulesDelegate.h"
@@ -102,16 +102,7 @@ TEST_F(TrackEndToEndTest, DropSplitUndoRedoAndExport)
     // Export and compare with the source: black before 1 s, then the file
     // shifted by 1 s across the cut.
     const QString out = MediaDir() + QStringLiteral("e2e.mp4");
-    bool done = false;
-    auto connection = QObject::connect(timeline, &BTimeline::sigMakeDone, [&] { done = true; });
-    qma::QmMakeConfig config;
-    config.width = 640;
-    config.height = 360;
-    config.quality = 90;
-    BEngineManager::Inst()->MakeTimeline(out, config, timeline);
-    ASSERT_TRUE(Pump([&] { return done; }, 180000));
-    QObject::disconnect(connection);
-    ASSERT_EQ(qma::MakeSucceeded, timeline->LastExportRes());
+    ASSERT_TRUE(ExportFilm(timeline, out));
     const double seconds = std::stod(bridge_test::Probe(out.toStdString(), "", "format=duration"));
     EXPECT_NEAR(11.0, seconds, 1.0 / 30);
 

@@ -5,7 +5,7 @@
 
 #include "BClip.h"
 #include "BMiddleTrackWidget.h"
-#include "LumaFrames.h"
+#include "ExportFrames.h"
 
 using namespace timeline_test;
 
@@ -75,16 +75,7 @@ TEST_F(TrimExportTest, TrimmedRangeIsWhatTheExportShows)
     EXPECT_EQ(QStringLiteral("rightResizing"), helper()->History().at(helper()->CurrentStep()).operation);
 
     const QString out = MediaDir() + QStringLiteral("trimmed.mp4");
-    bool done = false;
-    auto connection = QObject::connect(timeline, &BTimeline::sigMakeDone, [&] { done = true; });
-    qma::QmMakeConfig config;
-    config.width = 640;
-    config.height = 360;
-    config.quality = 90;
-    BEngineManager::Inst()->MakeTimeline(out, config, timeline);
-    ASSERT_TRUE(Pump([&] { return done; }, 180000));
-    QObject::disconnect(connection);
-    ASSERT_EQ(qma::MakeSucceeded, timeline->LastExportRes());
+    ASSERT_TRUE(ExportFilm(timeline, out));
     EXPECT_NEAR(2.0, std::stod(bridge_test::Probe(out.toStdString(), "", "format=duration")), 0.04);
 
     // Frame 0 of the film against frame 30 (1 s) of the source.

@@ -1,6 +1,6 @@
-// Frames of a film as 8-bit luma (the Y plane ffmpeg decodes), and their
-// PSNR: compares pictures without depending on the colour matrix a file is
-// tagged with.
+// Export of the timeline for the end-to-end tests, and the frames of a film
+// as 8-bit luma (the Y plane ffmpeg decodes) with their PSNR: compares
+// pictures without depending on the colour matrix a file is tagged with.
 #pragma once
 
 #include <QFile>
@@ -9,9 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "BEngineManager.h"
+#include "BTimeline.h"
 #include "TimelineFixture.h"
 
 namespace timeline_test {
+
+// Exports the timeline to out at 640x360 and waits for the end (up to three
+// minutes); true when the engine reports success.
+inline bool ExportFilm(BTimeline* timeline, const QString& out)
+{
+    bool done = false;
+    auto connection = QObject::connect(timeline, &BTimeline::sigMakeDone, [&] { done = true; });
+    qma::QmMakeConfig config;
+    config.width = 640;
+    config.height = 360;
+    config.quality = 90;
+    BEngineManager::Inst()->MakeTimeline(out, config, timeline);
+    const bool finished = Pump([&] { return done; }, 180000);
+    QObject::disconnect(connection);
+    return finished && timeline->LastExportRes() == qma::MakeSucceeded;
+}
 
 // One frame (by index) of a file as 8-bit luma at w x h.
 inline std::vector<unsigned char> Luma(const QString& file, int frame, int w, int h)
