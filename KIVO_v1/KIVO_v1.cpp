@@ -264,8 +264,11 @@ KIVO_v1::KIVO_v1(QWidget* parent) : QMainWindow(parent)
     connect(ui.settingBtn, &QPushButton::clicked, this, &KIVO_v1::on_settingBtn_clicked);
     connect(ui.feedbackBtn, &QPushButton::clicked, this, &KIVO_v1::on_feedbackBtn_clicked);
     connect(ui.close, &QPushButton::clicked, this, &KIVO_v1::on_close_clicked);
+    connect(ui.storyBtn, &QPushButton::clicked, this, &KIVO_v1::on_storyBtn_clicked);
+    connect(ui.captureBtn, &QPushButton::clicked, this, &KIVO_v1::on_captureBtn_clicked);
 
-    // The storyline and screen-recording entries are not part of this build.
+    // The storyline windows and the screen recorder are not part of this
+    // build: their entries stay hidden.
     ui.captureBtn->hide();
     ui.storyBtn->hide();
 
@@ -410,7 +413,7 @@ void KIVO_v1::showEvent(QShowEvent* event)
         // The launcher keeps the size of its first showing.
         setFixedSize(size());
         if (BDraftManager::unableToGetThroughPromptOldDraft)
-            KLOG_INFO("drafts of the earlier product cannot be opened by this version");
+            QTimer::singleShot(1000, this, &KIVO_v1::slot_showUnableToGetThroughPromptOldDraft);
         // Dumps and logs an earlier run left behind go up once per run.
         kivo::UploadDumpLogFileOnFirstShow(this);
     }
@@ -479,8 +482,8 @@ void KIVO_v1::ActionForFirstStart()
     if (hasChecked)
         return;
     hasChecked = true;
-    // The update and identity checks belong to the web API and are not part
-    // of this build.
+    ForceUpdateCheck();
+    userIdentifyCheck();
 }
 
 void KIVO_v1::sendHomePageView()

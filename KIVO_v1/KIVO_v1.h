@@ -29,6 +29,7 @@
 
 class DraftWorksWidget;
 class QFrame;
+class QNetworkRequest;
 class QLabel;
 class QPushButton;
 class QShortcut;
@@ -79,6 +80,10 @@ public:
     void fromNewProject();
     void SwitchToMainWindow(int editFrom, const QString& uid, const QString& name, const QString& flowId);
     void SwitchToMainWindowFromTtv(const TtvDetail& detail);
+    // Opens the editor on a new draft for a storyline's scenes, which reach
+    // the editor 100 ms after its window is shown; nothing when an editor is
+    // open.
+    void SwitchToMainWindowFromStoryline(std::shared_ptr<storyboard::model::SceneList> scenes, bool withCaptions);
     void SendMainWindowSensor(int editFrom);
 
     // The system asks the application to end (SIGTERM, SIGINT, SIGHUP): an
@@ -86,6 +91,17 @@ public:
     // closes); otherwise the launcher closes at once, without the upload
     // question, keeping the state of a running upload.
     void RequestQuit();
+
+    // --- Start-up checks (once per run, at the first showing) ---------------
+    // Asks the upgrade service whether a newer version is offered and hands
+    // the answer to utils::CheckUpdate; declining the updated user agreement
+    // afterwards ends the program.
+    void ForceUpdateCheck();
+    // The upgrade service's request; the caller owns it.
+    static QNetworkRequest* CreateUpgradeRequest();
+    // Asks whether the signed-in user passed the identity verification of
+    // voice cloning and stores the answer in the user profile.
+    void userIdentifyCheck();
 
     // Launch messages: only "kivo://showCloudDraft?id=<plain id>" is acted on.
     void showViewByMessage(int argc, char** argv);
@@ -107,6 +123,11 @@ public slots:
     void on_feedbackBtn_clicked();
     void on_startBtn_clicked();
     void on_close_clicked();
+    // The storyline and screen-recording entries (their buttons are hidden:
+    // neither the storyline windows nor the recorder are in this build, so
+    // each tells the user so).
+    void on_storyBtn_clicked();
+    void on_captureBtn_clicked();
     void on_btn_triggered();
     void OnAvatarChanged(const QString& path);
     void OnBackStartWindow(int route);
@@ -114,6 +135,9 @@ public slots:
                                         const QString& flowId);
     void SlotDetectOpenglResult();
     void UploadReleaseVideo(const QString& workId, const QString& filePath);
+    // The notice about drafts of the earlier product, shown at most once per
+    // user.
+    void slot_showUnableToGetThroughPromptOldDraft();
     // A finished screen recording: opens the editor on a new draft with the
     // file in its media bin, unless a work's release dialog runs.
     void OnCaptureFinish(const QString& path);
@@ -150,6 +174,7 @@ private:
     bool m_bCanClose = false;
     bool m_quitWithoutAsking = false;
     bool m_firstShow = true;
+    bool m_bFirstCapture = true;
     std::vector<QShortcut*> m_shortcuts;
     QPointer<CKvMenu> m_menu;
     QElapsedTimer m_startTime;

@@ -278,6 +278,53 @@ void KIVO_v1::SwitchToMainWindowFromTtv(const TtvDetail& detail)
     });
 }
 
+void KIVO_v1::SwitchToMainWindowFromStoryline(std::shared_ptr<storyboard::model::SceneList> scenes, bool withCaptions)
+{
+    KLOG_INFO("swtich to mainWindow from startWindow");
+    if (!TryRegisterdSDK()) {
+        KLOG_ERROR("Fail to Registerd SDK!");
+        return;
+    }
+    BDraftManager::resetCloudDraftId();
+    BDraftManager::setStorylineId(BDraftManager::generateStorylineid());
+    if (m_mainWindow)
+        return;
+    createMainWindow();
+    BEngineManager::Inst()->initStoryline();
+    placeMaximized(m_mainWindow);
+    SendMainWindowSensor(EditFromStoryline);
+    // The scenes reach the editor once its window is up.
+    QTimer::singleShot(100, Qt::PreciseTimer, this, [this, scenes, withCaptions] {
+        if (m_mainWindow)
+            m_mainWindow->initEditWindowByStoryline(scenes, withCaptions);
+    });
+}
+
+void KIVO_v1::on_storyBtn_clicked()
+{
+    KLOG_INFO("story line");
+    SensorsDataManager::GetInstance()->AddEvent(
+        "editor.homepage.story.0.click",
+        {{"is_first_open", UserProfile::GetProfile()->IsFirstOpen() ? "true" : "false"}}, false);
+    // The storyline windows are not part of this build; when they are, they
+    // hand their scenes to SwitchToMainWindowFromStoryline.
+    CKvReminderWidget::Show(tr("The storyline editor is not available in this version"), this);
+}
+
+void KIVO_v1::on_captureBtn_clicked()
+{
+    KLOG_INFO("capture screen");
+    if (m_bFirstCapture) {
+        m_bFirstCapture = false;
+        SensorsDataManager::GetInstance()->AddEvent(
+            "editor.homepage.record.0.click",
+            {{"is_first_open", UserProfile::GetProfile()->IsFirstOpen() ? "true" : "false"}}, false);
+    }
+    // The screen recorder is not part of this build; a finished recording
+    // reaches the editor through OnCaptureFinish.
+    CKvReminderWidget::Show(tr("Screen recording is not available in this version"), this);
+}
+
 // --- The way back and the ends ------------------------------------------------------------------
 
 void KIVO_v1::OnBackStartWindow(int route)

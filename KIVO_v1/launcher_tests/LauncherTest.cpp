@@ -1,5 +1,6 @@
-// The launcher on the real engine: start-up with the OpenGL check, opening a
-// draft and coming back, a new project from the editor, the upgrade question
+// The launcher on the real engine: start-up with the OpenGL check, the
+// start-up checks against the loopback web API, opening a draft and coming
+// back, a new project from the editor, the upgrade question
 // of earlier-product drafts, launch messages, and the ways the application
 // ends.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QtTest/QtTest>
 
 #include "BUploadVideoManager.h"
+#include "BasicVariables.h"
 #include "CKvBrowserPanel.h"
 #include "CKvPageAsset.h"
 #include "CKvWidgetContainer.h"
@@ -17,10 +19,16 @@
 #include "DraftWidget.h"
 #include "DraftWorksWidget.h"
 #include "KIVO_v1.h"
+#include "KvLocalSettings.h"
 #include "KvMainTitleCenterWidget.h"
-#include "mainwindow/tests/MainWindowFixture.h"
+#include "KvPlatformServer.h"
+#include "KvUtils.h"
+#include "PCSystemInfo.h"
 #include "PosUtil.h"
+#include "ProjectInfo.h"
 #include "SuerMessageBox.h"
+#include "UserProfile.h"
+#include "mainwindow/tests/MainWindowFixture.h"
 #include "register_manager.h"
 #include "testsupport/KvEngineTestSupport.h"
 
@@ -35,8 +43,11 @@ void answerNextDialog(int code, QString* seenName = nullptr)
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return answerNextDialog(code, seenName);
-        if (seenName)
-            *seenName = dialog->objectName() + QLatin1Char(':') + dialog->property("kind").toString();
+        if (seenName) {
+            auto* box = qobject_cast<SuerMessageBox*>(dialog);
+            *seenName = dialog->objectName() + QLatin1Char(':') +
+                        (box ? QString::number(int(box->boxType())) : dialog->property("kind").toString());
+        }
         if (code < 0)
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
@@ -54,6 +65,15 @@ void answerDialogNamed(const QString& name, int code)
         dialog->done(code);
     });
 }
+
+// Takes the addresses the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 QStringList openFailures(Events& events)
 {
@@ -73,6 +93,8 @@ struct Launcher : ::testing::Test {
     void SetUp() override
     {
         EnsureApp();
+        // Every request of the launcher goes to the loopback web API.
+        ASSERT_TRUE(KvPlatformServer::Instance().IsRunning());
         BDraftManager::setDraftFolderPath(root.path());
         uid = MakeDraft(TimelineSnapshot());
         QFile index(root.path() + "/draftInfo.json");
@@ -123,6 +145,128 @@ struct Launcher : ::testing::Test {
 };
 
 }  // namespace
+
+// Runs first in the program (each test has a program of its own under
+// ctest): the checks are sent once per run, by the first launcher shown.
+TEST_F(Launcher, StartupChecksAreSentOncePerRunAndDecliningTheAgreementEndsTheProgram)
+{
+    KvPlatformServer& server = KvPlatformServer::Instance();
+    server.Set("/x/kivo/pc/upgrade/v2",
+               {{"body", R"({"code":0,"data":{"need_upgrade":true,"version":"9.9.9","info":"new",)"
+                         R"("package_download_url":"https://example.invalid/p","force_upgrade":false}})"}});
+    server.Set("/x/creative-tool/kivo/voice/clone/identity", {{"body", R"({"code":0,"data":{"identification":1}})"}});
+    std::shared_ptr<UserProfile> profile = UserProfile::GetProfile();
+    profile->SetLogin(42, "SESSDATA=abc; velt_jct=tok");
+    profile->SetIdentification(-1);
+    Events events;
+    start();
+    EXPECT_TRUE(kivotest::WaitFor(
+        [&] { return profile->GetIdentification() == 1 && !server.Log("/lookup").isEmpty(); }, 15000));
+    // The upgrade answer went on to the store lookup and the decision.
+    EXPECT_EQ(utils::LastServerUpgradeInfo().version, "9.9.9");
+    launcher->hide();
+    launcher->show();
+    QTest::qWait(300);
+
+    const QJsonArray upgrade = server.Log("/x/kivo/pc/upgrade/v2");
+    const QJsonArray identity = server.Log("/x/creative-tool/kivo/voice/clone/identity");
+    ASSERT_EQ(upgrade.size(), 1);
+    ASSERT_EQ(identity.size(), 1);
+    const QJsonObject query = upgrade[0].toObject()["query"].toObject();
+    EXPECT_EQ(query["version"].toArray()[0].toString(), ProjectInfo::GetProjectVersion());
+    EXPECT_EQ(query["client_type"].toArray()[0].toString(), "1");
+    EXPECT_TRUE(query.contains("hardware_info"));
+    EXPECT_EQ(query["system_info"].toArray()[0].toString(), QSysInfo::prettyProductName());
+    const QString kuvid = QString::fromStdString(PCSystemInfo().GetKuvid());
+    const QJsonObject upgradeHeaders = upgrade[0].toObject()["headers"].toObject();
+    EXPECT_EQ(upgradeHeaders["cookie"].toString(), "SESSDATA=abc; velt_jct=tok");
+    EXPECT_EQ(upgradeHeaders["kuvid"].toString(), kuvid);
+    const QJsonObject headers = identity[0].toObject()["headers"].toObject();
+    EXPECT_EQ(headers["cookie"].toString(), "SESSDATA=abc; velt_jct=tok");
+    EXPECT_EQ(headers["client_app"].toString(), "pc_kivo");
+    EXPECT_EQ(headers["app_version"].toString(), ProjectInfo::GetProjectVersion().section('-', 0, 0));
+    EXPECT_EQ(headers["mid"].toString(), "42");
+    EXPECT_EQ(headers["os_version"].toString(), QString::fromStdString(PCSystemInfo().GetOsVersion()));
+    EXPECT_EQ(headers["kuvid"].toString(), kuvid);
+
+    // Declining the updated user agreement ends the event loop with 0.
+    QTimer::singleShot(0, [profile] { emit profile->SigOutApp(); });
+    QTimer guard;  // ends with the test, so it cannot end a later test's loops
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(events.named("editor.agreement-update.disagree.0.click").size(), 1u);
+    profile->Logout();
+    server.Reset();
+}
+
+TEST_F(Launcher, IdentityAnswersOnlyANumberOrAnotherValueChangeTheProfile)
+{
+    start();
+    QTest::qWait(300);  // the first showing's own check, when this test runs first
+    KvPlatformServer& server = KvPlatformServer::Instance();
+    const QString path = "/x/creative-tool/kivo/voice/clone/identity";
+    const struct {
+        int status;
+        const char* body;
+        int expected;  // -5: unchanged
+    } cases[] = {
+        {200, R"({"code":0,"data":{"identification":1}})", 1},
+        {200, R"({"code":0,"data":{"identification":"yes"}})", 0},
+        {200, R"({"code":0,"data":{"identification":null}})", -5},
+        {200, R"({"code":0,"data":{}})", -5},
+        {200, R"({"code":0,"data":[1]})", -5},
+        {200, "not json", -5},
+        {500, R"({"code":0,"data":{"identification":1}})", -5},
+    };
+    std::shared_ptr<UserProfile> profile = UserProfile::GetProfile();
+    for (const auto& c : cases) {
+        server.Reset();
+        server.Set(path, {{"status", c.status}, {"body", c.body}});
+        profile->SetIdentification(-5);
+        launcher->userIdentifyCheck();
+        ASSERT_TRUE(kivotest::WaitFor([&] { return !server.Log(path).isEmpty(); }, 10000)) << c.body;
+        if (c.expected == -5)
+            QTest::qWait(300);
+        else
+            EXPECT_TRUE(kivotest::WaitFor([&] { return profile->GetIdentification() == c.expected; }, 10000));
+        EXPECT_EQ(profile->GetIdentification(), c.expected) << c.status << " " << c.body;
+    }
+    server.Reset();
+}
+
+TEST_F(Launcher, OldDraftNoticeIsShownOnceWhicheverButtonAndOpensTheDownloadOnCancel)
+{
+    UrlCatcher opened;
+    QDesktopServices::setUrlHandler("https", &opened, "open");
+    KvLocalSettings settings("showUnableToGetThroughPromptOldDraft");
+    BDraftManager::unableToGetThroughPromptOldDraft = true;
+    for (const int button : {0, 1}) {
+        settings.setValue("value", false);
+        settings.writeNow();
+        opened.urls.clear();
+        QString seen;
+        answerNextDialog(button, &seen);
+        if (!launcher) {
+            // The first showing schedules the notice by itself.
+            start();
+            EXPECT_TRUE(kivotest::WaitFor([&] { return !seen.isEmpty(); }, 10000));
+        } else {
+            launcher->slot_showUnableToGetThroughPromptOldDraft();
+        }
+        EXPECT_EQ(seen, "SuerMessageBox:15") << button;
+        EXPECT_EQ(opened.urls.size(), button == 0 ? 1 : 0);
+        if (button == 0)
+            EXPECT_EQ(opened.urls.value(0), QUrl(BasicVariables::Host("package_download")));
+        EXPECT_TRUE(KvLocalSettings("showUnableToGetThroughPromptOldDraft").value("value").toBool());
+        // Once shown, never again.
+        launcher->slot_showUnableToGetThroughPromptOldDraft();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    BDraftManager::unableToGetThroughPromptOldDraft = false;
+    QDesktopServices::unsetUrlHandler("https");
+}
 
 TEST(LauncherOpenGl, VersionTextsAndWhatTheCheckShows)
 {
@@ -224,6 +368,35 @@ TEST_F(Launcher, FinishedRecordingOpensANewDraftWithTheFileInItsMediaBin)
     // The recording lies under the temporary folder: the bin holds its copy.
     ASSERT_TRUE(kivotest::WaitFor([&] { return bin->importsIdle() && bin->assetList().size() == 1; }, 10000));
     EXPECT_TRUE(QFileInfo(bin->assetList().first().srcPath).fileName().startsWith("recording"));
+}
+
+TEST_F(Launcher, StorylineScenesOpenANewDraftAndTheMissingEntriesSaySo)
+{
+    Events events;
+    start();
+    // Neither the recorder nor the storyline windows exist: each entry
+    // sends its event and tells the user, and nothing opens.
+    launcher->on_captureBtn_clicked();
+    launcher->on_captureBtn_clicked();
+    launcher->on_storyBtn_clicked();
+    EXPECT_EQ(events.named("editor.homepage.record.0.click").size(), 1u);
+    EXPECT_EQ(events.named("editor.homepage.story.0.click").size(), 1u);
+    EXPECT_EQ(launcher->mainWindow(), nullptr);
+
+    BDraftManager::setCloudDraftId("cloud");
+    launcher->SwitchToMainWindowFromStoryline(nullptr, true);
+    ASSERT_TRUE(kivotest::WaitFor([this] { return editorOpen(); }, 10000));
+    EXPECT_TRUE(BDraftManager::getCloudDraftId().isEmpty());
+    const QString story = BDraftManager::getStorylineid();
+    EXPECT_FALSE(story.isEmpty());
+    const auto entered = events.named("editor.editor.0.0.pv");
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(Field(entered[0], "enter_from"), "storyline");
+    EXPECT_EQ(Field(entered[0], "storyid"), story);
+    CKvMainEditWindow* first = launcher->mainWindow();
+    launcher->SwitchToMainWindowFromStoryline(nullptr, false);
+    EXPECT_EQ(launcher->mainWindow(), first);
+    EXPECT_EQ(events.named("editor.editor.0.0.pv").size(), 1u);
 }
 
 TEST_F(Launcher, EarlierProductDraftAsksBeforeItOpens)
@@ -485,3 +658,5 @@ TEST_F(Launcher, SystemQuitClosesTheEditorThenTheLauncherWithoutAsking)
     EXPECT_FALSE(BEngineManager::IsRegisterd());
     BUploadVideoManager::Inst()->Reset();
 }
+
+#include "LauncherTest.moc"

@@ -52,8 +52,15 @@ public:
     // -1 returns to the default answer above.
     void SetSessionCheckResult(int result) { m_sessionCheck = result; }
 
+    // Whether the user passed the identity verification of voice cloning, as
+    // the web API last answered; -1 until an answer is known.
+    int GetIdentification() const { return m_identification; }
+    void SetIdentification(int identification) { m_identification = identification; }
+
 signals:
     void SigCookieReady();
+    // The user declined the updated user agreement: the program ends.
+    void SigOutApp();
 
 private:
     UserProfile() = default;
@@ -63,4 +70,5 @@ private:
     QString m_cookie;
     bool m_firstOpen = true;
     int m_sessionCheck = -1;
+    int m_identification = -1;
 };

@@ -1,6 +1,7 @@
 #include "KvUtils.h"
 
 #include "BFrameGrid.h"
+#include "BasicVariables.h"
 #include "KvHttp.h"
 #include "PosUtil.h"
 #include "ProjectInfo.h"
@@ -284,6 +285,9 @@ void MakeNetworkRequest(const QNetworkRequest& request, std::function<void(QNetw
     QNetworkRequest req(request);
     if (req.transferTimeout() == 0)
         req.setTransferTimeout(kivo::Http::kDefaultTimeoutMs);
+    // The same trust as the shared client's requests.
+    if (req.url().scheme() == QLatin1String("https"))
+        req.setSslConfiguration(kivo::Http::SslConfiguration());
     auto* manager = new QNetworkAccessManager();
     QNetworkReply* reply = manager->get(req);
     watchReply(manager, reply, std::move(callback));
@@ -440,6 +444,40 @@ UpgradeInfo GetUsefulUpgradeInfo(const UpgradeInfo& server, const UpgradeInfo& a
         result.needUpgrade = CompareVersion(chosen, running) > 0;
     return result;
 }
+
+namespace {
+UpgradeInfo g_serverAnswer;
+UpgradeInfo g_storeAnswer;
+UpgradeHandler g_upgradeHandler;
+
+void handleUpgradeInfo(const UpgradeInfo& server, const UpgradeInfo& appStore)
+{
+    if (g_upgradeHandler) {
+        g_upgradeHandler(server, appStore);
+        return;
+    }
+    const UpgradeInfo chosen = GetUsefulUpgradeInfo(server, appStore);
+    if (chosen.needUpgrade)
+        KLOG_INFO("version {} is offered (forced: {})", chosen.version.toStdString(), chosen.forceUpgrade);
+    else
+        KLOG_INFO("no newer version is offered");
+}
+}  // namespace
+
+bool CheckUpdate(const UpgradeInfo& server)
+{
+    g_serverAnswer = server;
+    g_storeAnswer = UpgradeInfo();
+    MakeNetworkRequest(BasicVariables::Host(QStringLiteral("app_store_lookup")), [](QNetworkReply* reply) {
+        g_storeAnswer = ParseUpgradeInfoFromAppStore(reply);
+        handleUpgradeInfo(g_serverAnswer, g_storeAnswer);
+    });
+    return true;
+}
+
+UpgradeInfo LastServerUpgradeInfo() { return g_serverAnswer; }
+UpgradeInfo LastAppStoreUpgradeInfo() { return g_storeAnswer; }
+void SetUpgradeHandler(UpgradeHandler handler) { g_upgradeHandler = std::move(handler); }
 
 }  // namespace utils
 

@@ -117,6 +117,20 @@ UpgradeInfo ParseUpgradeInfoFromAppStore(const QByteArray& body);
 UpgradeInfo GetUsefulUpgradeInfo(const UpgradeInfo& server, const UpgradeInfo& appStore);
 UpgradeInfo GetUsefulUpgradeInfo(const UpgradeInfo& server, const UpgradeInfo& appStore, const QString& runningVersion);
 
+// The upgrade decision after the start-up check: keeps the upgrade service's
+// answer, asks the application store (host setting "app_store_lookup")
+// for its published version and passes both answers to the installed upgrade
+// handler on the calling thread. Always true; the decision comes later.
+bool CheckUpdate(const UpgradeInfo& server);
+// The upgrade service's and the store's answers of the last CheckUpdate (the
+// store's is the default until its reply has arrived).
+UpgradeInfo LastServerUpgradeInfo();
+UpgradeInfo LastAppStoreUpgradeInfo();
+// What the decision shows (the upgrade dialog or the updated user agreement);
+// without a handler the chosen answer is only logged.
+using UpgradeHandler = std::function<void(const UpgradeInfo& server, const UpgradeInfo& appStore)>;
+void SetUpgradeHandler(UpgradeHandler handler);
+
 }  // namespace utils
 
 namespace CKvPathUtils {

@@ -39,6 +39,7 @@ public:
     void SetDuration(long long microseconds);
     void setPreview(const QPixmap& pixmap, const QSize& shown);
     QString durationText() const;
+    bool hasPreview() const { return !m_pixmap.isNull(); }
     // Where the cover is drawn, in the widget's coordinates.
     QRect coverRect() const;
 

@@ -106,6 +106,15 @@ QByteArray Response::header(const QByteArray& name) const
     return QByteArray();
 }
 
+QSslConfiguration SslConfiguration()
+{
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setProtocol(QSsl::TlsV1_2OrLater);
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    ssl.setCaCertificates(Client::Inst().caCertificates());
+    return ssl;
+}
+
 QNetworkRequest BuildRequest(const Config& config)
 {
     QUrl url(config.url);
@@ -123,11 +132,7 @@ QNetworkRequest BuildRequest(const Config& config)
     for (auto it = config.rawHeaders.cbegin(); it != config.rawHeaders.cend(); ++it)
         req.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     req.setTransferTimeout(config.timeoutMs > 0 ? config.timeoutMs : kDefaultTimeoutMs);
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setProtocol(QSsl::TlsV1_2OrLater);
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    ssl.setCaCertificates(Client::Inst().caCertificates());
-    req.setSslConfiguration(ssl);
+    req.setSslConfiguration(SslConfiguration());
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (!config.cookies) {
         req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);

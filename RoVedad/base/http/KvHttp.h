@@ -15,6 +15,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -123,6 +124,11 @@ void SetCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url);
 
 // Builds the request that Send would send (exposed for tests).
 QNetworkRequest BuildRequest(const Config& config);
+
+// The TLS settings of every request of the client: TLS 1.2 or later, the peer
+// verified against the system's CA store and the bundle of the setting
+// "network/ca_bundle". For requests sent outside the client.
+QSslConfiguration SslConfiguration();
 
 }  // namespace Http
 }  // namespace kivo

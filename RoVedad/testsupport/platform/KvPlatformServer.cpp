@@ -90,6 +90,7 @@ void KvPlatformServer::ApplySettings()
     hosts.setValue(QStringLiteral("api_host"), Root());
     hosts.setValue(QStringLiteral("static_host"), Root());
     hosts.setValue(QStringLiteral("member_site"), Root(QStringLiteral("localhost")));
+    hosts.setValue(QStringLiteral("app_store_lookup"), Root() + QStringLiteral("/lookup?bundleId=com.kivoapp.kivo"));
     hosts.writeNow();
     KvLocalSettings network(QStringLiteral("network"));
     network.setValue(QStringLiteral("ca_bundle"), m_caFile);

@@ -3,7 +3,8 @@
 //
 // Instance() starts the server once (HTTPS on 127.0.0.1, a test CA) and points
 // the editor at it: the host settings "api_host" and "static_host" become
-// https://127.0.0.1:<port>, "member_site" https://localhost:<port>, and
+// https://127.0.0.1:<port>, "member_site" https://localhost:<port>, the
+// store lookup ("app_store_lookup") https://127.0.0.1:<port>/lookup, and
 // "network/ca_bundle" names the test CA. Call it after kivotest::App() and
 // before anything reads a host or creates a request centre.
 //

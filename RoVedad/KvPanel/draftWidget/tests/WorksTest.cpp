@@ -20,6 +20,9 @@
 #include <functional>
 
 #include "BDraftManager.h"
+#include "BExportReleaseDialog.h"
+#include "BExportStandIns.h"
+#include "ExportWindowGlue.h"
 #include "BUploadVideoManager.h"
 #include "CKvLineEdit.h"
 #include "CKvReminderWidget.h"
@@ -557,4 +560,68 @@ TEST(ReleaseHandOff, LoginIsCheckedAndTheLaunchersHandOffSkipsOneReload)
     EXPECT_EQ(page.works().size(), 1);
     page.flushWorks();
     EXPECT_EQ(page.works().size(), 0);
+}
+
+// The real release dialog over a work of the list: closing it (reason 1)
+// hands nothing on; the publish form's upload (reason 2) sends the work to
+// the upload queue. The engine is registered around each run.
+TEST(ReleaseHandOff, TheReleaseDialogsCloseHandsNothingOnAndItsPublishUploads)
+{
+    WorksRoot fixture(2);
+    signIn(0);
+    int registered = 0;
+    int unregistered = 0;
+    DraftWorksWidget::SetEngineRegistration(
+        [&] {
+            ++registered;
+            return true;
+        },
+        [&] { ++unregistered; });
+    DraftWorksWidget page;
+    auto* queue = BUploadVideoManager::Inst();
+    const QString a = fixture.ids.at(0), b = fixture.ids.at(1);
+    bool sawRunning = false;
+    // Drives the next release dialog with act.
+    auto drive = [&](std::function<void(BExportReleaseDialog*)> act) {
+        auto* timer = new QTimer(&page);
+        QObject::connect(timer, &QTimer::timeout, [&, timer, act] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<BExportReleaseDialog*>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                sawRunning = page.releaseDialogRunning;
+                timer->stop();
+                timer->deleteLater();
+                act(dialog);
+                return;
+            }
+        });
+        timer->start(20);
+    };
+
+    drive([](BExportReleaseDialog* dialog) {
+        QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->titleRow()->closeButton(), Qt::LeftButton); });
+    });
+    BoxAnswerer no(2);  // "Save publishing information?": no
+    page.releaseWorks(a);
+    EXPECT_TRUE(sawRunning);
+    EXPECT_FALSE(page.releaseDialogRunning);
+    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(unregistered, 1);
+    EXPECT_TRUE(queue->CurrentWorkId().isEmpty());
+    EXPECT_EQ(fixture.storedStatus(a), int(WorksNotUploaded));
+
+    sawRunning = false;
+    drive([&](BExportReleaseDialog* dialog) {
+        auto* form = dialog->findChild<BExportInfoWidget*>();
+        ASSERT_TRUE(form);
+        emit form->SignalUploadReleaseVideo(b, fixture.video(b));
+    });
+    page.releaseWorks(b);
+    EXPECT_TRUE(sawRunning);
+    EXPECT_EQ(registered, 2);
+    EXPECT_EQ(unregistered, 2);
+    EXPECT_EQ(queue->CurrentWorkId(), b);
+    EXPECT_EQ(page.tabBar()->currentTab, 1);
+    DraftWorksWidget::SetEngineRegistration(nullptr, nullptr);
 }

@@ -1,7 +1,8 @@
-// The start page with 500 drafts whose covers are 1280 x 720 JPEG files: the
-// time from building the page to its first paint, and of each page of tiles
-// loaded when the view is scrolled to the bottom. Prints the median of each
-// over the runs against the 150 ms budget, with the machine's load.
+// The start page with 500 drafts and 500 works whose covers are 1280 x 720
+// JPEG files: the time from building the page to its first paint, from
+// choosing the works tab to its first paint, and of each page of tiles loaded
+// when a grid is scrolled to the bottom. Prints the median of each over the
+// runs against the 150 ms budget, with the machine's load.
 //
 //   startpagebench [runs]     (default 7; under xvfb-run)
 #include "BDraftManager.h"
@@ -11,6 +12,9 @@
 #include "DraftWorksWidget.h"
 #include "KvStartup.h"
 #include "ScrollArea.h"
+#include "TabBarWidget.h"
+#include "WorksItem.h"
+#include "WorksWidget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,12 +31,14 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
 constexpr int kDrafts = 500;
+constexpr int kWorks = 500;
 constexpr double kBudgetMs = 150.0;
 
 double median(std::vector<double> v)
@@ -41,7 +47,7 @@ double median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-void makeRoot(const QString& root)
+QStringList makeRoot(const QString& root)
 {
     QImage cover(1280, 720, QImage::Format_RGB32);
     QPainter painter(&cover);
@@ -65,6 +71,29 @@ void makeRoot(const QString& root)
     QFile index(root + "/draftInfo.json");
     index.open(QIODevice::WriteOnly);
     index.write(QJsonDocument(QJsonObject{{"draftInfos", entries}}).toJson());
+
+    QStringList works;
+    QJsonArray workEntries;
+    for (int i = 0; i < kWorks; ++i) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        works << id;
+        QDir().mkpath(root + "/works/" + id);
+        QFile::copy(coverFile, root + "/works/" + id + "/cover.jpg");
+        // The list leaves out works whose video and draft are both gone.
+        QFile(root + "/works/" + id + "/video.mp4").open(QIODevice::WriteOnly);
+        workEntries.append(QJsonObject{{"id", id},
+                                       {"name", QString("work %1").arg(i)},
+                                       {"filePath", root + "/works/" + id + "/video.mp4"},
+                                       {"draftId", ""},
+                                       {"duration", 60e6},
+                                       {"modifyTime", 1.7e12 + i * 1000.0},
+                                       {"imageRatio", 1.78},
+                                       {"status", 0}});
+    }
+    QFile worksIndex(root + "/worksInfo.json");
+    worksIndex.open(QIODevice::WriteOnly);
+    worksIndex.write(QJsonDocument(QJsonObject{{"worksInfos", workEntries}}).toJson());
+    return works;
 }
 
 // CPU time of the calling (GUI) thread: on a machine shared by many
@@ -98,13 +127,19 @@ int main(int argc, char** argv)
     kivo::InitLogging();
     const QString root = home.path() + "/Kivo Drafts";
     QDir().mkpath(root);
-    makeRoot(root);
+    const QStringList works = makeRoot(root);
     BDraftManager::setDraftFolderPath(root);
 
     std::vector<double> first;
     std::vector<double> firstCpu;
     std::vector<double> covers;
     std::vector<double> pages;
+    std::vector<double> pagesCpu;
+    std::vector<double> worksFirst;
+    std::vector<double> worksFirstCpu;
+    std::vector<double> worksPagesCpu;
+    std::vector<double> worksCovers;
+    std::vector<double> worksPages;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -128,18 +163,53 @@ int main(int argc, char** argv)
         paintNow(page);
         covers.push_back(timer.nsecsElapsed() / 1e6);
 
+        // Scrolls a grid to the bottom until every tile is made; each step
+        // that makes tiles is one lazy page.
+        auto scrollThrough = [&](QScrollBar* bar, std::function<int()> tiles, int all, std::vector<double>& out,
+                                 std::vector<double>& outCpu) {
+            while (tiles() < all) {
+                const int before = tiles();
+                QCoreApplication::processEvents();
+                timer.restart();
+                const double cpu = threadCpuMs();
+                bar->setValue(bar->maximum());
+                paintNow(page);
+                if (tiles() == before)
+                    break;
+                out.push_back(timer.nsecsElapsed() / 1e6);
+                outCpu.push_back(threadCpuMs() - cpu);
+            }
+        };
         DraftWidget* grid = page->draftGrid();
-        QScrollBar* bar = grid->scrollArea()->verticalScrollBar();
-        while (grid->shownTiles().size() < size_t(kDrafts)) {
-            const size_t before = grid->shownTiles().size();
-            QCoreApplication::processEvents();
-            timer.restart();
-            bar->setValue(bar->maximum());
-            paintNow(page);
-            if (grid->shownTiles().size() == before)
-                break;
-            pages.push_back(timer.nsecsElapsed() / 1e6);
-        }
+        scrollThrough(
+            grid->scrollArea()->verticalScrollBar(), [grid] { return int(grid->shownTiles().size()); }, kDrafts,
+            pages, pagesCpu);
+
+        // The works tab: its grid is filled when it is first chosen.
+        WorksWidget* worksGrid = page->worksGrid();
+        timer.restart();
+        const double worksCpu = threadCpuMs();
+        page->tabBar()->setWorkWidgetCurrent();
+        paintNow(page);
+        worksFirst.push_back(timer.nsecsElapsed() / 1e6);
+        worksFirstCpu.push_back(threadCpuMs() - worksCpu);
+        auto worksCoversIn = [&] {
+            for (int i = 0; i < worksGrid->nextIndex(); ++i) {
+                WorksItem* tile = worksGrid->tileOf(works.at(kWorks - 1 - i));
+                if (!tile || !tile->image()->hasPreview())
+                    return false;
+            }
+            return true;
+        };
+        while (!worksCoversIn())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        paintNow(page);
+        worksCovers.push_back(timer.nsecsElapsed() / 1e6);
+        scrollThrough(
+            worksGrid->scrollArea()->verticalScrollBar(), [worksGrid] { return worksGrid->nextIndex(); }, kWorks,
+            worksPages, worksPagesCpu);
+        if (worksGrid->nextIndex() != kWorks)
+            std::printf("only %d of the %d works were listed\n", worksGrid->nextIndex(), kWorks);
         delete page;
         QCoreApplication::processEvents();
     }
@@ -156,7 +226,19 @@ int main(int argc, char** argv)
     std::printf("first page paint: median %.1f ms, %.2f of the %.0f ms budget (GUI thread CPU %.1f ms, %.2f)\n", f,
                 f / kBudgetMs, kBudgetMs, median(firstCpu), median(firstCpu) / kBudgetMs);
     std::printf("first page with its 20 covers painted: median %.1f ms\n", median(covers));
-    std::printf("lazy page of 20 tiles: median %.1f ms (slowest %.1f ms over %zu pages), %.2f of the budget\n", p,
-                pages.empty() ? 0.0 : *std::max_element(pages.begin(), pages.end()), pages.size(), p / kBudgetMs);
+    std::printf("lazy page of 20 tiles: median %.1f ms (slowest %.1f ms over %zu pages), %.2f of the budget "
+                "(GUI thread CPU %.1f ms, %.2f)\n",
+                p, pages.empty() ? 0.0 : *std::max_element(pages.begin(), pages.end()), pages.size(), p / kBudgetMs,
+                median(pagesCpu), median(pagesCpu) / kBudgetMs);
+    const double wf = median(worksFirst);
+    const double wp = median(worksPages);
+    std::printf("works tab, %d works with 1280x720 covers\n", kWorks);
+    std::printf("first works page paint: median %.1f ms, %.2f of the budget (GUI thread CPU %.1f ms, %.2f)\n", wf,
+                wf / kBudgetMs, median(worksFirstCpu), median(worksFirstCpu) / kBudgetMs);
+    std::printf("first works page with its covers painted: median %.1f ms\n", median(worksCovers));
+    std::printf("lazy page of 20 work tiles: median %.1f ms (slowest %.1f ms over %zu pages), %.2f of the budget "
+                "(GUI thread CPU %.1f ms, %.2f)\n",
+                wp, worksPages.empty() ? 0.0 : *std::max_element(worksPages.begin(), worksPages.end()),
+                worksPages.size(), wp / kBudgetMs, median(worksPagesCpu), median(worksPagesCpu) / kBudgetMs);
     return 0;
 }
