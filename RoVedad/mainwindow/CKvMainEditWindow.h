@@ -164,6 +164,7 @@ private:
     // The connections of the material browser and of the property panels
     // (CKvMainEditWindowPanels.cpp); timeline is the current one, or null.
     void connectBrowser(BTimeline* timeline);
+    void connectBrowserToTimelineView();
     void connectProperties(BTimeline* timeline, QWidget* upperSplitter);
     // The monitor's connections to the property panels, the timeline view,
     // the media bin and the two splitters around it.

@@ -11,6 +11,7 @@
 #include "BTimeline.h"
 #include "BTimelineWidget.h"
 #include "CKvBrowserPanel.h"
+#include "CKvPageAsset.h"
 #include "KvRecords.h"
 
 #include <QPushButton>
@@ -21,11 +22,36 @@ void CKvMainEditWindow::connectBrowser(BTimeline* timeline)
     connect(browserPanel, &CKvBrowserPanel::signalAddItem, this, &CKvMainEditWindow::OnSignalAddItem);
     connect(browserPanel, &CKvBrowserPanel::signalPreview, this,
             [this](const AssetItemInfo* item, qint64 time) { onBrowserPreview(item, time); });
+    connectBrowserToTimelineView();
     if (!timeline)
         return;
     connect(browserPanel, &CKvBrowserPanel::signalExitPreview, timeline, &BTimeline::ExitPreview);
     connect(timeline, &BTimeline::sigClipAdd, browserPanel, &CKvBrowserPanel::OnClipAdded);
     connect(timeline, &BTimeline::sigClipToRemove, browserPanel, &CKvBrowserPanel::OnClipToRemove);
+}
+
+void CKvMainEditWindow::connectBrowserToTimelineView()
+{
+    // Materials, removed, renamed, deleted, put back and found-again files of
+    // the media bin reach the track list through the timeline view.
+    connect(browserPanel, &CKvBrowserPanel::signalAddItems, timelineWidget, &BTimelineWidget::sigAddItems);
+    connect(browserPanel, &CKvBrowserPanel::signalRestoreLostFile, timelineWidget,
+            &BTimelineWidget::sigRestoreLostFile);
+    connect(browserPanel, &CKvBrowserPanel::signalRemoveFile, timelineWidget,
+            qOverload<const QString&>(&BTimelineWidget::sigRemoveItem));
+    connect(browserPanel, &CKvBrowserPanel::SigRenameAsset, timelineWidget, &BTimelineWidget::SlotRenameAsset);
+    connect(browserPanel, &CKvBrowserPanel::SigDeleteAsset, timelineWidget, &BTimelineWidget::SlotDeleteAsset);
+    connect(browserPanel, &CKvBrowserPanel::SigPutbackAsset, timelineWidget, &BTimelineWidget::SlotPutbackAsset);
+    connect(timelineWidget, &BTimelineWidget::sigShotClipSelected, browserPanel, &CKvBrowserPanel::OnShotClipSelected);
+    // Files dropped on the timeline from outside are imported into the bin.
+    QPointer<CKvBrowserPanel> browser = browserPanel;
+    connect(
+        timelineWidget, &BTimelineWidget::signalDropFilesIn, browserPanel,
+        [browser](QList<QString> files) {
+            if (browser && browser->pageAsset())
+                browser->pageAsset()->slot_timelineWidget_dropinFiles(files);
+        },
+        Qt::QueuedConnection);
 }
 
 void CKvMainEditWindow::connectProperties(BTimeline* timeline, QWidget* upperSplitter)
@@ -70,6 +96,10 @@ void CKvMainEditWindow::connectProperties(BTimeline* timeline, QWidget* upperSpl
     connect(panelManager, &BPanelManager::signalCaptionTextChanged, timeline, &BTimeline::sigCaptionTextChanged);
     connect(panelManager, &BPanelManager::signalUpdateKeyframe, timeline, &BTimeline::signalUpdateKeyframe);
     connect(panelManager, &BPanelManager::signalAudioChanged, timeline, &BTimeline::sigClipAudioEdited);
+    connect(panelManager, &BPanelManager::signalClipSelected, timelineWidget, &BTimelineWidget::SetClipSelect);
+    connect(timelineWidget, &BTimelineWidget::sigUpendVideo, timeline, &BTimeline::sigUpendVideo);
+    connect(timelineWidget, &BTimelineWidget::sigFlipVideo, timeline, &BTimeline::sigFlipVideo);
+    connect(timeline, &BTimeline::sigAlignLeft, timelineWidget, &BTimelineWidget::OnAlignLeft);
     connect(panelManager, &BPanelManager::signalTimelineSeek, panelManager, [current](qint64 position) {
         if (current)
             current->SetCurPos(static_cast<double>(position), true);
@@ -143,6 +173,7 @@ void CKvMainEditWindow::connectMonitor(BSplitter* upperSplitter, BSplitter* vert
     connect(playerPanel, &BPlayerPanel::SignalClipTailorChanged, panelManager, &BPanelManager::onTailorVideo);
     connect(playerPanel, &BPlayerPanel::SignalClipMaskChanged, panelManager,
             [this](const BMaskInfo& mask, int paramId) { panelManager->onChangeMaskInfo(mask, paramId); });
+    connect(playerPanel, &BPlayerPanel::SignalClipsSelected, timelineWidget, &BTimelineWidget::SetClipsSelect);
     connect(playerPanel, &BPlayerPanel::SignalTailorEnable, timelineWidget,
             &BTimelineWidget::slot_playWidget_tailorChange);
     connect(playerPanel, &BPlayerPanel::SignalMattingStrawColorChanged, panelManager,

@@ -335,6 +335,7 @@ void BTimelineWidget::InitConnects()
             Qt::QueuedConnection);
     connect(m_trackList, &BTrackListWidget::sigAddClipWidgetFormOutSide, this,
             &BTimelineWidget::slot_listWidget_addClipWidgetFormOutSide);
+    ConnectTrackList();
     connect(m_trackList, &BTrackListWidget::sigListEmpty, this, &BTimelineWidget::updateBtnStateAsyn);
     connect(m_trackList, &BTrackListWidget::sigUpendVideo, this, &BTimelineWidget::sigUpendVideo);
     connect(m_trackList, &BTrackListWidget::signalRowCountChange, this, &BTimelineWidget::slot_listwidget_rowCountChange);

@@ -22,10 +22,11 @@
 #include <QMap>
 #include <QPointer>
 
+#include "BAssetInfo.h"
 #include "BTimelineTypes.h"
+#include "KvRecords.h"
+#include "timelineObject/QmClip.h"
 
-struct AssetItemInfo;
-struct BAssetInfo;
 class BClip;
 class BClipWidget;
 class BTimeLineRuler;
@@ -164,8 +165,22 @@ public slots:
     // ---- draft loading: a draft starts being read, its rows are built
     void slotTrackStarted(const QString& fileNamePath, const QString& flowId);
     void slotTrackFinished(int trackCounts, int clipCount);
+    // ---- the media bin's files and the monitor's selection
+    // (BTimelineWidgetAssets.cpp)
+    void SlotRenameAsset(const QString& oldpath, const QString& newpath);
+    void SlotDeleteAsset(const QString& asset_path);
+    void SlotPutbackAsset(const QString& asset_path);
+    void slotShotClipSelected(const QString& clipId);
+    void SetClipSelect(QPointer<BClip> clip, bool setSelect, bool exclusive);
+    void SetClipsSelect(QList<QPointer<BClip>> clips, bool setSelect);
 
 signals:
+    void sigAddItems(QList<AssetItemInfo> infos);
+    void sigRemoveItem(const QString& itemFilePath);
+    void sigRemoveItem(qma::QmClipType clipType);
+    void sigAddTtsItem(BAssetInfo& info, BClip* textClip);
+    void sigRestoreLostFile(const QString& lostFile, const QString& newFile);
+    void sigShotClipSelected(const QString& clipId);
     void sigAddItem(const AssetItemInfo* info);
     void sigAddItem(const BAssetInfo& info);
     void sigClipOperate(BClipOperateParas paras);
@@ -192,6 +207,8 @@ private:
     void setupUi();
     void loadQSSFile();
     void InitConnects();
+    // The relays from the window to the track list and back.
+    void ConnectTrackList();
     void InitRuler();
     void InitUI();
     void ResetPreviewLine();

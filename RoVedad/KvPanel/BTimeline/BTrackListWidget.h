@@ -14,10 +14,13 @@
 #include <QList>
 #include <QListWidget>
 #include <QPointer>
+#include <QVector>
 
 #include "BASRService.h"
 #include "BAssetInfo.h"
 #include "BTrackWidget.h"
+#include "KvRecords.h"
+#include "timelineObject/QmClip.h"
 
 class BAutomaticAdsorption;
 class BClip;
@@ -130,6 +133,29 @@ public:
     // the rebuilt clips; otherwise they stay as they are, still pasteable.
     void TrytoRecoveryClipboard();
 
+    // ---- new material from outside the pointer (BTrackListWidgetAdd.cpp)
+    // The row a new item of the asset's kind lands on at pos (viewport
+    // coordinates; a y of 0 or less means the top spacer row), inserting a
+    // row when one is needed. With insertNow false a needed row is only
+    // marked (property "ProbablyInsertTrack") and null returned.
+    BTrackWidget* GetProperTrack(const BAssetInfo& asset, QPointF& pos, double extent, bool forceNewAudioTrack,
+                                 bool insertAboveHit, bool insertNow);
+    BTrackWidget* GetProperTrackHitTrack(const BAssetInfo& asset, BTrackWidget* hit, QListWidgetItem* item,
+                                         QPointF& pos, double extent, bool forceNewAudioTrack, bool insertAboveHit,
+                                         bool insertNow);
+    bool CanPlaceClipAtHitTrack(BTrackWidget* track, double x, double extent);
+    BTrackWidget* ProbablyInsertTrack(int rowIndex, BTrackType type, bool insertNow);
+    // The rows of a type in row order; type 3 gives every track row.
+    QVector<BTrackWidget*> GetTrackWidgetByType(int type) const;
+    // The row holding the growing voice-over clip, and its area.
+    QPointer<BTrackWidget> GetRecordingTrack() const;
+    QRect GetRecordingClipArea() const;
+    // Re-checks the clips of these files: a gone file makes them
+    // missing-source clips, a file that is back gives them their kind again.
+    void ChangeClipsToSrcMissing(const QVector<QString>& paths);
+    // Points the clips of oldPath at newPath.
+    void ChangeClipsSrcPath(const QString& oldPath, const QString& newPath);
+
 public slots:
     void slot_listWidget_tryRemoveEmptyTrack();
     void OnTrackEmpty();
@@ -142,6 +168,17 @@ public slots:
     void slot_track_heightChange(int height);
     void slot_updateFirstTrackButonSize();
     void updataHoverLine();
+    // Materials and assets placed at the needle, the voice-over recording,
+    // a subtitle's speech, and the removal of every clip of a file or kind.
+    void AddItems(QList<AssetItemInfo> items);
+    void AddItem(const AssetItemInfo* item);
+    void AddItem(const BAssetInfo& info);
+    void AddRecordItem(BAssetInfo info);
+    void AddTtsItem(BAssetInfo& info, BClip* textClip);
+    void RemoveItem(const QString& itemFilePath);
+    void RemoveItem(qma::QmClipType clipType);
+    // A lost file found again under newPath: its clips come back.
+    void OnLostFileRestored(const QString& lostFilePath, const QString& newFilePath);
 
 signals:
     void sigAddClipWidgetFormOutSide(QPointer<BClip> clip);
@@ -195,6 +232,9 @@ private:
     // Gives every track row from first to count-2 its row number.
     void Renumber(int first);
     static void DeletePlaceholders(BTrackWidget* track);
+    void AddAssetItem(const BAssetInfo& asset, QPoint point, double x);
+    // Re-validates the clips of the files (renamed to newPath when set).
+    void RelinkClips(const QVector<QString>& paths, const QString& newPath);
 
     BTrackRulesDelegate* m_rulesDelegate = nullptr;
     BTrackListWidgetTrimDelegate* m_trimDelegate = nullptr;
