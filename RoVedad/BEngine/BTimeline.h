@@ -249,6 +249,9 @@ protected:
     // Stops playback, snaps the cursor, forgets the previewed asset and
     // removes the preview clip: the start of both ways to end a preview.
     void StopAndRemovePreviewMedia();
+    // Takes the opened preview clip (m_previewClip) into use: plays it and
+    // announces the preview, or ends a preview whose clip did not open.
+    void StartPreviewOfClip(const AssetItemInfo& info, int64_t time, int64_t previewTrimIn, int64_t previewTrimOut);
     // Emits sigNotice; without a receiver the text goes to the log.
     void ShowNotice(const QString& text);
 
@@ -263,6 +266,9 @@ protected:
     long long m_lastDuration = 0;
     bool m_mainTrackMuted = false;
     AssetItemInfo m_previewAsset;
+    // Counts preview openings; one that finishes after a newer request or the
+    // end of the preview is dropped.
+    quint64 m_previewOpenTicket = 0;
     QPair<long long, long long> m_visibleRange{0, 0};
     float m_previewRatio = 0;
     int m_previewHeight = 0;

@@ -3,6 +3,7 @@
 // over its range and removed when the preview ends or the next one starts.
 #include "BTimeline.h"
 
+#include <QCoreApplication>
 #include <QMetaMethod>
 #include <QPointer>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "BAssetInfo.h"
 #include "BFrameGrid.h"
 #include "KivoLog.h"
+#include "QmEngine.h"
 #include "timelineObject/QmClip.h"
 
 namespace {
@@ -26,6 +28,12 @@ qma::QmClipType PreviewClipKind(int materialKind)
 
 // Video and picture materials go after the end of the project, so that the
 // project's own frames are not covered; every other kind at the cursor.
+// Materials previewed from a media file of any length.
+bool OpensMediaFile(int materialKind)
+{
+    return materialKind == assetItemTypeLocalVideo || materialKind == assetItemTypeLocalAudio;
+}
+
 bool PlacedAfterProject(int materialKind)
 {
     return materialKind == assetItemTypeLocalVideo || materialKind == assetItemTypeLocalImage ||
@@ -95,15 +103,47 @@ void BTimeline::OnAssetPreview(const AssetItemInfo* pInfo, int64_t time, int64_t
         start = GetDuration() + 50;
     }
     const QByteArray path = pInfo->srcPath.toUtf8();
+    if (OpensMediaFile(kind) && Engine()) {
+        // Opening a long file takes a while: the engine opens it on its own
+        // thread and the preview starts when it is open.
+        const quint64 ticket = ++m_previewOpenTicket;
+        QPointer<BTimeline> self(this);
+        qma::QmEngine* engine = Engine();
+        const AssetItemInfo info = *pInfo;
+        engine->RequestAddMedia(
+            nullptr, path.constData(), qma::EngineItemType(PreviewClipKind(kind)), start,
+            [=](void* item) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [=] {
+                        if (self && ticket == self->m_previewOpenTicket && !self->m_previewClip) {
+                            // A refused file (no item) gives an invalid clip: the preview ends.
+                            self->m_previewClip =
+                                new qma::QmPreviewClip(item, path.constData(), PreviewClipKind(kind), self);
+                            self->StartPreviewOfClip(info, time, previewTrimIn, previewTrimOut);
+                        } else if (item && self) {
+                            engine->RemoveMedia(item);  // a newer request or the end of the preview came first
+                        }
+                    },
+                    Qt::QueuedConnection);
+            });
+        return;
+    }
     m_previewClip = new qma::QmPreviewClip(path.constData(), "", PreviewClipKind(kind), start, this);
+    StartPreviewOfClip(*pInfo, time, previewTrimIn, previewTrimOut);
+}
+
+void BTimeline::StartPreviewOfClip(const AssetItemInfo& info, int64_t time, int64_t previewTrimIn,
+                                   int64_t previewTrimOut)
+{
     if (m_previewClip->IsValid()) {
         m_posBeforePreview = static_cast<long long>(m_curPos);
-        ApplyPreviewText(m_previewClip, *pInfo);
-        m_previewClip->SetMediaParam(qma::MediaParam::MediaEnd, 0, pInfo->duration, nullptr, true);
+        ApplyPreviewText(m_previewClip, info);
+        m_previewClip->SetMediaParam(qma::MediaParam::MediaEnd, 0, info.duration, nullptr, true);
         m_previewStart = BFrameGrid::SnapMs(m_previewClip->GetInPoint());
         m_previewEnd = BFrameGrid::SnapMs(m_previewClip->GetOutPoint());
-        m_previewAsset = *pInfo;
-        emit sigPreviewState(true, pInfo, m_posBeforePreview, m_previewEnd - m_previewStart, m_previewClip,
+        m_previewAsset = info;
+        emit sigPreviewState(true, &m_previewAsset, m_posBeforePreview, m_previewEnd - m_previewStart, m_previewClip,
                              previewTrimIn, previewTrimOut);
         PreviewPlay(time);
         return;
@@ -113,7 +153,7 @@ void BTimeline::OnAssetPreview(const AssetItemInfo* pInfo, int64_t time, int64_t
     emit sigPreviewState(false);
     delete m_previewClip;
     m_previewClip = nullptr;
-    if (kind == assetItemTypeTransition) {
+    if (info.itemType == assetItemTypeTransition) {
         ShowNotice(tr("There must be at least two adjacent video/image clip to preview transition."));
     }
 }
@@ -152,6 +192,7 @@ void BTimeline::OnTTSPreview(const AssetItemInfo* pInfo, int64_t time)
 
 void BTimeline::StopAndRemovePreviewMedia()
 {
+    ++m_previewOpenTicket;  // an opening still on its way is dropped
     emit sigPlayStoped();
     qma::QmTimeline::Stop();
     SetCurPos(m_curPos, true);
@@ -188,6 +229,7 @@ void BTimeline::ClearPreviewClipWithoutSeek()
 
 void BTimeline::ExitPreview()
 {
+    ++m_previewOpenTicket;
     if (!m_previewClip) {
         return;
     }

@@ -436,13 +436,43 @@ void BAssetPreviewWidget::UpdatePreviewAssetInfo(const AssetItemInfo* item, int6
     m_displayName = item->displayName;
     m_picture = QImage();
     m_mediaInfo = qma::QmMediaInfo();
-    if (BMediaSingleton* media = BMediaSingleton::obtain()) {
-        media->GetMediaInfo(m_srcPath, m_mediaInfo);
-    }
     m_previewClip = clip;
+    if (!HasStrip()) {
+        OnUpdatePreviewImage();
+        return;
+    }
+    // Probing a long file takes a while: it runs on a pool thread and the
+    // strip is built once the probe is back.
+    m_building = true;
+    const unsigned generation = m_generation;
+    QPointer<BAssetPreviewWidget> self(this);
+    const QString path = m_srcPath;
+    (void)QtConcurrent::run([self, path, generation] {
+        qma::QmMediaInfo info;
+        if (BMediaSingleton* media = BMediaSingleton::obtain()) {
+            media->GetMediaInfo(path, info);
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, info, generation] {
+                if (self) {
+                    self->StartRenderer(info, generation);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void BAssetPreviewWidget::StartRenderer(const qma::QmMediaInfo& info, unsigned generation)
+{
+    if (generation != m_generation || !m_previewClip) {
+        return;  // probed for a material that is gone
+    }
+    m_building = false;
+    m_mediaInfo = info;
     m_renderer = std::make_shared<RendererSlot>();
     m_renderer->renderer =
-        std::make_unique<BThumbRender>(nullptr, const_cast<qma::QmPreviewClip*>(clip), m_mediaInfo);
+        std::make_unique<BThumbRender>(nullptr, const_cast<qma::QmPreviewClip*>(m_previewClip), m_mediaInfo);
     BEngineManager* manager = BEngineManager::Inst();
     if (manager && manager->MainTimeline()) {
         m_thumbConnection = connect(manager->MainTimeline().data(), &BTimeline::sigClipThumb, this, [this](void*) {
@@ -487,14 +517,14 @@ BAssetPreviewWidget::AudioLook BAssetPreviewWidget::ReadAudioLook() const
 
 void BAssetPreviewWidget::OnUpdatePreviewImage()
 {
-    if (!m_renderer) {
-        return;
-    }
     // A material without length has no strip (the scale would be undefined).
-    if (m_duration <= 0 || (m_itemType != 4 && m_itemType != 5 && m_itemType != 9)) {
+    if (m_previewClip && !HasStrip()) {
         m_picture = QImage();
         m_pictureLabel->setPixmap(QPixmap());
         emit SignalPictureUpdated();
+        return;
+    }
+    if (!m_renderer) {
         return;
     }
     m_scale = static_cast<float>(width()) / static_cast<float>(m_duration);
@@ -503,6 +533,11 @@ void BAssetPreviewWidget::OnUpdatePreviewImage()
         return;
     }
     StartBuild();
+}
+
+bool BAssetPreviewWidget::HasStrip() const
+{
+    return m_duration > 0 && (m_itemType == 4 || m_itemType == 5 || m_itemType == 9);
 }
 
 void BAssetPreviewWidget::StartBuild()

@@ -146,6 +146,10 @@ private:
     // are dropped.
     void StartBuild();
     void ShowPicture(const QImage& picture, unsigned generation);
+    // Makes the strip's renderer from the probe of the material of generation.
+    void StartRenderer(const qma::QmMediaInfo& info, unsigned generation);
+    // Video, picture and sound materials with a length have a strip.
+    bool HasStrip() const;
     AudioLook ReadAudioLook() const;
     static bool GetVideoThumbImage(Job& job, QImage& picture);
     static bool GetAudioThumbImage(Job& job, QImage& picture);

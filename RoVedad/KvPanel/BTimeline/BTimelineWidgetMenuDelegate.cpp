@@ -1,9 +1,12 @@
 #include "BTimelineWidgetMenuDelegate.h"
 
 #include <QCursor>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QMouseEvent>
 
 #include "BClip.h"
+#include "BClipboard.h"
 #include "BDraftManager.h"
 #include "BEngineManager.h"
 #include "BTimeline.h"
@@ -14,6 +17,7 @@
 #include "KvShortCutManager.h"
 #include "SensorsDataManager.h"
 #include "clipwidget/BClipWidget.h"
+#include "trackrules/BTrackRulesDelegate.h"
 
 namespace {
 
@@ -50,7 +54,9 @@ bool BTimelineWidgetMenuDelegate::MouseEventShowMenu(BClipWidget* hit, QMouseEve
         return false;
     }
     if (!hit) {
-        // The track menu comes with the track menus; nothing opens here.
+        if (showTrackMenu(event)) {
+            return true;
+        }
         config->setAllClipWidgetSelect(false);
         return false;
     }
@@ -59,6 +65,9 @@ bool BTimelineWidgetMenuDelegate::MouseEventShowMenu(BClipWidget* hit, QMouseEve
     }
     if (!hit->GetSelected()) {
         config->setClipWidgetListSelected({QPointer<BClipWidget>(hit)});
+    }
+    if (ShowClipMarkMenu(hit)) {
+        return true;
     }
     config->setMenuShowing(true);
     InitClipMenu(hit);
@@ -354,4 +363,212 @@ void BTimelineWidgetMenuDelegate::GeneralSensorEvent(const QString& button)
         engine && engine->getDraftManager() ? engine->getDraftManager()->uid().toStdString() : std::string();
     SensorsDataManager::GetInstance()->AddEvent("editor.editor.track.all.click",
                                                 {{"draft_id", draft}, {"Button_name", button.toStdString()}}, false);
+}
+
+// ------------------------------------------------------------ track menu
+
+namespace {
+
+constexpr const char* kPastingProperty = "tracklistwidget is pasting clipwidget by mousePos";
+
+void Record(const char* name)
+{
+    if (BEngineManager::Inst()) {
+        BEngineManager::Inst()->saveOperator(QLatin1String(name));
+    }
+}
+
+}  // namespace
+
+bool BTimelineWidgetMenuDelegate::showTrackMenu(QMouseEvent* event)
+{
+    const QPointer<BTimeline> timeline = Current();
+    if (!timeline || !m_owner || !event || event->button() == Qt::LeftButton) {
+        return false;
+    }
+    const QPointer<BClipboard> clipboard = timeline->Clipboard();
+    if (!clipboard || clipboard->Count() == 0) {
+        return false;
+    }
+    OpenNew(m_trackMenu, [this] {
+        InitTrackMenu();
+        return m_trackMenu.data();
+    });
+    return true;
+}
+
+void BTimelineWidgetMenuDelegate::InitTrackMenu()
+{
+    if (m_trackMenu) {
+        m_trackMenu->Close();
+    }
+    m_trackMenu = new CKvMenu(m_owner->window());
+    m_trackMenu->setWindowFlags(m_trackMenu->windowFlags() | Qt::FramelessWindowHint);
+    m_trackMenu->setAttribute(Qt::WA_TranslucentBackground);
+    auto* row = new CKvMenuTextHintItem(T("Paste"), QString());
+    row->setData(T("Paste"));
+    row->setFixedSize(54, 32);
+    connect(row, &QPushButton::clicked, this, &BTimelineWidgetMenuDelegate::slot_track_menuAction_triggered);
+    m_trackMenu->AddItem(row);
+    m_trackMenu->Update();
+}
+
+void BTimelineWidgetMenuDelegate::slot_track_menuAction_triggered()
+{
+    if (m_trackMenu) {
+        m_trackMenu->Close();
+    }
+    if (!m_owner) {
+        return;
+    }
+    m_owner->setProperty(kPastingProperty, true);
+    bool placed = false;
+    auto* row = qobject_cast<CKvMenuItem*>(sender());
+    if (row && row->data() == T("Paste") && m_owner->RulesDelegate()) {
+        const int before = m_owner->GetAllClipWidgetList().size();
+        m_owner->RulesDelegate()->pasteTo(QPointF(m_owner->mapFromGlobal(QCursor::pos())));
+        m_owner->UpdateView();
+        placed = m_owner->GetAllClipWidgetList().size() != before;
+    }
+    m_owner->setProperty(kPastingProperty, false);
+    if (const QPointer<BTimeline> timeline = Current()) {
+        emit timeline->sigTimelineDurationChanged(-1);
+    }
+    // A paste that placed nothing leaves no undo step.
+    if (placed) {
+        Record("slot_track_menuAction_triggered");
+    }
+}
+
+// ------------------------------------------------- mark and key-frame menus
+
+void BTimelineWidgetMenuDelegate::OpenNew(QPointer<CKvMenu>& slot, const std::function<CKvMenu*()>& build)
+{
+    BTimelineWidgetConfig* config = m_owner->Config();
+    if (config) {
+        config->setMenuShowing(true);
+    }
+    if (slot) {
+        slot->Close();
+    }
+    slot = build();
+    if (slot) {
+        slot->Popup(QCursor::pos());
+    }
+    if (config) {
+        config->setMenuShowing(false);
+    }
+}
+
+CKvMenu* BTimelineWidgetMenuDelegate::NewTwoRowMenu(const QString& first, const QString& second,
+                                                    const QString& measureA, const QString& measureB,
+                                                    std::function<void(int)> chosen)
+{
+    auto* menu = new CKvMenu(m_owner->window());
+    QList<CKvMenuTextHintItem*> rows;
+    for (const QString& text : {first, second}) {
+        auto* row = new CKvMenuTextHintItem(text, QString());
+        row->setData(QString::number(rows.size() + 1));
+        if (row->layout()) {
+            row->layout()->setContentsMargins(12, 0, 24, 0);
+        }
+        rows.append(row);
+    }
+    // The text with more characters is measured; the second on a tie.
+    const QString& measured = measureA.size() > measureB.size() ? measureA : measureB;
+    const int width = 36 + rows.first()->textLabel()->fontMetrics().horizontalAdvance(measured);
+    const QPointer<CKvMenu> guard(menu);
+    for (CKvMenuTextHintItem* row : rows) {
+        row->setFixedSize(width, 24);
+        const int choice = row->data().toInt();
+        connect(row, &QPushButton::clicked, this, [guard, chosen, choice] {
+            chosen(choice);
+            if (guard) {
+                guard->Close();
+            }
+        });
+        menu->AddItem(row);
+    }
+    menu->Update();
+    return menu;
+}
+
+bool BTimelineWidgetMenuDelegate::ShowClipMarkMenu(BClipWidget* widget)
+{
+    if (!Current() || !m_owner || !widget || !widget->GetClip()) {
+        return false;
+    }
+    const long long mark = widget->mouseUnderMarkPoint();
+    if (mark < 0) {
+        return false;
+    }
+    // Always a new menu: one left open from an earlier click would still be
+    // bound to that click's clip and mark.
+    const QPointer<BClipWidget> target(widget);
+    const QPointer<BTrackListWidget> owner = m_owner;
+    OpenNew(m_clipMarkMenu, [&] {
+        return NewTwoRowMenu(T("DeleteMark"), T("DeleteAllMark"), T("DeleteMark"), T("DeleteAllMark"),
+                             [target, owner, mark](int choice) {
+                                 if (!target || !target->GetClip()) {
+                                     return;
+                                 }
+                                 if (choice == 1) {
+                                     target->DeleteMarkPoint(mark);
+                                 } else {
+                                     target->ClearMarkPoint();
+                                 }
+                                 if (owner) {
+                                     emit owner->sigMarkRemoved();
+                                 }
+                             });
+    });
+    return true;
+}
+
+void BTimelineWidgetMenuDelegate::showRulerMarkMenu(const QPoint& pos, long long key)
+{
+    (void)pos;
+    if (!Current() || !m_owner) {
+        return;
+    }
+    const QPointer<BTimelineWidgetMenuDelegate> self(this);
+    OpenNew(m_rulerMarkMenu, [&] {
+        return NewTwoRowMenu(
+            T("Delete"), T("DeleteAllMark"), T("DeleteMark"), T("DeleteAllMark"), [self, key](int choice) {
+                if (!self) {
+                    return;
+                }
+                if (self->m_owner && self->m_owner->Config()) {
+                    self->m_owner->Config()->setMenuShowing(false);
+                }
+                emit self->signalRulerMarkClicked(static_cast<signed char>(choice), choice == 1 ? key : -1);
+            });
+    });
+}
+
+bool BTimelineWidgetMenuDelegate::showKeyFrameMenu(BClipWidget* widget, long long time)
+{
+    if (!m_owner) {
+        return true;
+    }
+    const QPointer<BClipWidget> target(widget);
+    OpenNew(m_keyFrameMenu, [&] {
+        return NewTwoRowMenu(T("Delete"), T("Delete All"), T("Delete"), T("Delete All"), [target, time](int choice) {
+            BClip* clip = target ? target->GetClip() : nullptr;
+            if (!clip) {
+                return;
+            }
+            if (choice == 1) {
+                // Key-frame times count from the clip's start on the timeline.
+                clip->DeleteKeyframeByTimestamp(time - clip->GetInPoint());
+                emit target->sigKeyFrameDeleteActionTriggered(clip, time);
+                Record("keyFrameDeleteAction");
+            } else {
+                clip->DeleteAllKeyframe();
+                emit target->sigKeyFrameDeleteAllActionTriggered(clip);
+                Record("keyFrameDeleteAllAction");
+            }
+        });
+    });
+    return true;
 }

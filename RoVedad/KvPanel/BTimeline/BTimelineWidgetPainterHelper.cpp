@@ -98,7 +98,16 @@ void BTimelineWidgetPainterHelper::slot_hoverNeedle_pointChange(long long time)
     m_hoverPoint = time;
     const QPointer<BTimeline> timeline = CurTimeline();
     if (timeline && timeline->CurState() != 2) {
-        update();
+        // Only the strips of the old and the new line: the overlay is
+        // translucent, so a whole update repaints every clip under it.
+        if (m_hoverLineX != kNoHoverLine) {
+            update(QRect(m_hoverLineX - 2, 0, 5, height()));
+        }
+        // The new line snaps within 16 px of the pointer at most; the strip
+        // covers that without running the snapping here as well as in paint.
+        if (time >= 0) {
+            update(QRect(TimeToX(time) - 18, 0, 37, height()));
+        }
     }
 }
 
@@ -223,6 +232,7 @@ bool BTimelineWidgetPainterHelper::paintSplitLine(QPainter* painter)
         painter->setPen(pen);
         painter->setBrush(QColor(0xFF9500));
         painter->drawLine(x, y0 - 4, x, y0 + widget->height() - 4);
+        m_hoverLineX = x;
         SetHoverPoint(t);
         drawn = true;
         break;
@@ -279,6 +289,7 @@ void BTimelineWidgetPainterHelper::paintHoverNeedle(QPainter* painter)
     painter->setPen(colour);
     painter->setBrush(colour);
     painter->drawLine(x, 0, x, m_timelineWidget->height());
+    m_hoverLineX = x;
     SetHoverVisible(true);
     SetHoverPoint(t);
 }

@@ -60,5 +60,8 @@ private:
     long long m_adsorbPoint = -1;
     long long m_hoverPoint = -1;
     long long m_hoverNeedlePoint = -1;
+    // Where the hover (or split) line was last drawn; none before.
+    int m_hoverLineX = kNoHoverLine;
+    static constexpr int kNoHoverLine = -1000000;
     QTimer* m_hoverSeekTimer = nullptr;
 };

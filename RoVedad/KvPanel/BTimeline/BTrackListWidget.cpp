@@ -109,6 +109,7 @@ void BTrackListWidget::Init()
         connect(timeline, &BTimeline::sigTryRemoveEmptyTrack, this,
                 &BTrackListWidget::slot_listWidget_tryRemoveEmptyTrack, Qt::UniqueConnection);
         connect(timeline, &BTimeline::sigCheckIfEmpty, this, &BTrackListWidget::OnCheckIfEmpty);
+        connect(timeline, &BTimeline::sigClipSpeedEdited, this, &BTrackListWidget::slot_timeline_clipSpeedEdited);
     }
     connect(this, &BTrackListWidget::sigTryRemoveEmptyTrack, this,
             &BTrackListWidget::slot_listWidget_tryRemoveEmptyTrack, Qt::QueuedConnection);

@@ -155,6 +155,12 @@ public:
     void ChangeClipsToSrcMissing(const QVector<QString>& paths);
     // Points the clips of oldPath at newPath.
     void ChangeClipsSrcPath(const QString& oldPath, const QString& newPath);
+    // The feature summary of all rows for the export analytics (row and
+    // clip counts, material ids in use, feature flags).
+    QJsonObject TracksInfo();
+    // The list's own usage marks ("RecordingToText", "VoiceToText"), read by
+    // TracksInfo.
+    QJsonObject& UsageMarks() { return m_usageMarks; }
 
 public slots:
     void slot_listWidget_tryRemoveEmptyTrack();
@@ -179,6 +185,10 @@ public slots:
     void RemoveItem(qma::QmClipType clipType);
     // A lost file found again under newPath: its clips come back.
     void OnLostFileRestored(const QString& lostFilePath, const QString& newFilePath);
+    // After a clip's speed edit (oldJson: the clip before it): moves the
+    // clips joined to it by transitions by the change of its out point,
+    // onto a new row when they would overlap others.
+    void slot_timeline_clipSpeedEdited(QString oldJson);
 
 signals:
     void sigAddClipWidgetFormOutSide(QPointer<BClip> clip);
@@ -237,6 +247,7 @@ private:
     void RelinkClips(const QVector<QString>& paths, const QString& newPath);
 
     BTrackRulesDelegate* m_rulesDelegate = nullptr;
+    QJsonObject m_usageMarks;
     BTrackListWidgetTrimDelegate* m_trimDelegate = nullptr;
     BTimelineWidgetMenuDelegate* m_menuDelegate = nullptr;
     BAutomaticAdsorption* m_adsorption = nullptr;

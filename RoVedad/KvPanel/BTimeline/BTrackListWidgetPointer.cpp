@@ -4,6 +4,7 @@
 // drop. Positions are viewport coordinates (where the list's mouse handlers
 // receive them).
 #include <QApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -79,11 +80,24 @@ QList<QPointer<BClipWidget>> BTrackListWidget::ContainsClipWidget(const QPoint& 
     }
     const bool moving = config && config->movingClipWidget();
     QList<QPointer<BClipWidget>> hits;
+    // Each row is mapped once; its clip widgets are its children.
+    QHash<QWidget*, QPoint> rowOffsets;
+    const auto rectOf = [&](BClipWidget* w) {
+        QWidget* row = w->parentWidget();
+        if (!row) {
+            return ClipRectInViewport(w);
+        }
+        auto it = rowOffsets.find(row);
+        if (it == rowOffsets.end()) {
+            it = rowOffsets.insert(row, row->mapTo(viewport(), QPoint(0, 0)));
+        }
+        return w->geometry().translated(it.value());
+    };
     for (const QPointer<BClipWidget>& w : GetAllClipWidgetList()) {
         if (!w) {
             continue;
         }
-        if (ClipRectInViewport(w).contains(p)) {
+        if (rectOf(w).contains(p)) {
             hits.append(w);
             if (cursor.shape() == Qt::ArrowCursor && !moving) {
                 cursor = w->getCursor();
@@ -228,7 +242,13 @@ void BTrackListWidget::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QList<QPointer<BClipWidget>> hits = ContainsClipWidget(event->pos());
-    updataHoverLine();
+    // The hover line follows the event's position: asking the window system
+    // where the cursor is costs a round trip on every move.
+    const QPointer<BTimeline> timeline = MainTimeline();
+    if (timeline->GetCurPixPerMsecond() > 0) {
+        const QPoint at = viewport()->mapTo(this, event->pos());
+        emit signalHoverNeedlePointChange(static_cast<int64_t>(at.x() / timeline->GetCurPixPerMsecond()));
+    }
     if (m_trimDelegate && m_trimDelegate->moveEvent(hits, event)) {
         return;
     }

@@ -334,6 +334,8 @@ bool CKvPageAsset::isAssetExisted(const QString& path) const
 QJsonArray CKvPageAsset::getAssetsJsonArray() const
 {
     QJsonArray array;
+    if (m_listWidget)  // an import's newest tiles are written where they will show
+        m_listWidget->placeBatch(true);
     for (int i = 1; m_listWidget && i < m_listWidget->count(); ++i) {
         CKvIconItem* tile = m_listWidget->tileAt(i);
         if (!tile)
@@ -551,9 +553,7 @@ void CKvPageAsset::on_sortTypeChange(KvStoryPanelMaterialSortMenu::SORT_TYPE typ
 
 // Sorts rows 1.. by key, equal keys keeping their order; row 0 (the add
 // tile) stays first. invert: the key order runs against the direction bits
-// (the file-type ranks). The rows move with their tiles: each row gets its
-// final position as display text, the list sorts on it once and the texts
-// are cleared again.
+// (the file-type ranks). The rows move with their tiles.
 void CKvPageAsset::applySort(quint64 type, const std::function<QVariant(CKvIconItem*)>& key, bool invert)
 {
     const bool asc = type & KvStoryPanelMaterialSortMenu::Ascending;
@@ -578,15 +578,10 @@ void CKvPageAsset::applySort(quint64 type, const std::function<QVariant(CKvIconI
     std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
         return increasing ? less(a.first, b.first) : less(b.first, a.first);
     });
-    auto position = [](int i) { return QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')); };
-    m_listWidget->item(0)->setData(Qt::DisplayRole, position(0));
-    for (int i = 0; i < rows.size(); ++i)
-        rows[i].second->setData(Qt::DisplayRole, position(i + 1));
-    m_listWidget->setSortingEnabled(true);
-    m_listWidget->sortItems(Qt::AscendingOrder);
-    m_listWidget->setSortingEnabled(false);
-    for (int i = 0; i < m_listWidget->count(); ++i)
-        m_listWidget->item(i)->setData(Qt::DisplayRole, QVariant());
+    QList<QListWidgetItem*> order{m_listWidget->item(0)};
+    for (const auto& row : rows)
+        order.append(row.second);
+    m_listWidget->reorderRows(order);
 }
 
 void CKvPageAsset::sortByCreateDate(quint64 type)

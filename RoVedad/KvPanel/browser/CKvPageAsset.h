@@ -181,6 +181,7 @@ private:
     void enqueue(std::shared_ptr<ImportJob> job);
     void startNextJob();
     void pumpJob();
+    void schedulePump();
     void finishJob(bool cancelled);
 
     static AssetItemInfo withPixmaps(const KvProbeResult& probe);
@@ -216,6 +217,7 @@ private:
     std::deque<std::shared_ptr<ImportJob>> m_jobs;
     std::shared_ptr<ImportJob> m_job;
     bool m_jobRunning = false;
+    bool m_pumpScheduled = false;
     bool m_pumpQueued = false;
     // Draft entries whose tiles are not made yet, oldest first: a save in
     // the meantime writes them as they came.

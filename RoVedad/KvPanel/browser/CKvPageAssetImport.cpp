@@ -166,10 +166,25 @@ void CKvPageAsset::startNextJob()
                 state->results[i] = std::move(result);
             }
             QMetaObject::invokeMethod(
-                this, [this] { pumpJob(); }, Qt::QueuedConnection);
+                this, [this] { schedulePump(); }, Qt::QueuedConnection);
         });
     }
     pumpJob();
+}
+
+// One slice at a time: each probe that ends asks for a pump, and a slice
+// that runs out of time asks for the next, but only one is pending. Running a
+// slice per finished probe would run many slices back to back, all in one
+// pass of the posted events, and stall the GUI for all of them.
+void CKvPageAsset::schedulePump()
+{
+    if (m_pumpScheduled)
+        return;
+    m_pumpScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pumpScheduled = false;
+        pumpJob();
+    });
 }
 
 void CKvPageAsset::pumpJob()
@@ -179,12 +194,15 @@ void CKvPageAsset::pumpJob()
     QElapsedTimer slice;
     slice.start();
     std::shared_ptr<ImportJob> job = m_job;
-    // The progress shows the steps made once per slice, not per step.
+    // The job's tiles are placed and the progress shows the steps made once
+    // per slice (or less often), not per step.
+    m_listWidget->openBatch();
     struct Progress {
         CKvPageAsset* page;
         std::shared_ptr<ImportJob> job;
         ~Progress()
         {
+            page->m_listWidget->placeBatch(false);
             if (job->cancellable && page->m_loadingWidget)
                 page->m_loadingWidget->setValue(int(job->next));
         }
@@ -210,7 +228,7 @@ void CKvPageAsset::pumpJob()
         if (m_job != job)
             return;  // finished or cancelled inside the step
         if (slice.elapsed() >= kApplySliceMs && job->next < job->steps.size()) {
-            QTimer::singleShot(0, this, [this] { pumpJob(); });
+            schedulePump();
             return;
         }
     }
@@ -219,6 +237,7 @@ void CKvPageAsset::pumpJob()
 
 void CKvPageAsset::finishJob(bool cancelled)
 {
+    m_listWidget->closeBatch();
     std::shared_ptr<ImportJob> job = std::move(m_job);
     m_job.reset();
     if (!job)

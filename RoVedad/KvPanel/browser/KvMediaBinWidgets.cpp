@@ -206,16 +206,75 @@ CKvIconItem* CKvListWidget::addIconItem(QSize size, const AssetItemInfo& info, b
 {
     auto* row = new QListWidgetItem;
     row->setSizeHint(size);
-    if (atInsertRow)
+    if (atInsertRow) {
         insertItem(qMin(m_insertRow, count()), row);
-    else if (atRowOne)
-        insertItem(qMin(1, count()), row);
-    else
+    } else if (atRowOne && m_batchOpen && count() > 0) {
         addItem(row);
+        m_batchRows.append(QPersistentModelIndex(indexFromItem(row)));
+    } else if (atRowOne) {
+        insertItem(qMin(1, count()), row);
+    } else {
+        addItem(row);
+    }
     auto* tile = new CKvIconItem(row, info, this);
     tile->resize(size);
     setItemWidget(row, tile);
     return tile;
+}
+
+void CKvListWidget::reorderRows(const QList<QListWidgetItem*>& order)
+{
+    // Each row gets its position as display text, the list sorts on it once
+    // and the texts are cleared again.
+    for (int i = 0; i < order.size(); ++i)
+        order[i]->setData(Qt::DisplayRole, QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')));
+    setSortingEnabled(true);
+    sortItems(Qt::AscendingOrder);
+    setSortingEnabled(false);
+    for (int i = 0; i < count(); ++i)
+        item(i)->setData(Qt::DisplayRole, QVariant());
+}
+
+void CKvListWidget::openBatch()
+{
+    if (m_batchOpen)
+        return;
+    m_batchOpen = true;
+    m_batchPlaced.start();
+}
+
+void CKvListWidget::placeBatch(bool now)
+{
+    constexpr qint64 kPlaceEveryMs = 250;
+    if (m_batchRows.isEmpty() || (!now && m_batchPlaced.isValid() && m_batchPlaced.elapsed() < kPlaceEveryMs))
+        return;
+    m_batchPlaced.start();
+    QList<QListWidgetItem*> batch;  // newest first; rows removed meanwhile are gone
+    for (auto it = m_batchRows.crbegin(); it != m_batchRows.crend(); ++it)
+        if (it->isValid())
+            batch.append(itemFromIndex(*it));
+    m_batchRows.clear();
+    if (batch.isEmpty())
+        return;
+    const QSet<QListWidgetItem*> inBatch(batch.begin(), batch.end());
+    QList<QListWidgetItem*> order;
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem* row = item(i);
+        if (inBatch.contains(row))
+            continue;
+        order.append(row);
+        if (order.size() == 1)
+            order.append(batch);  // row 1
+    }
+    if (order.size() < count())
+        order.append(batch);
+    reorderRows(order);
+}
+
+void CKvListWidget::closeBatch()
+{
+    placeBatch(true);
+    m_batchOpen = false;
 }
 
 QList<QListWidgetItem*> CKvListWidget::seletecItems() const

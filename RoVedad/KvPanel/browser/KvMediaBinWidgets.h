@@ -9,7 +9,9 @@
 #include <memory>
 
 #include <QFrame>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
 
@@ -144,6 +146,17 @@ public:
     void setSelectItem(CKvBaseItem* item);
     CKvBaseItem* selectItem() const { return m_selected.data(); }
     CKvIconItem* tileAt(int row) const;
+    // Puts the rows in the given order (every row once) with one layout;
+    // the tiles move with their rows.
+    void reorderRows(const QList<QListWidgetItem*>& order);
+    // While a batch is open, tiles meant for row 1 are appended instead,
+    // which moves no other tile, and placeBatch() moves them to row 1
+    // together, newest first: at most every few hundred ms, or at once when
+    // now is set or the batch closes. Inserting each at row 1 would move
+    // every tile below it, once per tile.
+    void openBatch();
+    void placeBatch(bool now);
+    void closeBatch();
 
 signals:
     void doubleClickedSpace();
@@ -162,6 +175,9 @@ private:
     bool m_multiple = false;
     bool m_reload = true;
     int m_insertRow = 1;
+    bool m_batchOpen = false;
+    QList<QPersistentModelIndex> m_batchRows;  // appended in the batch, oldest first
+    QElapsedTimer m_batchPlaced;
     std::function<void(QPoint)> m_contentMenu;
     std::function<void(QPoint, QListWidgetItem*, bool)> m_itemMenu;
     QPointer<CKvBaseItem> m_selected;

@@ -63,6 +63,14 @@ protected:
         return info;
     }
 
+    // Previews a media file and waits until its clip is open (the engine
+    // opens it on its own thread).
+    bool Open(const AssetItemInfo& info, int64_t time = 0, int64_t trimIn = 0, int64_t trimOut = 0)
+    {
+        timeline->OnAssetPreview(&info, time, trimIn, trimOut);
+        return model_test::Pump([&] { return timeline->PreviewClip() != nullptr; }, 20000);
+    }
+
     std::unique_ptr<qma::QmClip> clip;
     std::vector<PreviewState> states;
     std::vector<long long> cursor;
@@ -75,7 +83,7 @@ TEST_F(AssetPreviewTest, VideoMaterialPreviewsAfterTheProjectAndExitReturnsTheCu
 {
     timeline->SetCurPos(1010, false);  // off the frame grid
     const AssetItemInfo video = Material(assetItemTypeLocalVideo, 2000);
-    timeline->OnAssetPreview(&video, 0, 100, 900);
+    ASSERT_TRUE(Open(video, 0, 100, 900));
 
     ASSERT_TRUE(timeline->IsPreviewing());
     EXPECT_EQ(std::vector<long long>{5000}, durations);  // refreshed before placing
@@ -87,7 +95,8 @@ TEST_F(AssetPreviewTest, VideoMaterialPreviewsAfterTheProjectAndExitReturnsTheCu
     EXPECT_EQ(1000, timeline->PosBeforePreview());
     ASSERT_EQ(1u, states.size());
     EXPECT_TRUE(states[0].previewing);
-    EXPECT_EQ(&video, states[0].info);
+    ASSERT_NE(nullptr, states[0].info);  // the timeline's own copy: the request may be gone by now
+    EXPECT_EQ(video, *states[0].info);
     EXPECT_EQ(1000, states[0].before);
     EXPECT_EQ(timeline->PreviewEnd() - timeline->PreviewStart(), states[0].duration);
     EXPECT_EQ(timeline->PreviewClip(), states[0].clip);
@@ -111,7 +120,7 @@ TEST_F(AssetPreviewTest, SoundPreviewsAtTheCursorAndTheSameAssetOnlyPlaysAgain)
 {
     timeline->SetCurPos(2000, true);
     const AssetItemInfo sound = Material(assetItemTypeLocalAudio, 1500);
-    timeline->OnAssetPreview(&sound);
+    ASSERT_TRUE(Open(sound));
     ASSERT_TRUE(timeline->IsPreviewing());
     qma::QmPreviewClip* first = timeline->PreviewClip();
     EXPECT_EQ(2000, first->GetInPoint());
@@ -128,16 +137,41 @@ TEST_F(AssetPreviewTest, NextPreviewMovesTheCursorMarkBack)
 {
     timeline->SetCurPos(1000, true);
     const AssetItemInfo video = Material(assetItemTypeLocalVideo, 2000);
-    timeline->OnAssetPreview(&video);
+    ASSERT_TRUE(Open(video));
     ASSERT_TRUE(model_test::Pump([&] { return timeline->GetCurPos() > 5000; }, 3000));
 
     cursor.clear();
     const AssetItemInfo sound = Material(assetItemTypeLocalAudio, 1500);
     timeline->OnAssetPreview(&sound);
-    ASSERT_FALSE(cursor.empty());
+    ASSERT_FALSE(cursor.empty());  // the old preview ends at once
+    ASSERT_TRUE(model_test::Pump([&] { return timeline->PreviewClip() != nullptr; }, 20000));
     EXPECT_EQ(1000, cursor.front());
     ASSERT_TRUE(timeline->IsPreviewing());
     EXPECT_EQ(1000, timeline->PreviewClip()->GetInPoint());  // at the cursor it came back to
+}
+
+TEST_F(AssetPreviewTest, OpeningOvertakenByANewerRequestOrTheEndIsDropped)
+{
+    // A second material asked for while the first still opens: only the
+    // second previews; an opening ended by ExitPreview previews nothing.
+    timeline->SetCurPos(1000, true);
+    const AssetItemInfo video = Material(assetItemTypeLocalVideo, 2000);
+    const AssetItemInfo sound = Material(assetItemTypeLocalAudio, 1500);
+    timeline->OnAssetPreview(&video);
+    EXPECT_EQ(nullptr, timeline->PreviewClip());  // not open yet
+    ASSERT_TRUE(Open(sound));
+    model_test::Pump([] { return false; }, 300);  // the first opening's answer arrives and is dropped
+    ASSERT_EQ(1u, states.size());
+    EXPECT_EQ(sound, *states[0].info);
+    EXPECT_EQ(1000, timeline->PreviewClip()->GetInPoint());  // the sound, at the cursor
+
+    timeline->ExitPreview();
+    states.clear();
+    timeline->OnAssetPreview(&video);
+    timeline->ExitPreview();
+    model_test::Pump([] { return false; }, 1000);
+    EXPECT_EQ(nullptr, timeline->PreviewClip());
+    EXPECT_TRUE(states.empty());
 }
 
 TEST_F(AssetPreviewTest, RequestsThatPreviewNothing)

@@ -18,6 +18,11 @@
 #include "BPanelManager.h"
 #include "BSelectedRectItem.h"
 #include "BTailorRectItem.h"
+#include "BTimelineWidget.h"
+#include "BTimelineWidgetJsonHelper.h"
+#include "BTrackListWidget.h"
+#include "BTrackWidget.h"
+#include "clipwidget/BClipWidget.h"
 #include "SuerMessageBox.h"
 #include "QmParams.h"
 
@@ -276,6 +281,35 @@ protected:
         return r;
     }
 
+    // Gives the clip a circle mask and selects it on the canvas, in mask mode.
+    BMaskCircleItem* CircleMask(BClip* clip)
+    {
+        if (clip->SetMediaParam(qma::ParamId(qma::MediaParam::MaskType), 4, 0, nullptr) != 0) {
+            return nullptr;
+        }
+        Click(SceneOf({0, 0}));
+        body->UpdateCurrentItemType(1);
+        body->ChangeMaskType(4);
+        Settle();
+        auto* circle = qobject_cast<BMaskCircleItem*>(scene->SelectedItem());
+        return circle && circle->GetItemSize().width() > 10 ? circle : nullptr;
+    }
+
+    // The clip's mask feather and mask scale at 500 ms are these.
+    static void ExpectMask(BClip* clip, int feather, const float scale[2])
+    {
+        int value = 0;
+        long long t = 500;
+        clip->GetMediaParam(qma::ParamId(qma::MediaParam::MaskFeather), &value, &t, nullptr);
+        EXPECT_EQ(feather, value);
+        float kept[2] = {0, 0};
+        int selector = 100;
+        t = 500;
+        ASSERT_EQ(0, clip->GetMediaParam(qma::ParamId(qma::MediaParam::Scale), &selector, &t, kept));
+        EXPECT_NEAR(scale[0], kept[0], 1e-3);
+        EXPECT_NEAR(scale[1], kept[1], 1e-3);
+    }
+
     BGraphicsScene* scene = nullptr;
     QGraphicsView* view = nullptr;
     BPanelManager* manager = nullptr;
@@ -484,18 +518,59 @@ TEST_F(CanvasTest, CropEdgeDragWritesTheEngineCrop)
     EXPECT_NEAR(1.0, engine.right, 1e-3);
 }
 
+TEST_F(CanvasTest, CanvasCropOfAFullFrameClipExportsFfmpegsCrop)
+{
+    // The crop keeps the picture in place: the exported frame is the
+    // background over the cut-off 15 % and ffmpeg's crop=iw*0.85:ih:iw*0.15:0
+    // of the source beside it.
+    QPointer<BClip> clip = Place(1.0f);
+    ASSERT_TRUE(clip);
+    Click(SceneOf({0, 0}));
+    bar->SetTailorBtnEnable(true);
+    MonitorFixture::Click(bar->TailorButton());
+    Settle();
+    auto* crop = qobject_cast<BTailorRectItem*>(scene->SelectedItem());
+    ASSERT_TRUE(crop);
+    const QRectF r = crop->TailorRect();
+    const QPointF left = crop->mapToScene(QPointF(r.left(), r.center().y()));
+    Drag(left, left + QPointF(0.15 * r.width(), 0));
+    qma::QmRectF engine;
+    ASSERT_EQ(0, clip->GetTailorRect(engine, 500));
+    ASSERT_NEAR(0.15, engine.left, 0.005);
+
+    const QString exported = kivotest::MediaFolder() + QStringLiteral("/crop-export.mp4");
+    bool done = false;
+    QMetaObject::Connection ended = QObject::connect(timeline, &BTimeline::sigMakeDone, [&] { done = true; });
+    qma::QmMakeConfig config;
+    config.width = 640;
+    config.height = 360;
+    BEngineManager::Inst()->MakeTimeline(exported, config, timeline);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 120000));
+    QObject::disconnect(ended);
+    ASSERT_EQ(qma::MakeSucceeded, timeline->LastExportRes());
+    const QImage out = kivotest::FfmpegFrame(exported, 0.5, QSize(640, 360));
+    const QImage source = kivotest::FfmpegFrame(Video(QStringLiteral("640x360"), 2), 0.5, QSize(640, 360), true);
+    ASSERT_FALSE(out.isNull());
+    ASSERT_FALSE(source.isNull());
+    out.save(kivotest::ArtifactDir(QStringLiteral("monitor")) + QStringLiteral("/canvas_crop_export.png"));
+    const int cut = qRound(engine.left * 640);
+    // Two columns either side of the edge are left out (filtering across
+    // it). The export is lossy H.264 of a moving pattern (about 29.6 dB in
+    // place); a picture shifted by 3 % of the width measures about 10 dB.
+    const QImage kept = out.copy(cut + 2, 0, 640 - cut - 2, 360);
+    EXPECT_GT(kivotest::Psnr(kept, source.copy(cut + 2, 0, 640 - cut - 2, 360)), 25);
+    const QImage band = out.copy(0, 0, cut - 2, 360);
+    QImage black(band.size(), band.format());
+    black.fill(Qt::black);
+    EXPECT_GT(kivotest::Psnr(band, black), 30);
+}
+
 TEST_F(CanvasTest, CircleMaskCornerAndFeatherDragsReachTheEngine)
 {
     QPointer<BClip> clip = Place(1.0f);
     ASSERT_TRUE(clip);
-    ASSERT_EQ(0, clip->SetMediaParam(qma::ParamId(qma::MediaParam::MaskType), 4, 0, nullptr));
-    Click(SceneOf({0, 0}));
-    body->UpdateCurrentItemType(1);
-    body->ChangeMaskType(4);
-    Settle();
-    auto* circle = qobject_cast<BMaskCircleItem*>(scene->SelectedItem());
+    BMaskCircleItem* circle = CircleMask(clip);
     ASSERT_TRUE(circle);
-    ASSERT_GT(circle->GetItemSize().width(), 10);
     Shot(QStringLiteral("canvas_mask_circle.png"));
 
     // Bottom-right corner outwards by a fifth of the size.
@@ -533,16 +608,61 @@ TEST_F(CanvasTest, CircleMaskCornerAndFeatherDragsReachTheEngine)
     for (const QString& id : errors.keys()) {
         EXPECT_GE(id.toInt(), 0x10300) << id.toStdString();
     }
-    value = 0;
+    ExpectMask(reopened, 100, scale);
+}
+
+TEST_F(CanvasTest, MaskDrawnOnTheCanvasSurvivesAWholeDraftSaveAndReopen)
+{
+    QTemporaryDir root;
+    BDraftManager::setDraftFolderPath(root.path());
+    BDraftManager* drafts = BEngineManager::Inst()->getDraftManager();
+    ASSERT_EQ(0, drafts->initDraftPath(QString(), QStringLiteral("mask draft"), QStringLiteral("flow-mask")));
+    const QString uid = drafts->uid();
+    BTimelineWidget timelineWidget;
+    timelineWidget.resize(1200, 400);
+    timelineWidget.Init();
+    timelineWidget.show();
+    BAssetInfo asset;
+    asset.type = qma::ClipVideo;
+    asset.srcPath = Video(QStringLiteral("640x360"), 2);
+    asset.itemName = QFileInfo(asset.srcPath).fileName();
+    asset.duration = 2000;
+    asset.width = 640;
+    asset.height = 360;
+    BTrackListWidget* tracks = timelineWidget.trackList();
+    ASSERT_NE(nullptr, tracks->MiddleTrackWidget()->AddClipWidget(asset, 0));
+    QPointer<BClip> clip = tracks->GetAllClipWidgetList().first()->GetClip();
+    ASSERT_TRUE(clip);
+    Settle();
+
+    BMaskCircleItem* circle = CircleMask(clip);
+    ASSERT_TRUE(circle);
+    circle->GetItemHandleRect();
+    const QPointF feather = circle->mapToScene(circle->HandlePos(PT::Feather));
+    Drag(feather, feather - QPointF(0, 30));  // half the handle's travel
+    Flush();
+    int drawnFeather = 0;
+    long long t = 500;
+    clip->GetMediaParam(qma::ParamId(qma::MediaParam::MaskFeather), &drawnFeather, &t, nullptr);
+    ASSERT_EQ(50, drawnFeather);
+    float drawnScale[2] = {0, 0};
+    int selector = 100;
     t = 500;
-    reopened->GetMediaParam(qma::ParamId(qma::MediaParam::MaskFeather), &value, &t, nullptr);
-    EXPECT_EQ(100, value);
-    float kept[2] = {0, 0};
-    selector = 100;
-    t = 500;
-    ASSERT_EQ(0, reopened->GetMediaParam(qma::ParamId(qma::MediaParam::Scale), &selector, &t, kept));
-    EXPECT_NEAR(scale[0], kept[0], 1e-3);
-    EXPECT_NEAR(scale[1], kept[1], 1e-3);
+    ASSERT_EQ(0, clip->GetMediaParam(qma::ParamId(qma::MediaParam::Scale), &selector, &t, drawnScale));
+
+    ASSERT_EQ(0, timelineWidget.JsonHelper()->saveDraft(false));
+    QSignalSpy opened(timelineWidget.JsonHelper(), &BTimelineWidgetJsonHelper::sigDraftOpened);
+    ASSERT_TRUE(drafts->readDraft(uid, QStringLiteral("flow-reopen")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 20000));
+    EXPECT_EQ(0, opened.at(0).at(0).toInt());
+    ASSERT_EQ(1, tracks->GetAllClipWidgetList().size());
+    QPointer<BClip> reopened = tracks->GetAllClipWidgetList().first()->GetClip();
+    ASSERT_TRUE(reopened);
+    EXPECT_NE(clip, reopened);  // a clip made from the draft
+    int type = 0;
+    reopened->GetMediaParam(qma::ParamId(qma::MediaParam::MaskType), &type, nullptr, nullptr);
+    EXPECT_EQ(4, type);
+    ExpectMask(reopened, 50, drawnScale);
 }
 
 }  // namespace

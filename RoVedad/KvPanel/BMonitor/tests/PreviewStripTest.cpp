@@ -129,6 +129,11 @@ protected:
         item.itemName = item.displayName;
         item.duration = duration;
         timeline->OnAssetPreview(&item);
+        // The file opens on the engine's thread.
+        QElapsedTimer wait;
+        wait.start();
+        while (!timeline->PreviewClip() && wait.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         timeline->Stop(false);
     }
     std::unique_ptr<AssetItemInfo> held;

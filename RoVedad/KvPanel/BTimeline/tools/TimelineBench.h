@@ -8,6 +8,7 @@
 #include <QSurfaceFormat>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "BAssetInfo.h"
+#include "BDraftManager.h"
+#include "BEngineManager.h"
 #include "BTimelineSingle.h"
 #include "CanvasWorker.h"
 #include "NotifyManager.h"
@@ -70,6 +73,25 @@ inline bool Ffmpeg(const std::string& args)
 {
     const std::string command = "ffmpeg -nostdin -loglevel error -y " + args;
     return std::system(command.c_str()) == 0;
+}
+
+// Makes a 2 s 320x180 test video at path with the ffmpeg program, points
+// the drafts at draftFolder and registers the engine; false (with a line on
+// stderr) when either fails.
+inline bool MakeVideoAndRegister(const QString& path, const QString& draftFolder)
+{
+    if (!Ffmpeg("-f lavfi -i testsrc2=size=320x180:rate=30:duration=2 -c:v libx264 -preset ultrafast "
+                "-pix_fmt yuv420p '" +
+                path.toStdString() + "'")) {
+        std::fprintf(stderr, "ffmpeg failed\n");
+        return false;
+    }
+    BDraftManager::setDraftFolderPath(draftFolder);
+    if (!BEngineManager::Register()) {
+        std::fprintf(stderr, "engine refused\n");
+        return false;
+    }
+    return true;
 }
 
 // A material of the given kind and length, as the media bin hands it over.

@@ -9,6 +9,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -237,7 +239,15 @@ TEST_F(ImportTest, ThousandFilesImportWhileTheEventLoopRuns)
     ASSERT_TRUE(WaitIdle(page, 120000));
     tick.stop();
     EXPECT_EQ(highest, 1000);
-    EXPECT_EQ(Tiles(page).size(), 1000);
+    // Newest first, though the tiles are placed in groups during the batch.
+    const QList<CKvIconItem*> tiles = Tiles(page);
+    ASSERT_EQ(tiles.size(), 1000);
+    QStringList shown;
+    for (CKvIconItem* t : tiles)
+        shown.append(t->info().srcPath);
+    QStringList newestFirst = paths;
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    EXPECT_EQ(shown, newestFirst);
     EXPECT_GE(ticks, int(clock.elapsed() / 1000));
     EXPECT_EQ(page->filterButtons()[3]->text(), "audio(1000)");
 }
@@ -292,3 +302,37 @@ TEST_F(ImportTest, TemporaryFilesAreCopiedUnderUniqueNames)
     EXPECT_EQ(CKvPageAsset::CopyTemporaryFileToDraft(temp + "/gone.wav"), QString());
     EXPECT_EQ(CKvPageAsset::CopyTemporaryFileToDraft(Media("ok.mp4")), Media("ok.mp4"));
 }
+
+// A batch appends its tiles and moves them to row 1 together; a row removed
+// before that is left out, and every tile stays with its row.
+TEST(ListBatch, PlacesItsTilesAtRowOneNewestFirst)
+{
+    CKvListWidget list;
+    auto add = [&](const QString& name, bool rowOne) {
+        AssetItemInfo info;
+        info.srcPath = name;
+        return list.addIconItem(QSize(10, 10), info, false, rowOne);
+    };
+    add("head", false);
+    add("old", false);
+    list.openBatch();
+    add("a", true);
+    add("b", true);
+    CKvIconItem* gone = add("c", true);
+    add("d", true);
+    delete list.takeItem(list.row(gone->row()));
+    auto order = [&] {
+        QStringList names;
+        for (int i = 0; i < list.count(); ++i)
+            names.append(list.tileAt(i) ? list.tileAt(i)->info().srcPath : QString("?"));
+        return names;
+    };
+    EXPECT_EQ(order(), QStringList({"head", "old", "a", "b", "d"}));  // appended so far
+    list.closeBatch();
+    EXPECT_EQ(order(), QStringList({"head", "d", "b", "a", "old"}));
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_EQ(list.tileAt(i)->row(), list.item(i));
+    add("e", true);  // no batch: straight to row 1
+    EXPECT_EQ(order().at(1), "e");
+}
+

@@ -67,6 +67,8 @@ int CItemAudio::OpenFile(const char* path, int flags)
 int CItemAudio::openFile()
 {
     closeFile();
+    parked = false;
+    parkedSeek = -1;
     const char* path = GetSrcFileName();
     if (!path || qmaGetFileSize(path) <= 0)
         return QMA_ERR_FAILED;
@@ -116,6 +118,32 @@ int CItemAudio::openFile()
     effect->Init();
     effectSetup = true;
     return 0;
+}
+
+bool CItemAudio::ParkSound()
+{
+    if (parked || !source)
+        return false;
+    closeFile();
+    fifoL = {};
+    fifoR = {};
+    fifoHead = 0;
+    workBuffer = {};
+    parked = true;
+    parkedSeek = -1;
+    return true;
+}
+
+bool CItemAudio::unpark()
+{
+    if (!parked)
+        return source && decoder;
+    // Unless a seek came while parked, the clip is heard from its start.
+    const long long at = parkedSeek >= 0 ? parkedSeek : seekTarget(GetMoviePos());
+    if (openFile() != 0)
+        return false;
+    seek(at);
+    return true;
 }
 
 int CItemAudio::CloneData(CItemProp* other)
@@ -557,6 +585,14 @@ int CItemAudio::GetFrmAudio(qmaAudioData* audio)
     if ((state == QMA_STATE_PLAYING || state == QMA_STATE_MAKING) &&
         (mute > 0 || (volumeKeys.Empty() && std::fabs(volume + 60.0f) < 1e-6f)))
         return 0;
+    if (parked) {
+        if (audio->nSize < 0) {
+            parkedSeek = audio->llTime < 0 ? 0 : seekTarget(audio->llTime);
+            return 0;
+        }
+        if (!unpark())
+            return 0;
+    }
     if (!source || !decoder)
         return 0;
     if (audio->nSize < 0) {
@@ -575,6 +611,10 @@ int CItemAudio::GetFrmAudio(qmaAudioData* audio)
 
 int CItemAudio::Play(int64_t moviePosMs)
 {
+    if (parked) {
+        parkedSeek = seekTarget(moviePosMs);
+        return 0;
+    }
     if (!source || !decoder)
         return 0;
     seek(seekTarget(moviePosMs));
@@ -583,6 +623,12 @@ int CItemAudio::Play(int64_t moviePosMs)
 
 int CItemAudio::GetSrcAudio(qmaAudioData* audio)
 {
+    if (parked && audio && audio->nSize < 0) {
+        parkedSeek = 0;
+        return 0;
+    }
+    if (parked && !unpark())
+        return QMA_ERR_STATUS;
     if (!source || !decoder)
         return QMA_ERR_STATUS;
     if (!audio)

@@ -32,6 +32,9 @@ public:
     int GetFrmAudio(qmaAudioData* audio) override;
     // The converted source without volume, fades, speed or effects.
     int GetSrcAudio(qmaAudioData* audio) override;
+    bool ParkSound() override;
+    // True while the source is closed by ParkSound.
+    bool SoundParked() const { return parked; }
 
     int64_t GetVideoTime(int64_t t) override;
     int64_t GetSpdTime(int64_t t) override;
@@ -55,6 +58,9 @@ public:
 private:
     int openFile();
     void closeFile();
+    // Opens a parked source again at the position asked while it was
+    // parked (else the clip's start); false when the file cannot be opened.
+    bool unpark();
     void seek(long long sourceMs);
     // The source position a seek to movie time t chooses.
     long long seekTarget(long long t);
@@ -85,4 +91,6 @@ private:
     CAudioEffect* effect = nullptr;
     bool effectSetup = true;
     std::vector<float> workBuffer;
+    bool parked = false;
+    long long parkedSeek = -1;  // source ms a seek asked for while parked
 };

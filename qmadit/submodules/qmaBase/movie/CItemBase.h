@@ -54,6 +54,11 @@ public:
     virtual bool IsVideo() { return false; }
     virtual int GetFrmAudio(qmaAudioData*) { return 0; }
     virtual int GetSrcAudio(qmaAudioData*) { return 0; }
+    // Frees the sound's source and decoder until the item is heard, sought
+    // or played again, which opens them anew (an export does this for
+    // clips far from its position, so that memory does not grow with the
+    // timeline). True when it closed something.
+    virtual bool ParkSound() { return false; }
     virtual void* GetVideoFrame(int64_t, QMA_VIDEO) { return nullptr; }
     virtual void* GetPictureFrame() { return nullptr; }
     virtual CItemSpeed* GetPrevItem() { return itemPrev; }

@@ -242,6 +242,17 @@ int CItemVideo::GetFrmAudio(qmaAudioData* audio)
     return 0;
 }
 
+bool CItemVideo::ParkSound()
+{
+    bool closed = audioItem && static_cast<CItemBase*>(audioItem)->ParkSound();
+    for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
+        CItemBase* sub = subItems.GetNext(pos);
+        if (sub && sub->itemType == QMA_ITEM_AUDIO)
+            closed = sub->ParkSound() || closed;
+    }
+    return closed;
+}
+
 bool CItemVideo::showsPictureAsIs(int64_t t, const qmaFrameTarget& target)
 {
     auto full = [](const RECTF& r) { return r.left == 0 && r.top == 0 && r.right == 1 && r.bottom == 1; };

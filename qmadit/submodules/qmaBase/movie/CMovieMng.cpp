@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -1050,11 +1053,36 @@ int CMovieMng::FillAudioData(qmaAudioData* pAudio)
         if (kind == QMA_ITEM_AUDIO || kind == QMA_ITEM_VIDEO)
             return m_pPreviewTrack->FillAudioData(pAudio);
     }
+    if (exporting && pAudio->pBuff && pAudio->nSize > 0)
+        parkFarSounds(pAudio->llTime);
     int rc = 0;
     QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         rc = m_trackList.GetPrev(pos)->FillAudioData(pAudio);
     return rc;
+}
+
+void CMovieMng::parkFarSounds(long long llTime)
+{
+    // A clip starting this soon keeps a source it has open.
+    constexpr long long kSoundAheadMs = 2000;
+    int closed = 0;
+    QMA_POSITION pos = m_trackList.GetHeadPosition();
+    while (pos)
+        m_trackList.GetNext(pos)->ForEachItem([&](CItemBase* item) {
+            if (item->GetMovieEnd() <= llTime || item->GetMoviePos() > llTime + kSoundAheadMs)
+                closed += item->ParkSound() ? 1 : 0;
+        });
+#ifdef __GLIBC__
+    // Sources opened while the movie was built were allocated on another
+    // thread; what they held would stay in that thread's heap, where the
+    // export's threads never reuse it, unless it is handed back to the
+    // system. That is worth it when many close at once (at the export's
+    // start); handing back costs page faults later, so one clip closing as
+    // the export passes it, whose source this thread opened, is left alone.
+    if (closed > 1)
+        malloc_trim(0);
+#endif
 }
 
 int CMovieMng::Play(long long llPos)

@@ -196,6 +196,9 @@ private:
     // tellTracks, and the position and mode become the readiness request's.
     void armRender(long long llTime, int nMode);
     void workerLoop();
+    // While exporting: closes the sound sources of items that ended before
+    // llTime or start well after it; they reopen when heard.
+    void parkFarSounds(long long llTime);
     int checkDataReady();
     CMovieTrack* trackOfItem(const CItemBase* pItem);
     void freeItem(CItemBase* pItem);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "MediaTestUtil.h"
@@ -47,6 +49,42 @@ std::vector<float> mix(CItemAudio& item, CBaseInst& inst, int maxMs)
         left.insert(left.end(), block.begin(), block.begin() + bytes / 8);
     }
     return left;
+}
+
+// The left plane of the movie's sound at 44.1 kHz, block after block from
+// startMs for ms milliseconds, the block times truncated as playback asks
+// or rounded as an export does; after(t), when given, runs after each block.
+std::vector<float> fillMovie(CMovieMng& movie, long long startMs, int ms, bool rounded,
+                             const std::function<void(long long)>& after = {})
+{
+    const int n = 1024;
+    std::vector<float> block(2 * n), left;
+    for (long long sample = 0; sample < ms * 441LL / 10; sample += n) {
+        qmaAudioData a{};
+        a.pBuff = block.data();
+        a.nSize = (int)block.size() * 4;
+        a.llTime = startMs + (rounded ? std::llround(sample * 1000.0 / 44100) : sample * 1000 / 44100);
+        a.nChannels = 2;
+        movie.FillAudioData(&a);
+        left.insert(left.end(), block.begin(), block.begin() + n);
+        if (after)
+            after(a.llTime);
+    }
+    return left;
+}
+
+// The first and last sample louder than half of a 1/8 tone (0, 0: none).
+std::pair<size_t, size_t> loudSpan(const std::vector<float>& s)
+{
+    size_t on = 0, off = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (std::fabs(s[i]) > 0.0625f) {
+            if (!on)
+                on = i;
+            off = i;
+        }
+    }
+    return {on, off};
 }
 
 double rmsDb(const std::vector<float>& s, size_t from, size_t count)
@@ -244,30 +282,61 @@ TEST(AudioClipInMovie, ClipInsideABlockSoundsFromItsFirstToItsLastSample)
         ASSERT_NE(movie.AddItem(track, tone.c_str(), QMA_ITEM_AUDIO, 1010), nullptr);
         inst.m_nEngnState = c.state;
         movie.Play(0);
-        const int n = 1024;
-        std::vector<float> block(2 * n), left;
-        for (long long sample = 0; sample < 2 * 44100; sample += n) {
-            qmaAudioData a{};
-            a.pBuff = block.data();
-            a.nSize = (int)block.size() * 4;
-            a.llTime = c.rounded ? std::llround(sample * 1000.0 / 44100) : sample * 1000 / 44100;
-            a.nChannels = 2;
-            movie.FillAudioData(&a);
-            left.insert(left.end(), block.begin(), block.begin() + n);
-        }
+        const std::vector<float> left = fillMovie(movie, 0, 2000, c.rounded);
         inst.m_nEngnState = QMA_STATE_EDIT;
         // The tone's amplitude is 1/8: its first half-way crossing comes a
         // twelfth of a period after its start.
-        size_t on = 0, off = 0;
-        for (size_t i = 0; i < left.size(); ++i) {
-            if (std::fabs(left[i]) > 0.0625f) {
-                if (!on)
-                    on = i;
-                off = i;
-            }
-        }
+        const auto [on, off] = loudSpan(left);
         ASSERT_GT(on, 0u) << c.state;
         EXPECT_NEAR(on * 1000.0 / 44100, 1010.0 + 1.0 / 12, 1.0) << c.state;
         EXPECT_NEAR(off * 1000.0 / 44100, 1510.0, 1.0) << c.state;
     }
+}
+
+TEST(AudioClipInMovie, ExportClosesTheSoundOfFarClipsAndOpensItWhenHeard)
+{
+    // Two half-second tones at 0 and 3000 ms, exported block after block.
+    // The second is closed while the export is more than two seconds before
+    // it, opened when heard, and sounds from its first sample; each is
+    // closed again once the export is past it. A seek while closed is kept:
+    // from 3250 ms the second tone plays its last quarter second.
+    const std::string tone = mediatest::Make(
+        "tone05s44.wav", "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=0.5 -ac 2 -c:a pcm_s16le");
+    ASSERT_FALSE(tone.empty());
+    CBaseInst inst;
+    inst.m_nSampleRate = 44100;
+    CMovieMng movie(&inst);
+    auto* track = new CMovieTrack(&inst, 0);
+    movie.AddTrack(track);
+    auto* first = dynamic_cast<CItemAudio*>(movie.AddItem(track, tone.c_str(), QMA_ITEM_AUDIO, 0));
+    auto* second = dynamic_cast<CItemAudio*>(movie.AddItem(track, tone.c_str(), QMA_ITEM_AUDIO, 3000));
+    ASSERT_TRUE(first && second);
+    inst.m_nEngnState = QMA_STATE_MAKING;
+    movie.Play(0);
+    bool secondClosedEarly = true, secondOpenWhenHeard = true, firstClosedAfter = false;
+    const std::vector<float> left = fillMovie(movie, 0, 4000, true, [&](long long t) {
+        if (t < 900)
+            secondClosedEarly = secondClosedEarly && second->SoundParked();
+        if (t >= 3000 && t < 3450)
+            secondOpenWhenHeard = secondOpenWhenHeard && !second->SoundParked();
+        if (t >= 600)
+            firstClosedAfter = first->SoundParked();
+    });
+    EXPECT_TRUE(secondClosedEarly);
+    EXPECT_TRUE(secondOpenWhenHeard);
+    EXPECT_TRUE(firstClosedAfter);
+    EXPECT_TRUE(second->SoundParked());
+    std::vector<float> late(left.begin() + 2000 * 441 / 10, left.end());
+    const auto [on, off] = loudSpan(late);
+    ASSERT_GT(on, 0u);
+    EXPECT_NEAR(2000 + on * 1000.0 / 44100, 3000.0 + 1.0 / 12, 1.0);
+    EXPECT_NEAR(2000 + off * 1000.0 / 44100, 3500.0, 1.0);
+    // As loud as the first tone, which was never closed.
+    EXPECT_NEAR(rmsDb(late, on + 4410, 4410), rmsDb(left, 4410, 4410), 0.1);
+
+    movie.Play(3250);
+    const auto [on2, off2] = loudSpan(fillMovie(movie, 3250, 1000, true));
+    EXPECT_LT(on2 * 1000.0 / 44100, 1.0);
+    EXPECT_NEAR(off2 * 1000.0 / 44100, 250.0, 1.0);
+    inst.m_nEngnState = QMA_STATE_EDIT;
 }

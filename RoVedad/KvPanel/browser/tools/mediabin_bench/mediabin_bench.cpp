@@ -10,7 +10,9 @@
 // during the import. Prints the medians of the rounds (the ratio is ffprobe's
 // time over the bin's, so above 1 means the bin is faster) and the load.
 // Also prints how many tiles were shown when the longest stall ended, which
-// tells the per-file steps from the batch's end.
+// tells the per-file steps from the batch's end, and the single event
+// delivery that took longest (its receiver's class and the event type), which
+// names what the GUI thread was doing.
 // Run under Xvfb: xvfb-run -a build/tools/mediabin_bench [rounds] [noffprobe]
 #include <QApplication>
 #include <QDialog>
@@ -21,6 +23,7 @@
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +37,42 @@
 #include "KvStartup.h"
 
 namespace {
+
+// Times every outermost event delivery of the GUI thread.
+class TimingApp : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0) {
+            const bool r = QApplication::notify(receiver, event);
+            --m_depth;
+            return r;
+        }
+        QElapsedTimer t;
+        t.start();
+        const int type = int(event->type());
+        QString cls = receiver->metaObject()->className();
+        if (receiver->isWindowType()) {  // name the widget of the window
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (static_cast<QObject*>(w->windowHandle()) == receiver)
+                    cls += QString(" of %1").arg(w->metaObject()->className());
+        }
+        const bool r = QApplication::notify(receiver, event);
+        --m_depth;
+        const qint64 ms = t.elapsed();
+        if (ms > longestMs) {
+            longestMs = ms;
+            longestWhat = QString("%1 to %2").arg(type).arg(cls).toStdString();
+        }
+        return r;
+    }
+    qint64 longestMs = 0;
+    std::string longestWhat;
+
+private:
+    int m_depth = 0;
+};
 
 double Median(std::vector<double> v)
 {
@@ -92,7 +131,7 @@ int main(int argc, char** argv)
     format.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(format);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    TimingApp app(argc, argv);
     kivo::InitResources();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // A refused file would open a modal box: close it and count it.
@@ -132,6 +171,12 @@ int main(int argc, char** argv)
         auto* page = new CKvPageAsset;
         page->resize(900, 700);
         page->show();
+        // The page's first paint (window mapping, fonts) belongs to opening
+        // the editor, not to the import: let it happen first.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0, worst = 0;
@@ -147,6 +192,8 @@ int main(int argc, char** argv)
             last = now;
         });
         tick.start(10);
+        app.longestMs = 0;
+        app.longestWhat.clear();
         QMetaObject::invokeMethod(page, "importFiles", Q_ARG(QStringList, files));
         while (!page->importsIdle())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -160,8 +207,9 @@ int main(int argc, char** argv)
         ratios.push_back(ff / std::max(1.0, bin));
         stalls.push_back(double(worst));
         std::printf("round %d: ffprobe %.0f ms, media bin %.0f ms (%d tiles, %d refused), ratio %.2f, stall %lld ms "
-                    "(at %d tiles)\n",
-                    round + 1, ff, bin, tiles, boxes, ff / std::max(1.0, bin), static_cast<long long>(worst), worstAt);
+                    "(at %d tiles); longest event %lld ms (type %s)\n",
+                    round + 1, ff, bin, tiles, boxes, ff / std::max(1.0, bin), static_cast<long long>(worst), worstAt,
+                    static_cast<long long>(app.longestMs), app.longestWhat.c_str());
         boxes = 0;
     }
     std::printf("median: ffprobe %.0f ms, media bin %.0f ms, rate ratio bin/ffprobe %.2f (target >= 0.8), "

@@ -195,6 +195,7 @@ void CCanvasWorker::run()
             qmaEngineTable* t = m_table.load();
             if (t) {
                 ApplyPostedWrites(t);
+                ServeAddRequests(t);
             }
             switch (m_state) {
             case StateEdit:
@@ -227,6 +228,13 @@ void CCanvasWorker::run()
     }
     if (unserved)
         unserved(nullptr, 0, 0);
+    std::vector<AddRequest> adds;
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        adds.swap(m_addRequests);
+    }
+    for (AddRequest& add : adds)
+        add.done(nullptr);
     {
         std::lock_guard<std::mutex> lock(m_textureMutex);
         av_frame_free(&m_canvasFrame);
@@ -488,6 +496,24 @@ void CCanvasWorker::ApplyPostedWrites(qmaEngineTable* t)
         if (rc != 0) {
             KLOG_WARN("queued write of parameter {:#x} failed: {:#x}", w.id, static_cast<uint32_t>(rc));
         }
+    }
+}
+
+void CCanvasWorker::RequestAddMedia(void* track, const char* path, QMA_ITEM type, long long pos, AddDone done)
+{
+    std::lock_guard<std::mutex> lock(m_postedMutex);
+    m_addRequests.push_back(AddRequest{track, path ? path : "", type, pos, std::move(done)});
+}
+
+void CCanvasWorker::ServeAddRequests(qmaEngineTable* t)
+{
+    std::vector<AddRequest> adds;
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        adds.swap(m_addRequests);
+    }
+    for (AddRequest& add : adds) {
+        add.done(t->qma_AddMedia(t->hEngine, add.track, add.path.c_str(), add.type, add.pos));
     }
 }
 
@@ -1058,6 +1084,11 @@ uint8_t* qmaEngineProxy::GetMovieImage(long long pos, int* width, int* height)
 void qmaEngineProxy::RequestMovieImage(long long pos, CCanvasWorker::ImageDone done)
 {
     m_worker->RequestMovieImage(pos, std::move(done));
+}
+void qmaEngineProxy::RequestAddMedia(void* track, const char* path, QMA_ITEM type, long long pos,
+                                     CCanvasWorker::AddDone done)
+{
+    m_worker->RequestAddMedia(track, path, type, pos, std::move(done));
 }
 
 }  // namespace qma

@@ -162,6 +162,13 @@ public:
     // gets null; so does every request left when the worker ends.
     using ImageDone = std::function<void(uint8_t* image, int width, int height)>;
     void RequestMovieImage(long long pos, ImageDone done);
+    // Adds a media without waiting for it (opening a long file takes a
+    // while): the worker adds it at the start of its next pass, after the
+    // queued writes, and done gets the new item (null when the engine
+    // refused it) on the worker thread. Every request left when the worker
+    // ends gets null. Any thread.
+    using AddDone = std::function<void(void* item)>;
+    void RequestAddMedia(void* track, const char* path, QMA_ITEM type, long long pos, AddDone done);
     bool RequestNewTexture();
     CanvasTexture TakeTexture();
     void ReleaseTexture();
@@ -203,6 +210,8 @@ private:
     void ExecuteOp(qmaEngineTable* t);
     // Makes the queued writes; worker thread, holding m_stateMutex.
     void ApplyPostedWrites(qmaEngineTable* t);
+    // Serves the requests of RequestAddMedia; worker thread, holding m_stateMutex.
+    void ServeAddRequests(qmaEngineTable* t);
     int FillCanvas(long long pos, uint32_t* texture, int* width, int* height);
     void GenAndUpdateCanvas(long long pos);
     uint8_t* DoGetImage(long long pos, int* width, int* height);
@@ -238,6 +247,14 @@ private:
     };
     std::mutex m_postedMutex;
     std::vector<PostedWrite> m_posted;
+    struct AddRequest {
+        void* track;
+        std::string path;
+        QMA_ITEM type;
+        long long pos;
+        AddDone done;
+    };
+    std::vector<AddRequest> m_addRequests;  // m_postedMutex
 
     std::atomic<uint8_t*> m_grabImage{nullptr};
     long long m_grabPos = -1;
@@ -356,6 +373,7 @@ public:
     int SetPreviewSize(float ratio, int height);
     uint8_t* GetMovieImage(long long pos, int* width, int* height);
     void RequestMovieImage(long long pos, CCanvasWorker::ImageDone done);
+    void RequestAddMedia(void* track, const char* path, QMA_ITEM type, long long pos, CCanvasWorker::AddDone done);
 
 private:
     ICanvasOwner* m_owner;

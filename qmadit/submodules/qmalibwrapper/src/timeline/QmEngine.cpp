@@ -435,6 +435,22 @@ void* QmEngine::AddMedia(void* track, const char* path, QMA_ITEM type, long long
     return item;
 }
 
+void QmEngine::RequestAddMedia(void* track, const char* path, QMA_ITEM type, long long time,
+                               std::function<void(void* item)> done)
+{
+    if (!m_proxy) {
+        done(nullptr);
+        return;
+    }
+    StopIfBusy();
+    m_proxy->RequestAddMedia(track, path, type, time, [this, done = std::move(done)](void* item) {
+        done(item);
+        if (item) {
+            RequestFrame();
+        }
+    });
+}
+
 int QmEngine::RemoveMedia(void* item)
 {
     if (!m_proxy) {

@@ -108,6 +108,11 @@ public:
 
     // Items.
     void* AddMedia(void* track, const char* path, QMA_ITEM type, long long time);
+    // As AddMedia without waiting for the file to open: done gets the item
+    // (null when refused) on the engine's thread (see
+    // CCanvasWorker::RequestAddMedia).
+    void RequestAddMedia(void* track, const char* path, QMA_ITEM type, long long time,
+                         std::function<void(void* item)> done);
     int RemoveMedia(void* item);
     int MoveMedia(void* item, void* track, long long time);
     int MoveMedias(qmaItemMoving* moves, int count);

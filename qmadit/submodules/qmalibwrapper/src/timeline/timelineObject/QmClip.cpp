@@ -611,6 +611,15 @@ QmPreviewClip::QmPreviewClip(const char* srcPath, const char* name, QmClipType t
     }
 }
 
+QmPreviewClip::QmPreviewClip(void* item, const char* srcPath, QmClipType type, QmTimeline* timeline)
+    : QmClip(srcPath, "", type, 0, nullptr), m_timeline(timeline)
+{
+    if (timeline && timeline->Engine()) {
+        m_engine = timeline->Engine();
+        m_item = item;
+    }
+}
+
 QmPreviewClip::~QmPreviewClip()
 {
     if (m_valid.load() && m_item && m_engine && m_timeline) {

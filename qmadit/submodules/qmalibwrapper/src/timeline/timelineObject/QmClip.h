@@ -209,6 +209,9 @@ protected:
 class QmPreviewClip : public QmClip {
 public:
     QmPreviewClip(const char* srcPath, const char* name, QmClipType type, long long time, QmTimeline* timeline);
+    // Takes over an item already on the preview track (see
+    // QmEngine::RequestAddMedia with a null track); removes it when deleted.
+    QmPreviewClip(void* item, const char* srcPath, QmClipType type, QmTimeline* timeline);
     ~QmPreviewClip() override;
     bool IsValid() const override;
 
