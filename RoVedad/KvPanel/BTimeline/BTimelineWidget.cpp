@@ -416,8 +416,8 @@ void BTimelineWidget::InitUI()
     m_expandAllTip = tip("btn_expandAll", tr("full view"));
     tip("smallSlider", tr("zoom out"));
     tip("bigSlider", tr("zoom in"));
-    connect(m_btnArrow, &BTimeLineWidgetCombobox::signalModeChange, m_config,
-            [this](int mode) { m_config->setSplitMode(mode == 1); });
+    connect(m_btnArrow, &BTimeLineWidgetCombobox::signalModeChange, this,
+            &BTimelineWidget::slot_combobox_signalChange);
     m_config->sethoverNeedleSwitch(hoverLineSwitch()->isChecked());
 }
 

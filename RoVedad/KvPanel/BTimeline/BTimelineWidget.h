@@ -127,6 +127,9 @@ public slots:
     void OnSelectAll();
     void SetMode(int mode);
     void slot_combobox_signalChange(int mode);
+    // A transition clip's transition at every cut that follows a video or
+    // image clip, on every row; anything else is ignored.
+    void ApplyAllForTransition(QPointer<BClip> clip);
     void UpdateToolTipWithShortcut();
 
     void slot_getTimeWidgetConfigPointer(BTimelineWidgetConfig** v);

@@ -35,6 +35,7 @@ class BTrackListWidgetTrimDelegate;
 class BTrackRulesDelegate;
 class QMouseEvent;
 class SelectRectWidget;
+class BTransitionClip;
 
 class BTrackListWidget : public QListWidget {
     Q_OBJECT
@@ -61,6 +62,8 @@ public:
     BTimelineWidgetConfig* Config();
     void UpdateView();
     void MuteMainTrack(bool mute);
+    // The transition at every cut of every row (see BTrackWidget's).
+    void ApplyAllForTransition(QPointer<BTransitionClip> transition);
     bool IsEmpty() const { return m_empty; }
     QString ImportPath() const { return m_importPath; }
 

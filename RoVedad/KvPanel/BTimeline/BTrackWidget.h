@@ -23,6 +23,7 @@ class BClip;
 class BClipWidget;
 class BTimelineWidgetConfig;
 class BTrack;
+class BTransitionClipWidget;
 
 enum BTrackType : int {
     BTrackGeneral = 0,
@@ -142,6 +143,10 @@ public:
     // Cuts the clips reaching into [fromMs, toMs] at its edges and drops
     // the parts inside. A cut that fails leaves the clip as it was.
     void TruncateClipWidgetsByXPosRange(double fromMs, double toMs);
+    // Copies the source's transition, with its length as far as the new
+    // one's limits allow, to every cut of the row that follows a video or
+    // image clip; a transition already at such a cut is replaced.
+    void ApplyAllForTransition(BTransitionClipWidget* source);
     virtual QJsonObject toJson();
     // 1 when some clip could not be rebuilt (trackErrors says which).
     virtual int fromJson(QJsonObject& track, QJsonObject& trackErrors);

@@ -14,6 +14,7 @@
 #include "BTimeLineRuler.h"
 #include "KvDragPayload.h"
 #include "KvShortCutManager.h"
+#include "ExportFrames.h"
 #include "RealDrag.h"
 #include "MagnetOffFixture.h"
 #include "trackrules/BTrackRulesDelegate.h"
@@ -21,38 +22,6 @@
 using namespace timeline_test;
 
 namespace {
-
-// One frame (by index) of a file as 8-bit luma at w x h.
-std::vector<unsigned char> Luma(const QString& file, int frame, int w, int h)
-{
-    const std::string out = (MediaDir() + QStringLiteral("frame.gray")).toStdString();
-    const std::string args = "-i '" + file.toStdString() + "' -vf \"select=eq(n\\," + std::to_string(frame) +
-                             "),scale=" + std::to_string(w) + ":" + std::to_string(h) +
-                             "\" -frames:v 1 -pix_fmt gray -f rawvideo '" + out + "'";
-    if (!bridge_test::Ffmpeg(args)) {
-        return {};
-    }
-    QFile f(QString::fromStdString(out));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = f.readAll();
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
-
-double Psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    if (a.empty() || a.size() != b.size()) {
-        return 0;
-    }
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const double d = double(a[i]) - double(b[i]);
-        sum += d * d;
-    }
-    const double mse = sum / double(a.size());
-    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
 
 class TrackEndToEndTest : public MagnetOffTest {
 protected:
@@ -133,16 +102,7 @@ TEST_F(TrackEndToEndTest, DropSplitUndoRedoAndExport)
     // Export and compare with the source: black before 1 s, then the file
     // shifted by 1 s across the cut.
     const QString out = MediaDir() + QStringLiteral("e2e.mp4");
-    bool done = false;
-    auto connection = QObject::connect(timeline, &BTimeline::sigMakeDone, [&] { done = true; });
-    qma::QmMakeConfig config;
-    config.width = 640;
-    config.height = 360;
-    config.quality = 90;
-    BEngineManager::Inst()->MakeTimeline(out, config, timeline);
-    ASSERT_TRUE(Pump([&] { return done; }, 180000));
-    QObject::disconnect(connection);
-    ASSERT_EQ(qma::MakeSucceeded, timeline->LastExportRes());
+    ASSERT_TRUE(ExportFilm(timeline, out));
     const double seconds = std::stod(bridge_test::Probe(out.toStdString(), "", "format=duration"));
     EXPECT_NEAR(11.0, seconds, 1.0 / 30);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "BAutomaticAdsorption.h"
 #include "BMaterilReplacement.h"
@@ -956,7 +957,13 @@ void BTrackRulesDelegate::moveClipWidgetByMoveEvent(const QList<QPointer<BClipWi
         point.setX(std::max(0.0, point.x()));
         markMoving();
     }
+    BTrackWidget* taken = nullptr;
     if (!moveList.isEmpty()) {
+        setProperty("DetectMainRailAdsorption", true);
+        taken = detectMainRailAdsorption(moveList, point);
+        setProperty("DetectMainRailAdsorption", false);
+    }
+    if (!taken && !moveList.isEmpty()) {
         moveClipWidgetNormal(point, moveList, moveList.first(), nullptr);
     }
     lastOperatorWhenMultiMoveEnd();
@@ -976,7 +983,12 @@ BTrackWidget* BTrackRulesDelegate::moveClipWidget(const QList<QPointer<BClipWidg
     if (moveList.isEmpty()) {
         return nullptr;
     }
-    BTrackWidget* result = moveClipWidgetNormal(point, moveList, moveList.first(), nullptr);
+    setProperty("DetectMainRailAdsorption", true);
+    BTrackWidget* result = detectMainRailAdsorption(moveList, point);
+    setProperty("DetectMainRailAdsorption", false);
+    if (!result) {
+        result = moveClipWidgetNormal(point, moveList, moveList.first(), nullptr);
+    }
     lastOperatorWhenMultiMoveEnd();
     if (!previewMode && mainTrack()) {
         mainTrack()->AlignLeft(0);
@@ -1145,6 +1157,247 @@ long long BTrackRulesDelegate::moveClipOnMiddleTrackWidget(int offsetMs, int cou
             moveClip(request);
         }
     }
+    return result;
+}
+
+// ------------------------------------------------------- main-track rules
+
+namespace {
+
+// Offsets of one frame or less (at 30 fps) between rows are not counted.
+constexpr long long kFrameSlackMs = 33;
+constexpr double kOneFrameMs = 1000.0 / 30.0;
+
+}  // namespace
+
+BTrackWidget* BTrackRulesDelegate::detectMainRailAdsorption(QList<ClipInfo> list, QPointF point)
+{
+    std::unique_ptr<KIVO_LOG::ScopedFuncLogger> scope;
+    if (!previewMode) {
+        scope = std::make_unique<KIVO_LOG::ScopedFuncLogger>(__FILE__, __FUNCTION__, __LINE__);
+    }
+    BMiddleTrackWidget* main = mainTrack();
+    BTimelineWidgetConfig* config = trackList ? trackList->Config() : nullptr;
+    if (list.isEmpty() || !main || !config) {
+        return nullptr;
+    }
+    const bool magnet = config->magnet();
+    const double ppm = PixPerMs();
+    const int mainIndex = mainRow();
+
+    int rowUnder = 0;
+    {
+        QListWidgetItem* item = trackList->itemAt(QPoint(qRound(point.x()), qRound(point.y())));
+        auto* track = item ? qobject_cast<BTrackWidget*>(trackList->itemWidget(item)) : nullptr;
+        if (track) {
+            rowUnder = track->Index();
+        } else if (item) {
+            rowUnder = trackList->row(item);
+        } else {
+            rowUnder = point.y() < 80 ? 0 : trackList->count() - 1;
+        }
+    }
+
+    const ClipInfo primary = list.first();
+    const int primaryRow = primary.trackIndex();
+    int lowestRow = -1;
+    for (const ClipInfo& r : list) {
+        if (r.clipType != qma::ClipAudio) {
+            lowestRow = std::max(lowestRow, r.trackIndex());
+        }
+    }
+    if (lowestRow < 0) {
+        return nullptr;  // sounds only
+    }
+    lowestRow = std::max(lowestRow, 1);
+    if (BTrackWidget* lowest = trackList->GetTrackWByIndex(lowestRow)) {
+        for (const QPointer<BClipWidget>& w : lowest->clipWidgets()) {
+            if (w && w->GetSelected() && IsCaptionOrThreeSeries(w->Type())) {
+                return nullptr;  // captions never enter the main track this way
+            }
+        }
+    }
+
+    long long minIn = std::numeric_limits<long long>::max();
+    long long maxOut = -1;
+    getClipWidgetListLeftRightBorder(list, minIn, maxOut);
+    QList<ClipInfo> lowestRecords;
+    for (const ClipInfo& r : list) {
+        if (r.trackIndex() == lowestRow) {
+            lowestRecords.append(r);
+        }
+    }
+    sortList(lowestRecords);
+    const QList<ClipInfo> others = sortForMultiDragMainRailAdsorption(list, lowestRow);
+    if (lowestRecords.isEmpty()) {
+        return nullptr;
+    }
+
+    long long posMs = static_cast<long long>(point.x() / ppm);
+    long long trim = 0;
+    if (!others.isEmpty()) {
+        const long long f = lowestRecords.first().inPoint();
+        posMs += std::max(0LL, f - primary.inPoint());
+        const long long d = f - minIn;
+        if (d > kFrameSlackMs) {
+            trim = d;
+            posMs -= d;
+        }
+    }
+    long long endMs = 0;
+    {
+        const int a = mainTrackSnapshot.indexOf(lowestRecords.first());
+        const int b = mainTrackSnapshot.indexOf(lowestRecords.last());
+        if (a >= 0 && b >= 0) {
+            endMs = mainTrackSnapshot.at(b).cachedOut + trim + posMs - mainTrackSnapshot.at(a).cachedIn;
+        } else {
+            endMs = lowestRecords.last().outPoint() + posMs - minIn;
+        }
+    }
+    const QList<ClipInfo> hits =
+        getOverlappedClipWidgtAndSwitch(main, double(posMs) * ppm, double(endMs) * ppm, true);
+
+    const auto insert = [&]() -> BTrackWidget* {
+        const long long at = moveClipWidgetBackWhenInsertClipToMiddleTrackWidget(hits, posMs, endMs);
+        trim += at;
+        if (trim >= 0) {
+            point = QPointF(double(trim) * ppm, trackList->trackWidgetPos(main).y() + main->height() / 2.0);
+        }
+        moveClipWidgetMainRailAdsorption_pushBack(others, lowestRecords, point, double(at) - kOneFrameMs,
+                                                  double(endMs));
+        return mainTrack();
+    };
+
+    if (rowUnder - primaryRow + lowestRow == mainIndex) {
+        return magnet ? insert() : nullptr;
+    }
+    if (rowUnder > mainIndex) {
+        moveClipOnMiddleTrackWidget(int(endMs - posMs), std::numeric_limits<int>::max());
+        if (BAutomaticAdsorption* snap = config->automaticAdsorption()) {
+            const double x = snap->calculation(point.x() / ppm, double(primary.outPoint() - primary.inPoint()), true);
+            point.setX(double(static_cast<long long>(x)) * ppm);
+        }
+        long long minIn2 = std::numeric_limits<long long>::max();
+        long long maxOut2 = -1;
+        getClipWidgetListLeftRightBorder(list, minIn2, maxOut2);
+        for (const ClipInfo& r : lowestRecords) {
+            if (IsCaptionOrThreeSeries(r.clipType)) {
+                return nullptr;
+            }
+        }
+        const long long shift = static_cast<long long>(double(primary.cachedIn) - point.x() / ppm);
+        QList<ClipInfo> hits2 =
+            getOverlappedClipWidgtAndSwitch(main, double(minIn2 - shift) * ppm, double(maxOut2 - shift) * ppm, false);
+            if (hits2.isEmpty()) {
+            if (!magnet) {
+                return nullptr;
+            }
+            if (!previewMode) {
+                qDebug() << "detectMainRailAdsorption" << posMs << endMs;
+            }
+            return insert();
+        }
+        if (previewMode) {
+            qDebug() << "detectMainRailAdsorption" << hits2.size();
+            ClearAllDrawLine();
+            emit trackList->signalInsertTrackLine(mainIndex + 1);
+            main->update();
+            return main;
+        }
+        // Lift the covered main-track clips onto a new track right above the
+        // main track, at their own times; the drop takes their place.
+        for (const ClipInfo& h : hits2) {
+            if (h.clipWidget) {
+                h.clipWidget->SetIsMoving(true);
+            }
+        }
+        if (BTrackWidget* lifted = probablyInsertTrack(mainIndex, BTrackGeneral)) {
+            QPointF at(double(hits2.first().inPoint()) * ppm,
+                       trackList->trackWidgetPos(lifted).y() + lifted->height() / 2.0);
+            moveClipWidgetNormal(at, hits2, hits2.first(), lifted);
+        }
+        for (const ClipInfo& h : hits2) {
+            if (h.clipWidget) {
+                h.clipWidget->SetIsMoving(false);
+            }
+        }
+        main = mainTrack();
+        point.setY(trackList->trackWidgetPos(main).y() + main->height() / 2.0);
+        return moveClipWidgetMainRailAdsorption_top(list, lowestRecords, point);
+    }
+    if (magnet) {
+        moveClipOnMiddleTrackWidget(int(endMs - posMs), std::numeric_limits<int>::max());
+    }
+    return nullptr;
+}
+
+BTrackWidget* BTrackRulesDelegate::moveClipWidgetMainRailAdsorption_top(QList<ClipInfo> list,
+                                                                        QList<ClipInfo> lowestRowRecords,
+                                                                        QPointF& point)
+{
+    BMiddleTrackWidget* main = mainTrack();
+    if (list.isEmpty() || lowestRowRecords.isEmpty() || !main) {
+        return nullptr;
+    }
+    setProperty("moveClipWidgetMainRailAdsorption_top", true);
+    point.setX(point.x() + double(lowestRowRecords.first().cachedIn - list.first().cachedIn) * PixPerMs());
+    BTrackWidget* result = moveClipWidgetNormal(point, list, lowestRowRecords.first(), main);
+    setProperty("moveClipWidgetMainRailAdsorption_top", false);
+    if (previewMode) {
+        return result;
+    }
+    if (const QPointer<BTimeline> timeline = CurrentTimeline()) {
+        timeline->AdaptEngineItems();
+    }
+    if ((main = mainTrack())) {
+        main->UpdatePlaceHolders(0, 0);
+        main->AlignLeft(0);
+    }
+    return result;
+}
+
+BTrackWidget* BTrackRulesDelegate::moveClipWidgetMainRailAdsorption_pushBack(QList<ClipInfo> others,
+                                                                             QList<ClipInfo> lowestRowRecords,
+                                                                             QPointF& point, double holeStartMs,
+                                                                             double holeEndMs)
+{
+    if (!previewMode) {
+        qDebug() << "moveClipWidgetMainRailAdsorption_pushBack" << point << holeStartMs << holeEndMs;
+    }
+    if (lowestRowRecords.isEmpty() || !trackList) {
+        return nullptr;
+    }
+    BTrackWidget* result = moveClipWidgetNormal(point, lowestRowRecords, ClipInfo(), nullptr);
+    if (previewMode) {
+        return result;
+    }
+    KLOG_SCOPE();
+    BMiddleTrackWidget* main = mainTrack();
+    if (!main) {
+        return result;
+    }
+    main->UpdatePlaceHolders(static_cast<long long>(std::max(holeStartMs, 0.0)), static_cast<long long>(holeEndMs));
+    main->AlignLeft(0);
+    if (others.isEmpty()) {
+        return result;
+    }
+    // The other rows keep their offset to the placed lowest-row records.
+    const ClipInfo& lowestFirst = lowestRowRecords.first();
+    const ClipInfo& othersFirst = others.first();
+    // (A clipboard record's cached in point is its clipboard in point.)
+    const long long a = lowestFirst.inPoint();
+    const long long d = lowestFirst.cachedIn;
+    const long long f = othersFirst.cachedIn;
+    const double ppm = PixPerMs();
+    QPointF at(std::max(0.0, double(a + f - d) * ppm), trackList->trackWidgetPos(main).y() - 10);
+    BTrackWidget* row = trackList->GetTrackWByIndex(othersFirst.cachedTrack + mainRow() - lowestFirst.cachedTrack);
+    if (row) {
+        at.setY(trackList->trackWidgetPos(row).y() + row->height() / 2.0);
+        qDebug() << "moveClipWidgetMainRailAdsorption_pushBack" << at;
+    }
+    setProperty("moveClipWidgetMainRailAdsorption_pushBack_2", true);
+    moveClipWidgetNormal(at, others, ClipInfo(), row);
+    setProperty("moveClipWidgetMainRailAdsorption_pushBack_2", false);
     return result;
 }
 

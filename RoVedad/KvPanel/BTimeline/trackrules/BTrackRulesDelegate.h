@@ -160,6 +160,23 @@ public:
     // of the last clip placed within count.
     long long moveClipOnMiddleTrackWidget(int offsetMs, int count);
 
+    // ---- main-track rules (magnet)
+    // Applies the main track's rules to a dragged selection: inserts it into
+    // the main track and pushes the clips behind back, lifts main-track clips
+    // that a drop from below covers onto a new track above the main track, or
+    // lets the main track close up behind clips dragged off it. Returns the
+    // main track when it placed the list, null when the caller is to place it
+    // the ordinary way.
+    BTrackWidget* detectMainRailAdsorption(QList<ClipInfo> list, QPointF point);
+    // Places the list with its lowest-row records forced onto the main track.
+    BTrackWidget* moveClipWidgetMainRailAdsorption_top(QList<ClipInfo> list, QList<ClipInfo> lowestRowRecords,
+                                                       QPointF& point);
+    // Places the lowest-row records into the hole opened in the main track,
+    // then the other rows after them.
+    BTrackWidget* moveClipWidgetMainRailAdsorption_pushBack(QList<ClipInfo> others,
+                                                            QList<ClipInfo> lowestRowRecords, QPointF& point,
+                                                            double holeStartMs, double holeEndMs);
+
     // ---- materials from outside
     // The y of a point that means "at the needle".
     static constexpr double kNeedleMarker = -2147483648.0;

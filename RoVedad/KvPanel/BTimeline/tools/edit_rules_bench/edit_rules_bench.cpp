@@ -7,7 +7,9 @@
 //   - idle: the process's CPU use over 5 s with 200 transition blocks on a
 //     row, in % of one core.
 // Media are made with the ffmpeg program in a temporary folder. Run under
-// Xvfb: xvfb-run -a build/tools/edit_rules_bench
+// Xvfb: xvfb-run -a build/tools/edit_rules_bench (--idle: the idle figure
+// only; --no-idle: drag and trim only). The zoom is held at 0.1 px per ms.
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -59,6 +61,18 @@ void Report(const char* what, const std::vector<double>& ms)
 
 }  // namespace
 
+// Keeps the zoom at 0.1 px per ms: the widget otherwise fits the view to
+// the content whenever the timeline's length changes.
+static void HoldZoom(BTimelineWidget& widget)
+{
+    BTimeline* timeline = BEngineManager::Inst()->CurTimeline();
+    QObject::disconnect(timeline, &BTimeline::sigTimelineDurationChanged, &widget, nullptr);
+    if (auto* slider = widget.findChild<QAbstractSlider*>(QStringLiteral("rulerSlider"))) {
+        slider->blockSignals(true);
+    }
+    timeline->SetCurPixPerMSecond(0.1);
+}
+
 int main(int argc, char** argv)
 {
     QSurfaceFormat format;
@@ -89,11 +103,13 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("edit_rules_bench  load %s\n", Load().c_str());
     const bool idleOnly = argc > 1 && std::string(argv[1]) == "--idle";
+    const bool noIdle = argc > 1 && std::string(argv[1]) == "--no-idle";
     if (!idleOnly) {
         BTimelineWidget widget;
         widget.resize(1600, 700);
         widget.Init();
         widget.show();
+        HoldZoom(widget);
         widget.JsonHelper()->AutoSaveTimer()->stop();
         BTrackListWidget* list = widget.trackList();
         const double zoom = 0.1;
@@ -161,12 +177,13 @@ int main(int argc, char** argv)
         Report("trim", trimMs);
         std::printf("engine round trips per event: not counted (no call counter in the engine wrapper)\n");
     }
-    {
+    if (!noIdle) {
         // Idle with 200 transition blocks on one row.
         BTimelineWidget widget;
         widget.resize(1600, 700);
         widget.Init();
         widget.show();
+        HoldZoom(widget);
         widget.JsonHelper()->AutoSaveTimer()->stop();
         BTrackWidget* row = widget.trackList()->InsertTrack(1, BTrackGeneral);
         // The view fits the zoom to the content: positions use the zoom of
