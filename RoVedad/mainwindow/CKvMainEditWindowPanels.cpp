@@ -97,6 +97,8 @@ void CKvMainEditWindow::connectProperties(BTimeline* timeline, QWidget* upperSpl
     connect(panelManager, &BPanelManager::signalUpdateKeyframe, timeline, &BTimeline::signalUpdateKeyframe);
     connect(panelManager, &BPanelManager::signalAudioChanged, timeline, &BTimeline::sigClipAudioEdited);
     connect(panelManager, &BPanelManager::signalClipSelected, timelineWidget, &BTimelineWidget::SetClipSelect);
+    connect(panelManager, &BPanelManager::signalTransitionApplyAll, timelineWidget,
+            &BTimelineWidget::ApplyAllForTransition);
     connect(timelineWidget, &BTimelineWidget::sigUpendVideo, timeline, &BTimeline::sigUpendVideo);
     connect(timelineWidget, &BTimelineWidget::sigFlipVideo, timeline, &BTimeline::sigFlipVideo);
     connect(timeline, &BTimeline::sigAlignLeft, timelineWidget, &BTimelineWidget::OnAlignLeft);

@@ -9,6 +9,8 @@
 #include "BTimelineWidgetConfig.h"
 #include "CKvBrowserPanel.h"
 #include "clipwidget/BClipWidget.h"
+#include "BTrack.h"
+#include "BTrackWidget.h"
 
 namespace {
 
@@ -174,6 +176,35 @@ TEST(TimelineRows, TheTimelinesAlignLeftPacksTheMainTrackOnlyWithTheMagnet)
     emit timeline->sigAlignLeft();
     EXPECT_TRUE(Waits([&] { return clip && clip->GetClip() && clip->GetClip()->GetInPoint() == 0; }))
         << clip->GetClip()->GetInPoint();
+}
+
+TEST(TimelineRows, TheTransitionPanelsApplyAllReachesEveryCut)
+{
+    EnsureApp();
+    Editor editor(QString(), "apply-all row");
+    BTimelineWidget* view = editor->timeline();
+    view->magnetSwitch()->setChecked(false);
+    const QPointer<BTimeline> timeline = BEngineManager::Inst()->CurTimeline();
+    timeline->SetCurPixPerMSecond(0.1);
+    BTrackWidget* row = view->trackList()->InsertTrack(1, BTrackGeneral);
+    ASSERT_NE(row, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(row->AddClipWidget(MediaAsset(MediaFile("v2.mp4"), 1), i * 2000 * 0.1), nullptr);
+    BAssetInfo fx = MediaAsset(QString(), qma::ClipTransition);
+    fx.displayName = QStringLiteral("dissolve");
+    row->AddClipWidget(fx, 1990 * 0.1);
+    const auto transitions = [row] {
+        QList<QPointer<BClip>> out;
+        for (const QPointer<BClip>& c : row->ModelTrack()->GetClips())
+            if (c && c->Type() == qma::ClipTransition)
+                out.append(c);
+        return out;
+    };
+    ASSERT_TRUE(Waits([&] { return transitions().size() == 1; }));
+
+    // The panel's apply-all button gives the second cut the transition too.
+    emit editor->properties()->signalTransitionApplyAll(transitions().first());
+    EXPECT_TRUE(Waits([&] { return transitions().size() == 2; })) << transitions().size();
 }
 
 }  // namespace
