@@ -307,6 +307,7 @@ TEST_F(ImportTest, TemporaryFilesAreCopiedUnderUniqueNames)
 // before that is left out, and every tile stays with its row.
 TEST(ListBatch, PlacesItsTilesAtRowOneNewestFirst)
 {
+    ASSERT_TRUE(kivotest::EnsureEngine());  // makes the application too
     CKvListWidget list;
     auto add = [&](const QString& name, bool rowOne) {
         AssetItemInfo info;
