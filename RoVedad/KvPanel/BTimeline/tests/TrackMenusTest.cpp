@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 
+#include "QmParams.h"
 #include "BClip.h"
 #include "BClipboard.h"
 #include "BTimelineWidgetMenuDelegate.h"
@@ -17,7 +18,7 @@ using namespace timeline_test;
 
 namespace {
 
-constexpr int kOpacity = 0x10043;
+constexpr int kOpacity = qma::ParamId(qma::MediaParam::Opacity);
 
 class TrackMenusTest : public MagnetOffTest {
 protected:

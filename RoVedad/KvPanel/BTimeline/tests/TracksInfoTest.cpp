@@ -3,6 +3,7 @@
 // only when they apply, and the flags read from clips and row marks.
 #include <QJsonObject>
 
+#include "QmParams.h"
 #include "BClip.h"
 #include "MagnetOffFixture.h"
 
@@ -10,7 +11,7 @@ using namespace timeline_test;
 
 namespace {
 
-constexpr int kOpacity = 0x10043;
+constexpr int kOpacity = qma::ParamId(qma::MediaParam::Opacity);
 
 class TracksInfoTest : public MagnetOffTest {
 protected:
