@@ -253,6 +253,17 @@ bool CItemVideo::ParkSound()
     return closed;
 }
 
+bool CItemVideo::WakeSound()
+{
+    bool opened = audioItem && static_cast<CItemBase*>(audioItem)->WakeSound();
+    for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
+        CItemBase* sub = subItems.GetNext(pos);
+        if (sub && sub->itemType == QMA_ITEM_AUDIO)
+            opened = sub->WakeSound() || opened;
+    }
+    return opened;
+}
+
 bool CItemVideo::showsPictureAsIs(int64_t t, const qmaFrameTarget& target)
 {
     auto full = [](const RECTF& r) { return r.left == 0 && r.top == 0 && r.right == 1 && r.bottom == 1; };

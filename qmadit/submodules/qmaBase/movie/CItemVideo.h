@@ -37,6 +37,7 @@ public:
     int GetFrmAudio(qmaAudioData* audio) override;
     // Parks the clip's own sound and its sound sub-items.
     bool ParkSound() override;
+    bool WakeSound() override;
     AVFrame* DirectFrame(int64_t t, const qmaFrameTarget& target) override;
     bool CoversCanvas(int64_t t, int width, int height) override;
     int GetSampleRate() override;
