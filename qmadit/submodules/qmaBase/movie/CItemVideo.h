@@ -108,6 +108,9 @@ protected:
     int fillItemCanvas(qmaVideoData* vd) override;
 
 private:
+    // Runs the step on the clip's own sound and its sound sub-items; true
+    // when any of them did something.
+    bool eachSound(bool (CItemBase::*step)());
     // True when nothing about the item changes its picture at t: no
     // transform, crop, opacity, colour step, animation, mask, keying,
     // cutout or drawn sub-item; the target's size and rate; normal speed.
