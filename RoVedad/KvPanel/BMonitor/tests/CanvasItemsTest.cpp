@@ -281,6 +281,35 @@ protected:
         return r;
     }
 
+    // Shows a timeline widget and adds a 640x360 clip through it: the
+    // widget's snapshots are the draft and the undo history.
+    QPointer<BClip> AddThroughWidget(BTimelineWidget& widget)
+    {
+        widget.resize(1200, 400);
+        widget.Init();
+        widget.show();
+        BAssetInfo asset;
+        asset.type = qma::ClipVideo;
+        asset.srcPath = Video(QStringLiteral("640x360"), 2);
+        asset.itemName = QFileInfo(asset.srcPath).fileName();
+        asset.duration = 2000;
+        asset.width = 640;
+        asset.height = 360;
+        BTrackListWidget* tracks = widget.trackList();
+        if (!tracks->MiddleTrackWidget()->AddClipWidget(asset, 0)) {
+            return nullptr;
+        }
+        QPointer<BClip> clip = tracks->GetAllClipWidgetList().first()->GetClip();
+        Settle();
+        return clip;
+    }
+    // The one clip of the widget's timeline (a new one after an undo).
+    static QPointer<BClip> OnlyClip(BTimelineWidget& widget)
+    {
+        const auto list = widget.trackList()->GetAllClipWidgetList();
+        return list.size() == 1 && list.first() ? list.first()->GetClip() : nullptr;
+    }
+
     // Gives the clip a circle mask and selects it on the canvas, in mask mode.
     BMaskCircleItem* CircleMask(BClip* clip)
     {
@@ -619,21 +648,9 @@ TEST_F(CanvasTest, MaskDrawnOnTheCanvasSurvivesAWholeDraftSaveAndReopen)
     ASSERT_EQ(0, drafts->initDraftPath(QString(), QStringLiteral("mask draft"), QStringLiteral("flow-mask")));
     const QString uid = drafts->uid();
     BTimelineWidget timelineWidget;
-    timelineWidget.resize(1200, 400);
-    timelineWidget.Init();
-    timelineWidget.show();
-    BAssetInfo asset;
-    asset.type = qma::ClipVideo;
-    asset.srcPath = Video(QStringLiteral("640x360"), 2);
-    asset.itemName = QFileInfo(asset.srcPath).fileName();
-    asset.duration = 2000;
-    asset.width = 640;
-    asset.height = 360;
-    BTrackListWidget* tracks = timelineWidget.trackList();
-    ASSERT_NE(nullptr, tracks->MiddleTrackWidget()->AddClipWidget(asset, 0));
-    QPointer<BClip> clip = tracks->GetAllClipWidgetList().first()->GetClip();
+    QPointer<BClip> clip = AddThroughWidget(timelineWidget);
     ASSERT_TRUE(clip);
-    Settle();
+    BTrackListWidget* tracks = timelineWidget.trackList();
 
     BMaskCircleItem* circle = CircleMask(clip);
     ASSERT_TRUE(circle);
@@ -663,6 +680,45 @@ TEST_F(CanvasTest, MaskDrawnOnTheCanvasSurvivesAWholeDraftSaveAndReopen)
     reopened->GetMediaParam(qma::ParamId(qma::MediaParam::MaskType), &type, nullptr, nullptr);
     EXPECT_EQ(4, type);
     ExpectMask(reopened, 50, drawnScale);
+}
+
+TEST_F(CanvasTest, ACanvasDragIsOneStepOfTheTimelinesUndo)
+{
+    BTimelineWidget timelineWidget;
+    QPointer<BClip> clip = AddThroughWidget(timelineWidget);
+    ASSERT_TRUE(clip);
+    clip->SetVertexScale(0.5f, 0.5f, 0, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(Scale(clip) - 0.5f) < 1e-3; }, 5000));
+    Settle();
+    BTimelineWidgetJsonHelper* history = timelineWidget.JsonHelper();
+    history->reinitialize();  // the history starts at scale 0.5
+    ASSERT_EQ(1, history->History().size());
+
+    Click(SceneOf({0, 0}));
+    BGraphicsItem* frame = scene->SelectedItem();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(clip, frame->Clip());
+    const QPointF centre = frame->scenePos();
+    const QPointF corner =
+        frame->mapToScene(QPointF(frame->GetItemSize().width() / 2, frame->GetItemSize().height() / 2));
+    Drag(corner, centre + (corner - centre) * 1.5);
+    ASSERT_NEAR(0.75, Scale(clip), 0.01);
+    ASSERT_EQ(2, history->History().size());
+
+    // One undo takes the whole drag back (the timeline is rebuilt from the
+    // step before it); one redo brings it again.
+    history->undo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !history->UndoScheduled(); }, 10000));
+    EXPECT_EQ(0, history->CurrentStep());
+    QPointer<BClip> undone = OnlyClip(timelineWidget);
+    ASSERT_TRUE(undone);
+    EXPECT_NEAR(0.5, Scale(undone), 0.01);
+    history->redo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !history->RedoScheduled(); }, 10000));
+    EXPECT_EQ(1, history->CurrentStep());
+    QPointer<BClip> redone = OnlyClip(timelineWidget);
+    ASSERT_TRUE(redone);
+    EXPECT_NEAR(0.75, Scale(redone), 0.01);
 }
 
 }  // namespace
