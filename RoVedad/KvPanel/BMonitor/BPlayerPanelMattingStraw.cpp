@@ -314,11 +314,13 @@ bool BPlayerPanelMattingStraw::ReadParam(int id, int kind, ClipParam& out) const
 
 void BPlayerPanelMattingStraw::WriteParam(int id, const ClipParam& param)
 {
-    float f = param.value.f;
+    // Writes that the engine thread makes are queued without waiting for it:
+    // the still's render and FlushPostedWrites come after them.
+    const float f = param.value.f;
     switch (param.kind) {
-    case kKindInt: m_clip->SetMediaParam(id, param.value.i, SeekPos(), nullptr); break;
-    case kKindFloat: m_clip->SetMediaParam(id, 0, 0, &f); break;
-    case kKindLong: m_clip->SetMediaParam(id, 0, param.value.ll, nullptr); break;
+    case kKindInt: m_clip->PostMediaParam(id, param.value.i, SeekPos(), nullptr, 0); break;
+    case kKindFloat: m_clip->PostMediaParam(id, 0, 0, &f, sizeof f); break;
+    case kKindLong: m_clip->PostMediaParam(id, 0, param.value.ll, nullptr, 0); break;
     default: break;
     }
 }
@@ -375,7 +377,7 @@ void BPlayerPanelMattingStraw::SetClipDefalutParam()
         WriteParam(p.id, neutral);
     }
     if (m_maskRead && m_maskType != 0) {
-        m_clip->SetMediaParam(kMaskType, 0, 0, nullptr);
+        m_clip->PostMediaParam(kMaskType, 0, 0, nullptr, 0);
     }
 }
 
@@ -395,9 +397,13 @@ void BPlayerPanelMattingStraw::RecoverClipParam()
     if (m_savedParams.contains(kChromaOn)) {
         WriteParam(kChromaOn, m_savedParams.value(kChromaOn));
     }
+    if (m_maskRead && m_maskType != 0) {
+        m_clip->PostMediaParam(kMaskType, m_maskType, 0, nullptr, 0);
+    }
+    // One wait for every queued write: the reads below see them made.
+    m_clip->FlushPostedWrites();
     long long seek = SeekPos();
     if (m_maskRead && m_maskType != 0) {
-        m_clip->SetMediaParam(kMaskType, m_maskType, 0, nullptr);
         // Only what the switch changed is written back.
         int feather = 0;
         m_clip->GetMediaParam(kMaskFeather, &feather, &seek, nullptr);

@@ -270,6 +270,8 @@ double BPlayerPanelPreviewWidget::GraphicsViewHeight() const
     return areaHeight <= 30 ? height() - m_controlBar->height() - 20 : areaHeight;
 }
 
+// The engine takes the new canvas size at its next pass: the GUI does not
+// wait for the pass in progress (a long material's decode) nor for a redraw.
 void BPlayerPanelPreviewWidget::UpdatePreviewSize(float ratio, bool isOrigin)
 {
     KLOG_INFO("UpdatePreviewSize, new aspect ratio : {}", ratio);
@@ -292,7 +294,7 @@ void BPlayerPanelPreviewWidget::UpdatePreviewSize(float ratio, bool isOrigin)
             const float fit = static_cast<float>(W / ratio);
             const float hf = static_cast<double>(fit) <= H ? fit : static_cast<float>(H);
             KLOG_INFO("Set preview size in NoFitRatio mode. new aspect ratio: {}, height: {}", ratio, hf);
-            m_preview->SetPreviewSize(ratio, static_cast<int>(hf));
+            m_preview->PostPreviewSize(ratio, static_cast<int>(hf));
         }
     } else if (ratio != 0) {
         h = W / ratio;
@@ -303,7 +305,7 @@ void BPlayerPanelPreviewWidget::UpdatePreviewSize(float ratio, bool isOrigin)
             w = W;
         }
         KLOG_INFO("Set preview size in specific ratio type. new aspect ratio: {}, height: {}", ratio, h);
-        m_preview->SetPreviewSize(ratio, static_cast<int>(h));
+        m_preview->PostPreviewSize(ratio, static_cast<int>(h));
     }
     m_currentRatio = ratio;
     m_preview->SetPreferredAspectRatio(isOrigin ? CQmPreviewWidget::PreferredAspectRatioOrigin : ClassOfRatio(ratio));

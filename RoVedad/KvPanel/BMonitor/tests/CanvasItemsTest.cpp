@@ -5,8 +5,11 @@
 #include "MonitorFixture.h"
 
 #include <QGraphicsView>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "BDraftManager.h"
 #include "BEngineManager.h"
@@ -279,6 +282,65 @@ protected:
         int r = 0;
         clip->GetVertexRotation(r, 500);
         return r;
+    }
+
+    // Adds a 640x360 clip at 0 through a timeline widget (shown on its first
+    // clip), on the main track or on a new track at row: the widget's
+    // snapshots are the draft and the undo history.
+    QPointer<BClip> AddThroughWidget(BTimelineWidget& widget, int row = -1)
+    {
+        if (!widget.isVisible()) {
+            widget.resize(1200, 400);
+            widget.Init();
+            widget.show();
+        }
+        BAssetInfo asset;
+        asset.type = qma::ClipVideo;
+        asset.srcPath = Video(QStringLiteral("640x360"), 2);
+        asset.itemName = QFileInfo(asset.srcPath).fileName();
+        asset.duration = 2000;
+        asset.width = 640;
+        asset.height = 360;
+        BTrackListWidget* tracks = widget.trackList();
+        BTrackWidget* track = row < 0 ? tracks->MiddleTrackWidget() : tracks->InsertTrack(row, BTrackGeneral);
+        BClipWidget* added = track ? track->AddClipWidget(asset, 0) : nullptr;
+        QPointer<BClip> clip = added ? added->GetClip() : nullptr;
+        Settle();
+        return clip;
+    }
+    // The one clip of the widget's timeline (a new one after an undo).
+    static QPointer<BClip> OnlyClip(BTimelineWidget& widget)
+    {
+        const auto list = widget.trackList()->GetAllClipWidgetList();
+        return list.size() == 1 && list.first() ? list.first()->GetClip() : nullptr;
+    }
+    // Every clip's x position at 500 ms, in increasing order.
+    static std::vector<double> Xs(BTimelineWidget& widget)
+    {
+        std::vector<double> xs;
+        for (const auto& w : widget.trackList()->GetAllClipWidgetList()) {
+            if (w && w->GetClip()) {
+                xs.push_back(Pos(w->GetClip()).x());
+            }
+        }
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    }
+    // Undoes and redoes one step of the widget's history (the timeline is
+    // rebuilt from the step reached each time), checking after each.
+    static void UndoAndRedo(BTimelineWidget& widget, const std::function<void()>& undone,
+                            const std::function<void()>& redone)
+    {
+        BTimelineWidgetJsonHelper* history = widget.JsonHelper();
+        const int step = history->CurrentStep();
+        history->undo();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !history->UndoScheduled(); }, 10000));
+        EXPECT_EQ(step - 1, history->CurrentStep());
+        undone();
+        history->redo();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !history->RedoScheduled(); }, 10000));
+        EXPECT_EQ(step, history->CurrentStep());
+        redone();
     }
 
     // Gives the clip a circle mask and selects it on the canvas, in mask mode.
@@ -619,21 +681,9 @@ TEST_F(CanvasTest, MaskDrawnOnTheCanvasSurvivesAWholeDraftSaveAndReopen)
     ASSERT_EQ(0, drafts->initDraftPath(QString(), QStringLiteral("mask draft"), QStringLiteral("flow-mask")));
     const QString uid = drafts->uid();
     BTimelineWidget timelineWidget;
-    timelineWidget.resize(1200, 400);
-    timelineWidget.Init();
-    timelineWidget.show();
-    BAssetInfo asset;
-    asset.type = qma::ClipVideo;
-    asset.srcPath = Video(QStringLiteral("640x360"), 2);
-    asset.itemName = QFileInfo(asset.srcPath).fileName();
-    asset.duration = 2000;
-    asset.width = 640;
-    asset.height = 360;
-    BTrackListWidget* tracks = timelineWidget.trackList();
-    ASSERT_NE(nullptr, tracks->MiddleTrackWidget()->AddClipWidget(asset, 0));
-    QPointer<BClip> clip = tracks->GetAllClipWidgetList().first()->GetClip();
+    QPointer<BClip> clip = AddThroughWidget(timelineWidget);
     ASSERT_TRUE(clip);
-    Settle();
+    BTrackListWidget* tracks = timelineWidget.trackList();
 
     BMaskCircleItem* circle = CircleMask(clip);
     ASSERT_TRUE(circle);
@@ -663,6 +713,75 @@ TEST_F(CanvasTest, MaskDrawnOnTheCanvasSurvivesAWholeDraftSaveAndReopen)
     reopened->GetMediaParam(qma::ParamId(qma::MediaParam::MaskType), &type, nullptr, nullptr);
     EXPECT_EQ(4, type);
     ExpectMask(reopened, 50, drawnScale);
+}
+
+TEST_F(CanvasTest, ACanvasDragIsOneStepOfTheTimelinesUndo)
+{
+    BTimelineWidget timelineWidget;
+    QPointer<BClip> clip = AddThroughWidget(timelineWidget);
+    ASSERT_TRUE(clip);
+    clip->SetVertexScale(0.5f, 0.5f, 0, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(Scale(clip) - 0.5f) < 1e-3; }, 5000));
+    Settle();
+    BTimelineWidgetJsonHelper* history = timelineWidget.JsonHelper();
+    history->reinitialize();  // the history starts at scale 0.5
+    ASSERT_EQ(1, history->History().size());
+
+    Click(SceneOf({0, 0}));
+    BGraphicsItem* frame = scene->SelectedItem();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(clip, frame->Clip());
+    const QPointF centre = frame->scenePos();
+    const QPointF corner =
+        frame->mapToScene(QPointF(frame->GetItemSize().width() / 2, frame->GetItemSize().height() / 2));
+    Drag(corner, centre + (corner - centre) * 1.5);
+    ASSERT_NEAR(0.75, Scale(clip), 0.01);
+    ASSERT_EQ(2, history->History().size());
+
+    // One undo takes the whole drag back; one redo brings it again.
+    auto scaleIs = [&](double scale) {
+        QPointer<BClip> now = OnlyClip(timelineWidget);
+        ASSERT_TRUE(now);
+        EXPECT_NEAR(scale, Scale(now), 0.01);
+    };
+    UndoAndRedo(timelineWidget, [&] { scaleIs(0.5); }, [&] { scaleIs(0.75); });
+}
+
+TEST_F(CanvasTest, AGroupDragIsOneStepOfTheTimelinesUndo)
+{
+    BTimelineWidget timelineWidget;
+    QPointer<BClip> a = AddThroughWidget(timelineWidget);
+    QPointer<BClip> b = AddThroughWidget(timelineWidget, 1);
+    ASSERT_TRUE(a && b);
+    for (auto [clip, x] : {std::pair<BClip*, float>{a, -0.5f}, {b, 0.5f}}) {
+        clip->SetVertexScale(0.3f, 0.3f, 0, false);
+        clip->SetVertexPos(x, 0, 0, false);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(Pos(a).x() + 0.5) < 1e-3 && std::abs(Pos(b).x() - 0.5) < 1e-3; },
+                                5000));
+    Settle();
+    BTimelineWidgetJsonHelper* history = timelineWidget.JsonHelper();
+    history->reinitialize();
+    const std::vector<double> before = Xs(timelineWidget);
+
+    Click(SceneOf({-0.5, 0}), Qt::ControlModifier);
+    Click(SceneOf({0.5, 0}), Qt::ControlModifier);
+    Settle();
+    ASSERT_TRUE(scene->MultiSelectItem());
+    ASSERT_EQ(2, scene->MultiSelectItem()->Members().size());
+    Drag(SceneOf({-0.5, 0}), SceneOf({-0.5, 0}) + QPointF(20, 0));
+    const std::vector<double> after = Xs(timelineWidget);
+    ASSERT_EQ(2u, after.size());
+    ASSERT_GT(after[0] - before[0], 1e-3);
+    ASSERT_EQ(2, history->History().size());
+
+    auto xsAre = [&](const std::vector<double>& xs) {
+        const std::vector<double> now = Xs(timelineWidget);
+        ASSERT_EQ(2u, now.size());
+        EXPECT_NEAR(xs[0], now[0], 1e-3);
+        EXPECT_NEAR(xs[1], now[1], 1e-3);
+    };
+    UndoAndRedo(timelineWidget, [&] { xsAre(before); }, [&] { xsAre(after); });
 }
 
 }  // namespace

@@ -140,6 +140,29 @@ TEST_F(MattingStrawTest, SamplesThePlainPictureAndPutsEverythingBack)
     EXPECT_TRUE(clip->GetKeyframeManager() == nullptr || !clip->HasKeyframe(P(Opacity)));
 }
 
+// The still is drawn right after the queued neutralising writes: every
+// opening, also at a playhead just moved, must see them made.
+TEST_F(MattingStrawTest, EveryOpeningSamplesThePlainPicture)
+{
+    Build();
+    QWidget requester;
+    for (long long at : {1000, 1000, 1200, 1400, 1400, 1600}) {
+        timeline->SetCurPos(at, true);
+        const long long seek = timeline->GetCurSeekPos();
+        const Settings before = Settings::Read(clip, seek);
+        panel->OnMattingStrawStatusChanged(true, &requester);
+        ASSERT_TRUE(straw->IsOn()) << at;
+        const QImage frame = straw->Frame();
+        ASSERT_FALSE(frame.isNull()) << at;
+        const QColor c = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+        EXPECT_NEAR(0, c.red(), 2) << at;
+        EXPECT_NEAR(255, c.green(), 2) << at;
+        EXPECT_NEAR(0, c.blue(), 2) << at;
+        panel->OnMattingStrawStatusChanged(false, &requester);
+        EXPECT_TRUE(Settings::Read(clip, seek) == before) << at;
+    }
+}
+
 TEST_F(MattingStrawTest, PlayheadOutsideTheClipIsRefused)
 {
     Build();

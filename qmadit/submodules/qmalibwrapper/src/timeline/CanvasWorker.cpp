@@ -462,6 +462,7 @@ void CCanvasWorker::PostMediaParam(void* item, int id, int value, long long llVa
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     PostedWrite write{item, id, value, llValue, bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>()};
     std::lock_guard<std::mutex> lock(m_postedMutex);
+    ++m_postedGeneration;
     for (PostedWrite& w : m_posted) {
         if (w.item == item && w.id == id) {
             w = std::move(write);
@@ -469,6 +470,12 @@ void CCanvasWorker::PostMediaParam(void* item, int id, int value, long long llVa
         }
     }
     m_posted.push_back(std::move(write));
+}
+
+uint64_t CCanvasWorker::PostedGeneration()
+{
+    std::lock_guard<std::mutex> lock(m_postedMutex);
+    return m_postedGeneration;
 }
 
 void CCanvasWorker::FlushPostedWrites()
@@ -489,8 +496,10 @@ void CCanvasWorker::ApplyPostedWrites(qmaEngineTable* t)
     bool size = false;
     float ratio = 0.f;
     int height = 0;
+    uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(m_postedMutex);
+        generation = m_postedGeneration;
         writes.swap(m_posted);
         std::swap(size, m_sizePosted);
         ratio = m_postedRatio;
@@ -513,6 +522,7 @@ void CCanvasWorker::ApplyPostedWrites(qmaEngineTable* t)
             KLOG_WARN("queued write of parameter {:#x} failed: {:#x}", w.id, static_cast<uint32_t>(rc));
         }
     }
+    m_appliedGeneration.store(generation);
 }
 
 void CCanvasWorker::RequestAddMedia(void* track, const char* path, QMA_ITEM type, long long pos, AddDone done)
@@ -687,6 +697,7 @@ int CCanvasWorker::SetPreviewSize(float ratio, int height)
 void CCanvasWorker::PostPreviewSize(float ratio, int height)
 {
     std::lock_guard<std::mutex> lock(m_postedMutex);
+    ++m_postedGeneration;
     m_sizePosted = true;
     m_postedRatio = ratio;
     m_postedHeight = height;
@@ -850,11 +861,13 @@ void CCanvasWorker::ReleaseTexture()
 uint8_t* CCanvasWorker::GetMovieImage(long long pos, int* width, int* height)
 {
     AssertNoTextureHeld();
+    const uint64_t after = PostedGeneration();
     InFlight inFlight(m_stateMutex, m_inFlight, m_state, m_savedState, StateGetImage);
     uint8_t* image = nullptr;
     {
         std::unique_lock<std::mutex> lock(m_grabMutex);
         m_grabPos = pos;
+        m_grabAfter = after;
         ++m_grabTicket;
         const uint64_t ticket = m_grabTicket;
         if (!m_grabCond.wait_for(lock, std::chrono::seconds(1),
@@ -878,7 +891,8 @@ void CCanvasWorker::OnGetImage(qmaEngineTable* t)
         return;
     }
     std::unique_lock<std::mutex> lock(m_grabMutex);
-    if (m_grabPos < 0 || m_grabImage.load()) {
+    // A grab waits for a pass that has made the writes queued before it.
+    if (m_grabPos < 0 || m_grabImage.load() || m_appliedGeneration.load() < m_grabAfter) {
         return;
     }
     int w = 0;
@@ -899,11 +913,13 @@ void CCanvasWorker::OnGetImage(qmaEngineTable* t)
 void CCanvasWorker::RequestMovieImage(long long pos, ImageDone done)
 {
     ImageDone replaced;
+    const uint64_t after = PostedGeneration();
     {
         std::lock_guard<std::mutex> lock(m_grabMutex);
         replaced.swap(m_requestDone);
         m_requestDone = std::move(done);
         m_requestPos = pos;
+        m_requestAfter = after;
     }
     if (replaced)
         replaced(nullptr, 0, 0);
@@ -915,7 +931,7 @@ void CCanvasWorker::ServeImageRequest()
     long long pos = -1;
     {
         std::lock_guard<std::mutex> lock(m_grabMutex);
-        if (!m_requestDone)
+        if (!m_requestDone || m_appliedGeneration.load() < m_requestAfter)
             return;
         done.swap(m_requestDone);
         pos = m_requestPos;

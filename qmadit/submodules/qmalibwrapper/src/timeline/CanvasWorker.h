@@ -138,6 +138,12 @@ public:
     void PostMediaParam(void* item, int id, int value, long long llValue, const void* data, size_t size);
     // Waits until the worker has made every queued write (no wait when none is).
     void FlushPostedWrites();
+    // Every queued write (and posted size) takes the next generation; the
+    // worker's applied generation is that of the newest one it has made. A
+    // still image always comes from a pass whose applied generation is at
+    // least the one queued when it was asked for. Any thread.
+    uint64_t PostedGeneration();
+    uint64_t AppliedGeneration() const { return m_appliedGeneration.load(); }
     int GetMovieParam(int id, int* value, long long* llValue, void* data);
     long long SetMoviePos(long long pos);
     long long GetMoviePos();
@@ -160,10 +166,12 @@ public:
     // running by then keeps its own movie size. A later SetPreviewSize or
     // PostPreviewSize replaces one not yet made. Any thread.
     void PostPreviewSize(float ratio, int height);
-    // A still image (BGRA, preview size) at pos, or null after 1 s. The caller
-    // frees it with delete[].
+    // A still image (BGRA, preview size) at pos, or null after 1 s, drawn
+    // after every write queued before the call. The caller frees it with
+    // delete[].
     uint8_t* GetMovieImage(long long pos, int* width, int* height);
-    // The same image without waiting: done gets it (new[], the callee frees
+    // The same image (also drawn after the writes queued before the call)
+    // without waiting: done gets it (new[], the callee frees
     // it; null when it could not be made) on the worker thread, from its next
     // edit pass. A newer request replaces one not yet served, whose done
     // gets null; so does every request left when the worker ends.
@@ -266,11 +274,14 @@ private:
     };
     std::vector<AddRequest> m_addRequests;  // m_postedMutex
     bool m_sizePosted = false;  // PostPreviewSize (m_postedMutex)
+    uint64_t m_postedGeneration = 0;  // m_postedMutex
+    std::atomic<uint64_t> m_appliedGeneration{0};
     float m_postedRatio = 0.f;
     int m_postedHeight = 0;
 
     std::atomic<uint8_t*> m_grabImage{nullptr};
     long long m_grabPos = -1;
+    uint64_t m_grabAfter = 0;  // the generation the grab must see made
     uint64_t m_grabTicket = 0;  // the grab being waited for
     uint64_t m_grabServed = 0;  // the grab whose image m_grabImage holds
     int m_grabWidth = 0;
@@ -278,6 +289,7 @@ private:
     std::condition_variable m_grabCond;
     std::mutex m_grabMutex;
     long long m_requestPos = -1;  // the image request (m_grabMutex)
+    uint64_t m_requestAfter = 0;
     ImageDone m_requestDone;
 
     uint32_t m_canvasTexture = 0;
