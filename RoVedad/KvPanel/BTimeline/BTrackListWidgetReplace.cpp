@@ -119,6 +119,12 @@ void BTrackListWidget::OnReplacePreviewClosed(bool accepted, long long clipId, c
     const auto trimOut = static_cast<unsigned long long>(dialog->GetTrimOut());
     dialog->deleteLater();
     m_replacePreview = nullptr;
+    // The preview's player made its own timeline current and gives it back
+    // only when it is destroyed, which may come after the replacement: the
+    // edit and its undo step belong to the main timeline.
+    if (BEngineManager* manager = BEngineManager::Inst()) {
+        manager->SetCurTimeline(manager->MainTimeline());
+    }
     if (BTimelineWidgetConfig* config = Config()) {
         config->setPreviewingClipWidget(false);
     }

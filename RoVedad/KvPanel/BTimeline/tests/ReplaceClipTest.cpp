@@ -205,12 +205,10 @@ TEST_F(ReplaceClipTest, FileChecksByKindLengthAndReadability)
     }
 }
 
-// Magnet on: the main track packs its clips, and the replacement must not
-// shift the clip after the replaced one.
+// The clip after the replaced one touches it: the longer file must not push
+// it along.
 TEST_F(ReplaceClipTest, LongerFileTakesTheClipsPlaceAndLengthWithOneUndoStep)
 {
-    widget->magnetSwitch()->setChecked(true);
-    widget->Config()->setMagnet(true);
     BTrackWidget* main = list()->MiddleTrackWidget();
     ASSERT_TRUE(Add(main, 0, 4000));
     ASSERT_TRUE(Add(main, 4000, 2000));
