@@ -113,6 +113,7 @@ void BTrackListWidget::Init()
     }
     connect(this, &BTrackListWidget::sigTryRemoveEmptyTrack, this,
             &BTrackListWidget::slot_listWidget_tryRemoveEmptyTrack, Qt::QueuedConnection);
+    ConnectReplace();
 }
 
 void BTrackListWidget::Init2()

@@ -28,6 +28,7 @@ class BClipboard;
 class BClipWidget;
 class BMaterilReplacement;
 class BMiddleTrackWidget;
+class BReplacePreviewDialog;
 class BTimelineMovingInfoManager;
 class BTimelineWidgetConfig;
 class BTimelineWidgetMenuDelegate;
@@ -268,4 +269,30 @@ private:
     // From the pressed clip's left edge at its middle to the pointer (global).
     QPoint m_grabOffset;
     QString m_importPath;
+
+    // ---- replacing a clip's file (BTrackListWidgetReplace.cpp)
+public:
+    // The files chosen in the replace-file dialog: the first one, once
+    // checked, opens the replace preview for the first selected clip.
+    void OnReplaceFilesSelected(const QStringList& files);
+    // The open replace preview, or null.
+    BReplacePreviewDialog* ReplacePreviewDialog() const;
+public slots:
+    // Shows the material in the replace preview with a window of duration
+    // ms (startTime is not used: the window starts at 0).
+    void slot_listWidget_OpenPreviewDialog(long long clipId, BAssetInfo assetInfo, long long startTime,
+                                           long long duration);
+    // Puts [trimIn, trimOut) of the material (ms) in place of the clip,
+    // stretched to the clip's length; one undo step "replaceClip".
+    void slot_listWidget_tryReplaceClipWidget(long long clipId, BAssetInfo assetInfo, long long trimIn,
+                                              long long trimOut);
+signals:
+    // The replace preview was accepted (trimIn, trimOut: ms in the file).
+    void sigTryReplaceClipWidget(long long clipId, BAssetInfo assetInfo, long long trimIn, long long trimOut);
+
+private:
+    void ConnectReplace();
+    void OnReplacePreviewClosed(bool accepted, long long clipId, const BAssetInfo& assetInfo);
+    bool ReplaceClipWidget(long long clipId, BAssetInfo assetInfo, long long trimIn, long long trimOut);
+    QPointer<BReplacePreviewDialog> m_replacePreview;
 };

@@ -247,13 +247,6 @@ void BTrackListWidget::DeleteSelectedClipWidget()
     });
 }
 
-void BTrackListWidget::OpenReplaceFileDialog()
-{
-    // Replacing a clip's file from a picked file comes with the relinking
-    // work; until then the user is told so.
-    ShowReminder(tr("Replacing the file is not available yet"));
-}
-
 void BTrackListWidget::SplitAudioFromClipWidget(QPointer<BClipWidget> widget)
 {
     if (!widget || !widget->GetClip() || !m_rulesDelegate) {

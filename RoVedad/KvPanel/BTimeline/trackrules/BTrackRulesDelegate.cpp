@@ -12,8 +12,6 @@
 #include <memory>
 
 #include "BAutomaticAdsorption.h"
-#include "BMaterilReplacement.h"
-#include "BReplacePreviewDialog.h"
 #include "BClip.h"
 #include "BClipboard.h"
 #include "BEngineManager.h"
@@ -143,51 +141,6 @@ QDebug operator<<(QDebug debug, const ClipInfo& info)
 BTrackRulesDelegate::BTrackRulesDelegate(QObject* parent)
     : QObject(parent), trackList(qobject_cast<BTrackListWidget*>(parent))
 {
-    if (trackList) {
-        connect(trackList, &BTrackListWidget::sigOpenPreviewDialog, this, &BTrackRulesDelegate::openReplacePreview);
-    }
-}
-
-void BTrackRulesDelegate::openReplacePreview(long long clipId, BAssetInfo asset, long long startTime,
-                                             long long duration)
-{
-    if (!trackList) {
-        return;
-    }
-    if (!replaceDialog) {
-        replaceDialog = new BReplacePreviewDialog(trackList->window());
-        replaceDialog->setWindowModality(Qt::ApplicationModal);
-        connect(replaceDialog, &BReplacePreviewDialog::signalClose, this, &BTrackRulesDelegate::onReplacePreviewClosed);
-    }
-    replaceClipId = clipId;
-    replaceAsset = asset;
-    replaceDialog->loadResource(static_cast<AssetItemType>(asset.assetItemType), asset.srcPath, startTime, duration);
-    // Shown without a nested event loop; the close signal goes on.
-    replaceDialog->show();
-}
-
-BReplacePreviewDialog* BTrackRulesDelegate::replacePreviewDialog() const { return replaceDialog; }
-
-void BTrackRulesDelegate::onReplacePreviewClosed(bool replace)
-{
-    if (!replace || !replaceDialog || !trackList) {
-        return;
-    }
-    BClipWidget* target = nullptr;
-    for (const QPointer<BClipWidget>& w : trackList->GetAllClipWidgetList()) {
-        if (w && w->GetClipId() == replaceClipId) {
-            target = w;
-        }
-    }
-    auto* replacement = trackList->findChild<BMaterilReplacement*>();
-    if (!target || !replacement) {
-        return;
-    }
-    // The player keeps microseconds.
-    const long long sourceIn = replaceDialog->GetTrimIn() / 1000;
-    if (replacement->replacemend(target, replaceAsset, sourceIn) && BEngineManager::Inst()) {
-        BEngineManager::Inst()->saveOperator(QStringLiteral("replaceClip"));
-    }
 }
 
 void BTrackRulesDelegate::init()

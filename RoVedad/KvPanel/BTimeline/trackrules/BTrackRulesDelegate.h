@@ -30,7 +30,6 @@ class QMimeData;
 class BClipBoardInfo;
 class BClipWidget;
 class BMiddleTrackWidget;
-class BReplacePreviewDialog;
 class BTrackListWidget;
 
 // One clip taking part in a move or paste: a clip widget, or a clipboard
@@ -221,12 +220,6 @@ public:
     // The records (not moving) whose cached range overlaps the pixel range.
     static QList<ClipInfo> getOverlappedClipWidgt(const QList<ClipInfo>& list, double left, double right);
 
-    // Shows the replacement material in the preview dialog (one, made on
-    // first use, application-modal over the window); "replace" there swaps
-    // the clip's material for the picked range.
-    void openReplacePreview(long long clipId, BAssetInfo asset, long long startTime, long long duration);
-    BReplacePreviewDialog* replacePreviewDialog() const;
-
 public slots:
     void slot_timelineConfig_movingClipWidgetChanged_dragMaterialChanged();
 
@@ -248,12 +241,7 @@ private:
     void finishAdding(const QList<QPointer<BClipWidget>>& result);
     BClipWidget* pasteEntry(BTrackWidget* track, BClipBoardInfo* info, double timeMs);
 
-    void onReplacePreviewClosed(bool replace);
-
     BTrackListWidget* trackList = nullptr;
-    QPointer<BReplacePreviewDialog> replaceDialog;
-    long long replaceClipId = 0;
-    BAssetInfo replaceAsset;
     QList<ClipInfo> moveList;
     bool previewMode = false;
     bool pasting = false;
