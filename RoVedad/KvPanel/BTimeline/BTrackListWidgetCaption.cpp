@@ -17,11 +17,12 @@ void BTrackListWidget::CaptionIdentif(QList<QPointer<BClipWidget>> widgets)
     if (source.isEmpty()) {
         return;
     }
-    QMetaObject::Connection answer = connect(&m_asr, &BASRService::sigASRDone, this, [this](bool ok, const QString& message) {
-        if (!ok) {
-            ShowReminder(tr("Speech recognition: %1").arg(message));
-        }
-    });
+    QMetaObject::Connection answer =
+        connect(&m_asr, &BASRService::sigASRDone, this, [this](bool ok, const QString& message) {
+            if (!ok) {
+                ShowReminder(tr("Speech recognition: %1").arg(message));
+            }
+        });
     m_asr.Recognize(source);
     disconnect(answer);
 }

@@ -15,7 +15,8 @@ class TimelineUpkeepTest : public MagnetOffTest {
 protected:
     QSignalSpy* Steps()
     {
-        steps = std::make_unique<QSignalSpy>(BEngineManager::Inst()->getDraftManager(), &BDraftManager::sigSaveOperator);
+        steps =
+            std::make_unique<QSignalSpy>(BEngineManager::Inst()->getDraftManager(), &BDraftManager::sigSaveOperator);
         return steps.get();
     }
     QStringList StepNames() const
