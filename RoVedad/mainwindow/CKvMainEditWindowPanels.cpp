@@ -43,8 +43,24 @@ void CKvMainEditWindow::connectBrowserToTimelineView()
     connect(browserPanel, &CKvBrowserPanel::SigDeleteAsset, timelineWidget, &BTimelineWidget::SlotDeleteAsset);
     connect(browserPanel, &CKvBrowserPanel::SigPutbackAsset, timelineWidget, &BTimelineWidget::SlotPutbackAsset);
     connect(timelineWidget, &BTimelineWidget::sigShotClipSelected, browserPanel, &CKvBrowserPanel::OnShotClipSelected);
-    // Files dropped on the timeline from outside are imported into the bin.
+    // Finished recordings and the clips that storyline and text-to-video
+    // layouts place are imported into the bin.
     QPointer<CKvBrowserPanel> browser = browserPanel;
+    const auto toBin = [browser](auto import) {
+        return [browser, import](auto... args) {
+            if (browser && browser->pageAsset())
+                (browser->pageAsset()->*import)(args...);
+        };
+    };
+    connect(timelineWidget, &BTimelineWidget::sigRecordAudioFinished, browserPanel,
+            toBin(&CKvPageAsset::onAutoAddAsset));
+    connect(timelineWidget, &BTimelineWidget::sigRecordVideoFinished, browserPanel,
+            toBin(&CKvPageAsset::onAutoAddAsset));
+    connect(timelineWidget, &BTimelineWidget::sigImportClipFromStoryline, browserPanel,
+            toBin(&CKvPageAsset::onImportFromStoryline));
+    connect(timelineWidget, &BTimelineWidget::sigImportClipFromTtv, browserPanel,
+            toBin(&CKvPageAsset::onImportFromTtv));
+    // Files dropped on the timeline from outside are imported into the bin.
     connect(
         timelineWidget, &BTimelineWidget::signalDropFilesIn, browserPanel,
         [browser](QList<QString> files) {
@@ -96,6 +112,13 @@ void CKvMainEditWindow::connectProperties(BTimeline* timeline, QWidget* upperSpl
     connect(panelManager, &BPanelManager::signalCaptionTextChanged, timeline, &BTimeline::sigCaptionTextChanged);
     connect(panelManager, &BPanelManager::signalUpdateKeyframe, timeline, &BTimeline::signalUpdateKeyframe);
     connect(panelManager, &BPanelManager::signalAudioChanged, timeline, &BTimeline::sigClipAudioEdited);
+    // A rotation made on the timeline reaches the panels (the monitor
+    // hears it after them).
+    connect(timelineWidget, &BTimelineWidget::sigRotateChanged, panelManager, &BPanelManager::onChangeRotate);
+    connect(panelManager, &BPanelManager::signalVoiceClipApply, timelineWidget, &BTimelineWidget::OnAddTtsItems);
+    connect(panelManager, &BPanelManager::signalVideoUpended, timelineWidget, &BTimelineWidget::OnVideoUpended);
+    connect(panelManager, &BPanelManager::signalCaptionDelete, timelineWidget, &BTimelineWidget::OnClipDelete);
+    connect(panelManager, &BPanelManager::signalAlignClip, timelineWidget, &BTimelineWidget::OnSetAlignClip);
     connect(panelManager, &BPanelManager::signalClipSelected, timelineWidget, &BTimelineWidget::SetClipSelect);
     connect(panelManager, &BPanelManager::signalTransitionApplyAll, timelineWidget,
             &BTimelineWidget::ApplyAllForTransition);
@@ -116,6 +139,8 @@ void CKvMainEditWindow::connectProperties(BTimeline* timeline, QWidget* upperSpl
     });
     // A new speed changes the timeline's length: announce it once the change
     // has been applied.
+    // The rotation flag is set before the monitor shows the angle.
+    connect(panelManager, &BPanelManager::signalRotateChanged, timelineWidget, &BTimelineWidget::OnRotateChanged);
     connect(panelManager, &BPanelManager::signalSpeedChanged, timeline,
             [this, current](const QString& name, QPointer<BClip>) {
                 if (!current)
@@ -166,6 +191,8 @@ void CKvMainEditWindow::connectMonitor(BSplitter* upperSplitter, BSplitter* vert
             [changed](BTailorType, int) { changed(Tailor); });
     connect(panelManager, &BPanelManager::signalTimelineStop, playerPanel, [changed] { changed(TimelineStop); });
     connect(panelManager, &BPanelManager::signalRotateChanged, playerPanel,
+            [changed](int angle) { changed(Rotate, angle); });
+    connect(timelineWidget, &BTimelineWidget::sigRotateChanged, playerPanel,
             [changed](int angle) { changed(Rotate, angle); });
 
     // Canvas edits go to the panel of the selected clip, which writes them.

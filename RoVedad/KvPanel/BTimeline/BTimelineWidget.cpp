@@ -31,6 +31,7 @@
 #include "BTimelineWidgetPainterHelper.h"
 #include "BTrackListWidget.h"
 #include "BTrackWidget.h"
+#include "BTtsControl.h"
 #include "BTtvShotControl.h"
 #include "CKvReminderWidget.h"
 #include "KivoLog.h"
@@ -300,6 +301,7 @@ void BTimelineWidget::Init()
     }
     m_initialised = true;
     m_painterHelper = new BTimelineWidgetPainterHelper(this);
+    BTtsControl::GetInstance()->SetTrackListWidget(m_trackList);
     InitConnects();
     InitRuler();
     slot_listwidget_rowCountChange();
@@ -359,10 +361,7 @@ void BTimelineWidget::InitConnects()
     connect(h, &QScrollBar::valueChanged, this, &BTimelineWidget::slot_scrollAreaHorizontalScrollBar_valueChanged);
     connect(v, &QScrollBar::rangeChanged, this, &BTimelineWidget::slot_scrollAreaVerticalScrollBar_rangeChanged);
     connect(v, &QScrollBar::valueChanged, this, &BTimelineWidget::slot_scrollAreaVerticalScrollBar_valueChanged);
-    connect(m_btnMute, &QPushButton::toggled, this, [this](bool on) {
-        m_config->setMainTrackMute(on);
-        m_trackList->MuteMainTrack(on);
-    });
+    ConnectTimelineUpkeep();
 }
 
 void BTimelineWidget::InitRuler()

@@ -22,10 +22,15 @@
 #include <QMap>
 #include <QPointer>
 
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "BAssetInfo.h"
 #include "BTimelineTypes.h"
 #include "KvRecords.h"
 #include "timelineObject/QmClip.h"
+#include "timelineObject/QmTimeline.h"
 
 class BClip;
 class BClipWidget;
@@ -80,6 +85,8 @@ public:
     QJsonObject& usageFlags() { return m_usageFlags; }
     // The last message the view showed the user (tests read it).
     QString lastNotice() const { return m_lastNotice; }
+    // Draft features the edit commands noted ("rotate", "upend_from").
+    const QJsonObject& draftFeatureFlags() const { return m_draftFeatureFlags; }
 
     int saveDraft(bool makeCover);
     void storylineOrTtvStart();
@@ -173,6 +180,34 @@ public slots:
     void slotShotClipSelected(const QString& clipId);
     void SetClipSelect(QPointer<BClip> clip, bool setSelect, bool exclusive);
     void SetClipsSelect(QList<QPointer<BClip>> clips, bool setSelect);
+    // ---- the end of a reverse run, rotation, alignment, mute and the
+    // refreshes after model changes (BTimelineWidgetUpkeep.cpp)
+    void OnVideoUpended(bool ok);
+    // Records under "rotate" whether angle is not a multiple of 360.
+    void OnRotateChanged(int angle);
+    void OnSetAlignClip(QPointer<BClip> clip);
+    void on_btnMute_toggled(bool checked);
+    void on_btnMute_clicked();
+    void on_btn_arrow_clicked();
+    void OnTimelineStateChange(qma::QmTimelineState state);
+    void OnClipSelectedChanged(QList<QPointer<BClip>> clips);
+    void slot_btimeline_sigClipRemoved();
+    // ---- speech, recognition and recordings (BTimelineWidgetSpeech.cpp)
+    // Places each caption's speech file under it (and each text-to-video
+    // shot's through the shot control); with is_replace the caption's
+    // earlier speech goes once the new one is placed.
+    void OnAddTtsItems(std::vector<std::pair<BClip*, QString>> tts_pairs,
+                       std::vector<std::tuple<qint64, QString, QString>> ttv_tuple, bool is_replace,
+                       QString voice_id, bool isClone);
+    void on_btn_CaptionIdentify_clicked();
+    // Recognises the sound of every clip; bClear first removes the speech
+    // captions.
+    void OnIdentifyCaption(bool bClear);
+    // Removes the clip's widget (and the clip), its linked speech settled
+    // first.
+    void OnClipDelete(QPointer<BClip> clip);
+    void on_btn_recordSound_clicked();
+    void on_btn_recordScreen_clicked();
 
 signals:
     void sigAddItems(QList<AssetItemInfo> infos);
@@ -193,6 +228,12 @@ signals:
     void sigDisableWholeViewExceptTimeline(bool disable, QPointer<QWidget>& widget);
     void sigTrackStarted(QString draftFilePath);
     void sigTrackFinished(int trackCounts, int clipCount);
+    // ---- rotation, recordings, storyline and text-to-video imports
+    void sigRotateChanged(int angle);
+    void sigRecordAudioFinished(QString filePath, bool bRecord, bool bautoAddTimeline);
+    void sigRecordVideoFinished(QString filePath, bool bRecord, bool bautoAddTimeline);
+    void sigImportClipFromStoryline(BAssetInfo assetInfo);
+    void sigImportClipFromTtv(BAssetInfo assetInfo);
 
 protected:
     bool event(QEvent* event) override;
@@ -223,6 +264,12 @@ private:
     bool SelectionUsable() const;
     void StopPlaying();
     void UpdateEditButtons();
+    // Model and track-list signals of the upkeep slots.
+    void ConnectTimelineUpkeep();
+    // Brings the clip into view: vertically with AlignVCenter, and with
+    // AlignHCenter the needle to its in point and its start to the view's
+    // left edge.
+    void AlignClip(QPointer<BClip> clip, Qt::Alignment flags);
 
     // ---- form
     QWidget* m_toolBar = nullptr;
@@ -260,4 +307,5 @@ private:
     ToolTips* m_redoTip = nullptr;
     ToolTips* m_deleteTip = nullptr;
     ToolTips* m_splitTip = nullptr;
+    ToolTips* m_muteTip = nullptr;
 };

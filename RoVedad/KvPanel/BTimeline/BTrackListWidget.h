@@ -190,6 +190,9 @@ public slots:
     // clips joined to it by transitions by the change of its out point,
     // onto a new row when they would overlap others.
     void slot_timeline_clipSpeedEdited(QString oldJson);
+    // ---- speech recognition of clips into captions
+    // (BTrackListWidgetCaption.cpp)
+    void CaptionIdentif(QList<QPointer<BClipWidget>> widgets);
 
 signals:
     void sigAddClipWidgetFormOutSide(QPointer<BClip> clip);
@@ -220,6 +223,9 @@ signals:
     void sigScrollBarValueChanged(int value);
     void sigScrollBarRangeChanged(int min, int max);
     void sigSliderZoom(int);
+    // ---- storyline and text-to-video layouts placed a clip of this asset
+    void sigImportClipFromStoryline(BAssetInfo assetInfo);
+    void sigImportClipFromTtv(BAssetInfo assetInfo);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

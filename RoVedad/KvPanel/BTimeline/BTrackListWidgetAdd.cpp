@@ -13,6 +13,7 @@
 #include "BTimeline.h"
 #include "BTimelineWidgetConfig.h"
 #include "BTrackListWidget.h"
+#include "BTtsControl.h"
 #include "KvDevTools.h"
 #include "KvDragPayload.h"
 #include "clipwidget/BClipWidget.h"
@@ -118,9 +119,10 @@ void BTrackListWidget::AddTtsItem(BAssetInfo& info, BClip* textClip)
     CheckIfEmpty();
     resizeTopAndBottomHeight();
     if (widget) {
-        // The subtitle's link to its speech clip belongs to the speech
-        // control, which keeps none yet.
         widget->SetSelected(false);
+        if (widget->GetClip()) {
+            BTtsControl::GetInstance()->AddTtsMap(textClip->GetId(), widget->GetClip()->GetId());
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "BTimeline.h"
 #include "BTimelineWidgetConfig.h"
 #include "BTrackListWidget.h"
+#include "BTtsControl.h"
 #include "clipwidget/BClipWidget.h"
 #include "trackrules/BTrackRulesDelegate.h"
 
@@ -230,8 +231,11 @@ void BTrackListWidget::DeleteSelectedClipWidget()
     if (selected.isEmpty()) {
         return;
     }
-    // Speech clips linked to deleted captions follow with the speech
-    // control, which asks nothing today.
+    // Speech clips linked to deleted captions are settled first.
+    BTtsControl::GetInstance()->DeleteCaptionRemind(selected);
+    if (BTtsControl::GetInstance()->DeleteRemindDlgEscExit()) {
+        return;
+    }
     config->setSelectBegin(true);
     for (const QPointer<BClipWidget>& w : selected) {
         if (w) {

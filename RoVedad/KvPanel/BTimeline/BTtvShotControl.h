@@ -3,8 +3,10 @@
 // nothing and counts what the track list shows.
 #pragma once
 
+#include <QList>
 #include <QString>
 
+struct BAssetInfo;
 class BTrackListWidget;
 
 class BTtvShotControl {
@@ -19,6 +21,9 @@ public:
     QString CurrentOperation() const { return m_operation; }
     // Whether a running shot operation keeps emptied rows: never yet.
     bool isIntercept() const { return false; }
+    // Places each shot's speech in its shot (assets carry their shot index):
+    // no shot layout is recognised yet, so there is nothing to place.
+    void ProcessTtvShotTts(const QList<BAssetInfo>&, bool) {}
 
 private:
     QString m_operation;
