@@ -163,6 +163,11 @@ void CKvPageAsset::initUI()
     connect(m_audioPreview, &CBAudioPreviewPanel::signalSliderPressed, this, &CKvPageAsset::signalItemPressed);
 
     m_loadingWidget = new KvLocalLoadingWidget(this);
+    // Its style sheet's fonts are looked up (fontconfig, which may read its
+    // files) at its first layout: do that now, not when an import shows it.
+    m_loadingWidget->ensurePolished();
+    if (QLayout* layout = m_loadingWidget->layout())
+        layout->activate();
     m_filterGroup = new QButtonGroup(this);
     m_filterGroup->setExclusive(true);
     for (KvTabButton* b : m_filterButtons)

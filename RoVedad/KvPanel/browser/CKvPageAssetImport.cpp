@@ -158,6 +158,7 @@ void CKvPageAsset::startNextJob()
         const bool recorded = step.recorded;
         const QString from = step.from;
         m_probePool.start([this, state, i, path, recorded, from] {
+            KvLowerThreadPriority();
             if (state->cancelled)
                 return;
             KvProbeResult result = KvProbeMediaFile(path, recorded, from);

@@ -13,6 +13,7 @@
 #include <QtConcurrent>
 
 #include "BEngineManager.h"
+#include "KvMediaProbe.h"
 
 CKvBasePagePanel::CKvBasePagePanel(QWidget* parent) : QFrame(parent)
 {
@@ -125,6 +126,7 @@ void CKvIconItem::getVideoCover()
     });
     std::shared_ptr<std::atomic<bool>> alive = m_alive;
     watcher->setFuture(QtConcurrent::run(CoverPool(), [path, alive] {
+        KvLowerThreadPriority();
         QImage image;
         BEngineManager* engine = alive->load() ? BEngineManager::Inst() : nullptr;
         if (engine)
@@ -220,6 +222,17 @@ CKvIconItem* CKvListWidget::addIconItem(QSize size, const AssetItemInfo& info, b
     tile->resize(size);
     setItemWidget(row, tile);
     return tile;
+}
+
+void CKvListWidget::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    if (!m_batchOpen) {
+        QListWidget::rowsInserted(parent, start, end);
+        return;
+    }
+    // The layout starts from scratch, and every position asked for before it
+    // runs (visualRect, indexAt) runs it first.
+    scheduleDelayedItemsLayout();
 }
 
 void CKvListWidget::reorderRows(const QList<QListWidgetItem*>& order)

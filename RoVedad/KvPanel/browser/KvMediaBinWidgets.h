@@ -170,6 +170,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // While a batch is open, a new row only schedules one layout for the
+    // next pass of the event loop. The list's own handling lays out every
+    // row and moves every tile widget at once, for each row inserted.
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
 private:
     bool m_multiple = false;

@@ -5,7 +5,10 @@
 #include <QImageReader>
 #include <QTime>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "BMediaSingleton.h"
 #include "KivoLog.h"
@@ -100,6 +103,20 @@ bool CodecsAccepted(const qma::QmMediaInfo& media, const QString& ext, bool vide
 }
 
 }  // namespace
+
+void KvLowerThreadPriority()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    // On Linux the nice value is the thread's own: PRIO_PROCESS with a
+    // thread id changes that thread only.
+    const id_t tid = id_t(syscall(SYS_gettid));
+    const int now = getpriority(PRIO_PROCESS, tid);
+    if (now < 10 && setpriority(PRIO_PROCESS, tid, 10) != 0)
+        KLOG_DEBUG("cannot lower the priority of a media bin thread");
+}
 
 bool KvIsRegularFile(const QString& path)
 {

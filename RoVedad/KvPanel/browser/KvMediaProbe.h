@@ -54,6 +54,13 @@ struct KvProbeResult {
 // empty. Only an existing regular file is opened.
 KvProbeResult KvProbeMediaFile(const QString& path, bool recorded, const QString& from);
 
+// Lowers the calling thread's scheduling priority (nice 10) once: the bin's
+// probe and cover threads call it, so that under a busy machine the GUI
+// thread is not left waiting for a core behind them. A thread's priority
+// cannot be raised back without privilege: call it only on threads that do
+// background work for good.
+void KvLowerThreadPriority();
+
 // True for an existing regular file (symbolic links followed); false for a
 // folder, FIFO, device or socket, which are never opened.
 bool KvIsRegularFile(const QString& path);

@@ -337,3 +337,43 @@ TEST(ListBatch, PlacesItsTilesAtRowOneNewestFirst)
     EXPECT_EQ(order().at(1), "e");
 }
 
+// Rows appended during a batch are laid out once per pass of the event loop,
+// not once per row: after each pass, and after the batch is placed, every
+// tile of a shown list sits on its row.
+TEST(ListBatch, ShownTilesSitOnTheirRowsAfterEachPass)
+{
+    ASSERT_TRUE(kivotest::EnsureEngine());
+    CKvListWidget list;
+    CKvBasePagePanel::setListWidgetProperty(&list, QListView::IconMode);
+    list.setGridSize(QSize(60, 50));
+    list.resize(200, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    auto add = [&](const QString& name, bool rowOne) {
+        AssetItemInfo info;
+        info.srcPath = name;
+        return list.addIconItem(QSize(40, 40), info, false, rowOne);
+    };
+    auto tilesOnRows = [&] {
+        QStringList wrong;
+        for (int i = 0; i < list.count(); ++i) {
+            CKvIconItem* tile = list.tileAt(i);
+            if (!tile || tile->geometry() != list.visualItemRect(list.item(i)) || !tile->isVisible())
+                wrong.append(tile ? tile->info().srcPath : QString("?"));
+        }
+        return wrong;
+    };
+    add("head", false);
+    add("old", false);
+    list.openBatch();
+    for (const char* name : {"a", "b", "c"})
+        add(name, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tilesOnRows(), QStringList()) << "appended, before the batch is placed";
+    for (const char* name : {"d", "e"})
+        add(name, true);
+    list.closeBatch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tilesOnRows(), QStringList()) << "after the batch is placed";
+    EXPECT_EQ(list.tileAt(1)->info().srcPath, "e");
+}

@@ -12,7 +12,9 @@
 // Also prints how many tiles were shown when the longest stall ended, which
 // tells the per-file steps from the batch's end, and the single event
 // delivery that took longest (its receiver's class and the event type), which
-// names what the GUI thread was doing.
+// names what the GUI thread was doing. Beside each of the two it prints how
+// much of that time the GUI thread ran on a CPU: the rest it was waiting,
+// for a core or for the X server.
 // Run under Xvfb: xvfb-run -a build/tools/mediabin_bench [rounds] [noffprobe]
 #include <QApplication>
 #include <QDialog>
@@ -26,6 +28,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -37,6 +40,14 @@
 #include "KvStartup.h"
 
 namespace {
+
+// CPU time the calling thread has run, in microseconds.
+qint64 ThreadCpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
 
 // Times every outermost event delivery of the GUI thread.
 class TimingApp : public QApplication {
@@ -51,6 +62,7 @@ public:
         }
         QElapsedTimer t;
         t.start();
+        const qint64 cpu0 = ThreadCpuUs();
         const int type = int(event->type());
         QString cls = receiver->metaObject()->className();
         if (receiver->isWindowType()) {  // name the widget of the window
@@ -63,11 +75,13 @@ public:
         const qint64 ms = t.elapsed();
         if (ms > longestMs) {
             longestMs = ms;
+            longestCpuMs = (ThreadCpuUs() - cpu0) / 1000;
             longestWhat = QString("%1 to %2").arg(type).arg(cls).toStdString();
         }
         return r;
     }
     qint64 longestMs = 0;
+    qint64 longestCpuMs = 0;  // of it, time the GUI thread ran
     std::string longestWhat;
 
 private:
@@ -176,27 +190,33 @@ int main(int argc, char** argv)
         QElapsedTimer settle;
         settle.start();
         while (settle.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QElapsedTimer clock;
         clock.start();
-        qint64 last = 0, worst = 0;
+        qint64 last = 0, worst = 0, lastCpu = ThreadCpuUs(), worstCpu = 0;
         int worstAt = 0;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
+            const qint64 now = clock.elapsed(), cpu = ThreadCpuUs();
             if (now - last - 10 > worst) {
                 worst = now - last - 10;
+                worstCpu = (cpu - lastCpu) / 1000;
                 worstAt = page->assetList().size();
             }
             last = now;
+            lastCpu = cpu;
         });
         tick.start(10);
         app.longestMs = 0;
+        app.longestCpuMs = 0;
         app.longestWhat.clear();
         QMetaObject::invokeMethod(page, "importFiles", Q_ARG(QStringList, files));
+        // Waits for events like the editor's own loop does (the 10 ms timer
+        // wakes it): a loop that polls without waiting would keep the GUI
+        // thread busy in poll() and measure its own spinning.
         while (!page->importsIdle())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double bin = clock.elapsed();
         tick.stop();
         const int tiles = page->assetList().size();
@@ -207,9 +227,10 @@ int main(int argc, char** argv)
         ratios.push_back(ff / std::max(1.0, bin));
         stalls.push_back(double(worst));
         std::printf("round %d: ffprobe %.0f ms, media bin %.0f ms (%d tiles, %d refused), ratio %.2f, stall %lld ms "
-                    "(at %d tiles); longest event %lld ms (type %s)\n",
-                    round + 1, ff, bin, tiles, boxes, ff / std::max(1.0, bin), static_cast<long long>(worst), worstAt,
-                    static_cast<long long>(app.longestMs), app.longestWhat.c_str());
+                    "(%lld ms on the CPU, at %d tiles); longest event %lld ms, %lld ms of it on the CPU (type %s)\n",
+                    round + 1, ff, bin, tiles, boxes, ff / std::max(1.0, bin), static_cast<long long>(worst),
+                    static_cast<long long>(worstCpu), worstAt, static_cast<long long>(app.longestMs),
+                    static_cast<long long>(app.longestCpuMs), app.longestWhat.c_str());
         boxes = 0;
     }
     std::printf("median: ffprobe %.0f ms, media bin %.0f ms, rate ratio bin/ffprobe %.2f (target >= 0.8), "
