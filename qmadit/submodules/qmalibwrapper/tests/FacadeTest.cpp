@@ -332,9 +332,20 @@ TEST_F(FacadeTest, ExportWritesTheMovieAndReportsSuccessOnce)
     struct stat st {};
     ASSERT_EQ(0, ::stat((dir.path() + "/made").c_str(), &st));
     EXPECT_EQ(0755u, st.st_mode & 0777u);
-    ASSERT_TRUE(PumpQueue([&] { return done > 0; }, 60000));
+    // The end is reported once the worker has stopped (from the event loop).
+    ASSERT_TRUE(PumpQueue(
+        [&] {
+            QCoreApplication::processEvents();
+            return done > 0;
+        },
+        60000));
     // Let the worker's late "quit" report arrive: it must not undo the success.
-    PumpQueue([] { return false; }, 200);
+    PumpQueue(
+        [] {
+            QCoreApplication::processEvents();
+            return false;
+        },
+        200);
     EXPECT_EQ(1, done);
     EXPECT_EQ(MakeSucceeded, timeline->LastExportRes());
     EXPECT_EQ(Edit, timeline->CurState());

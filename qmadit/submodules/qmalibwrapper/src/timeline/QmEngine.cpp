@@ -233,6 +233,25 @@ void QmEngine::StopAsync(VoidFn done)
     m_stateLock.Unlock();
 }
 
+void QmEngine::EndMake(QmMakeRes res)
+{
+    auto report = [this, res] {
+        m_lastExportRes = res;
+        if (m_onMakeDone) {
+            m_onMakeDone();
+        }
+    };
+    if (m_state != Making) {
+        // Nothing on the worker to wait for.
+        Stop();
+        report();
+        return;
+    }
+    // The file is closed (or dropped) by now; the worker's stop waits for
+    // its pass in progress, which is not the GUI thread's to wait for.
+    StopAsync(report);
+}
+
 void QmEngine::CompleteStop()
 {
     if (m_stopper.joinable()) {
@@ -894,10 +913,7 @@ void QmEngine::HandleEvent(void* user, qmaEventItem* event)
         if (res == MakeSucceeded || res == MakeQuit) {
             break;
         }
-        Stop();
-        if (m_onMakeDone) {
-            m_onMakeDone();
-        }
+        EndMake(res);
         break;
     }
     case QMA_EVENT_MAKE_FINISHED:
@@ -908,12 +924,9 @@ void QmEngine::HandleEvent(void* user, qmaEventItem* event)
         if (m_onMakeProc) {
             m_onMakeProc(GetMovieDur(), 100);
         }
-        Stop();
         m_lastExportRes = MakeSucceeded;
         m_makeCompleted = true;
-        if (m_onMakeDone) {
-            m_onMakeDone();
-        }
+        EndMake(MakeSucceeded);
         break;
     default: break;
     }

@@ -183,6 +183,10 @@ private:
     void StopIfBusy();
     // What Stop() does after the worker stopped.
     void AfterStop();
+    // Stops the engine after an export the engine reported as over (res),
+    // then calls m_onMakeDone; without waiting for the worker when it was
+    // still making.
+    void EndMake(QmMakeRes res);
     // Waits for a StopAsync helper and completes its stop, if one is pending.
     void CompleteStop();
     void StartRange(long long start, long long end, bool clamp, QmTimelineState state);
