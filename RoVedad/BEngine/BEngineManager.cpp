@@ -150,6 +150,15 @@ void BEngineManager::StopMake(BTimeline* timeline)
     }
 }
 
+void BEngineManager::StopMakeAsync(std::function<void()> done, BTimeline* timeline)
+{
+    if (BTimeline* t = Pick(timeline)) {
+        t->StopMakeAsync(std::move(done));
+    } else if (done) {
+        done();
+    }
+}
+
 bool BEngineManager::GetTimelineImgae(long long time, int width, int height, QImage& image, BTimeline* timeline)
 {
     BTimeline* t = Pick(timeline);

@@ -50,6 +50,9 @@ public:
     void PlayTimeline(long long start, long long end, BTimeline* timeline = nullptr);
     void MakeTimeline(const QString& path, const qma::QmMakeConfig& config, BTimeline* timeline = nullptr);
     void StopMake(BTimeline* timeline = nullptr);
+    // StopMake without waiting (BTimeline::StopMakeAsync); without a
+    // timeline done is called at once.
+    void StopMakeAsync(std::function<void()> done, BTimeline* timeline = nullptr);
     bool GetTimelineImgae(long long time, int width, int height, QImage& image, BTimeline* timeline = nullptr);
     // GetTimelineImgae without waiting on the engine (BTimeline::RequestImage);
     // without a timeline done gets a null image, also later and queued.

@@ -169,6 +169,15 @@ void BTimeline::StopMake()
     emit sigMakeStop();
 }
 
+void BTimeline::StopMakeAsync(std::function<void()> done)
+{
+    qma::QmTimeline::StopAsync([this, done = std::move(done)] {
+        emit sigMakeStop();
+        if (done)
+            done();
+    });
+}
+
 long long BTimeline::GetDuration()
 {
     const long long duration = qma::QmTimeline::GetDuration();

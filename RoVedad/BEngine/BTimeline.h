@@ -60,6 +60,10 @@ public:
 
     void Stop(bool pause);
     void StopMake();
+    // StopMake without waiting for the engine's worker to end or drop the
+    // file: done is called on this thread once it has (unless the timeline
+    // went meanwhile); sigMakeStop comes just before.
+    void StopMakeAsync(std::function<void()> done);
 
     // Reads the engine duration and emits the duration signals when it changed.
     long long GetDuration();

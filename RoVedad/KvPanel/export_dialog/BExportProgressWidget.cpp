@@ -429,6 +429,8 @@ void BExportProgressWidget::IsCancelExporting(int fromClose)
 {
     SensorsDataManager::GetInstance()->AddEvent("editor.export.export.cancel.click", {{"draft_id", draftId()}},
                                                 false);
+    if (abandoning_)
+        return;  // already being abandoned: its report follows
     if (!isEngingeMaking_) {
         emit sigEngineExportingCancle(false);
         return;
@@ -458,20 +460,37 @@ void BExportProgressWidget::IsCancelExporting(int fromClose)
         return;
     }
     export_log("cancel", "user close", 0, 0);
-    if (makePending_) {
-        // Abandoned before the make started: it never will.
-        makePending_ = false;
-        isEngingeMaking_ = false;
-        ++startRun_;
-    }
+    const bool started = !makePending_;
+    // No longer this panel's make: its end, if it comes, is not a result,
+    // and a pending start never happens.
+    makePending_ = false;
+    isEngingeMaking_ = false;
+    ++startRun_;
     SensorsDataManager::GetInstance()->AddEvent(
         "editor.export.export.fail.show",
         {{"fail_reason", "user close"}, {"from", fromClose ? "close" : "cancel"}, {"draft_id", draftId()}}, false);
-    if (QPointer<BTimeline> timeline = mainTimeline())
-        BEngineManager::Inst()->StopMake(timeline);
-    removePartFile();
-    KLOG_INFO("ExportingDlg cancel");
-    emit sigEngineExportingCancle(true);
+    // Stopping waits for the frame in progress and the encoder's threads:
+    // done off the GUI thread. The abandon is reported once the part file is
+    // gone; the part file goes even when this panel went meanwhile.
+    const QString partPath = partPath_;
+    auto stopped = [self, partPath] {
+        if (QFileInfo(partPath).isFile())
+            QFile::remove(partPath);
+        if (!self)
+            return;
+        self->abandoning_ = false;
+        self->retryBtn_->setEnabled(true);
+        KLOG_INFO("ExportingDlg cancel");
+        emit self->sigEngineExportingCancle(true);
+    };
+    QPointer<BTimeline> timeline = mainTimeline();
+    if (!started || !timeline) {
+        stopped();
+        return;
+    }
+    abandoning_ = true;
+    retryBtn_->setEnabled(false);
+    BEngineManager::Inst()->StopMakeAsync(stopped, timeline);
 }
 
 void BExportProgressWidget::OnOpenFileDirectoryBtnClicked()

@@ -62,7 +62,9 @@ public:
     // The folder (or a file in it) the open-folder button reveals.
     void SetStorePath(const QString& path) { storePath_ = path; }
     // Asks whether to abandon the running export (fromClose: the dialog's
-    // close button asked) and abandons it on "yes".
+    // close button asked) and abandons it on "yes": the make is stopped
+    // without blocking, and sigEngineExportingCancle(true) follows once it
+    // has stopped and its part file is gone.
     void IsCancelExporting(int fromClose);
     // Export details in "<folder>/export_info.json".
     void SaveExportDetailToJson(const QString& folder);
@@ -131,6 +133,8 @@ private:
     // A run waiting for its first frame before the make starts; abandoning
     // it or starting another moves startRun_ on, so it never starts.
     bool makePending_ = false;
+    // An abandoned make is being stopped; its report follows.
+    bool abandoning_ = false;
     int startRun_ = 0;
     qma::QmMakeConfig makeConfig_;
     SReleaseTexportParams params_;

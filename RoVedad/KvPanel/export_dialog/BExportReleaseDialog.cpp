@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QtConcurrent>
 #include <QVBoxLayout>
 
 namespace {
@@ -167,7 +168,12 @@ BExportReleaseDialog::BExportReleaseDialog(const SReleaseTexportParams& params, 
     QTimer::singleShot(50, m_progress, &BExportProgressWidget::OnStartExportFileByTimeline);
 }
 
-BExportReleaseDialog::~BExportReleaseDialog() = default;
+BExportReleaseDialog::~BExportReleaseDialog()
+{
+    // The works entry is written whole, also when the dialog goes first.
+    m_workRecord.disconnect(this);
+    m_workRecord.waitForFinished();
+}
 
 void BExportReleaseDialog::InitForm()
 {
@@ -256,6 +262,8 @@ void BExportReleaseDialog::InitForm()
     column->addLayout(body);
 
     connect(m_coverButton, &QPushButton::clicked, this, &BExportReleaseDialog::OnOpenModCoverDialog);
+    connect(&m_workRecord, &QFutureWatcher<exportworks::RecordedWork>::finished, this,
+            &BExportReleaseDialog::takeRecordedWork);
     connect(m_progress, &BExportProgressWidget::sigEngineExportFinished, this,
             &BExportReleaseDialog::OnEngineMakeFinished);
     connect(m_progress, &BExportProgressWidget::sigEngineExportStartStatusChanged, this,
@@ -311,6 +319,7 @@ bool BExportReleaseDialog::DeleteDirectory(const QString& draftRoot, const QStri
 
 void BExportReleaseDialog::closeWith(int reason)
 {
+    takeRecordedWork();
     // Back to the main edit page: the timeline's speed, cursor and render
     // size come back and the overlays show again.
     m_preview->ReadyToMainEditPage();
@@ -368,9 +377,6 @@ void BExportReleaseDialog::OnEngineMakeFinished(int retCode)
     if (retCode != 1)
         return;
     WriteWorksInfo();
-    m_infoWidget->setWorkInfo(m_workId, m_worksFolder);
-    m_infoWidget->onCoverChanged(m_worksFolder + QStringLiteral("/cover.jpg"));
-    m_infoWidget->onExportStatusChanged(1);
 }
 
 void BExportReleaseDialog::WriteWorksInfo()
@@ -381,13 +387,35 @@ void BExportReleaseDialog::WriteWorksInfo()
     // run grabbed stands in.
     if (m_params.firstFrame.isNull())
         m_params.firstFrame = m_progress->firstImage();
-    const exportworks::RecordedWork work = exportworks::RecordWork(
-        BDraftManager::draftFolderPath(), m_draftId, m_params, m_analysis, m_overlays, m_worksFolder);
+    takeRecordedWork();  // an earlier run's entry, if still being written
+    const QString root = BDraftManager::draftFolderPath();
+    const SReleaseTexportParams job = m_params;
+    // The recorded details follow the job as the progress panel ran it.
+    const SReleaseTexportParams ran = m_progress->params();
+    const QJsonObject analysis = m_analysis;
+    const QList<ThreeTrip> overlays = m_overlays;
+    const QString draftId = m_draftId, folder = m_worksFolder;
+    m_workRecordPending = true;
+    m_workRecord.setFuture(QtConcurrent::run([=] {
+        exportworks::RecordedWork work = exportworks::RecordWork(root, draftId, job, analysis, overlays, folder);
+        if (work.indexed)
+            exportworks::SaveExportInfo(work.folder, ran);
+        return work;
+    }));
+}
+
+void BExportReleaseDialog::takeRecordedWork()
+{
+    if (!m_workRecordPending)
+        return;
+    m_workRecord.waitForFinished();
+    m_workRecordPending = false;
+    const exportworks::RecordedWork work = m_workRecord.result();
     m_workId = work.id;
     m_worksFolder = work.folder;
-    // The recorded details follow the job as the progress panel ran it.
-    if (work.indexed)
-        m_progress->SaveExportDetailToJson(m_worksFolder);
+    m_infoWidget->setWorkInfo(m_workId, m_worksFolder);
+    m_infoWidget->onCoverChanged(m_worksFolder + QStringLiteral("/cover.jpg"));
+    m_infoWidget->onExportStatusChanged(1);
 }
 
 void BExportReleaseDialog::OnOpenModCoverDialog()
@@ -411,6 +439,7 @@ void BExportReleaseDialog::OnOpenModCoverDialog()
 
 void BExportReleaseDialog::runCoverEditor(QPointer<QWidget> toast, bool stillImage)
 {
+    takeRecordedWork();
     BEngineManager* engine = BEngineManager::Inst();
     QPointer<BTimeline> previous = engine ? engine->CurTimeline() : nullptr;
     m_preview->ReadyToCoverPage();

@@ -10,6 +10,7 @@
 // GUI thread only.
 #pragma once
 
+#include <QFutureWatcher>
 #include <QJsonObject>
 #include <QLabel>
 #include <QList>
@@ -114,7 +115,12 @@ private:
     void InitForm();
     // The preview's keys: play/pause, frame steps, full screen in and out.
     void InitShortcut();
+    // Starts writing the works entry (index, cover, data files, details)
+    // on a pool thread: encoding the cover is not the GUI thread's to wait
+    // for. takeRecordedWork() waits for it where the work is needed (cover
+    // editor, closing) and hands it to the info panel.
     void WriteWorksInfo();
+    void takeRecordedWork();
     void fromExportReleaseDialogQuitApp();
     void runCoverEditor(QPointer<QWidget> toast, bool stillImage);
     void closeWith(int reason);
@@ -130,6 +136,8 @@ private:
     QList<ThreeTrip> m_overlays;
     SReleaseTexportParams m_params;
     QJsonObject m_analysis;
+    QFutureWatcher<exportworks::RecordedWork> m_workRecord;
+    bool m_workRecordPending = false;
     ExportTitleRow* m_titleRow = nullptr;
     BExportBannerWidget* m_banner = nullptr;
     BExportInfoWidget* m_infoWidget = nullptr;

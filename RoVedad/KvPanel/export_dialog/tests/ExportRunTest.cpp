@@ -280,6 +280,49 @@ TEST_F(ExportRunTest, AbandonLeavesNoFileAndKeepsTheOldTarget)
     }
 }
 
+// The panel abandons without waiting for the engine to stop: the "yes"
+// returns with the panel no longer making and nothing reported yet; a second
+// abandon meanwhile neither asks nor reports; the abandon is reported once,
+// later, with the part file gone and no target written.
+TEST_F(ExportRunTest, AbandonIsReportedOnceAfterTheEngineStopped)
+{
+    SReleaseTexportParams job;
+    job.resolutionIndex = 0;
+    job.resolution = "720P";
+    job.frameRateIndex = 2;
+    job.frameRate = "30fps";
+    job.encodeIndex = 0;
+    job.encode = "H.264";
+    job.format = "mp4";
+    job.duration = 10000;
+    job.exportPath = target("panel.mp4");
+    job.workName = "panel.mp4";
+    BExportProgressWidget panel(job, false, nullptr);
+    std::vector<bool> reports;
+    QObject::connect(&panel, &BExportProgressWidget::sigEngineExportingCancle,
+                     [&](bool cancelled) { reports.push_back(cancelled); });
+    int asked = 0;
+    Script script([&] {
+        if (auto* box = visibleTopLevel<SuerMessageBox>()) {
+            ++asked;
+            box->done(1);  // "yes"
+        }
+    });
+    panel.OnStartExportFileByTimeline();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.percentText() != "0%" && !partFiles().isEmpty(); }, 60000));
+    panel.IsCancelExporting(0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(panel.isMaking());
+    EXPECT_TRUE(reports.empty());
+    panel.IsCancelExporting(0);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 60000));
+    QTest::qWait(300);
+    EXPECT_EQ(reports, std::vector<bool>{true});
+    EXPECT_TRUE(partFiles().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(job.exportPath));
+}
+
 // An output folder that cannot be written: "Export failed!" and "重试", a
 // failure event and nothing recorded; retrying into a writable folder works.
 TEST_F(ExportRunTest, FailureOffersRetryAndRecordsNothing)

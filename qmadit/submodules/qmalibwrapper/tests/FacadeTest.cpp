@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "GuiTestUtil.h"
 #include "NotifyManager.h"
 #include "TestUtil.h"
@@ -330,9 +332,20 @@ TEST_F(FacadeTest, ExportWritesTheMovieAndReportsSuccessOnce)
     struct stat st {};
     ASSERT_EQ(0, ::stat((dir.path() + "/made").c_str(), &st));
     EXPECT_EQ(0755u, st.st_mode & 0777u);
-    ASSERT_TRUE(PumpQueue([&] { return done > 0; }, 60000));
+    // The end is reported once the worker has stopped (from the event loop).
+    ASSERT_TRUE(PumpQueue(
+        [&] {
+            QCoreApplication::processEvents();
+            return done > 0;
+        },
+        60000));
     // Let the worker's late "quit" report arrive: it must not undo the success.
-    PumpQueue([] { return false; }, 200);
+    PumpQueue(
+        [] {
+            QCoreApplication::processEvents();
+            return false;
+        },
+        200);
     EXPECT_EQ(1, done);
     EXPECT_EQ(MakeSucceeded, timeline->LastExportRes());
     EXPECT_EQ(Edit, timeline->CurState());
@@ -342,6 +355,79 @@ TEST_F(FacadeTest, ExportWritesTheMovieAndReportsSuccessOnce)
     EXPECT_EQ("720", probe["streams.stream.0.height"]);
     EXPECT_EQ("30/1", probe["streams.stream.0.r_frame_rate"]);
     EXPECT_NEAR(10.0, std::stod(probe["format.duration"]), 0.05);
+}
+
+// An export stopped without waiting: the call returns in the edit state and
+// reports nothing from inside; the stop completes later on this thread (the
+// state callback first, then done, once), leaving no file and no make-done.
+// A Make called while such a stop is still pending completes it first and
+// then exports normally.
+TEST_F(FacadeTest, ExportStoppedWithoutWaitingCompletesLaterOnThisThread)
+{
+    StartTimeline();
+    QmTrack track(1, timeline.get());
+    QmClip clip(Clip().c_str(), "a", ClipVideo, 0, &track);
+    ASSERT_TRUE(clip.IsValid());
+    int made = 0;
+    int progress = 0;
+    std::vector<std::string> calls;
+    timeline->RegisterMakeDone([&] { ++made; });
+    timeline->RegisterMakeProc([&](long long, int) { ++progress; });
+    timeline->RegisterStateChange([&](QmTimelineState s) { calls.push_back("state" + std::to_string(s)); });
+    bridge_test::TempDir dir;
+    QmMakeConfig config;
+    config.width = 1280;
+    config.height = 720;
+    const std::string dropped = dir.path() + "/dropped.mp4";
+    timeline->Make(dropped.c_str(), config);
+    ASSERT_TRUE(PumpQueue([&] { return progress > 0; }, 60000));
+    calls.clear();
+    const std::thread::id gui = std::this_thread::get_id();
+    int done = 0;
+    timeline->StopAsync([&] {
+        ++done;
+        calls.push_back("done");
+        EXPECT_EQ(gui, std::this_thread::get_id());
+    });
+    EXPECT_EQ(Edit, timeline->CurState());
+    EXPECT_EQ(0, done);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_TRUE(PumpQueue(
+        [&] {
+            QCoreApplication::processEvents();
+            return done > 0;
+        },
+        30000));
+    PumpQueue([] { QCoreApplication::processEvents(); return false; }, 200);
+    EXPECT_EQ(1, done);
+    EXPECT_EQ((std::vector<std::string>{"state1", "done"}), calls);
+    EXPECT_EQ(0, made);
+    struct stat st {};
+    EXPECT_NE(0, ::stat(dropped.c_str(), &st));
+
+    // Stopped again, and a new export started at once: the pending stop is
+    // completed inside Make, before the new export starts.
+    progress = 0;
+    timeline->Make(dropped.c_str(), config);
+    ASSERT_TRUE(PumpQueue([&] { return progress > 0; }, 60000));
+    done = 0;
+    calls.clear();
+    timeline->StopAsync([&] { ++done; calls.push_back("done"); });
+    const std::string out = dir.path() + "/out.mp4";
+    timeline->Make(out.c_str(), config);
+    EXPECT_EQ(1, done);
+    EXPECT_EQ(Making, timeline->CurState());
+    ASSERT_TRUE(PumpQueue(
+        [&] {
+            QCoreApplication::processEvents();
+            return made > 0;
+        },
+        60000));
+    PumpQueue([] { QCoreApplication::processEvents(); return false; }, 200);
+    EXPECT_EQ(1, done);
+    EXPECT_EQ(1, made);
+    EXPECT_EQ(MakeSucceeded, timeline->LastExportRes());
+    EXPECT_EQ("1280", bridge_test::ProbeAll(out)["streams.stream.0.width"]);
 }
 
 TEST_F(FacadeTest, ExportIntoUnusablePathReportsFileError)

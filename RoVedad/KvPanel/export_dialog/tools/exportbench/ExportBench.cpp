@@ -2,7 +2,7 @@
 // progress panel (BExportProgressWidget) against the same make started from
 // a bare program (BEngineManager::MakeTimeline), in paired runs of
 // alternating order; and how late a 10 ms timer of the GUI thread gets
-// meanwhile and during a 4K first-frame grab.
+// meanwhile, while abandoned exports stop, and during a 4K first-frame grab.
 //
 // usage: kivo_export_bench [pairs]   (default 3; needs an X display)
 #include "BAssetInfo.h"
@@ -14,11 +14,14 @@
 #include "CKvGlobalApp.h"
 #include "ExportOptions.h"
 #include "KvStartup.h"
+#include "SuerMessageBox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFrame>
 #include <QProcess>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -157,10 +161,12 @@ int main(int argc, char** argv)
         });
         LatenessProbe probe;
         // When the make started and ended, to place the stalls.
-        qint64 firstProgress = -1, makeDone = -1;
-        const auto progress = QObject::connect(timeline, &BTimeline::sigCurMakePos, &loop, [&] {
+        qint64 firstProgress = -1, makeDone = -1, full = -1;
+        const auto progress = QObject::connect(timeline, &BTimeline::sigCurMakePos, &loop, [&](long long, int p) {
             if (firstProgress < 0)
                 firstProgress = probe.clock.elapsed();
+            if (p >= 100 && full < 0)
+                full = probe.clock.elapsed();
         });
         const auto doneAt = QObject::connect(timeline, &BTimeline::sigMakeDone, &loop,
                                              [&] { makeDone = probe.clock.elapsed(); });
@@ -168,9 +174,13 @@ int main(int argc, char** argv)
         clock.start();
         QTimer::singleShot(0, &panel, &BExportProgressWidget::OnStartExportFileByTimeline);
         loop.exec();
+        const qint64 finished = probe.clock.elapsed();
         QObject::disconnect(progress);
         QObject::disconnect(doneAt);
         worstLateness = std::max(worstLateness, probe.worst);
+        std::printf("  dialog export: 100%% at %lld ms, make done at %lld ms, finished at %lld ms\n",
+                    static_cast<long long>(full), static_cast<long long>(makeDone),
+                    static_cast<long long>(finished));
         for (const auto& [at, late] : probe.stalls)
             std::printf("  stall of %lld ms ending at %lld ms (first progress at %lld ms, make done at %lld ms, "
                         "finished at %lld ms)\n",
@@ -206,6 +216,48 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
+    // Abandoned dialog exports: "yes" to the question a few seconds in, then
+    // how late the timer gets until the panel reports the abandon.
+    qint64 abandonLateness = 0;
+    std::vector<double> abandonTimes;
+    for (int i = 0; i < pairs; ++i) {
+        const QString path = dir.path() + QStringLiteral("/abandoned%1.mp4").arg(i);
+        BExportProgressWidget panel(job(path), false, nullptr);
+        QEventLoop loop;
+        QObject::connect(&panel, &BExportProgressWidget::sigEngineExportingCancle, &loop, &QEventLoop::quit);
+        QObject::connect(&panel, &BExportProgressWidget::sigEngineExportFinished, &loop, &QEventLoop::quit);
+        std::unique_ptr<LatenessProbe> probe;
+        QElapsedTimer answered;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<SuerMessageBox*>(w); box && box->isVisible()) {
+                    answer.stop();
+                    probe = std::make_unique<LatenessProbe>();
+                    answered.start();
+                    box->done(1);
+                    return;
+                }
+            }
+        });
+        QTimer::singleShot(0, &panel, &BExportProgressWidget::OnStartExportFileByTimeline);
+        QTimer::singleShot(4000, &panel, [&] {
+            answer.start(20);
+            panel.IsCancelExporting(0);
+        });
+        loop.exec();
+        if (!probe || QFile::exists(path) || QFile::exists(exportoptions::PartPathOf(path))) {
+            std::fprintf(stderr, "abandon %d did not leave the folder clean\n", i);
+            return 1;
+        }
+        abandonLateness = std::max(abandonLateness, probe->worst);
+        abandonTimes.push_back(answered.elapsed() / 1000.0);
+        std::printf("abandon %d: reported %.3f s after the answer, worst lateness %lld ms (load %s)\n", i,
+                    answered.elapsed() / 1000.0, static_cast<long long>(probe->worst),
+                    loadAverage().toUtf8().constData());
+        std::fflush(stdout);
+    }
+
     qint64 grabLateness = 0;
     bool grabbed = false;
     {
@@ -232,6 +284,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(worstLateness), static_cast<long long>(bareLateness),
                 static_cast<long long>(grabLateness),
                 grabbed ? "image made" : "no image");
+    std::printf("abandon: worst lateness %lld ms, median %.3f s from the answer to the report\n",
+                static_cast<long long>(abandonLateness), median(abandonTimes));
     std::printf("load average %s\n", loadAverage().toUtf8().constData());
     BEngineManager::UnRegister();
     return 0;

@@ -27,10 +27,14 @@ const char* MakeResText(QmMakeRes res)
     }
 }
 
-QmEngine::QmEngine(QmTimeline* timeline) : m_timeline(timeline) {}
+QmEngine::QmEngine(QmTimeline* timeline) : m_timeline(timeline), m_stopContext(std::make_unique<QObject>()) {}
 
 QmEngine::~QmEngine()
 {
+    if (m_stopper.joinable()) {
+        m_stopper.join();
+    }
+    m_stopContext.reset();
     {
         std::lock_guard<std::mutex> lock(m_canvasMutex);
         m_canvasRegistry.clear();
@@ -90,6 +94,7 @@ void QmEngine::StartRange(long long start, long long end, bool clamp, QmTimeline
     if (!m_proxy) {
         return;
     }
+    CompleteStop();
     m_state = state;
     const long long dur = m_proxy->GetMovieDur();
     m_playStart = start < 0 ? m_proxy->GetMoviePos() : (clamp ? std::min(start, dur) : start);
@@ -173,25 +178,97 @@ void QmEngine::Resume()
 
 void QmEngine::Stop()
 {
+    CompleteStop();
     m_stateLock.Lock();
     KLOG_INFO("current state: {}", static_cast<int>(m_state.load()));
     if (m_state != Edit) {
         m_state = Edit;
         if (m_proxy) {
             m_proxy->Stop();
-            m_proxy->SetMoviePos(m_lastPlayPos);
-            RequestFrame();
         }
-        m_lastPlayPos = 0;
-        if (m_onPlayCancel) {
-            m_onPlayCancel();
-        }
-        if (m_onStateChange) {
-            m_onStateChange(Edit);
-        }
-        RequestFrame();
+        AfterStop();
     }
     m_stateLock.Unlock();
+}
+
+void QmEngine::AfterStop()
+{
+    if (m_proxy) {
+        m_proxy->SetMoviePos(m_lastPlayPos);
+        RequestFrame();
+    }
+    m_lastPlayPos = 0;
+    if (m_onPlayCancel) {
+        m_onPlayCancel();
+    }
+    if (m_onStateChange) {
+        m_onStateChange(Edit);
+    }
+    RequestFrame();
+}
+
+void QmEngine::StopAsync(VoidFn done)
+{
+    CompleteStop();
+    m_stateLock.Lock();
+    KLOG_INFO("current state: {}, stopping on a helper", static_cast<int>(m_state.load()));
+    if (m_state == Edit || !m_proxy) {
+        m_stateLock.Unlock();
+        if (done) {
+            QMetaObject::invokeMethod(m_stopContext.get(), std::move(done), Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_state = Edit;
+    m_stopPending = true;
+    m_stopDone = std::move(done);
+    qmaEngineProxy* proxy = m_proxy;
+    QObject* context = m_stopContext.get();
+    // The destructor joins the helper before the context goes, so both
+    // outlive it; a completion still queued then is dropped with the context.
+    m_stopper = std::thread([this, proxy, context] {
+        proxy->Stop();
+        QMetaObject::invokeMethod(context, [this] { CompleteStop(); }, Qt::QueuedConnection);
+    });
+    m_stateLock.Unlock();
+}
+
+void QmEngine::EndMake(QmMakeRes res)
+{
+    auto report = [this, res] {
+        m_lastExportRes = res;
+        if (m_onMakeDone) {
+            m_onMakeDone();
+        }
+    };
+    if (m_state != Making) {
+        // Nothing on the worker to wait for.
+        Stop();
+        report();
+        return;
+    }
+    // The file is closed (or dropped) by now; the worker's stop waits for
+    // its pass in progress, which is not the GUI thread's to wait for.
+    StopAsync(report);
+}
+
+void QmEngine::CompleteStop()
+{
+    if (m_stopper.joinable()) {
+        m_stopper.join();
+    }
+    if (!m_stopPending) {
+        return;
+    }
+    m_stopPending = false;
+    m_stateLock.Lock();
+    AfterStop();
+    m_stateLock.Unlock();
+    VoidFn done = std::move(m_stopDone);
+    m_stopDone = nullptr;
+    if (done) {
+        done();
+    }
 }
 
 void QmEngine::UpdatePlayPos(long long pos)
@@ -275,6 +352,7 @@ void QmEngine::Make(const char* path, const QmMakeConfig& config)
         KLOG_ERROR("filePath is null");
         return;
     }
+    CompleteStop();
     QmTimelineState s = m_state;
     if (s == Playing || s == Paused || s == Previewing) {
         Stop();
@@ -835,10 +913,7 @@ void QmEngine::HandleEvent(void* user, qmaEventItem* event)
         if (res == MakeSucceeded || res == MakeQuit) {
             break;
         }
-        Stop();
-        if (m_onMakeDone) {
-            m_onMakeDone();
-        }
+        EndMake(res);
         break;
     }
     case QMA_EVENT_MAKE_FINISHED:
@@ -849,12 +924,9 @@ void QmEngine::HandleEvent(void* user, qmaEventItem* event)
         if (m_onMakeProc) {
             m_onMakeProc(GetMovieDur(), 100);
         }
-        Stop();
         m_lastExportRes = MakeSucceeded;
         m_makeCompleted = true;
-        if (m_onMakeDone) {
-            m_onMakeDone();
-        }
+        EndMake(MakeSucceeded);
         break;
     default: break;
     }

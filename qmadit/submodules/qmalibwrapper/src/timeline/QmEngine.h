@@ -15,8 +15,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include <QObject>
 
 #include "CanvasWorker.h"
 #include "NotifyManager.h"
@@ -73,6 +77,13 @@ public:
     void Pause();
     void Resume();
     void Stop();
+    // As Stop(), without waiting for the canvas worker: its part (ending or
+    // dropping an export, which waits for the frame in progress and for the
+    // encoder's threads) runs on a helper thread; the rest of the stop and
+    // then done() follow on this thread from its event loop. Stop, Play,
+    // Preview and Make called meanwhile wait for the helper and complete the
+    // stop (done() included) before they go on.
+    void StopAsync(VoidFn done);
     int SetMoviePos(long long pos);
     long long GetMoviePos();
     long long GetMovieDur();
@@ -170,6 +181,14 @@ public:
 private:
     void RequestFrame();
     void StopIfBusy();
+    // What Stop() does after the worker stopped.
+    void AfterStop();
+    // Stops the engine after an export the engine reported as over (res),
+    // then calls m_onMakeDone; without waiting for the worker when it was
+    // still making.
+    void EndMake(QmMakeRes res);
+    // Waits for a StopAsync helper and completes its stop, if one is pending.
+    void CompleteStop();
     void StartRange(long long start, long long end, bool clamp, QmTimelineState state);
 
     std::map<void*, VoidFn> m_redrawRegistry;
@@ -191,6 +210,13 @@ private:
     bool m_undoRestoring = false;
     bool m_redoRestoring = false;
     bool m_registered = false;
+    // StopAsync: the helper, whether its stop is yet to be completed, what
+    // to call then, and the object its completion is queued to (deleted with
+    // the engine, which drops a completion not yet run).
+    std::thread m_stopper;
+    bool m_stopPending = false;
+    VoidFn m_stopDone;
+    std::unique_ptr<QObject> m_stopContext;
 };
 
 }  // namespace qma

@@ -186,6 +186,13 @@ void QmTimeline::Stop()
     }
 }
 
+void QmTimeline::StopAsync(std::function<void()> done)
+{
+    if (m_engine) {
+        m_engine->StopAsync(std::move(done));
+    }
+}
+
 void QmTimeline::Make(const char* path, const QmMakeConfig& config)
 {
     if (m_engine) {

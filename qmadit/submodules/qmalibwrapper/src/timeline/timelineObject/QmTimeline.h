@@ -73,6 +73,8 @@ public:
     void Preview(long long start, long long end);
     void Pause();
     void Stop();
+    // Stop without waiting for the canvas worker (QmEngine::StopAsync).
+    void StopAsync(std::function<void()> done);
     void Make(const char* path, const QmMakeConfig& config);
     bool Mute(bool mute);
     bool IsMuted();
