@@ -51,6 +51,12 @@ BTimelineWidgetPainterHelper::BTimelineWidgetPainterHelper(QWidget* parent)
             connect(config, signal, this, [this] { update(); });
         }
         connect(config, &BTimelineWidgetConfig::trimingClipWidgetChanged, this, [this] { update(); });
+        // A drag's start hides the hover line and its end takes the
+        // pictures away: both repaint everything once.
+        connect(config, &BTimelineWidgetConfig::movingClipWidgetChanged, this, [this] {
+            m_hasMovingPointer = false;
+            update();
+        });
     }
 }
 
@@ -82,12 +88,35 @@ bool BTimelineWidgetPainterHelper::containsNeedle(long long time) const
     return std::fabs(time - timeline->GetCurPos()) < qRound(10 / timeline->GetCurPixPerMsecond());
 }
 
+QRect BTimelineWidgetPainterHelper::LineStrip(long long time) const
+{
+    return QRect(TimeToX(time) - 2, 0, 5, height());
+}
+
 void BTimelineWidgetPainterHelper::slot_automaticAdsorption_pointChange(long long time)
 {
-    if (BEngineManager::Inst()) {
-        m_adsorbPoint = time;
-        update();
+    if (!BEngineManager::Inst()) {
+        return;
     }
+    // Only the strips of the old and the new snap line (see below).
+    if (m_adsorbPoint > 0) {
+        update(LineStrip(m_adsorbPoint));
+    }
+    m_adsorbPoint = time;
+    if (time > 0) {
+        update(LineStrip(time));
+    }
+}
+
+void BTimelineWidgetPainterHelper::slot_movingClips_pointerMoved(const QPoint& globalPos)
+{
+    m_movingPointer = globalPos;
+    m_hasMovingPointer = true;
+    QRegion dirty = m_movingDrawn;
+    for (const QRect& r : movingClipRects(mapFromGlobal(globalPos))) {
+        dirty += r;
+    }
+    update(dirty);
 }
 
 void BTimelineWidgetPainterHelper::slot_hoverNeedle_pointChange(long long time)
@@ -113,7 +142,8 @@ void BTimelineWidgetPainterHelper::slot_hoverNeedle_pointChange(long long time)
 
 void BTimelineWidgetPainterHelper::slot_tracklist_insertTrackLine(int row)
 {
-    if (BEngineManager::Inst()) {
+    // A drag announces the row on every move; repaint only when it changes.
+    if (BEngineManager::Inst() && row != m_insertRow) {
         m_insertRow = row;
         update();
     }
@@ -294,15 +324,15 @@ void BTimelineWidgetPainterHelper::paintHoverNeedle(QPainter* painter)
     SetHoverPoint(t);
 }
 
-void BTimelineWidgetPainterHelper::paintMovingClips(QPainter* painter)
+QList<QRect> BTimelineWidgetPainterHelper::movingClipRects(QPoint c) const
 {
+    QList<QRect> rects;
     BTimelineMovingInfoManager* moving = m_timelineWidget->trackList()->bTimelineMovingInfoManager();
     if (!moving || moving->isEmpty()) {
-        return;
+        return rects;
     }
     BTrackListWidget* list = m_timelineWidget->trackList();
     const QPoint start = moving->startPos();
-    QPoint c = mapFromGlobal(QCursor::pos());
     const int s = m_timelineWidget->scrollArea()->horizontalScrollBar()->value();
     if (const QPointer<BClipWidget> left = moving->leftClipWidget()) {
         const int L = left->x() + c.x() + s - start.x() - 80;
@@ -313,6 +343,7 @@ void BTimelineWidgetPainterHelper::paintMovingClips(QPainter* painter)
     for (BTimelineMovingInfo* info : moving->infoList()) {
         BClipWidget* w = info ? info->clipWidget.data() : nullptr;
         if (!w) {
+            rects.append(QRect());
             continue;
         }
         const int X = w->x() + c.x() - start.x();
@@ -320,7 +351,27 @@ void BTimelineWidgetPainterHelper::paintMovingClips(QPainter* painter)
         if (w->Type() == qma::ClipTransition) {
             Y -= (58 - w->height()) / 2;
         }
-        painter->drawPixmap(QRect(X, Y, w->width(), w->height()), info->pixmap);
+        rects.append(QRect(X, Y, w->width(), w->height()));
+    }
+    return rects;
+}
+
+void BTimelineWidgetPainterHelper::paintMovingClips(QPainter* painter)
+{
+    BTimelineMovingInfoManager* moving = m_timelineWidget->trackList()->bTimelineMovingInfoManager();
+    m_movingDrawn = QRegion();
+    if (!moving || moving->isEmpty()) {
+        m_hasMovingPointer = false;
+        return;
+    }
+    const QPoint pointer = mapFromGlobal(m_hasMovingPointer ? m_movingPointer : QCursor::pos());
+    const QList<QRect> rects = movingClipRects(pointer);
+    const QList<BTimelineMovingInfo*> infos = moving->infoList();
+    for (int i = 0; i < infos.size() && i < rects.size(); ++i) {
+        if (!rects.at(i).isNull()) {
+            painter->drawPixmap(rects.at(i), infos.at(i)->pixmap);
+            m_movingDrawn += rects.at(i);
+        }
     }
 }
 

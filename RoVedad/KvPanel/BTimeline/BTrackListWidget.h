@@ -219,6 +219,9 @@ signals:
     void sigScrollBarValueChanged(int value);
     void sigScrollBarRangeChanged(int min, int max);
     void sigSliderZoom(int);
+    // ---- drag repaint (the overlay repaints the dragged pictures' regions)
+    // A drag of clips moved to the global pointer position.
+    void signalMovingClipsPointerMoved(const QPoint& globalPos);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
