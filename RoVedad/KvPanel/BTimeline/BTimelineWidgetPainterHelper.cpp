@@ -126,6 +126,12 @@ void BTimelineWidgetPainterHelper::slot_hoverNeedle_pointChange(long long time)
     }
     m_hoverPoint = time;
     const QPointer<BTimeline> timeline = CurTimeline();
+    // No hover line is drawn while clips or materials are dragged or a clip
+    // is trimmed; the start and end of those repaint the whole overlay.
+    BTimelineWidgetConfig* config = m_timelineWidget ? m_timelineWidget->Config() : nullptr;
+    if (config && (config->movingClipWidget() || config->dragMaterial() || config->trimingClipWidget() != 0)) {
+        return;
+    }
     if (timeline && timeline->CurState() != 2) {
         // Only the strips of the old and the new line: the overlay is
         // translucent, so a whole update repaints every clip under it.
@@ -142,10 +148,19 @@ void BTimelineWidgetPainterHelper::slot_hoverNeedle_pointChange(long long time)
 
 void BTimelineWidgetPainterHelper::slot_tracklist_insertTrackLine(int row)
 {
-    // A drag announces the row on every move; repaint only when it changes.
-    if (BEngineManager::Inst() && row != m_insertRow) {
-        m_insertRow = row;
-        update();
+    // A drag hides and shows the line on every move: repaint only the
+    // strips of the old and the new line.
+    if (!BEngineManager::Inst() || row == m_insertRow) {
+        return;
+    }
+    const int was = InsertLineY(m_insertRow);
+    if (was >= 0) {
+        update(QRect(0, was - 2, width(), 5));
+    }
+    m_insertRow = row;
+    const int now = InsertLineY(row);
+    if (now >= 0) {
+        update(QRect(0, now - 2, width(), 5));
     }
 }
 
@@ -213,20 +228,29 @@ void BTimelineWidgetPainterHelper::paintAdsorbLine(QPainter* painter)
     painter->drawLine(x, 0, x, m_timelineWidget->height());
 }
 
+int BTimelineWidgetPainterHelper::InsertLineY(int row) const
+{
+    if (row <= 0 || !m_timelineWidget || !m_timelineWidget->trackList()) {
+        return -1;
+    }
+    BTrackListWidget* list = m_timelineWidget->trackList();
+    const int v = m_timelineWidget->scrollArea()->verticalScrollBar()->value();
+    if (BTrackWidget* at = row < list->count() ? list->GetTrackWByIndex(row) : nullptr) {
+        return list->trackWidgetPos(at).y() - v;
+    }
+    if (BTrackWidget* above = list->GetTrackWByIndex(row - 1)) {
+        return list->trackWidgetPos(above).y() + above->height() - v;
+    }
+    return -1;
+}
+
 void BTimelineWidgetPainterHelper::paintInsertTrackLine(QPainter* painter)
 {
     BTimelineWidgetConfig* config = m_timelineWidget->Config();
     if (!config || m_insertRow <= 0 || !(config->movingClipWidget() || config->dragMaterial())) {
         return;
     }
-    BTrackListWidget* list = m_timelineWidget->trackList();
-    const int v = m_timelineWidget->scrollArea()->verticalScrollBar()->value();
-    int y = -1;
-    if (BTrackWidget* row = list->GetTrackWByIndex(m_insertRow)) {
-        y = list->trackWidgetPos(row).y() - v;
-    } else if (BTrackWidget* above = list->GetTrackWByIndex(m_insertRow - 1)) {
-        y = list->trackWidgetPos(above).y() + above->height() - v;
-    }
+    const int y = InsertLineY(m_insertRow);
     if (y < 0) {
         return;
     }

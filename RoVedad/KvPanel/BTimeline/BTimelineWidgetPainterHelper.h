@@ -58,6 +58,8 @@ private:
     // Where the dragged clips' pictures go with the pointer there (overlay
     // coordinates), in the order they are drawn.
     QList<QRect> movingClipRects(QPoint pointer) const;
+    // The y of the line where a new track would go before row (-1: none).
+    int InsertLineY(int row) const;
     // A vertical strip around the line drawn at time t.
     QRect LineStrip(long long time) const;
     void paintPlayNeedle(QPainter* painter);
