@@ -1,5 +1,6 @@
 #include "BTrackWidget.h"
 
+#include <algorithm>
 #include <QDebug>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -564,17 +565,25 @@ void BTrackWidget::updateTrackHeightAsyn()
     QTimer::singleShot(10, this, [this] { updateTrackHeightSyn(); });
 }
 
-void BTrackWidget::slot_clipWidget_destory()
+void BTrackWidget::DropDyingClipWidget(BClipWidget* widget)
 {
-    // The dying widget may still be in its entry (QWidget announces its
-    // destruction before the guard is cleared), or the entry is null.
-    QObject* dying = sender();
     for (int i = 0; i < clipWidgetList.size(); ++i) {
-        if (clipWidgetList.at(i).isNull() || static_cast<QObject*>(clipWidgetList.at(i).data()) == dying) {
+        if (clipWidgetList.at(i).isNull() || clipWidgetList.at(i).data() == widget) {
             clipWidgetList.removeAt(i);
             break;
         }
     }
+}
+
+void BTrackWidget::slot_clipWidget_destory()
+{
+    // A clip widget has left the list at the end of its own destructor
+    // (DropDyingClipWidget); what remains is tidying up after it. Entries
+    // are not read through their guard here: the sender is only a QWidget
+    // by now, and a guard whose object is gone is already null.
+    clipWidgetList.erase(std::remove_if(clipWidgetList.begin(), clipWidgetList.end(),
+                                        [](const QPointer<BClipWidget>& entry) { return entry.isNull(); }),
+                         clipWidgetList.end());
     if (clipWidgetList.isEmpty() && !hasRecordingClip) {
         emit sigTrackEmpty();
     }
@@ -591,6 +600,7 @@ void BTrackWidget::slot_clipWidget_getBortherClipWidget(QList<QPointer<BClipWidg
 
 void BTrackWidget::ConnectClip(BClipWidget* widget)
 {
+    connect(widget, &BClipWidget::sigClipWidgetDying, this, &BTrackWidget::DropDyingClipWidget, Qt::DirectConnection);
     connect(widget, &QObject::destroyed, this, &BTrackWidget::slot_clipWidget_destory);
     connect(widget, &BClipWidget::sigUpdateTrackWidgets, this, &BTrackWidget::UpdateTrackWidgets);
     connect(widget, &BClipWidget::sigGetBortherClipWidget, this, &BTrackWidget::slot_clipWidget_getBortherClipWidget,

@@ -195,6 +195,7 @@ protected:
     // The connections of one clip widget to its row (and the selection to
     // the shared state).
     void ConnectClip(BClipWidget* widget);
+    void DropDyingClipWidget(BClipWidget* widget);
     // Reads "BTrackType" and "BTrackLastSplitPos"; true when the split time
     // was not a usable number (recorded in trackErrors).
     bool ReadTrackHeader(const QJsonObject& track, QJsonObject& trackErrors);

@@ -2,7 +2,7 @@
 // timeline and encoder settings (libx264 "fast" at the engine's bit rates,
 // GOP and B-frames, AAC at 44.1 kHz).
 //
-//   qma_export_bench [--pairs N] [--long] [--keep]
+//   qma_export_bench [--pairs N] [--only concat|pip] [--long] [--keep]
 //
 // Made with ffmpeg in a work folder ($TMPDIR or /tmp): three 10 s 1080p30
 // H.264 clips with sound and a fourth clip for a picture-in-picture.
@@ -237,16 +237,19 @@ int main(int argc, char** argv)
 {
     int pairs = 3;
     bool longCheck = false, keep = false;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--pairs" && i + 1 < argc)
             pairs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--only" && i + 1 < argc)
+            only = argv[++i];
         else if (a == "--long")
             longCheck = true;
         else if (a == "--keep")
             keep = true;
         else {
-            std::fprintf(stderr, "usage: %s [--pairs N] [--long] [--keep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--pairs N] [--only concat|pip] [--long] [--keep]\n", argv[0]);
             return 2;
         }
     }
@@ -322,6 +325,8 @@ int main(int argc, char** argv)
 
     std::printf("ratios engine / ffmpeg, medians of %d paired runs\n", pairs);
     for (const Scenario& sc : scenarios) {
+        if (!only.empty() && sc.name != only)
+            continue;
         std::vector<double> wall, cpu, mem;
         std::vector<std::string> lines;
         const std::string before = load();

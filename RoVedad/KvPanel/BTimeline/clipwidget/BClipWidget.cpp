@@ -105,6 +105,10 @@ BClipWidget::~BClipWidget()
     for (QObject* marker : m_keyFrameItems) {
         marker->deleteLater();
     }
+    // Announced while this is still a clip widget: holders of guarded
+    // pointers drop their entry here, before QWidget's own destroyed()
+    // arrives for an object that is only a QWidget any more.
+    emit sigClipWidgetDying(this);
 }
 
 void BClipWidget::InitConnects()

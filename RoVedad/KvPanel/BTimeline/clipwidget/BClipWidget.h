@@ -141,6 +141,8 @@ public slots:
     void OnClear();
 
 signals:
+    // Emitted at the end of the clip widget's destructor.
+    void sigClipWidgetDying(BClipWidget* widget);
     void sigSelectedChange(bool select);
     void sigUpdateViewBound();
     void sigUpendVideo(bool bUpend);

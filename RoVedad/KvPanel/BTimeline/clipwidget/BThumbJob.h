@@ -35,6 +35,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_idle;
     int m_running = 0;
+    int m_queued = 0;
     std::atomic<bool> m_quit{false};
 };
 

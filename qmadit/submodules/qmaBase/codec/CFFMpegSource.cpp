@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavutil/display.h>
@@ -33,15 +35,21 @@ const int kHeadCap = 4194304;
 std::mutex g_headsLock;
 std::map<std::string, std::weak_ptr<SourceHead>> g_heads;
 
-// The head cache of the file at path as it is now (size, change time and
-// inode in the key, so a file written anew gets a cache of its own).
-std::shared_ptr<SourceHead> sharedHead(const char* path, long long size)
+// The file at path as it is now: size, change time and inode are in the
+// key, so a file written anew is known by another key.
+std::string fileKey(const char* path, long long size)
 {
     std::string key = std::string(path) + '\n' + std::to_string(size);
     struct stat st {};
     if (stat(path, &st) == 0)
         key += '\n' + std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + '\n' +
                std::to_string(st.st_ino);
+    return key;
+}
+
+// The head cache of the file known by key.
+std::shared_ptr<SourceHead> sharedHead(const std::string& key)
+{
     std::lock_guard<std::mutex> guard(g_headsLock);
     for (auto it = g_heads.begin(); it != g_heads.end();)
         it = it->second.expired() ? g_heads.erase(it) : std::next(it);
@@ -53,6 +61,127 @@ std::shared_ptr<SourceHead> sharedHead(const char* path, long long size)
     head->cap = head->data ? kHeadCap : 0;
     slot = head;
     return head;
+}
+
+// What avformat_find_stream_info learnt of a file. A clip's file is opened by
+// several sources (the clip's probe, its sound, its track's picture); the
+// first probes it, decoding its first pictures, and the others take the
+// result. Only files of the MP4/QuickTime family are shared this way: their
+// index gives every packet its times and duration, so nothing the probe's
+// decoders learn changes what is read, only the streams' descriptions.
+struct StreamProbe {
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    AVCodecParameters* par = nullptr;
+    AVRational rFrameRate{0, 1}, avgFrameRate{0, 1};
+    int64_t startTime = 0, duration = 0;
+};
+
+struct FileProbe {
+    const AVInputFormat* format = nullptr;
+    std::vector<StreamProbe> streams;
+    int64_t startTime = 0, duration = 0, bitRate = 0;
+    FileProbe() = default;
+    FileProbe(const FileProbe&) = delete;
+    FileProbe& operator=(const FileProbe&) = delete;
+    ~FileProbe()
+    {
+        for (StreamProbe& s : streams)
+            avcodec_parameters_free(&s.par);
+    }
+};
+
+const size_t kMaxProbes = 64;
+std::mutex g_probesLock;
+std::map<std::string, std::shared_ptr<const FileProbe>> g_probes;
+std::vector<std::string> g_probeOrder;  // oldest first
+std::atomic<int> g_fullProbes{0};
+
+// A file whose probe can be shared: the MP4/QuickTime demuxer, at most one
+// stream of each kind a source picks (so every source picks the same one).
+bool shareable(const AVFormatContext* fmt)
+{
+    if (!fmt || !fmt->iformat || std::strcmp(fmt->iformat->name, "mov,mp4,m4a,3gp,3g2,mj2") != 0)
+        return false;
+    int video = 0, audio = 0, subtitle = 0;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVMediaType t = fmt->streams[i]->codecpar->codec_type;
+        video += t == AVMEDIA_TYPE_VIDEO;
+        audio += t == AVMEDIA_TYPE_AUDIO;
+        subtitle += t == AVMEDIA_TYPE_SUBTITLE;
+    }
+    return video <= 1 && audio <= 1 && subtitle <= 1;
+}
+
+void keepProbe(const std::string& key, const AVFormatContext* fmt)
+{
+    if (!shareable(fmt))
+        return;
+    auto probe = std::make_shared<FileProbe>();
+    probe->format = fmt->iformat;
+    probe->startTime = fmt->start_time;
+    probe->duration = fmt->duration;
+    probe->bitRate = fmt->bit_rate;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVStream* st = fmt->streams[i];
+        StreamProbe s;
+        s.type = st->codecpar->codec_type;
+        s.codec = st->codecpar->codec_id;
+        s.par = avcodec_parameters_alloc();
+        if (!s.par || avcodec_parameters_copy(s.par, st->codecpar) < 0) {
+            avcodec_parameters_free(&s.par);
+            return;
+        }
+        s.rFrameRate = st->r_frame_rate;
+        s.avgFrameRate = st->avg_frame_rate;
+        s.startTime = st->start_time;
+        s.duration = st->duration;
+        probe->streams.push_back(s);
+    }
+    std::lock_guard<std::mutex> guard(g_probesLock);
+    if (g_probes.count(key) == 0) {
+        g_probeOrder.push_back(key);
+        if (g_probeOrder.size() > kMaxProbes) {
+            g_probes.erase(g_probeOrder.front());
+            g_probeOrder.erase(g_probeOrder.begin());
+        }
+    }
+    g_probes[key] = probe;
+}
+
+// Gives the opened file the descriptions another source's probe found;
+// false (nothing changed) when there is none or the file is not the one
+// probed.
+bool takeProbe(const std::string& key, AVFormatContext* fmt)
+{
+    std::shared_ptr<const FileProbe> probe;
+    {
+        std::lock_guard<std::mutex> guard(g_probesLock);
+        auto it = g_probes.find(key);
+        if (it != g_probes.end())
+            probe = it->second;
+    }
+    if (!probe || probe->format != fmt->iformat || probe->streams.size() != fmt->nb_streams || !shareable(fmt))
+        return false;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVCodecParameters* par = fmt->streams[i]->codecpar;
+        if (par->codec_type != probe->streams[i].type || par->codec_id != probe->streams[i].codec)
+            return false;
+    }
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        AVStream* st = fmt->streams[i];
+        const StreamProbe& s = probe->streams[i];
+        if (avcodec_parameters_copy(st->codecpar, s.par) < 0)
+            return false;
+        st->r_frame_rate = s.rFrameRate;
+        st->avg_frame_rate = s.avgFrameRate;
+        st->start_time = s.startTime;
+        st->duration = s.duration;
+    }
+    fmt->start_time = probe->startTime;
+    fmt->duration = probe->duration;
+    fmt->bit_rate = probe->bitRate;
+    return true;
 }
 
 // Times from files are kept inside this range so that no later sum or
@@ -82,6 +211,8 @@ const long long kOneGiB = 1073741824LL;
 const int kMaxIndexProbeSteps = 100000;
 
 }  // namespace
+
+int CFFMpegSource::FullProbes() { return g_fullProbes.load(); }
 
 CFFMpegSource::CFFMpegSource(CBaseInst* inst)
     : CBaseSource(inst), m_lock(inst), m_pending(10), m_ringAudio(10), m_ringVideo(10), m_ringSub(10)
@@ -227,7 +358,8 @@ int CFFMpegSource::OpenSource(const char* path, long long size, int kind, bool f
     }
     if (m_llFileSize < 1)
         m_llFileSize = m_pFile->GetSize();
-    m_head = sharedHead(path, m_llFileSize);
+    const std::string key = fileKey(path, m_llFileSize);
+    m_head = sharedHead(key);
 
     m_pIO = avio_alloc_context(m_pIOBuf, m_nIOBufSize, 0, this, QMAFF_Read, QMAFF_Write, QMAFF_Seek);
     if (!m_pIO) {
@@ -255,12 +387,16 @@ int CFFMpegSource::OpenSource(const char* path, long long size, int kind, bool f
     }
     m_pFmtCtx = fmt;
     m_pFmtCtx->max_analyze_duration = 40000000;
-    r = avformat_find_stream_info(m_pFmtCtx, nullptr);
-    if (r < 0) {
-        qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_find_stream_info, return  % 8dd\r\n", GetObjectName(),
-                        __LINE__, r);
-        CloseSource();
-        return QMA_ERR_FAILED;
+    if (!takeProbe(key, m_pFmtCtx)) {
+        ++g_fullProbes;
+        r = avformat_find_stream_info(m_pFmtCtx, nullptr);
+        if (r < 0) {
+            qmaSetErrorText(GetBaseInst(), "Error: %s at %d avformat_find_stream_info, return  % 8dd\r\n",
+                            GetObjectName(), __LINE__, r);
+            CloseSource();
+            return QMA_ERR_FAILED;
+        }
+        keepProbe(key, m_pFmtCtx);
     }
     r = openStreams();
     if (r != 0)

@@ -37,6 +37,9 @@ public:
     // Most packets a kind-2 source keeps for the reader of the other stream
     // (4096 unless set); beyond it the oldest kept packets are dropped.
     void SetMaxPending(int n) { m_nMaxPending = n > 0 ? n : 1; }
+    // How many sources of this process probed their file's streams by
+    // decoding (the others of the same file took the first one's result).
+    static int FullProbes();
     int GetPendingCount() { return m_pending.GetCount(); }
 
     virtual void releasePacket();

@@ -134,6 +134,13 @@ bool CItemAudio::ParkSound()
     return true;
 }
 
+bool CItemAudio::WakeSound() { return parked && !silenced() && unpark(); }
+
+bool CItemAudio::silenced() const
+{
+    return mute > 0 || (volumeKeys.Empty() && std::fabs(volume + 60.0f) < 1e-6f);
+}
+
 bool CItemAudio::unpark()
 {
     if (!parked)
@@ -582,8 +589,7 @@ int CItemAudio::GetFrmAudio(qmaAudioData* audio)
     const int state = m_pBaseInst ? m_pBaseInst->m_nEngnState.load() : QMA_STATE_EDIT;
     if (state != QMA_STATE_EDIT && audio->nSize > 0 && (audio->llTime < GetMoviePos() || audio->llTime > GetMovieEnd()))
         return 0;
-    if ((state == QMA_STATE_PLAYING || state == QMA_STATE_MAKING) &&
-        (mute > 0 || (volumeKeys.Empty() && std::fabs(volume + 60.0f) < 1e-6f)))
+    if ((state == QMA_STATE_PLAYING || state == QMA_STATE_MAKING) && silenced())
         return 0;
     if (parked) {
         if (audio->nSize < 0) {

@@ -33,6 +33,7 @@ public:
     // The converted source without volume, fades, speed or effects.
     int GetSrcAudio(qmaAudioData* audio) override;
     bool ParkSound() override;
+    bool WakeSound() override;
     // True while the source is closed by ParkSound.
     bool SoundParked() const { return parked; }
 
@@ -61,6 +62,9 @@ private:
     // Opens a parked source again at the position asked while it was
     // parked (else the clip's start); false when the file cannot be opened.
     bool unpark();
+    // Muted, or at the lowest volume with no volume keys: not heard while
+    // playing or exporting.
+    bool silenced() const;
     void seek(long long sourceMs);
     // The source position a seek to movie time t chooses.
     long long seekTarget(long long t);

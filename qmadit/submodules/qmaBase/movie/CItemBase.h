@@ -59,6 +59,10 @@ public:
     // clips far from its position, so that memory does not grow with the
     // timeline). True when it closed something.
     virtual bool ParkSound() { return false; }
+    // Opens a closed sound again where it will be heard from (an export does
+    // this shortly before the clip is heard, so that opening the file is not
+    // on the clip's first block). True when it opened something.
+    virtual bool WakeSound() { return false; }
     virtual void* GetVideoFrame(int64_t, QMA_VIDEO) { return nullptr; }
     virtual void* GetPictureFrame() { return nullptr; }
     virtual CItemSpeed* GetPrevItem() { return itemPrev; }

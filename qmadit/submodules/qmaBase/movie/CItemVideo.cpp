@@ -242,16 +242,20 @@ int CItemVideo::GetFrmAudio(qmaAudioData* audio)
     return 0;
 }
 
-bool CItemVideo::ParkSound()
+bool CItemVideo::eachSound(bool (CItemBase::*step)())
 {
-    bool closed = audioItem && static_cast<CItemBase*>(audioItem)->ParkSound();
+    bool any = audioItem && (static_cast<CItemBase*>(audioItem)->*step)();
     for (QMA_POSITION pos = subItems.GetHeadPosition(); pos;) {
         CItemBase* sub = subItems.GetNext(pos);
         if (sub && sub->itemType == QMA_ITEM_AUDIO)
-            closed = sub->ParkSound() || closed;
+            any = (sub->*step)() || any;
     }
-    return closed;
+    return any;
 }
+
+bool CItemVideo::ParkSound() { return eachSound(&CItemBase::ParkSound); }
+
+bool CItemVideo::WakeSound() { return eachSound(&CItemBase::WakeSound); }
 
 bool CItemVideo::showsPictureAsIs(int64_t t, const qmaFrameTarget& target)
 {

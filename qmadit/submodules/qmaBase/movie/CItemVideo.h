@@ -37,6 +37,7 @@ public:
     int GetFrmAudio(qmaAudioData* audio) override;
     // Parks the clip's own sound and its sound sub-items.
     bool ParkSound() override;
+    bool WakeSound() override;
     AVFrame* DirectFrame(int64_t t, const qmaFrameTarget& target) override;
     bool CoversCanvas(int64_t t, int width, int height) override;
     int GetSampleRate() override;
@@ -107,6 +108,9 @@ protected:
     int fillItemCanvas(qmaVideoData* vd) override;
 
 private:
+    // Runs the step on the clip's own sound and its sound sub-items; true
+    // when any of them did something.
+    bool eachSound(bool (CItemBase::*step)());
     // True when nothing about the item changes its picture at t: no
     // transform, crop, opacity, colour step, animation, mask, keying,
     // cutout or drawn sub-item; the target's size and rate; normal speed.

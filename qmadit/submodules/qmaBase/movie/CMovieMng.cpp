@@ -1064,7 +1064,8 @@ int CMovieMng::FillAudioData(qmaAudioData* pAudio)
 
 void CMovieMng::parkFarSounds(long long llTime)
 {
-    // A clip starting this soon keeps a source it has open.
+    // A clip starting this soon keeps a source it has open, and one it had
+    // closed is opened now: the clip's first block then only reads.
     constexpr long long kSoundAheadMs = 2000;
     int closed = 0;
     QMA_POSITION pos = m_trackList.GetHeadPosition();
@@ -1072,6 +1073,8 @@ void CMovieMng::parkFarSounds(long long llTime)
         m_trackList.GetNext(pos)->ForEachItem([&](CItemBase* item) {
             if (item->GetMovieEnd() <= llTime || item->GetMoviePos() > llTime + kSoundAheadMs)
                 closed += item->ParkSound() ? 1 : 0;
+            else if (item->GetMoviePos() > llTime)
+                item->WakeSound();
         });
 #ifdef __GLIBC__
     // Sources opened while the movie was built were allocated on another

@@ -152,15 +152,10 @@ int CMovieVideoRes::hasVideoRes(const char* pPath)
 
 int CMovieVideoRes::Play(long long)
 {
-    freeResList();
+    // A busy entry stays with the track that took it: that track still reads
+    // from its demuxer and decoder and gives it back itself. Handing it to the
+    // idle list here would let a second user take the same entry.
     return 0;
-}
-
-void CMovieVideoRes::freeResList()
-{
-    CAutoLock lock(&m_lock);
-    while (CVideoRes* res = m_busyList.RemoveHead())
-        m_idleList.AddTail(res);
 }
 
 int CMovieVideoRes::ReleaseList()

@@ -31,7 +31,7 @@ public:
     virtual int FreeVideoRes(CVideoRes* pRes);
     // Destroys every entry, idle or busy.
     virtual int ReleaseList();
-    // Gives every busy entry back.
+    // Playing starts: busy entries stay with their holders.
     virtual int Play(long long llPos);
     virtual int Stop() { return 0; }
 
@@ -53,7 +53,6 @@ protected:
     // Items of kind video in the movie whose source path (or else reversed
     // rendition path) is the path.
     virtual int hasVideoRes(const char* pPath);
-    virtual void freeResList();
 
 private:
     CVideoRes* takeIdle(const char* pPath);

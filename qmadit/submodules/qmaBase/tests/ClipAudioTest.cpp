@@ -297,9 +297,10 @@ TEST(AudioClipInMovie, ExportClosesTheSoundOfFarClipsAndOpensItWhenHeard)
 {
     // Two half-second tones at 0 and 3000 ms, exported block after block.
     // The second is closed while the export is more than two seconds before
-    // it, opened when heard, and sounds from its first sample; each is
-    // closed again once the export is past it. A seek while closed is kept:
-    // from 3250 ms the second tone plays its last quarter second.
+    // it, opened again within two seconds of being heard, and sounds from
+    // its first sample; each is closed again once the export is past it. A
+    // seek while closed is kept: from 3250 ms the second tone plays its last
+    // quarter second.
     const std::string tone = mediatest::Make(
         "tone05s44.wav", "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=0.5 -ac 2 -c:a pcm_s16le");
     ASSERT_FALSE(tone.empty());
@@ -313,16 +314,19 @@ TEST(AudioClipInMovie, ExportClosesTheSoundOfFarClipsAndOpensItWhenHeard)
     ASSERT_TRUE(first && second);
     inst.m_nEngnState = QMA_STATE_MAKING;
     movie.Play(0);
-    bool secondClosedEarly = true, secondOpenWhenHeard = true, firstClosedAfter = false;
+    bool secondClosedEarly = true, secondOpenAhead = true, secondOpenWhenHeard = true, firstClosedAfter = false;
     const std::vector<float> left = fillMovie(movie, 0, 4000, true, [&](long long t) {
         if (t < 900)
             secondClosedEarly = secondClosedEarly && second->SoundParked();
+        if (t >= 1050 && t < 3000)
+            secondOpenAhead = secondOpenAhead && !second->SoundParked();
         if (t >= 3000 && t < 3450)
             secondOpenWhenHeard = secondOpenWhenHeard && !second->SoundParked();
         if (t >= 600)
             firstClosedAfter = first->SoundParked();
     });
     EXPECT_TRUE(secondClosedEarly);
+    EXPECT_TRUE(secondOpenAhead) << "opened within two seconds of being heard";
     EXPECT_TRUE(secondOpenWhenHeard);
     EXPECT_TRUE(firstClosedAfter);
     EXPECT_TRUE(second->SoundParked());

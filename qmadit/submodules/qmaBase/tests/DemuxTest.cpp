@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -329,4 +330,116 @@ TEST(Demux, SourcesOfOneFileShareItsHeadAndANewFileIsReadAnew)
     EXPECT_EQ(videoPackets(otherAlone), videoPackets(c));
     ASSERT_EQ(0, a.SetPos(0));
     EXPECT_EQ(expected, videoPackets(a)) << "the old file's source reads the old file";
+}
+
+namespace {
+// Everything a reader sees of one source: the streams' descriptions, then
+// every packet of its picture and sound with times, flags and contents.
+std::string describeSource(CFFMpegSource& src)
+{
+    std::string out;
+    char buf[512];
+    const AVFormatContext* fmt = src.GetFormatContext();
+    std::snprintf(buf, sizeof(buf), "file %lld %lld %lld\n", (long long)fmt->start_time, (long long)fmt->duration,
+                  (long long)fmt->bit_rate);
+    out += buf;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVStream* st = fmt->streams[i];
+        const AVCodecParameters* p = st->codecpar;
+        uint32_t extra = 2166136261u;
+        for (int k = 0; k < p->extradata_size; ++k)
+            extra = (extra ^ p->extradata[k]) * 16777619u;
+        std::snprintf(buf, sizeof(buf),
+                      "stream %u type %d codec %d fmt %d %dx%d delay %d profile %d level %d rate %d ch %d fs %d "
+                      "colour %d %d %d %d field %d sar %d/%d bits %lld extra %d/%08x fr %d/%d avg %d/%d t %lld %lld\n",
+                      i, p->codec_type, p->codec_id, p->format, p->width, p->height, p->video_delay, p->profile,
+                      p->level, p->sample_rate, p->ch_layout.nb_channels, p->frame_size, p->color_range,
+                      p->color_primaries, p->color_trc, p->color_space, p->field_order, p->sample_aspect_ratio.num,
+                      p->sample_aspect_ratio.den, (long long)p->bit_rate, p->extradata_size, extra,
+                      st->r_frame_rate.num, st->r_frame_rate.den, st->avg_frame_rate.num, st->avg_frame_rate.den,
+                      (long long)st->start_time, (long long)st->duration);
+        out += buf;
+    }
+    std::snprintf(buf, sizeof(buf), "source %lld start %lld frame %d keys %d rotate %d\n", src.GetDuration(),
+                  src.GetStartPos(), src.GetFrameTime(), src.GetKeyFrames(), src.GetRotateAng());
+    out += buf;
+    for (AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
+        src.SetPos(0);
+        while (AVPacket* pkt = src.ReadPacket(type)) {
+            uint32_t sum = 2166136261u;
+            for (int i = 0; i < pkt->size; ++i)
+                sum = (sum ^ pkt->data[i]) * 16777619u;
+            std::snprintf(buf, sizeof(buf), "%d %lld %lld %lld %d %d %08x\n", type, (long long)pkt->pts,
+                          (long long)pkt->dts, (long long)pkt->duration, pkt->flags, pkt->size, sum);
+            out += buf;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+// A clip's file is opened by several sources; the first decodes the file's
+// start to learn its streams and the others of an MP4/QuickTime file take
+// what it learnt. They must see exactly what a source probing alone sees.
+// Files whose demuxer gives packets without an index, or with two streams
+// of a kind (where the pick depends on the probe), are probed every time.
+TEST(Demux, SourcesOfOneFileTakeTheFirstOnesProbeAndSeeTheSame)
+{
+    const std::string bframes = "-f lavfi -i testsrc2=size=320x240:rate=30:duration=2 -f lavfi -i "
+                                "sine=frequency=440:sample_rate=44100:duration=2 -c:v libx264 -preset ultrafast "
+                                "-bf 3 -g 30 -pix_fmt yuv420p -color_primaries bt709 -color_trc bt709 -colorspace "
+                                "bt709 -c:a aac -ac 2 -shortest";
+    struct Case {
+        const char* name;
+        std::string args;
+        int kind;
+        bool shared;
+    } cases[] = {
+        {"probe-h264-aac.mp4", bframes, QMA_SOURCE_VIDEO, true},
+        {"probe-mpeg4-pcm.mov",
+         "-f lavfi -i testsrc=size=176x144:rate=25:duration=2 -f lavfi -i sine=sample_rate=22050:duration=2 -c:v "
+         "mpeg4 -bf 2 -c:a pcm_s16le -shortest",
+         QMA_SOURCE_VIDEO, true},
+        {"probe-aac.m4a", "-f lavfi -i sine=frequency=300:sample_rate=48000:duration=2 -c:a aac", QMA_SOURCE_AUDIO,
+         true},
+        {"probe-two-sounds.mp4", bframes + " -map 0:v -map 1:a -map 1:a", QMA_SOURCE_VIDEO, false},
+        {"probe-h264.mkv", bframes, QMA_SOURCE_VIDEO, false},
+    };
+    CBaseInst inst;
+    auto alone = [&](const std::string& made, const std::string& name, int kind, bool full) {
+        // A copy of its own: no other source has probed this file.
+        const std::string copy = TempDir() + "/alone-" + std::to_string(kind) + "-" + name;
+        if (!WriteAll(copy, ReadAll(made)))
+            return std::string("copy failed");
+        CFFMpegSource src(&inst);
+        return src.OpenSource(copy.c_str(), 0, kind, full) == 0 ? describeSource(src) : std::string("open failed");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string made = Make(c.name, c.args);
+        ASSERT_FALSE(made.empty());
+        const std::string picture = alone(made, c.name, c.kind, true);
+        const std::string sound = alone(made, c.name, QMA_SOURCE_AUDIO, false);
+        const std::string path = TempDir() + "/fresh-" + c.name;
+        ASSERT_TRUE(WriteAll(path, ReadAll(made)));
+
+        const int before = CFFMpegSource::FullProbes();
+        auto first = std::make_unique<CFFMpegSource>(&inst);
+        CFFMpegSource second(&inst), third(&inst);
+        ASSERT_EQ(0, first->OpenSource(path.c_str(), 0, c.kind, true));
+        ASSERT_EQ(0, second.OpenSource(path.c_str(), 0, QMA_SOURCE_AUDIO, false));
+        ASSERT_EQ(0, third.OpenSource(path.c_str(), 0, c.kind, true));
+        EXPECT_EQ(CFFMpegSource::FullProbes() - before, c.shared ? 1 : 3);
+        EXPECT_EQ(picture, describeSource(*first));
+        EXPECT_EQ(sound, describeSource(second));
+        EXPECT_EQ(picture, describeSource(third));
+
+        // The clip's probe is closed before its track opens the file: what
+        // it learnt stays for the next source.
+        first.reset();
+        CFFMpegSource later(&inst);
+        ASSERT_EQ(0, later.OpenSource(path.c_str(), 0, c.kind, true));
+        EXPECT_EQ(CFFMpegSource::FullProbes() - before, c.shared ? 1 : 4);
+        EXPECT_EQ(picture, describeSource(later));
+    }
 }

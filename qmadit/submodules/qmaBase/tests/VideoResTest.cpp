@@ -63,12 +63,21 @@ TEST_F(VideoRes, SimultaneousUsersGetTheirOwnEntriesWhichAreReused)
     EXPECT_EQ(m_pool->FindVideoRes(&a), r1) << "the first idle entry of the file is reused";
     EXPECT_EQ(m_pool->FreeVideoRes(nullptr), QMA_ERR_POINTER);
 
-    // Play hands every busy entry back; releasing frees both lists.
-    m_pool->FindVideoRes(&b);
-    EXPECT_EQ(m_pool->BusyCount(), 2);
+    // Playing leaves taken entries with their holders: a user asking for the
+    // file meanwhile gets another entry, never one a track still reads from,
+    // and each holder gives its own back once.
+    CVideoRes* held = m_pool->FindVideoRes(&b);
+    ASSERT_EQ(held, r2);
     m_pool->Play(0);
-    EXPECT_EQ(m_pool->BusyCount(), 0);
-    m_pool->FindVideoRes(&a);
+    EXPECT_EQ(m_pool->BusyCount(), 2);
+    CVideoRes* third = m_pool->FindVideoRes(&b);
+    ASSERT_TRUE(third);
+    EXPECT_NE(third, r1);
+    EXPECT_NE(third, held);
+    m_pool->FreeVideoRes(held);
+    m_pool->FreeVideoRes(held);
+    EXPECT_EQ(m_pool->BusyCount(), 2);
+    EXPECT_EQ(m_pool->IdleCount(), 1) << "an entry given back twice is listed once";
     m_pool->ReleaseList();
     EXPECT_EQ(m_pool->BusyCount() + m_pool->IdleCount(), 0);
 }
