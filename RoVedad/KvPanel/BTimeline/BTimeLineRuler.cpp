@@ -186,6 +186,9 @@ bool BTimeLineRuler::MarkHit(int64_t mark, const QPoint& p) const
 
 void BTimeLineRuler::paintMarkPoint(QPainter* painter)
 {
+    if (m_marks.isEmpty()) {
+        return;  // no need to ask the window system where the cursor is
+    }
     painter->save();
     const QPoint p = mapFromGlobal(QCursor::pos());
     const int h = height();

@@ -354,6 +354,8 @@ void BTimelineWidget::InitConnects()
             [this](int64_t t) { m_painterHelper->slot_hoverNeedle_pointChange(t); });
     connect(m_trackList, &BTrackListWidget::signalInsertTrackLine, m_painterHelper,
             [this](int row) { m_painterHelper->slot_tracklist_insertTrackLine(row); });
+    connect(m_trackList, &BTrackListWidget::signalMovingClipsPointerMoved, m_painterHelper,
+            [this](const QPoint& at) { m_painterHelper->slot_movingClips_pointerMoved(at); });
     connect(m_trackList, &BTrackListWidget::sigGetConfigPointer, this, &BTimelineWidget::slot_getTimeWidgetConfigPointer,
             Qt::DirectConnection);
     QScrollBar* h = m_scrollAreaMain->horizontalScrollBar();

@@ -51,6 +51,12 @@ BTimelineWidgetPainterHelper::BTimelineWidgetPainterHelper(QWidget* parent)
             connect(config, signal, this, [this] { update(); });
         }
         connect(config, &BTimelineWidgetConfig::trimingClipWidgetChanged, this, [this] { update(); });
+        // A drag's start hides the hover line and its end takes the
+        // pictures away: both repaint everything once.
+        connect(config, &BTimelineWidgetConfig::movingClipWidgetChanged, this, [this] {
+            m_hasMovingPointer = false;
+            update();
+        });
     }
 }
 
@@ -82,12 +88,35 @@ bool BTimelineWidgetPainterHelper::containsNeedle(long long time) const
     return std::fabs(time - timeline->GetCurPos()) < qRound(10 / timeline->GetCurPixPerMsecond());
 }
 
+QRect BTimelineWidgetPainterHelper::LineStrip(long long time) const
+{
+    return QRect(TimeToX(time) - 2, 0, 5, height());
+}
+
 void BTimelineWidgetPainterHelper::slot_automaticAdsorption_pointChange(long long time)
 {
-    if (BEngineManager::Inst()) {
-        m_adsorbPoint = time;
-        update();
+    if (!BEngineManager::Inst()) {
+        return;
     }
+    // Only the strips of the old and the new snap line (see below).
+    if (m_adsorbPoint > 0) {
+        update(LineStrip(m_adsorbPoint));
+    }
+    m_adsorbPoint = time;
+    if (time > 0) {
+        update(LineStrip(time));
+    }
+}
+
+void BTimelineWidgetPainterHelper::slot_movingClips_pointerMoved(const QPoint& globalPos)
+{
+    m_movingPointer = globalPos;
+    m_hasMovingPointer = true;
+    QRegion dirty = m_movingDrawn;
+    for (const QRect& r : movingClipRects(mapFromGlobal(globalPos))) {
+        dirty += r;
+    }
+    update(dirty);
 }
 
 void BTimelineWidgetPainterHelper::slot_hoverNeedle_pointChange(long long time)
@@ -97,6 +126,12 @@ void BTimelineWidgetPainterHelper::slot_hoverNeedle_pointChange(long long time)
     }
     m_hoverPoint = time;
     const QPointer<BTimeline> timeline = CurTimeline();
+    // No hover line is drawn while clips or materials are dragged or a clip
+    // is trimmed; the start and end of those repaint the whole overlay.
+    BTimelineWidgetConfig* config = m_timelineWidget ? m_timelineWidget->Config() : nullptr;
+    if (config && (config->movingClipWidget() || config->dragMaterial() || config->trimingClipWidget() != 0)) {
+        return;
+    }
     if (timeline && timeline->CurState() != 2) {
         // Only the strips of the old and the new line: the overlay is
         // translucent, so a whole update repaints every clip under it.
@@ -113,9 +148,19 @@ void BTimelineWidgetPainterHelper::slot_hoverNeedle_pointChange(long long time)
 
 void BTimelineWidgetPainterHelper::slot_tracklist_insertTrackLine(int row)
 {
-    if (BEngineManager::Inst()) {
-        m_insertRow = row;
-        update();
+    // A drag hides and shows the line on every move: repaint only the
+    // strips of the old and the new line.
+    if (!BEngineManager::Inst() || row == m_insertRow) {
+        return;
+    }
+    const int was = InsertLineY(m_insertRow);
+    if (was >= 0) {
+        update(QRect(0, was - 2, width(), 5));
+    }
+    m_insertRow = row;
+    const int now = InsertLineY(row);
+    if (now >= 0) {
+        update(QRect(0, now - 2, width(), 5));
     }
 }
 
@@ -183,20 +228,29 @@ void BTimelineWidgetPainterHelper::paintAdsorbLine(QPainter* painter)
     painter->drawLine(x, 0, x, m_timelineWidget->height());
 }
 
+int BTimelineWidgetPainterHelper::InsertLineY(int row) const
+{
+    if (row <= 0 || !m_timelineWidget || !m_timelineWidget->trackList()) {
+        return -1;
+    }
+    BTrackListWidget* list = m_timelineWidget->trackList();
+    const int v = m_timelineWidget->scrollArea()->verticalScrollBar()->value();
+    if (BTrackWidget* at = row < list->count() ? list->GetTrackWByIndex(row) : nullptr) {
+        return list->trackWidgetPos(at).y() - v;
+    }
+    if (BTrackWidget* above = list->GetTrackWByIndex(row - 1)) {
+        return list->trackWidgetPos(above).y() + above->height() - v;
+    }
+    return -1;
+}
+
 void BTimelineWidgetPainterHelper::paintInsertTrackLine(QPainter* painter)
 {
     BTimelineWidgetConfig* config = m_timelineWidget->Config();
     if (!config || m_insertRow <= 0 || !(config->movingClipWidget() || config->dragMaterial())) {
         return;
     }
-    BTrackListWidget* list = m_timelineWidget->trackList();
-    const int v = m_timelineWidget->scrollArea()->verticalScrollBar()->value();
-    int y = -1;
-    if (BTrackWidget* row = list->GetTrackWByIndex(m_insertRow)) {
-        y = list->trackWidgetPos(row).y() - v;
-    } else if (BTrackWidget* above = list->GetTrackWByIndex(m_insertRow - 1)) {
-        y = list->trackWidgetPos(above).y() + above->height() - v;
-    }
+    const int y = InsertLineY(m_insertRow);
     if (y < 0) {
         return;
     }
@@ -294,15 +348,15 @@ void BTimelineWidgetPainterHelper::paintHoverNeedle(QPainter* painter)
     SetHoverPoint(t);
 }
 
-void BTimelineWidgetPainterHelper::paintMovingClips(QPainter* painter)
+QList<QRect> BTimelineWidgetPainterHelper::movingClipRects(QPoint c) const
 {
+    QList<QRect> rects;
     BTimelineMovingInfoManager* moving = m_timelineWidget->trackList()->bTimelineMovingInfoManager();
     if (!moving || moving->isEmpty()) {
-        return;
+        return rects;
     }
     BTrackListWidget* list = m_timelineWidget->trackList();
     const QPoint start = moving->startPos();
-    QPoint c = mapFromGlobal(QCursor::pos());
     const int s = m_timelineWidget->scrollArea()->horizontalScrollBar()->value();
     if (const QPointer<BClipWidget> left = moving->leftClipWidget()) {
         const int L = left->x() + c.x() + s - start.x() - 80;
@@ -313,6 +367,7 @@ void BTimelineWidgetPainterHelper::paintMovingClips(QPainter* painter)
     for (BTimelineMovingInfo* info : moving->infoList()) {
         BClipWidget* w = info ? info->clipWidget.data() : nullptr;
         if (!w) {
+            rects.append(QRect());
             continue;
         }
         const int X = w->x() + c.x() - start.x();
@@ -320,7 +375,27 @@ void BTimelineWidgetPainterHelper::paintMovingClips(QPainter* painter)
         if (w->Type() == qma::ClipTransition) {
             Y -= (58 - w->height()) / 2;
         }
-        painter->drawPixmap(QRect(X, Y, w->width(), w->height()), info->pixmap);
+        rects.append(QRect(X, Y, w->width(), w->height()));
+    }
+    return rects;
+}
+
+void BTimelineWidgetPainterHelper::paintMovingClips(QPainter* painter)
+{
+    BTimelineMovingInfoManager* moving = m_timelineWidget->trackList()->bTimelineMovingInfoManager();
+    m_movingDrawn = QRegion();
+    if (!moving || moving->isEmpty()) {
+        m_hasMovingPointer = false;
+        return;
+    }
+    const QPoint pointer = mapFromGlobal(m_hasMovingPointer ? m_movingPointer : QCursor::pos());
+    const QList<QRect> rects = movingClipRects(pointer);
+    const QList<BTimelineMovingInfo*> infos = moving->infoList();
+    for (int i = 0; i < infos.size() && i < rects.size(); ++i) {
+        if (!rects.at(i).isNull()) {
+            painter->drawPixmap(rects.at(i), infos.at(i)->pixmap);
+            m_movingDrawn += rects.at(i);
+        }
     }
 }
 

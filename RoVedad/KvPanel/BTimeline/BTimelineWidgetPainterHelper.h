@@ -9,6 +9,8 @@
 // GUI thread only.
 #pragma once
 
+#include <QPoint>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,6 +36,9 @@ public:
     void slot_automaticAdsorption_pointChange(long long time);
     void slot_hoverNeedle_pointChange(long long time);
     void slot_tracklist_insertTrackLine(int row);
+    // A drag of clips moved to the global position: repaints where their
+    // pictures were and where they go, nothing else.
+    void slot_movingClips_pointerMoved(const QPoint& globalPos);
 
 public slots:
     void slot_hoverNeedleSeekTimer_timeOut();
@@ -50,6 +55,13 @@ private:
     // The hover time moved onto the nearest snap point in reach (whole ms).
     long long SnappedHoverTime() const;
     void paintMovingClips(QPainter* painter);
+    // Where the dragged clips' pictures go with the pointer there (overlay
+    // coordinates), in the order they are drawn.
+    QList<QRect> movingClipRects(QPoint pointer) const;
+    // The y of the line where a new track would go before row (-1: none).
+    int InsertLineY(int row) const;
+    // A vertical strip around the line drawn at time t.
+    QRect LineStrip(long long time) const;
     void paintPlayNeedle(QPainter* painter);
     void SetHoverPoint(long long time);
     void SetHoverVisible(bool visible);
@@ -64,4 +76,10 @@ private:
     int m_hoverLineX = kNoHoverLine;
     static constexpr int kNoHoverLine = -1000000;
     QTimer* m_hoverSeekTimer = nullptr;
+    // The pointer of the drag in progress (global), as its last move event
+    // reported it; the window system is not asked on every paint.
+    QPoint m_movingPointer;
+    bool m_hasMovingPointer = false;
+    // Where the dragged clips' pictures were last drawn.
+    QRegion m_movingDrawn;
 };

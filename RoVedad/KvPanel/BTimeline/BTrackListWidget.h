@@ -226,6 +226,9 @@ signals:
     // ---- storyline and text-to-video layouts placed a clip of this asset
     void sigImportClipFromStoryline(BAssetInfo assetInfo);
     void sigImportClipFromTtv(BAssetInfo assetInfo);
+    // ---- drag repaint (the overlay repaints the dragged pictures' regions)
+    // A drag of clips moved to the global pointer position.
+    void signalMovingClipsPointerMoved(const QPoint& globalPos);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

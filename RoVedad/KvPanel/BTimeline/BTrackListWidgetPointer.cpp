@@ -93,17 +93,22 @@ QList<QPointer<BClipWidget>> BTrackListWidget::ContainsClipWidget(const QPoint& 
         }
         return w->geometry().translated(it.value());
     };
-    for (const QPointer<BClipWidget>& w : GetAllClipWidgetList()) {
-        if (!w) {
-            continue;
-        }
-        if (rectOf(w).contains(p)) {
-            hits.append(w);
-            if (cursor.shape() == Qt::ArrowCursor && !moving) {
-                cursor = w->getCursor();
+    // The rows' own lists, shared rather than copied into one (every move).
+    for (int row = 0; row < count(); ++row) {
+        BTrackWidget* track = GetTrackWByIndex(row);
+        const QList<QPointer<BClipWidget>> widgets = track ? track->clipWidgets() : QList<QPointer<BClipWidget>>();
+        for (const QPointer<BClipWidget>& w : widgets) {
+            if (!w) {
+                continue;
             }
-        } else {
-            w->SetHovered(false);
+            if (rectOf(w).contains(p)) {
+                hits.append(w);
+                if (cursor.shape() == Qt::ArrowCursor && !moving) {
+                    cursor = w->getCursor();
+                }
+            } else {
+                w->SetHovered(false);
+            }
         }
     }
     setCursor(cursor);
@@ -356,6 +361,7 @@ bool BTrackListWidget::mouseMoveEventMultiDrag(QMouseEvent* event)
         QPointF target = event->localPos() - QPointF(property(kGrabOffset).toPoint());
         target.setX(GetPreciseTimelinePos(target.x()));
         m_rulesDelegate->moveClipWidgetByMoveEvent(moving, target);
+        emit signalMovingClipsPointerMoved(event->globalPos());
     }
     return true;
 }

@@ -437,8 +437,15 @@ void BTrackWidget::SetDropTargetRect(const QRectF& rect)
     if (dropTargetRect == rect) {
         return;
     }
+    // Only where the old and the new frame are: a drag moves it on every
+    // step, and a whole row's repaint repaints every clip on it.
+    if (!dropTargetRect.isEmpty()) {
+        update(dropTargetRect.toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
     dropTargetRect = rect;
-    update();
+    if (!rect.isEmpty()) {
+        update(rect.toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
 }
 
 // ------------------------------------------------------------------ changes

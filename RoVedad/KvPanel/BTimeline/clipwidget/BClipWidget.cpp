@@ -730,10 +730,12 @@ QRectF BClipWidget::MarkRect(long long mark, double& x, double& tipY) const
 
 void BClipWidget::paintMarkPoint(QPainter* painter)
 {
-    if (!m_clip) {
+    if (!m_clip || m_clip->GetMarkSet().isEmpty()) {
         return;
     }
     painter->save();
+    // Asked only for clips with marks: each ask is a round trip to the
+    // window system, and every clip under a repaint comes here.
     const QPoint mouse = mapFromGlobal(QCursor::pos());
     BTimelineWidgetConfig* config = Config();
     painter->setPen(QColor(0x0C0D13));

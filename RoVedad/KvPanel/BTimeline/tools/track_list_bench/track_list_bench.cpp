@@ -38,6 +38,20 @@ constexpr long long kPitchMs = 1100;
 // The handler's share of the last Timed event, in ms.
 double g_handlerMs = 0;
 
+// Counts the paint events clip widgets receive (the repaint a pointer event
+// causes is mostly the clip widgets under the overlay's dirty region).
+class ClipPaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<BClipWidget*>(watched)) {
+            ++count;
+        }
+        return false;
+    }
+    long long count = 0;
+};
+
 // Sends one pointer event to the list's viewport and runs what it queued
 // (repaints included); answers the milliseconds taken.
 double Timed(QWidget* port, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
@@ -49,6 +63,11 @@ double Timed(QWidget* port, QEvent::Type type, QPoint pos, Qt::MouseButton butto
     g_handlerMs = t.nsecsElapsed() / 1e6;
     QCoreApplication::processEvents();
     return t.nsecsElapsed() / 1e6;
+}
+
+void ReportPaints(const char* what, long long paints, size_t events)
+{
+    std::printf("%-14s %.1f clip widgets painted per event\n", what, events ? double(paints) / double(events) : 0.0);
 }
 
 void Report(const char* what, const std::vector<double>& ms)
@@ -114,6 +133,8 @@ int main(int argc, char** argv)
         }
         const auto y = [&](BTrackWidget* row) { return list->trackWidgetPos(row).y() + row->height() / 2; };
 
+        ClipPaintCounter paints;
+        qApp->installEventFilter(&paints);
         // Hover: the pointer sweeps over clips, gaps, edges and rows.
         std::vector<double> hover, hoverHandler;
         for (int e = 0; e < 1000; ++e) {
@@ -123,6 +144,7 @@ int main(int argc, char** argv)
         }
         Report("hover", hover);
         Report("  handler only", hoverHandler);
+        ReportPaints("  repaint", paints.count, hover.size());
 
         // Drag: 50 clips (clips 2..11 of the five top rows), grabbed by one
         // of them and carried 150 px right and back.
@@ -139,17 +161,20 @@ int main(int argc, char** argv)
         const QPoint grab(int((2 * kPitchMs + kClipMs / 2) * kZoom), y(rows[0]));
         Timed(port, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
         std::vector<double> drag, dragHandler;
+        paints.count = 0;
         for (int e = 1; e <= 300; ++e) {
             const int dx = e <= 150 ? e : 300 - e;
             drag.push_back(Timed(port, QEvent::MouseMove, grab + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton));
             dragHandler.push_back(g_handlerMs);
         }
+        const long long dragPaints = paints.count;
         const bool moving = widget.Config()->movingClipWidget();
         const double commit = Timed(port, QEvent::MouseButtonRelease, grab + QPoint(60, 0), Qt::LeftButton, Qt::NoButton);
         std::printf("drag   %d clips selected, move stage %s\n", int(list->GetSelectClipWidgets().size()),
                     moving ? "entered" : "NOT entered");
         Report("drag", drag);
         Report("  handler only", dragHandler);
+        ReportPaints("  repaint", dragPaints, drag.size());
         std::printf("drop   commit %.2f ms\n", commit);
         Pump(200);
     }
