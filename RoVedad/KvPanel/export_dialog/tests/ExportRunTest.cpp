@@ -172,6 +172,7 @@ TEST_F(ExportRunTest, ExportSucceedsShowsProgressAndRecordsTheWork)
 
     std::set<QString> percents;
     bool closing = false;
+    int iconsShown = 0;
     Script script([&] {
         BExportReleaseDialog* release = dialog.releaseDialog();
         if (!release)
@@ -184,6 +185,11 @@ TEST_F(ExportRunTest, ExportSucceedsShowsProgressAndRecordsTheWork)
         }
         if (!closing && progress->statusText() == "Export succeeded!") {
             closing = true;
+            // The finished card's buttons carry their pictures.
+            for (const char* name : {"exportOpenDirButton", "exportDetailButton"}) {
+                auto* button = progress->findChild<QPushButton*>(name);
+                iconsShown += button && !button->icon().pixmap(16, 16).isNull();
+            }
             release->grab().save(kivotest::ArtifactDir("export_dialog") + "/release.png");
             QTimer::singleShot(0, release, [release] { emit release->closeBtnClicked(); });
         }
@@ -192,6 +198,7 @@ TEST_F(ExportRunTest, ExportSucceedsShowsProgressAndRecordsTheWork)
     EXPECT_EQ(dialog.m_resultCode, 0);
     EXPECT_GE(percents.size(), 3u);
     EXPECT_TRUE(percents.count("100%"));
+    EXPECT_EQ(iconsShown, 2);
 
     const QJsonObject info = probe(target());
     const QJsonObject stream = info.value("streams").toArray().at(0).toObject();
