@@ -243,9 +243,11 @@ TEST(ExportPreviewItem, AudioAndMissingFilesGetTheirCovers)
         const AssetItemInfo item = BExportPreviewWidget::GetItemInfo(c.path);
         EXPECT_EQ(item.isMissing, c.missing);
         ASSERT_FALSE(item.coverPixmap.isNull());
-        if (c.cover.width())
+        if (c.cover.width()) {
             EXPECT_EQ(item.coverPixmap.width(), c.cover.width());
-        if (c.cover.height())
+        }
+        if (c.cover.height()) {
             EXPECT_EQ(item.coverPixmap.height(), c.cover.height());
+        }
     }
 }
