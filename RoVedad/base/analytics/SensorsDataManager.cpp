@@ -157,8 +157,10 @@ void SensorsDataManager::record(const SensorsEvent& event)
             KLOG_WARN("cannot open the analytics file: {}", file.errorString().toStdString());
         }
     }
-    if (sink)
+    if (sink) {
+        std::lock_guard<std::mutex> lock(m_sinkMutex);
         sink(event);
+    }
     const QString id = QString::fromStdString(event.eventId);
     QMetaObject::invokeMethod(
         this, [this, id] { emit eventRecorded(id); }, Qt::QueuedConnection);

@@ -66,6 +66,8 @@ public:
     void SetEventFile(const QString& path);
 
     // Called with every recorded event (for the sender and for tests).
+    // Events are recorded from any thread; the sink is called by one thread
+    // at a time, so it needs no lock of its own.
     void SetEventSink(std::function<void(const SensorsEvent&)> sink);
 
     void Flush();
@@ -78,6 +80,9 @@ private:
     void record(const SensorsEvent& event);
 
     std::mutex m_mutex;
+    // Held while the sink runs; apart from m_mutex so that a sink may call
+    // back into this manager.
+    std::mutex m_sinkMutex;
     qint64 m_sequence = 0;
     std::string m_userId;
     QString m_file;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QThread>
@@ -69,6 +71,43 @@ TEST(Analytics, RecordsJsonLinesWithoutTheAppKeyFromAnyThread)
     EXPECT_EQ(first.value("extended_fields").toObject().value("k").toString(), "v");
     EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value("event_category").toInt(), 4);
     s->SetEventFile(kivotest::TempRoot() + "/data/Kivo/analytics/events.jsonl");
+}
+
+// Probe threads record events side by side; a sink (the sender, a test's
+// recorder) sees them one at a time and sees every one.
+TEST(Analytics, ASinkIsCalledOneEventAtATimeFromManyThreads)
+{
+    kivotest::App();
+    auto* s = SensorsDataManager::GetInstance();
+    s->SetEventFile(kivotest::TempRoot() + "/events-sink.jsonl");
+    std::vector<std::string> seen;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    s->SetEventSink([&](const SensorsEvent& e) {
+        if (inside.fetch_add(1) != 0)
+            overlapped = true;
+        seen.push_back(e.eventId);
+        QThread::usleep(20);
+        inside.fetch_sub(1);
+    });
+    constexpr int kThreads = 4;
+    constexpr int kEach = 100;
+    std::vector<QThread*> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.push_back(QThread::create([s] {
+            for (int i = 0; i < kEach; ++i)
+                s->AddEvent("editor.editor.local-material.success.show", false);
+        }));
+        threads.back()->start();
+    }
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    s->SetEventSink({});
+    s->SetEventFile(kivotest::TempRoot() + "/data/Kivo/analytics/events.jsonl");
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(seen.size(), size_t(kThreads * kEach));
 }
 
 TEST(FeatureFlags, DefaultsSettingsAndServerAnswer)
