@@ -1,6 +1,7 @@
 #include "KvMainTitleCenterWidget.h"
 
 #include "CKvLineEdit.h"
+#include "ExportResources.h"
 #include "SensorsDataManager.h"
 
 #include <QEvent>
@@ -35,6 +36,7 @@ constexpr int kRestoreMs = 200;
 KvMainTitleCenterWidget::KvMainTitleCenterWidget(QString name, QWidget* parent)
     : QWidget(parent), projectName(std::move(name))
 {
+    kivo::InitExportDialogResources();  // the rename pencil
     setStyleSheet(QLatin1String(kStyleSheet));
 
     auto* layout = new QHBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "BMonitorResources.h"
 
+#include "KvWidgetResources.h"
+
 #include <QFile>
 
 // Q_INIT_RESOURCE may not stand inside a namespace.
@@ -11,6 +13,7 @@ void InitMonitorResources()
 {
     static const bool done = [] {
         initKivoMonitorResources();
+        InitWidgetResources();  // the play and pause pictures are shared with the export preview
         return true;
     }();
     (void)done;

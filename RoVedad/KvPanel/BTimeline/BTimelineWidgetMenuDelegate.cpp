@@ -10,6 +10,7 @@
 #include "BDraftManager.h"
 #include "BEngineManager.h"
 #include "BTimeline.h"
+#include "BTimelineSingle.h"
 #include "BTimelineWidgetConfig.h"
 #include "BTrackListWidget.h"
 #include "BTrackWidget.h"
@@ -44,7 +45,10 @@ QString ShortcutHint(KvShortCutManager::EditedShortcut id)
 
 }  // namespace
 
-BTimelineWidgetMenuDelegate::BTimelineWidgetMenuDelegate(BTrackListWidget* owner) : QObject(owner), m_owner(owner) {}
+BTimelineWidgetMenuDelegate::BTimelineWidgetMenuDelegate(BTrackListWidget* owner) : QObject(owner), m_owner(owner)
+{
+    kivo::InitTimelineResources();  // the submenu arrow
+}
 
 bool BTimelineWidgetMenuDelegate::MouseEventShowMenu(BClipWidget* hit, QMouseEvent* event)
 {
@@ -135,6 +139,9 @@ void BTimelineWidgetMenuDelegate::InitClipMenu(BClipWidget* clicked)
         const QString& key = keys[i];
         if (key == T("Denoise")) {
             auto* row = new CKvMenuTextIconItem(key, QStringLiteral(":/res/svg/browser/icon_menu_more.svg"));
+            // The arrow says the row opens a submenu, so it shows whether or not the row is checked.
+            row->iconLabel()->setFixedSize(8, 8);
+            row->iconLabel()->show();
             row->setData(key);
             row->setFixedSize(192, 24);
             m_clipMenu->AddItem(row);

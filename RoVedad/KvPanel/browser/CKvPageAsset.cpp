@@ -28,6 +28,7 @@
 #include "KvLoadingWidget.h"
 #include "KvLocalSettings.h"
 #include "KvTabButton.h"
+#include "KvWidgetResources.h"
 #include "SensorsDataManager.h"
 
 static void InitMediaBinResources() { Q_INIT_RESOURCE(kivo_mediabin); }
@@ -55,7 +56,7 @@ QString SortOrderText(quint64 kind)
 
 CKvPageAsset::CKvPageAsset(QWidget* parent) : CKvBasePagePanel(parent)
 {
-    static const bool resources = (InitMediaBinResources(), true);
+    static const bool resources = (InitMediaBinResources(), kivo::InitWidgetResources(), true);
     (void)resources;
     qRegisterMetaType<KvStoryPanelMaterialSortMenu::SORT_TYPE>("KvStoryPanelMaterialSortMenu::SORT_TYPE");
     qRegisterMetaType<QList<AssetItemInfo>>("QList<AssetItemInfo>");

@@ -8,6 +8,7 @@
 #include <QtMath>
 
 #include "BFrameGrid.h"
+#include "BPanelResources.h"
 #include "ClipEditMiddle.h"
 #include "SensorsDataManager.h"
 
@@ -30,7 +31,10 @@ void AddEvent(const std::string& id, const std::vector<std::pair<std::string, st
 
 }  // namespace panelutil
 
-BPanelInterface::BPanelInterface(QWidget* parent, ClipEditMiddle* middle) : QFrame(parent), m_clipEditMiddle(middle) {}
+BPanelInterface::BPanelInterface(QWidget* parent, ClipEditMiddle* middle) : QFrame(parent), m_clipEditMiddle(middle)
+{
+    kivo::InitPanelResources();
+}
 
 BPanelInterface::~BPanelInterface() = default;
 

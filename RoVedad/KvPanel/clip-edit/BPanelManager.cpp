@@ -16,6 +16,7 @@
 #include "BBlankPanels.h"
 #include "BSpeedPanel.h"
 #include "BFilterPanel.h"
+#include "BPanelResources.h"
 #include "BTransitionPanel.h"
 #include "BColorPanel.h"
 #include "BFramePanel.h"
@@ -121,6 +122,7 @@ QList<BPanelManager::BPanelType> BPanelManager::PanelTypesOf(ClipEditMiddle::Cli
 
 BPanelManager::BPanelManager(QWidget* parent) : QWidget(parent)
 {
+    kivo::InitPanelResources();
     setupForm();
     setObjectName(QStringLiteral("PanelManager"));
     setFocusPolicy(Qt::ClickFocus);

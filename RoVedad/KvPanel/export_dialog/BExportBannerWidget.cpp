@@ -1,5 +1,6 @@
 #include "BExportBannerWidget.h"
 
+#include "ExportResources.h"
 #include "KvWidgetUtils.h"
 #include "ScrollPic.h"
 #include "ScrollWidget.h"
@@ -7,18 +8,9 @@
 
 #include <QUrl>
 
-static void initExportDialogResources()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(export_dialog);
-        return true;
-    }();
-    (void)done;
-}
-
 BExportBannerWidget::BExportBannerWidget(QWidget* parent) : QWidget(parent)
 {
-    initExportDialogResources();
+    kivo::InitExportDialogResources();
     setFixedSize(kWidth, kHeight);
     SetRoundedRectangleWidget(this, 3);
     m_pic = new ScrollPic(this, QSize(kWidth, kHeight));

@@ -6,6 +6,7 @@
 #include "CQmPreviewWidget.h"
 #include "KivoLog.h"
 #include "KvShortCutManager.h"
+#include "KvWidgetResources.h"
 #include "KvUtils.h"
 
 #include <QAction>
@@ -121,6 +122,7 @@ void BExportSpeedMenu::OnActionTriggered(const SpeedType& type)
 
 BExportPreviewFullScreenWidget::BExportPreviewFullScreenWidget(QWidget* parent) : QDialog(parent)
 {
+    kivo::InitWidgetResources();  // the play and pause pictures
     InitForm();
     InitShortcut();
     setMouseTracking(true);

@@ -11,6 +11,7 @@
 #include "CQmPreviewWidget.h"
 #include "ExportOptions.h"
 #include "KivoLog.h"
+#include "KvWidgetResources.h"
 #include "KvWidgetUtils.h"
 #include "ToBAssetInfo.h"
 #include "base-widgets/ToolTips.h"
@@ -155,6 +156,7 @@ AssetItemInfo BExportPreviewWidget::GetItemInfo(const QString& path)
     item.itemName = dot < 0 ? QString() : fileName.left(dot);
     qma::QmMediaInfo probe;
     const bool probed = BEngineManager::Inst() && BEngineManager::Inst()->GetMediaInfo(path, probe);
+    kivo::InitWidgetResources();  // the audio and missing-file covers are the media bin's pictures
     const QPixmap music(QStringLiteral(":/res/svg/browser/icon_loacalasset_music.svg"));
     switch (JudgeMediaType(path)) {
     case 3:

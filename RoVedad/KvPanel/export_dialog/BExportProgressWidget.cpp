@@ -46,9 +46,9 @@ const char* const kRetryIdleSheet = "background:#4A4B61;border-radius: 10px;";
 const char* const kRetrySheet = "background:#FF6490;;border-radius: 10px;";
 const char* const kCardSheet = "background:#2C2D3E;border-radius:6px;";
 
-const char* const kDetailUp = ":res/svg/export/export_progress_detail_up.svg";
-const char* const kDetailDown = ":res/svg/export/export_progress_detail_down.svg";
-const char* const kOpenIcon = ":res/svg/export/export_progress_openfile.svg";
+const char* const kDetailUp = ":/res/svg/export/export_progress_detail_up.svg";
+const char* const kDetailDown = ":/res/svg/export/export_progress_detail_down.svg";
+const char* const kOpenIcon = ":/res/svg/export/export_progress_openfile.svg";
 const char* const kOpenHoverIcon = ":/res/svg/export/export_progress_openfile_hover.svg";
 
 std::string draftId()
@@ -174,6 +174,7 @@ void BExportProgressWidget::InitForm()
 
     auto* actionRow = new QHBoxLayout;
     detailBtn_ = new QPushButton(tr("export detail"), cardWidget_);
+    detailBtn_->setObjectName(QStringLiteral("exportDetailButton"));
     detailBtn_->setCheckable(true);
     detailBtn_->setMinimumSize(60, 12);
     detailBtn_->setStyleSheet(kExportDetailBtnSheet);

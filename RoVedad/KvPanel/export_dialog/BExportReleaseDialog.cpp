@@ -8,9 +8,11 @@
 #include "BExportProgressWidget.h"
 #include "BExportStandIns.h"
 #include "CKvReminderWidget.h"
+#include "ExportResources.h"
 #include "ExportWindowGlue.h"
 #include "KivoLog.h"
 #include "KvShortCutManager.h"
+#include "KvStartup.h"
 #include "KvWidgetUtils.h"
 #include "ProxyStyle.h"
 #include "SensorsDataManager.h"
@@ -177,6 +179,8 @@ BExportReleaseDialog::~BExportReleaseDialog()
 
 void BExportReleaseDialog::InitForm()
 {
+    kivo::InitResources();  // the window icon
+    kivo::InitExportDialogResources();
     setStyle(new ProxyStyle);
     exportglue::MakeExportWindow(this, parentWidget());
     setAttribute(Qt::WA_TranslucentBackground, false);

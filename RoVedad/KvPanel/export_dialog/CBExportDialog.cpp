@@ -7,6 +7,7 @@
 #include "CKvCommonDialogs.h"
 #include "CKvLineEdit.h"
 #include "CKvReminderWidget.h"
+#include "ExportResources.h"
 #include "ExportWindowGlue.h"
 #include "KivoLog.h"
 #include "KvLocalSettings.h"
@@ -95,6 +96,7 @@ QJsonObject analyseTimeline(BTimeline* timeline)
 CBExportDialog::CBExportDialog(QWidget* parent, QString name, bool hideMinimise)
     : BaseCustomDialog(parent), m_liveName(name), m_committedName(name), m_hideMinimise(hideMinimise)
 {
+    kivo::InitExportDialogResources();
     m_settings = new KvLocalSettings(QStringLiteral("export"), this);
     m_initialTexts = {QStringLiteral("1080P"), QStringLiteral("30fps"), exportoptions::BitRateTexts().at(1)};
     if (!BEngineManager::Inst())

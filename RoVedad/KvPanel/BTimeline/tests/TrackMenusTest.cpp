@@ -3,6 +3,7 @@
 // opening, bound to the clip clicked last), the ruler-mark menu's requests
 // and the key-frame menu's deletions with their undo steps.
 #include <QApplication>
+#include <QLabel>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -116,6 +117,37 @@ TEST_F(TrackMenusTest, TrackMenuPastesAtThePointerOnlyWithAClipboard)
     EXPECT_EQ(steps + 1, Steps());
     EXPECT_EQ(2, upper->clipWidgets().size());
     EXPECT_FALSE(list()->property("tracklistwidget is pasting clipwidget by mousePos").toBool());
+}
+
+TEST_F(TrackMenusTest, DenoiseRowShowsTheArrowOfItsSubmenu)
+{
+    BTrackWidget* main = list()->MiddleTrackWidget();
+    ASSERT_TRUE(Add(main, 0, 3000));
+    Settle(50);
+    RightClick(At(main, 500));
+    CKvMenu* menu = menus()->ClipMenu();
+    ASSERT_TRUE(menu);
+    CKvMenuTextIconItem* denoise = nullptr;
+    for (CKvMenuItem* row : menu->GetItems())
+        if (row->data() == QStringLiteral("Denoise"))
+            denoise = qobject_cast<CKvMenuTextIconItem*>(row);
+    ASSERT_TRUE(denoise);
+    ASSERT_TRUE(menus()->DenoiseMenu());
+    QLabel* arrow = denoise->iconLabel();
+    EXPECT_TRUE(arrow->isVisibleTo(denoise));
+    EXPECT_EQ(QSize(8, 8), arrow->size());
+    // What the label itself paints on a transparent ground is the arrow.
+    QImage own(arrow->size(), QImage::Format_ARGB32);
+    own.fill(Qt::transparent);
+    arrow->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
+    int ink = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            ink += qAlpha(own.pixel(x, y)) > 0;
+    EXPECT_GT(ink, 4);
+    menu->grab().save(kivotest::ArtifactDir("timeline") + "/clip_menu.png");
+    menu->close();
+    Settle(30);
 }
 
 TEST_F(TrackMenusTest, ClipMarkMenuIsNewAtEveryOpeningAndActsOnItsOwnClip)

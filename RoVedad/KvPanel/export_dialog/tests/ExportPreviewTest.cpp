@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include "BClip.h"
@@ -218,4 +220,34 @@ TEST(ExportPreviewItem, ItemInfoOfFiles)
     EXPECT_TRUE(missing.itemName.isEmpty());
     const AssetItemInfo gone = BExportPreviewWidget::GetItemInfo("/nonexistent/gone.mp4");
     EXPECT_TRUE(gone.isMissing);
+}
+
+TEST(ExportPreviewItem, AudioAndMissingFilesGetTheirCovers)
+{
+    ASSERT_TRUE(kivotest::EnsureEngine());
+    QTemporaryDir dir;
+    const QString tone = dir.filePath("tone.wav");
+    ASSERT_TRUE(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1", tone}) == 0);
+    struct Case {
+        QString path;
+        bool missing;
+        QSize cover;  // 0 = that side follows the picture's shape
+    };
+    const Case cases[] = {
+        {tone, false, QSize(120, 0)},
+        {"/nonexistent/gone.wav", true, QSize(0, 80)},
+        {"/nonexistent/gone.mp4", true, QSize(0, 80)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const AssetItemInfo item = BExportPreviewWidget::GetItemInfo(c.path);
+        EXPECT_EQ(item.isMissing, c.missing);
+        ASSERT_FALSE(item.coverPixmap.isNull());
+        if (c.cover.width()) {
+            EXPECT_EQ(item.coverPixmap.width(), c.cover.width());
+        }
+        if (c.cover.height()) {
+            EXPECT_EQ(item.coverPixmap.height(), c.cover.height());
+        }
+    }
 }

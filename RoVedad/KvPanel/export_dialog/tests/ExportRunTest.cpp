@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -172,6 +173,7 @@ TEST_F(ExportRunTest, ExportSucceedsShowsProgressAndRecordsTheWork)
 
     std::set<QString> percents;
     bool closing = false;
+    int iconsShown = 0;
     Script script([&] {
         BExportReleaseDialog* release = dialog.releaseDialog();
         if (!release)
@@ -184,6 +186,12 @@ TEST_F(ExportRunTest, ExportSucceedsShowsProgressAndRecordsTheWork)
         }
         if (!closing && progress->statusText() == "Export succeeded!") {
             closing = true;
+            // The finished card's buttons carry their pictures.
+            for (const char* name : {"exportOpenDirButton", "exportDetailButton"}) {
+                auto* button = progress->findChild<QPushButton*>(name);
+                iconsShown += button && !button->icon().pixmap(16, 16).isNull();
+            }
+            iconsShown += !release->windowIcon().pixmap(32, 32).isNull();
             release->grab().save(kivotest::ArtifactDir("export_dialog") + "/release.png");
             QTimer::singleShot(0, release, [release] { emit release->closeBtnClicked(); });
         }
@@ -192,6 +200,7 @@ TEST_F(ExportRunTest, ExportSucceedsShowsProgressAndRecordsTheWork)
     EXPECT_EQ(dialog.m_resultCode, 0);
     EXPECT_GE(percents.size(), 3u);
     EXPECT_TRUE(percents.count("100%"));
+    EXPECT_EQ(iconsShown, 3);  // the two card buttons and the window icon
 
     const QJsonObject info = probe(target());
     const QJsonObject stream = info.value("streams").toArray().at(0).toObject();
@@ -494,6 +503,44 @@ TEST(ExportRunFullDisk, FullDiskFailsAndRecordsNothing)
 
 // The settings dialog on its own: first opening with an empty store, the
 // name checks, keys that must not close it, and the change events.
+TEST_F(ExportRunTest, SettingsDialogDrawsTheCheckMarksAndFolderPicture)
+{
+    CBExportDialog dialog(host.get(), "draft", false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Every picture the dialog's style sheet names is in the resources.
+    const QRegularExpression url(QStringLiteral("url\\((:[^)]+)\\)"));
+    int named = 0;
+    for (auto it = url.globalMatch(dialog.styleSheet()); it.hasNext(); ++named) {
+        const QString path = it.next().captured(1);
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
+    EXPECT_GE(named, 4);
+    // A check box's mark differs between its two states; the folder button draws a picture.
+    auto own = [](QWidget* w) {
+        QImage image(w->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    QCheckBox* on = dialog.checkBox(4, 0);
+    QCheckBox* off = dialog.checkBox(4, 1);
+    ASSERT_TRUE(on && off);
+    on->setChecked(true);
+    ASSERT_FALSE(off->isChecked());
+    const QRect mark(0, 0, 16, 16);
+    EXPECT_NE(own(on).copy(mark), own(off).copy(mark));
+    auto* folder = dialog.findChild<QPushButton*>("exportPositionButton");
+    ASSERT_TRUE(folder);
+    const QImage picture = own(folder);
+    bool ink = false;
+    for (int y = 0; y < picture.height() && !ink; ++y)
+        for (int x = 0; x < picture.width() && !ink; ++x)
+            ink = qAlpha(picture.pixel(x, y)) > 0;
+    EXPECT_TRUE(ink);
+    dialog.grab().save(kivotest::ArtifactDir("export_dialog") + "/settings_pictures.png");
+}
+
 TEST_F(ExportRunTest, SettingsDialogDefaultsNameChecksAndEvents)
 {
     QFile::remove(KvLocalSettings::FilePathOf("export"));

@@ -24,6 +24,36 @@ int CFFMpegVideoDec::ThreadCount(int cpus, int engineState, bool haveInst)
 
 int CFFMpegVideoDec::ThreadsInUse() const { return m_pDecCtx ? m_pDecCtx->thread_count : 0; }
 
+namespace {
+bool sameStream(const AVCodecParameters* a, const AVCodecParameters* b)
+{
+    return a->codec_type == b->codec_type && a->codec_id == b->codec_id && a->codec_tag == b->codec_tag &&
+           a->format == b->format && a->width == b->width && a->height == b->height && a->profile == b->profile &&
+           a->level == b->level && a->field_order == b->field_order && a->color_range == b->color_range &&
+           a->color_primaries == b->color_primaries && a->color_trc == b->color_trc &&
+           a->color_space == b->color_space && a->chroma_location == b->chroma_location &&
+           a->bits_per_raw_sample == b->bits_per_raw_sample && a->video_delay == b->video_delay &&
+           av_cmp_q(a->sample_aspect_ratio, b->sample_aspect_ratio) == 0 && a->extradata_size == b->extradata_size &&
+           (a->extradata_size == 0 || std::memcmp(a->extradata, b->extradata, a->extradata_size) == 0);
+}
+}  // namespace
+
+bool CFFMpegVideoDec::Reuse(AVCodecContext* ctx)
+{
+    if (!ctx || !m_pDecCtx || !m_pParams)
+        return false;
+    AVCodecParameters* p = avcodec_parameters_alloc();
+    const bool same = p && avcodec_parameters_from_context(p, ctx) >= 0 && sameStream(p, m_pParams);
+    avcodec_parameters_free(&p);
+    if (!same)
+        return false;
+    m_pStreamCtx = ctx;
+    Flush();
+    m_bEOS = false;
+    av_frame_unref(m_pOutFrame);
+    return true;
+}
+
 int CFFMpegVideoDec::openFromContext(AVCodecContext* ctx, const AVCodec** codecOut)
 {
     const AVCodec* codec = avcodec_find_decoder(ctx->codec_id);

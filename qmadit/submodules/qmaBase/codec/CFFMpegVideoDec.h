@@ -26,6 +26,13 @@ public:
     // Thread count a stream decoder uses for cpus processors in engine state.
     static int ThreadCount(int cpus, int engineState, bool haveInst);
     int ThreadsInUse() const;
+    // Takes over the stream ctx (not owned) of another file when its codec
+    // parameters equal those this decoder was opened with (codec, size,
+    // pixel format, colour, profile and level, extradata byte for byte):
+    // the decoder is flushed, as for a seek, and keeps its threads and
+    // picture pool. False, with nothing changed, when any differs or
+    // nothing is open.
+    bool Reuse(AVCodecContext* ctx);
 
 protected:
     // The first steps of every Init from a stream's context: closes what was

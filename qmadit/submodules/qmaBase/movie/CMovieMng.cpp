@@ -1118,6 +1118,8 @@ int CMovieMng::Stop()
     QMA_POSITION pos = m_trackList.GetTailPosition();
     while (pos)
         m_trackList.GetPrev(pos)->Stop();
+    if (m_pVideoRes)
+        m_pVideoRes->Stop();
     return 0;
 }
 

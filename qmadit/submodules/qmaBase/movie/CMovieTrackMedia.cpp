@@ -314,7 +314,10 @@ int CMovieTrackMedia::startMediaRes(CMovieMediaRes* res, CItemBase* pItem, long 
     res->nextPos = start;
     res->sourcePos = pItem->GetVideoTime(start);
     if (res->resource) {
-        res->resource->CreateDecoder();
+        if (m_pVideoRes)
+            m_pVideoRes->CreateDecoder(res->resource);
+        else
+            res->resource->CreateDecoder();
         if (bSeek) {
             ++m_stats.passSeeks;
             seekMediaRes(res);

@@ -4,6 +4,7 @@
 
 #include "codec/CBaseCodec.h"
 #include "codec/CFFMpegSource.h"
+#include "codec/CFFMpegVideoDec.h"
 #include "movie/CItemBase.h"
 #include "movie/CMovieMng.h"
 #include "movie/CMovieTrack.h"
@@ -86,16 +87,75 @@ int CMovieVideoRes::FreeVideoRes(CVideoRes* pRes)
 {
     if (!pRes)
         return QMA_ERR_POINTER;
-    CAutoLock lock(&m_lock);
-    QMA_POSITION at = m_busyList.Find(pRes);
-    if (at) {
-        m_busyList.Remove(at);
-        m_idleList.AddTail(pRes);
-        // An export goes through the movie once: a decoder that waits for
-        // the next clip of its file would only hold its pictures meanwhile.
-        if (m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING)
-            pRes->ReleaseDecoder();
+    CFFMpegVideoDec* older = nullptr;
+    {
+        CAutoLock lock(&m_lock);
+        QMA_POSITION at = m_busyList.Find(pRes);
+        if (at) {
+            m_busyList.Remove(at);
+            m_idleList.AddTail(pRes);
+            // An export goes through the movie once: a decoder that waits
+            // for the next clip of its file would only hold its pictures
+            // meanwhile. One is kept aside for the next clip that opens,
+            // whatever its file; the newest replaces an older one.
+            if (making()) {
+                if (CFFMpegVideoDec* dec = pRes->TakeSoftDecoder()) {
+                    older = m_pSpareDec;
+                    m_pSpareDec = dec;
+                }
+                pRes->ReleaseDecoder();
+            }
+        }
     }
+    delete older;
+    return 0;
+}
+
+bool CMovieVideoRes::making() const { return m_pBaseInst && m_pBaseInst->m_nEngnState.load() == QMA_STATE_MAKING; }
+
+int CMovieVideoRes::CreateDecoder(CVideoRes* pRes)
+{
+    if (!pRes)
+        return QMA_ERR_POINTER;
+    // The spare leaves the pool first: flushing it, or freeing it when it
+    // does not fit, joins its threads, which the pool's users need not wait
+    // for.
+    CFFMpegVideoDec* spare = nullptr;
+    if (!pRes->Decoder()) {
+        CAutoLock lock(&m_lock);
+        spare = m_pSpareDec;
+        m_pSpareDec = nullptr;
+    }
+    if (spare && making() && pRes->AdoptDecoder(&spare)) {
+        CAutoLock lock(&m_lock);
+        ++m_nTakenOver;
+    }
+    delete spare;
+    return pRes->CreateDecoder();
+}
+
+bool CMovieVideoRes::HasSpareDecoder()
+{
+    CAutoLock lock(&m_lock);
+    return m_pSpareDec != nullptr;
+}
+
+int CMovieVideoRes::TakenOverCount()
+{
+    CAutoLock lock(&m_lock);
+    return m_nTakenOver;
+}
+
+void CMovieVideoRes::dropSpare()
+{
+    delete m_pSpareDec;
+    m_pSpareDec = nullptr;
+}
+
+int CMovieVideoRes::Stop()
+{
+    CAutoLock lock(&m_lock);
+    dropSpare();
     return 0;
 }
 
@@ -161,6 +221,7 @@ int CMovieVideoRes::Play(long long)
 int CMovieVideoRes::ReleaseList()
 {
     CAutoLock lock(&m_lock);
+    dropSpare();
     while (CVideoRes* res = m_busyList.RemoveHead())
         delete res;
     while (CVideoRes* res = m_idleList.RemoveHead())

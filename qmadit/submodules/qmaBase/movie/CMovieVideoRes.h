@@ -10,6 +10,7 @@
 
 struct AVFrame;
 class CItemBase;
+class CFFMpegVideoDec;
 class CMovieMng;
 class CVideoRes;
 
@@ -33,7 +34,20 @@ public:
     virtual int ReleaseList();
     // Playing starts: busy entries stay with their holders.
     virtual int Play(long long llPos);
-    virtual int Stop() { return 0; }
+    // Playing or an export ends: the decoder kept for the export's next
+    // clip is freed.
+    virtual int Stop();
+
+    // Gives the taken entry its decoder (see CVideoRes::CreateDecoder).
+    // During an export, a decoder given back with the clip before
+    // (FreeVideoRes) is taken over when the entry's stream has the same
+    // codec parameters: the next clip of a cut-together timeline starts
+    // without new decoder threads and picture buffers to clear.
+    int CreateDecoder(CVideoRes* pRes);
+    // True while a decoder waits to be taken over.
+    bool HasSpareDecoder();
+    // How many decoders were taken over since the pool was made.
+    int TakenOverCount();
 
     // Takes an idle entry for the item's current source path, creating one
     // when none is idle; null when the file cannot be opened.
@@ -56,9 +70,13 @@ protected:
 
 private:
     CVideoRes* takeIdle(const char* pPath);
+    bool making() const;
+    void dropSpare();  // under m_lock
 
     CMovieMng* m_pMovie;
     CMutexLock m_lock;
     CObjectList<CVideoRes> m_busyList;
     CObjectList<CVideoRes> m_idleList;
+    CFFMpegVideoDec* m_pSpareDec = nullptr;  // under m_lock; export only
+    int m_nTakenOver = 0;                    // under m_lock
 };

@@ -43,6 +43,29 @@ int CVideoRes::Open()
     return m_pStream ? 0 : QMA_ERR_FAILED;
 }
 
+CFFMpegVideoDec* CVideoRes::TakeSoftDecoder()
+{
+    if (!m_pDecoder || m_bHardware)
+        return nullptr;
+    auto* dec = static_cast<CFFMpegVideoDec*>(m_pDecoder);
+    m_pDecoder = nullptr;
+    return dec;
+}
+
+bool CVideoRes::AdoptDecoder(CFFMpegVideoDec** spare)
+{
+    if (m_pDecoder || !spare || !*spare || !m_pSource)
+        return false;
+    AVCodecContext* ctx = m_pSource->GetCodecFormat(AVMEDIA_TYPE_VIDEO, 0);
+    if (!ctx || !(*spare)->Reuse(ctx))
+        return false;
+    m_pDecoder = *spare;
+    *spare = nullptr;
+    m_bHardware = false;
+    m_nCodecId = ctx->codec_id;
+    return true;
+}
+
 int CVideoRes::CreateDecoder()
 {
     if (m_pDecoder)

@@ -15,6 +15,7 @@ extern "C" {
 
 class CBaseVideoDec;
 class CFFMpegSource;
+class CFFMpegVideoDec;
 
 // Where the decoder of an entry stands in a forward run of exact edit
 // requests (CMovieTrackMedia), so that a request a little further on decodes
@@ -47,6 +48,13 @@ public:
     // Frees the decoder and the pictures it pools; the next CreateDecoder
     // makes a new one.
     void ReleaseDecoder();
+    // Hands the software decoder to the caller (who then owns it), leaving
+    // the entry without one; null when it has none or a hardware one.
+    CFFMpegVideoDec* TakeSoftDecoder();
+    // Takes *spare as this entry's decoder when the entry has none yet and
+    // *spare can decode its stream as it is (CFFMpegVideoDec::Reuse); *spare
+    // becomes null then. True when taken.
+    bool AdoptDecoder(CFFMpegVideoDec** spare);
     // A raw stream stamp in microseconds; unchanged without a time base.
     long long GetBaseTime(long long llStamp) const;
 

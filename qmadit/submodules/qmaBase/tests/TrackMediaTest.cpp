@@ -398,6 +398,44 @@ TEST_F(TrackMedia, ExportOpensTheNextClipsDecoderWhenTheClipBeforeItIsDone)
     }
 }
 
+TEST_F(TrackMedia, ExportCarriesADecoderOverToTheNextFileOfTheSameKind)
+{
+    // Three files one after another: the second is encoded as the first (its
+    // decoder is taken over), the third at another size (a new decoder).
+    // Every frame still matches ffmpeg's decoding of its own file.
+    auto clipOf = [](const std::string& name, const std::string& source) {
+        return mediatest::Make(name, "-f lavfi -i " + source +
+                                         ":rate=25:duration=2 -c:v libx264 -preset ultrafast -g 250 -bf 2 -pix_fmt "
+                                         "yuv420p");
+    };
+    const std::string paths[] = {clipOf("carry-a.mp4", "testsrc2=size=320x240"),
+                                 clipOf("carry-b.mp4", "smptebars=size=320x240"),
+                                 clipOf("carry-c.mp4", "testsrc2=size=352x288")};
+    std::vector<std::string> refs[3];
+    FileClip* clips[3];
+    for (int i = 0; i < 3; ++i) {
+        refs[i] = referenceMd5(paths[i]);
+        ASSERT_EQ(refs[i].size(), 50u) << paths[i];
+        clips[i] = new FileClip(m_track, &m_inst, paths[i], 2000, 2000 * i);
+        m_track->AddItemBarely(clips[i], 2000 * i);
+    }
+    m_inst.m_llMovieDur = 6000;
+    m_inst.m_nEngnState = QMA_STATE_MAKING;
+    m_track->Play(0);
+    for (long long t = 0; t < 6000; t += 40) {
+        m_inst.m_llCurPos = t;
+        const int i = static_cast<int>(t / 2000);
+        CMediaFrame* f = m_track->GetVideoFrame(clips[i], t * 1000, 0);
+        ASSERT_NE(f, nullptr) << t;
+        ASSERT_EQ(pictureMd5(f->frame), refs[i][(t % 2000) / 40]) << t;
+    }
+    m_track->Stop();
+    CMovieVideoRes* pool = m_movie->GetVideoRes();
+    EXPECT_EQ(pool->TakenOverCount(), 1);
+    m_movie->Stop();
+    EXPECT_FALSE(pool->HasSpareDecoder()) << "the export's end frees the decoder kept aside";
+}
+
 TEST_F(TrackMedia, ExportOfAFileCutShortEndsInBoundedTime)
 {
     std::string full = longGopClip();

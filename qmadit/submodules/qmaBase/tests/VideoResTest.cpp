@@ -146,6 +146,44 @@ TEST_F(VideoRes, LargePicturesTryHardwareAndFallBackToSoftware)
     m_pool->FreeVideoRes(r);
 }
 
+TEST_F(VideoRes, ADecoderTakesOverOnlyAStreamOfTheSameParameters)
+{
+    const std::string x264 = " -c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p";
+    const struct {
+        const char* name;
+        std::string args;
+        bool taken;
+    } cases[] = {
+        {"same settings, other pictures", "-f lavfi -i smptebars=size=320x240:rate=25:duration=1" + x264, true},
+        {"other size", "-f lavfi -i testsrc2=size=352x288:rate=25:duration=1" + x264, false},
+        {"other profile", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1" + x264 + " -profile:v baseline",
+         false},
+        {"other codec", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v mpeg4", false},
+    };
+    CVideoRes first(&m_inst, m_path.c_str());
+    ASSERT_EQ(first.Open(), 0);
+    ASSERT_EQ(first.CreateDecoder(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = mediatest::Make(
+            std::string("takeover-") + (c.taken ? "y" : "n") + std::to_string(&c - cases) + ".mp4", c.args);
+        ASSERT_FALSE(path.empty());
+        CVideoRes next(&m_inst, path.c_str());
+        ASSERT_EQ(next.Open(), 0);
+        CFFMpegVideoDec* spare = first.TakeSoftDecoder();
+        ASSERT_NE(spare, nullptr);
+        EXPECT_EQ(next.AdoptDecoder(&spare), c.taken);
+        EXPECT_EQ(spare == nullptr, c.taken);
+        if (c.taken) {
+            spare = next.TakeSoftDecoder();
+            // Back to the first file: the same parameters again.
+            ASSERT_TRUE(first.AdoptDecoder(&spare));
+        } else {
+            ASSERT_TRUE(first.AdoptDecoder(&spare)) << "a refused decoder is unchanged";
+        }
+    }
+}
+
 TEST_F(VideoRes, FreezeFrameAtAPositionAndPastTheEnd)
 {
     FileClip a(m_track, &m_inst, m_path, 2000);
