@@ -2,6 +2,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -48,7 +49,11 @@ void CQmPreviewWidget::SetTimeline(QPointer<BTimeline> timeline)
     }
 }
 
-void CQmPreviewWidget::OnTexureReady() { update(); }
+void CQmPreviewWidget::OnTexureReady()
+{
+    m_resizeDue = true;
+    update();
+}
 
 // ---------------------------------------------------------------- preview size
 
@@ -283,6 +288,48 @@ void CQmPreviewWidget::resizeGL(int w, int h)
     if (m_timeline) {
         m_timeline->RequestNewTexture();
     }
+}
+
+void CQmPreviewWidget::resizeEvent(QResizeEvent* event)
+{
+    // The first size, a hidden (empty) one and a widget without a renderer
+    // yet go the usual way: frame buffer and paint now.
+    if (!isValid() || !m_render || event->oldSize().isEmpty() || event->size().isEmpty()) {
+        m_resizePending = false;
+        QOpenGLWidget::resizeEvent(event);
+        return;
+    }
+    if (!m_resizePending) {
+        m_sizeBeforeResize = event->oldSize();
+        m_resizePending = true;
+        m_resizeDue = false;
+        QTimer::singleShot(kResizeSettleMs, this, [this] {
+            if (m_resizePending) {
+                m_resizeDue = true;
+                update();
+            }
+        });
+    }
+    m_pendingRedraw = true;
+    if (m_timeline) {
+        m_timeline->RequestNewTexture();
+    }
+}
+
+void CQmPreviewWidget::paintEvent(QPaintEvent* event)
+{
+    if (m_resizePending) {
+        if (!m_resizeDue) {
+            return;  // the last frame stays until the next one
+        }
+        m_resizePending = false;
+        m_resizeDue = false;
+        // New frame buffer, resizeGL and the paint at the new size.
+        QResizeEvent resize(size(), m_sizeBeforeResize);
+        QOpenGLWidget::resizeEvent(&resize);
+        return;
+    }
+    QOpenGLWidget::paintEvent(event);
 }
 
 void CQmPreviewWidget::paintGL()

@@ -11,6 +11,12 @@
 // pixels and normalised canvas coordinates: -1..1 across the letter-boxed
 // draw area, origin at the widget's centre, y growing downwards.
 //
+// A resize of a widget already drawing does not redraw synchronously (a
+// new frame buffer and a full paint inside the layout change that caused
+// it): the last frame stays, scaled, until the next engine frame (asked for
+// at once) or kResizeSettleMs, whichever comes first, and that paint makes
+// the frame buffer at the new size.
+//
 // Everything runs on the GUI thread. The widget is bound to the engine
 // manager's current timeline at construction; owners with a timeline of
 // their own bind it with SetTimeline.
@@ -110,6 +116,8 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // Called once at the end of a successful GL initialisation.
     virtual void run() {}
 
@@ -142,4 +150,15 @@ private:
     QPointer<QOpenGLContext> m_glContext;
     bool m_renderFailed = false;
     QMetaObject::Connection m_frameConnection;
+    // A resize waiting for the next paint (see the opening comment): the
+    // size before it, and whether a frame or the settle time came since.
+    bool m_resizePending = false;
+    bool m_resizeDue = false;
+    QSize m_sizeBeforeResize;
+
+public:
+    // Longest time a resized widget keeps showing its last frame, in ms.
+    static constexpr int kResizeSettleMs = 100;
+    // Whether a resize still waits for its paint (tests).
+    bool ResizePending() const { return m_resizePending; }
 };

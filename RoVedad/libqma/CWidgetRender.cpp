@@ -208,10 +208,13 @@ int CWidgetRender::draw(GLuint texture, int viewWidth, int viewHeight)
     int fw = tw;
     int fh = th;
     calculateTextSize(fw, fh, viewWidth, viewHeight);
-    // Mipmaps serve a picture drawn smaller than the frame. The owners keep
-    // the canvas at the widget's size, so most frames are drawn at their own
-    // size or larger and sample level 0 alone: no mipmaps are built for them.
-    if (fw < tw || fh < th) {
+    // Mipmaps serve a picture drawn at less than half the frame's size. The
+    // owners keep the canvas at the widget's size, so most frames are drawn
+    // at their own size or larger, and a frame a little larger than the view
+    // (the canvas not yet resized after the widget) loses nothing to linear
+    // filtering of level 0: no mipmaps are built for them (building them is
+    // a full pass over the frame, and on a software rasteriser a new shader).
+    if (fw * 2 < tw || fh * 2 < th) {
         genMipMap(texture);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);

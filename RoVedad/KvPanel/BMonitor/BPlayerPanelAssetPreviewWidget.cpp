@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QSvgRenderer>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -441,38 +442,45 @@ void BAssetPreviewWidget::UpdatePreviewAssetInfo(const AssetItemInfo* item, int6
         OnUpdatePreviewImage();
         return;
     }
-    // Probing a long file takes a while: it runs on a pool thread and the
-    // strip is built once the probe is back.
+    // Probing a long file takes a while, and the engine, busy opening it,
+    // answers the renderer's set-up late: both run on a pool thread and the
+    // strip is built once they are back.
     m_building = true;
     const unsigned generation = m_generation;
     QPointer<BAssetPreviewWidget> self(this);
     const QString path = m_srcPath;
-    (void)QtConcurrent::run([self, path, generation] {
+    qma::QmEngine* engine = clip->Engine();
+    void* engineItem = clip->Item();
+    const qma::QmClipType type = clip->Type();
+    QThread* gui = thread();
+    (void)QtConcurrent::run([self, path, generation, engine, engineItem, type, gui] {
         qma::QmMediaInfo info;
         if (BMediaSingleton* media = BMediaSingleton::obtain()) {
             media->GetMediaInfo(path, info);
         }
+        auto slot = std::make_shared<RendererSlot>();
+        slot->renderer = std::make_unique<BThumbRender>(nullptr, engine, engineItem, type, path, info);
+        slot->renderer->moveToThread(gui);
         QMetaObject::invokeMethod(
             qApp,
-            [self, info, generation] {
+            [self, info, generation, slot] {
                 if (self) {
-                    self->StartRenderer(info, generation);
+                    self->StartRenderer(info, generation, slot);
                 }
             },
             Qt::QueuedConnection);
     });
 }
 
-void BAssetPreviewWidget::StartRenderer(const qma::QmMediaInfo& info, unsigned generation)
+void BAssetPreviewWidget::StartRenderer(const qma::QmMediaInfo& info, unsigned generation,
+                                        std::shared_ptr<RendererSlot> slot)
 {
     if (generation != m_generation || !m_previewClip) {
         return;  // probed for a material that is gone
     }
     m_building = false;
     m_mediaInfo = info;
-    m_renderer = std::make_shared<RendererSlot>();
-    m_renderer->renderer =
-        std::make_unique<BThumbRender>(nullptr, const_cast<qma::QmPreviewClip*>(m_previewClip), m_mediaInfo);
+    m_renderer = std::move(slot);
     BEngineManager* manager = BEngineManager::Inst();
     if (manager && manager->MainTimeline()) {
         m_thumbConnection = connect(manager->MainTimeline().data(), &BTimeline::sigClipThumb, this, [this](void*) {

@@ -146,8 +146,9 @@ private:
     // are dropped.
     void StartBuild();
     void ShowPicture(const QImage& picture, unsigned generation);
-    // Makes the strip's renderer from the probe of the material of generation.
-    void StartRenderer(const qma::QmMediaInfo& info, unsigned generation);
+    // Takes the strip's renderer, made on the pool with the probe of the
+    // material of generation.
+    void StartRenderer(const qma::QmMediaInfo& info, unsigned generation, std::shared_ptr<RendererSlot> slot);
     // Video, picture and sound materials with a length have a strip.
     bool HasStrip() const;
     AudioLook ReadAudioLook() const;

@@ -143,6 +143,31 @@ TEST_F(PreviewWidgetTest, DrawsTheSeekedFrameLetterBoxedAndReleasesTheFrameLock)
     EXPECT_TRUE(readBack.wait(10000));
 }
 
+// A resize inside a layout change does not redraw there: the last frame
+// stays until the next one, which is drawn at the new size.
+TEST_F(PreviewWidgetTest, ResizeKeepsTheLastFrameUntilTheNextOne)
+{
+    PlaceHdClip();
+    kivotest::App();
+    QWidget host;
+    host.resize(800, 600);
+    auto* preview = new CountingPreview(&host);
+    Frames frames(preview);
+    preview->setGeometry(0, 0, 800, 600);
+    preview->SetPreviewSize(16.f / 9.f, 450);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(frames.WaitBeyond(0));
+
+    const int paintsBefore = preview->paints;
+    preview->resize(800, 480);
+    EXPECT_TRUE(preview->ResizePending());
+    EXPECT_EQ(paintsBefore, preview->paints);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->ResizePending(); }, 5000));
+    EXPECT_GT(preview->paints, paintsBefore);
+    EXPECT_EQ(QSize(800, 480), preview->grabFramebuffer().size());
+}
+
 // Draw areas and normalised mappings of the letter-box rule.
 TEST_F(PreviewWidgetTest, DrawAreaAndNormalisedMapping)
 {

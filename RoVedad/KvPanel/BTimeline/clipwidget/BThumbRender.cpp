@@ -22,6 +22,7 @@
 #include "KivoLog.h"
 #include "KvUtils.h"
 #include "QmEngine.h"
+#include "QmParams.h"
 #include "timelineObject/QmClip.h"
 
 namespace {
@@ -131,22 +132,30 @@ std::map<QString, std::weak_ptr<void>> g_entries;
 // ------------------------------------------------------------------ renderer
 
 BThumbRender::BThumbRender(QObject* parent, qma::QmClip* clip, const qma::QmMediaInfo& info)
+    : BThumbRender(parent, clip ? clip->Engine() : nullptr, clip ? clip->Item() : nullptr,
+                   clip ? clip->Type() : qma::QmClipType(), clip && clip->GetSrcFile() ? QString::fromUtf8(clip->GetSrcFile()) : QString(),
+                   info)
+{
+}
+
+BThumbRender::BThumbRender(QObject* parent, qma::QmEngine* engine, void* item, qma::QmClipType type,
+                           const QString& srcFile, const qma::QmMediaInfo& info)
     : QObject(parent), m_mediaInfo(info)
 {
-    if (!clip) {
+    if (!engine && !item && srcFile.isEmpty()) {
         return;
     }
-    m_engine = clip->Engine();
-    m_item = clip->Item();
-    m_clipType = clip->Type();
-    m_srcFile = QString::fromUtf8(clip->GetSrcFile() ? clip->GetSrcFile() : "");
+    m_engine = engine;
+    m_item = item;
+    m_clipType = type;
+    m_srcFile = srcFile;
     m_waveDataPath = wavecache::FilePath(m_srcFile, m_mediaInfo);
     const QFileInfo file(m_srcFile);
     m_thumbKey = Md5Hex(m_srcFile + QString::number(file.size()) +
                         QString::number(file.lastModified().toMSecsSinceEpoch()));
-    if (m_clipType == qma::ClipVideo && BEngineManager::Inst()) {
-        clip->SetMovieParam(7, kCellWidth, 0, nullptr);
-        clip->SetMovieParam(8, kCellHeight, 0, nullptr);
+    if (m_engine && m_clipType == qma::ClipVideo && BEngineManager::Inst()) {
+        m_engine->SetMovieParam(qma::ParamId(qma::MovieParam::ThumbWidth), kCellWidth, 0, nullptr);
+        m_engine->SetMovieParam(qma::ParamId(qma::MovieParam::ThumbHeight), kCellHeight, 0, nullptr);
     }
 }
 

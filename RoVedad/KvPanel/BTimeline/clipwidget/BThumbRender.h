@@ -36,9 +36,9 @@
 #include <vector>
 
 #include "QmMediaUtil.h"
+#include "timelineObject/QmClip.h"
 
 namespace qma {
-class QmClip;
 class QmEngine;
 }  // namespace qma
 
@@ -67,6 +67,13 @@ public:
 
     // clip may be null (every operation then fails).
     BThumbRender(QObject* parent, qma::QmClip* clip, const qma::QmMediaInfo& info);
+    // The same from what a clip's owner already knows (no engine read); it
+    // sets the engine's thumbnail cell size, which waits for the engine's
+    // movie lock, so callers on the GUI thread use the clip form only where
+    // the engine is idle. Any thread (the object may then be moved to the
+    // GUI thread).
+    BThumbRender(QObject* parent, qma::QmEngine* engine, void* item, qma::QmClipType type, const QString& srcFile,
+                 const qma::QmMediaInfo& info);
     ~BThumbRender() override;
 
     // The wave cache file (wavecache::FilePath of the source by default).

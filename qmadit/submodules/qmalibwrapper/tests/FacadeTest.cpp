@@ -308,6 +308,30 @@ TEST_F(FacadeTest, PlayPastTheEndStopsWithCallbacksInOrder)
     EXPECT_EQ(want, calls);
 }
 
+// A play starts on the worker's next pass without waiting for the one in
+// progress; a pause or stop that follows at once still holds.
+TEST_F(FacadeTest, PauseOrStopRightAfterPlayHolds)
+{
+    StartTimeline();
+    QmTrack track(1, timeline.get());
+    QmClip clip(Clip().c_str(), "a", ClipVideo, 0, &track);
+    ASSERT_TRUE(clip.IsValid());
+    CCanvasWorker* worker = timeline->Engine()->Proxy()->Worker();
+
+    timeline->Play(0, -1);
+    timeline->Pause();
+    // Paused only when the engine's play was running by then.
+    EXPECT_EQ(Paused, timeline->CurState());
+    timeline->Stop();
+    EXPECT_EQ(CCanvasWorker::StateEdit, worker->State());
+
+    timeline->Play(0, -1);
+    timeline->Stop();
+    EXPECT_EQ(Edit, timeline->CurState());
+    PumpQueue([] { return false; }, 300);  // several passes
+    EXPECT_EQ(CCanvasWorker::StateEdit, worker->State());
+}
+
 TEST_F(FacadeTest, ExportWritesTheMovieAndReportsSuccessOnce)
 {
     StartTimeline();

@@ -196,6 +196,7 @@ void CCanvasWorker::run()
             if (t) {
                 ApplyPostedWrites(t);
                 ServeAddRequests(t);
+                ServePostedPlay();
             }
             switch (m_state) {
             case StateEdit:
@@ -272,19 +273,28 @@ void CCanvasWorker::OnPlay(qmaEngineTable* t)
     if (!t) {
         return;
     }
-    if (!m_playing.load()) {
-        if (t->qma_Play(t->hEngine) != 0) {
-            t->qma_Stop(t->hEngine);
-            m_state = StateEdit;
-        } else {
-            m_playing.store(true);
-        }
-    }
+    StartEnginePlay(t);
     m_playClock = -1;
     t->qma_GetMovieParam(t->hEngine, QMA_MPARAM_PLAY_TIME, nullptr, &m_playClock, nullptr);
     if (m_playClock >= 0) {
         GenAndUpdateCanvas(m_playClock);
     }
+}
+
+bool CCanvasWorker::StartEnginePlay(qmaEngineTable* t)
+{
+    if (m_playing.load()) {
+        return true;
+    }
+    if (t->qma_Play(t->hEngine) != 0) {
+        t->qma_Stop(t->hEngine);
+        m_state = StateEdit;
+        m_playStarted.notify_all();
+        return false;
+    }
+    m_playing.store(true);
+    m_playStarted.notify_all();
+    return true;
 }
 
 void CCanvasWorker::OnMake(qmaEngineTable* t)
@@ -633,9 +643,50 @@ CCanvasWorker::WorkerState CCanvasWorker::SetState(WorkerState state)
 {
     AssertNoTextureHeld();
     std::lock_guard<std::mutex> lock(m_stateMutex);
+    DropPostedPlay();
     WorkerState prev = m_state;
     SetStateLocked(state);
     return prev;
+}
+
+void CCanvasWorker::PostPlay()
+{
+    std::lock_guard<std::mutex> lock(m_postedMutex);
+    m_playPosted = true;
+}
+
+void CCanvasWorker::DropPostedPlay()
+{
+    std::lock_guard<std::mutex> lock(m_postedMutex);
+    m_playPosted = false;
+}
+
+void CCanvasWorker::ServePostedPlay()
+{
+    bool play = false;
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        std::swap(play, m_playPosted);
+    }
+    if (play) {
+        SetStateLocked(StatePlay);
+    }
+}
+
+void CCanvasWorker::StartPostedPlay()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        if (!m_playPosted) {
+            return;
+        }
+    }
+    AssertNoTextureHeld();
+    std::unique_lock<std::mutex> lock(m_stateMutex);
+    ServePostedPlay();
+    // The engine's play starts on the worker, whose context is current.
+    m_playStarted.wait_for(lock, std::chrono::milliseconds(g_opTimeoutMs.load()),
+                           [this] { return m_state != StatePlay || m_playing.load(); });
 }
 
 CCanvasWorker::WorkerState CCanvasWorker::State()
@@ -981,6 +1032,7 @@ void CCanvasWorker::Stop()
     AssertNoTextureHeld();
     m_stopRequested.store(true);
     std::lock_guard<std::mutex> lock(m_stateMutex);
+    DropPostedPlay();
     qmaEngineTable* t = m_table.load();
     if (m_state == StateMake) {
         m_makeCode = kMakeCodeStopped;
@@ -1064,7 +1116,8 @@ void qmaEngineProxy::SetNotify(void* user, qmaNotifyCallback notify, qmaFileCall
 }
 bool qmaEngineProxy::RequestUpdateView() { return m_worker->RequestUpdateView(); }
 void qmaEngineProxy::SetState(int state) { m_worker->SetState(static_cast<CCanvasWorker::WorkerState>(state)); }
-void qmaEngineProxy::StartPlay() { m_worker->SetState(CCanvasWorker::StatePlay); }
+void qmaEngineProxy::StartPlay() { m_worker->PostPlay(); }
+void qmaEngineProxy::StartPostedPlay() { m_worker->StartPostedPlay(); }
 void qmaEngineProxy::StartMake(const std::string& path)
 {
     m_worker->SetMakePath(path);

@@ -125,7 +125,19 @@ public:
     bool Init();
     int SetNotify(void* user, qmaNotifyCallback notify, qmaFileCallback file);
     bool RequestUpdateView();
+    // Sets the state at once, waiting for the pass in progress; drops a
+    // play posted before and not yet started.
     WorkerState SetState(WorkerState state);
+    // Starts playing from the movie's position at the start of the worker's
+    // next pass (after the queued writes and added media) without waiting
+    // for the pass in progress, which on a long file being opened takes a
+    // while. A later SetState or Stop drops it if it has not started yet.
+    // Any thread.
+    void PostPlay();
+    // Waits until a posted play has started on the worker (no wait when none
+    // is posted; at most the op time-out), so that a pause that follows
+    // finds it playing.
+    void StartPostedPlay();
     WorkerState State();
 
     int SetMovieParam(int id, int value, long long llValue, void* data, bool onWorker);
@@ -227,6 +239,13 @@ private:
     void ApplyPostedWrites(qmaEngineTable* t);
     // Serves the requests of RequestAddMedia; worker thread, holding m_stateMutex.
     void ServeAddRequests(qmaEngineTable* t);
+    // Starts a play posted by PostPlay; worker thread, holding m_stateMutex.
+    void ServePostedPlay();
+    // Starts the engine's play if it is not running; false when the engine
+    // refused (the state is then edit). Caller holds m_stateMutex.
+    bool StartEnginePlay(qmaEngineTable* t);
+    // Drops a play posted and not yet started; caller holds m_stateMutex.
+    void DropPostedPlay();
     int FillCanvas(long long pos, uint32_t* texture, int* width, int* height);
     // Sets the canvas and grab sizes and the engine's preview size; caller
     // holds m_stateMutex.
@@ -274,6 +293,7 @@ private:
     };
     std::vector<AddRequest> m_addRequests;  // m_postedMutex
     bool m_sizePosted = false;  // PostPreviewSize (m_postedMutex)
+    bool m_playPosted = false;  // PostPlay (m_postedMutex)
     uint64_t m_postedGeneration = 0;  // m_postedMutex
     std::atomic<uint64_t> m_appliedGeneration{0};
     float m_postedRatio = 0.f;
@@ -300,6 +320,7 @@ private:
     std::atomic<uint64_t> m_textureWaitNs{0};
     std::atomic<uint64_t> m_textureWaitMaxNs{0};
     std::atomic<bool> m_playing{false};
+    std::condition_variable m_playStarted;  // with m_stateMutex
     long long m_playClock = -1;
     std::atomic<bool> m_makeStarted{false};
     std::atomic<bool> m_stopRequested{false};
@@ -369,7 +390,9 @@ public:
     void SetNotify(void* user, qmaNotifyCallback notify, qmaFileCallback file);
     bool RequestUpdateView();
     void SetState(int state);
+    // Posts the start of a play (see CCanvasWorker::PostPlay).
     void StartPlay();
+    void StartPostedPlay();
     void StartMake(const std::string& path);
     void StopPlay();
     void StopMake();

@@ -149,6 +149,8 @@ void QmEngine::Pause()
     m_stateLock.Lock();
     KLOG_INFO("current state: {}", static_cast<int>(m_state.load()));
     if (m_state != Paused && m_state != Making && m_proxy) {
+        // A play asked for a moment ago may not have started on the worker.
+        m_proxy->StartPostedPlay();
         int running = 0;
         m_proxy->GetMovieParam(QMA_MPARAM_PAUSE, &running, nullptr, nullptr);
         if (running != 0) {
