@@ -87,6 +87,22 @@ protected:
         }
     };
 
+    // Shows `preview` filling `host` at `size`, previewing a 16:9 movie
+    // `previewHeight` pixels high, and waits for its first frame.
+    static ::testing::AssertionResult ShowUntilFirstFrame(QWidget& host, CQmPreviewWidget* preview, Frames& frames,
+                                                          QSize size, int previewHeight)
+    {
+        host.resize(size);
+        preview->setGeometry(QRect(QPoint(0, 0), size));
+        preview->SetPreviewSize(16.f / 9.f, previewHeight);
+        host.show();
+        if (!QTest::qWaitForWindowExposed(&host))
+            return ::testing::AssertionFailure() << "the window was never exposed";
+        if (!frames.WaitBeyond(0))
+            return ::testing::AssertionFailure() << "no frame was drawn";
+        return ::testing::AssertionSuccess();
+    }
+
     QPointer<BTimeline> timeline;
     static QString hdPath;
 };
@@ -97,14 +113,9 @@ TEST_F(PreviewWidgetTest, DrawsTheSeekedFrameLetterBoxedAndReleasesTheFrameLock)
     PlaceHdClip();
     kivotest::App();
     QWidget host;
-    host.resize(800, 600);
     auto* preview = new CQmPreviewWidget(&host);
     Frames frames(preview);
-    preview->setGeometry(0, 0, 800, 600);
-    preview->SetPreviewSize(16.f / 9.f, 450);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    ASSERT_TRUE(frames.WaitBeyond(0));
+    ASSERT_TRUE(ShowUntilFirstFrame(host, preview, frames, QSize(800, 600), 450));
 
     // The engine may first answer a seek with the frame it still holds; the
     // picture is taken once a pass shows the frame of the new position (the
@@ -150,14 +161,9 @@ TEST_F(PreviewWidgetTest, ResizeKeepsTheLastFrameUntilTheNextOne)
     PlaceHdClip();
     kivotest::App();
     QWidget host;
-    host.resize(800, 600);
     auto* preview = new CountingPreview(&host);
     Frames frames(preview);
-    preview->setGeometry(0, 0, 800, 600);
-    preview->SetPreviewSize(16.f / 9.f, 450);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    ASSERT_TRUE(frames.WaitBeyond(0));
+    ASSERT_TRUE(ShowUntilFirstFrame(host, preview, frames, QSize(800, 600), 450));
 
     const int paintsBefore = preview->paints;
     preview->resize(800, 480);
@@ -218,14 +224,9 @@ TEST_F(PreviewWidgetTest, SwitchedOrDestroyedTimelineNoLongerDrives)
 {
     PlaceHdClip();
     QWidget host;
-    host.resize(320, 180);
     auto* preview = new CountingPreview(&host);
     Frames frames(preview);
-    preview->resize(320, 180);
-    preview->SetPreviewSize(16.f / 9.f, 180);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    ASSERT_TRUE(frames.WaitBeyond(0));
+    ASSERT_TRUE(ShowUntilFirstFrame(host, preview, frames, QSize(320, 180), 180));
 
     QPointer<BTimeline> other = BEngineManager::Inst()->NewTimeline();
     ASSERT_TRUE(other);
